@@ -1,0 +1,55 @@
+#include "app_main.h"
+
+#include "platform/platform_registry.h"
+#include "platform/window_manager.h"
+
+#include <QDebug>
+#include <QWidget>
+
+namespace kestrevan {
+
+namespace {
+
+constexpr QSize kInitialWindowSize{1440, 900};
+constexpr QSize kMinimumWindowSize{1280, 800};
+constexpr quint32 kWindowBackground = 0xFF04080E;
+
+void showMainWindow(platform::WindowManager &window)
+{
+    window.ensureInitialized();
+    if (window.isVisible()) {
+        window.setMinimumSize(kMinimumWindowSize);
+        return;
+    }
+    platform::WindowOptions options;
+    options.size = kInitialWindowSize;
+    options.center = true;
+    options.minimumSize = kMinimumWindowSize;
+    options.backgroundArgb = kWindowBackground;
+    options.titleBarStyle = platform::TitleBarStyle::Hidden;
+    window.waitUntilReadyToShow(options, [&window] {
+        // The system may have kept the window smaller than asked; start from the design size then.
+        const QSize size = window.size();
+        if (size.width() < kMinimumWindowSize.width() || size.height() < kMinimumWindowSize.height()) {
+            window.setSize(kInitialWindowSize);
+            window.center();
+        }
+        window.show();
+    });
+}
+
+} // namespace
+
+void appMain(QWidget &view)
+{
+    Q_UNUSED(view);
+    auto *window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
+        platform::ServiceKind::WindowManager);
+    if (!window) {
+        qWarning().noquote() << "[main] no window manager registered; nothing to show";
+        return;
+    }
+    showMainWindow(*window);
+}
+
+} // namespace kestrevan

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace kestrevan {
+
+// What to run. The program is started directly with its argument list: never through a shell.
+struct ProcessSpec {
+    QString program;
+    QStringList arguments;
+    // Absent: the child inherits this process's environment.
+    std::optional<QProcessEnvironment> environment;
+    QString workingDirectory; // empty: this process's current directory
+    std::chrono::milliseconds timeout{std::chrono::seconds{30}};
+    QByteArray standardInput; // written, then the child's input is closed
+};
+
+struct ProcessOutcome {
+    enum class Status {
+        Finished,      // exited normally; see exitCode
+        FailedToStart, // not found, not executable, ...
+        Crashed,       // killed by a signal
+        TimedOut,      // still running at the time-out, killed
+    };
+
+    Status status = Status::FailedToStart;
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+    QString errorText; // set when the run did not finish normally
+
+    bool succeeded() const { return status == Status::Finished && exitCode == 0; }
+};
+
+QString processStatusName(ProcessOutcome::Status status);
+
+// Runs child processes with captured output under a time limit (on the project clock).
+class ProcessRunner {
+public:
+    using Done = std::function<void(const ProcessOutcome &)>;
+
+    // Captured output is cut at this many bytes per stream, so a chatty child cannot exhaust memory.
+    static constexpr qsizetype kMaxCapturedBytes = 4 * 1024 * 1024;
+
+    virtual ~ProcessRunner() = default;
+
+    // Starts `spec` and calls `done` exactly once on the calling thread when it has ended, failed
+    // to start or timed out. If `context` is destroyed first, the child is killed and `done` is
+    // not called.
+    virtual void run(const ProcessSpec &spec, QObject *context, Done done) = 0;
+
+    static ProcessRunner &instance();
+    // Test hook: nullptr restores the real runner.
+    static void setInstanceForTesting(ProcessRunner *runner);
+};
+
+// The real runner, over QProcess.
+class QProcessRunner final : public ProcessRunner {
+public:
+    void run(const ProcessSpec &spec, QObject *context, Done done) override;
+};
+
+} // namespace kestrevan

@@ -1,0 +1,131 @@
+#include "app/host.h"
+#include "app/main_host_window.h"
+#include "app_main.h"
+#include "platform/platform_registry.h"
+#include "platform/window_manager.h"
+#include "wait.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace kestrevan;
+using platform::PlatformRegistry;
+using platform::ServiceKind;
+
+namespace {
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        delete window.data();
+        PlatformRegistry::instance().clear();
+    }
+
+    platform::WindowManager &windowManager()
+    {
+        auto *wm = PlatformRegistry::instance().find<platform::WindowManager>(ServiceKind::WindowManager);
+        EXPECT_NE(wm, nullptr);
+        return *wm;
+    }
+
+    QPointer<host::MainHostWindow> window;
+};
+
+} // namespace
+
+TEST_F(HostWindowTest, OpensTheDesignSizedFramelessWindowCentred)
+{
+    window = &host::startHost(PlatformRegistry::instance());
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+
+    EXPECT_EQ(window->size(), QSize(1440, 900));
+    EXPECT_EQ(window->minimumSize(), QSize(1280, 800));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    const QPoint screenCentre = window->screen()->availableGeometry().center();
+    EXPECT_LE((window->frameGeometry().center() - screenCentre).manhattanLength(), 1);
+
+    // The content fills the whole window.
+    EXPECT_EQ(window->view().geometry(), window->rect());
+}
+
+TEST_F(HostWindowTest, PaintsTheBackgroundColourEverywhere)
+{
+    window = &host::startHost(PlatformRegistry::instance());
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+    const QImage image = window->grab().toImage();
+    const QColor expected = QColor::fromRgba(0xFF04080E);
+    for (QPoint p : {QPoint(0, 0), QPoint(1439, 0), QPoint(720, 450), QPoint(0, 899), QPoint(1439, 899)})
+        EXPECT_EQ(image.pixelColor(p), expected) << p.x() << "," << p.y();
+}
+
+TEST_F(HostWindowTest, RegistersTheNativeServicesInOrder)
+{
+    window = &host::startHost(PlatformRegistry::instance());
+    const std::vector<ServiceKind> expected{
+        ServiceKind::DeepLinks,   ServiceKind::Connectivity, ServiceKind::FilePicker,
+        ServiceKind::WebView,     ServiceKind::SecureStorage, ServiceKind::Hotkeys,
+        ServiceKind::PackageInfo, ServiceKind::StandardDirectories, ServiceKind::ScreenInfo,
+        ServiceKind::ErrorReports, ServiceKind::UrlLauncher, ServiceKind::WindowManager,
+    };
+    const auto &registry = PlatformRegistry::instance();
+    EXPECT_EQ(registry.registrationOrder(), expected);
+
+    const QSet<ServiceKind> available{ServiceKind::PackageInfo, ServiceKind::StandardDirectories,
+                                      ServiceKind::WindowManager};
+    for (ServiceKind kind : expected)
+        EXPECT_EQ(registry.get(kind)->isAvailable(), available.contains(kind)) << qPrintable(serviceKey(kind));
+}
+
+TEST_F(HostWindowTest, AnAlreadyVisibleWindowOnlyGetsItsMinimumSize)
+{
+    window = new host::MainHostWindow;
+    host::registerPlatformServices(PlatformRegistry::instance(), *window);
+    window->setGeometry(10, 20, 1300, 850);
+    window->show();
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+
+    appMain(window->view());
+    test::drainEvents();
+    EXPECT_EQ(window->minimumSize(), QSize(1280, 800));
+    EXPECT_EQ(window->size(), QSize(1300, 850));
+    EXPECT_EQ(window->pos(), QPoint(10, 20));
+}
+
+TEST_F(HostWindowTest, DestroyingTheWindowEndsTheApplicationWithCodeZero)
+{
+    window = &host::startHost(PlatformRegistry::instance());
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+    QTimer::singleShot(0, [this] { windowManager().destroy(); });
+    QTimer watchdog; // only guards against a hang if the exit never comes
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(HostWindowTest, CloseIsOnlyAnnouncedWhilePrevented)
+{
+    window = &host::startHost(PlatformRegistry::instance());
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+    auto &wm = windowManager();
+    QSignalSpy closeRequested(&wm, &platform::WindowManager::closeRequested);
+
+    wm.setPreventClose(true);
+    EXPECT_FALSE(window->close());
+    test::drainEvents();
+    EXPECT_EQ(closeRequested.count(), 1);
+    EXPECT_FALSE(window.isNull());
+
+    wm.setPreventClose(false);
+    EXPECT_TRUE(window->close());
+    test::drainEvents();
+    EXPECT_EQ(closeRequested.count(), 1);
+    EXPECT_TRUE(window.isNull());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kestrevan::gallery {
+
+// One thing the gallery can render: a widget built from fixtures, shown at each of `sizes`.
+struct Entry {
+    QString name;
+    QString description;
+    QList<QSize> sizes;
+    std::function<std::unique_ptr<QWidget>()> create;
+};
+
+// Entries register themselves from their own files with a static `Registration`.
+QList<Entry> &entries();
+
+struct Registration {
+    explicit Registration(Entry entry) { entries().append(std::move(entry)); }
+};
+
+// The design sizes most entries are rendered at.
+inline const QList<QSize> kWindowSizes{QSize(1440, 900), QSize(1280, 800)};
+
+} // namespace kestrevan::gallery
