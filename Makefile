@@ -32,7 +32,8 @@ build-test: bootstrap
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
-	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ../../scripts/with_test_keyring.sh \
+		ctest --output-on-failure -j $(JOBS) --timeout 300
 
 clean:
 	rm -rf build

@@ -1,5 +1,7 @@
 #include "app_main.h"
 
+#include "core/theme/bundled_fonts.h"
+#include "core/theme/ui_scale.h"
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
 
@@ -43,12 +45,17 @@ void showMainWindow(platform::WindowManager &window)
 void appMain(QWidget &view)
 {
     Q_UNUSED(view);
+    registerBundledFonts();
     auto *window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
         platform::ServiceKind::WindowManager);
     if (!window) {
         qWarning().noquote() << "[main] no window manager registered; nothing to show";
         return;
     }
+    // Every design unit follows the window's size.
+    UiScale::instance().setWindowSize(QSizeF(window->size()));
+    QObject::connect(window, &platform::WindowManager::resized, &UiScale::instance(),
+                     [](QSize size) { UiScale::instance().setWindowSize(QSizeF(size)); });
     showMainWindow(*window);
 }
 

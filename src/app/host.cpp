@@ -2,7 +2,9 @@
 
 #include "app/main_host_window.h"
 #include "app/package_info_impl.h"
+#include "app/secure_storage_impl.h"
 #include "app/standard_directories_impl.h"
+#include "app/url_launcher_impl.h"
 #include "app/window_manager_impl.h"
 #include "app_main.h"
 #include "build_info.h"
@@ -29,13 +31,13 @@ void registerPlatformServices(platform::PlatformRegistry &registry, MainHostWind
     registry.registerService(unavailable(ServiceKind::Connectivity));
     registry.registerService(unavailable(ServiceKind::FilePicker));
     registry.registerService(unavailable(ServiceKind::WebView));
-    registry.registerService(unavailable(ServiceKind::SecureStorage));
+    registry.registerService(std::make_shared<SecureStorageImpl>());
     registry.registerService(unavailable(ServiceKind::Hotkeys));
     registry.registerService(std::make_shared<PackageInfoImpl>());
     registry.registerService(std::make_shared<StandardDirectoriesImpl>());
     registry.registerService(unavailable(ServiceKind::ScreenInfo));
     registry.registerService(unavailable(ServiceKind::ErrorReports));
-    registry.registerService(unavailable(ServiceKind::UrlLauncher));
+    registry.registerService(std::make_shared<UrlLauncherImpl>());
     registry.registerService(std::make_shared<WindowManagerImpl>(window));
 }
 

@@ -76,7 +76,8 @@ TEST_F(HostWindowTest, RegistersTheNativeServicesInOrder)
     const auto &registry = PlatformRegistry::instance();
     EXPECT_EQ(registry.registrationOrder(), expected);
 
-    const QSet<ServiceKind> available{ServiceKind::PackageInfo, ServiceKind::StandardDirectories,
+    const QSet<ServiceKind> available{ServiceKind::SecureStorage, ServiceKind::PackageInfo,
+                                      ServiceKind::StandardDirectories, ServiceKind::UrlLauncher,
                                       ServiceKind::WindowManager};
     for (ServiceKind kind : expected)
         EXPECT_EQ(registry.get(kind)->isAvailable(), available.contains(kind)) << qPrintable(serviceKey(kind));

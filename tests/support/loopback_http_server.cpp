@@ -149,7 +149,7 @@ HttpResponse applyRange(const HttpRequest &request, HttpResponse full)
     const qsizetype dash = spec.indexOf('-');
     if (dash < 0)
         return full;
-    const qint64 size = full.body.size();
+    const qint64 size = full.bodySize();
     const auto first = parseCount(spec.left(dash).trimmed());
     const auto last = parseCount(spec.mid(dash + 1).trimmed());
 
@@ -179,12 +179,21 @@ HttpResponse applyRange(const HttpRequest &request, HttpResponse full)
         partial.status = 416;
         partial.reason.clear();
         partial.body.clear();
+        partial.bodySource = nullptr;
+        partial.bodyLength = 0;
         partial.header("Content-Range", "bytes */" + QByteArray::number(size));
         return partial;
     }
     partial.status = 206;
     partial.reason.clear();
-    partial.body = full.body.mid(start, end - start + 1);
+    if (full.bodySource) {
+        partial.bodySource = [source = full.bodySource, start](qint64 offset, qint64 n) {
+            return source(start + offset, n);
+        };
+        partial.bodyLength = end - start + 1;
+    } else {
+        partial.body = full.body.mid(start, end - start + 1);
+    }
     partial.header("Content-Range", "bytes " + QByteArray::number(start) + '-' + QByteArray::number(end) +
                                         '/' + QByteArray::number(size));
     return partial;
@@ -369,7 +378,7 @@ private:
         switch (r.framing) {
         case HttpResponse::Framing::ContentLength:
             if (!hasHeaderNamed(r.headers, "Content-Length"))
-                head += "Content-Length: " + QByteArray::number(r.declaredLength.value_or(r.body.size())) + "\r\n";
+                head += "Content-Length: " + QByteArray::number(r.declaredLength.value_or(r.bodySize())) + "\r\n";
             break;
         case HttpResponse::Framing::Chunked:
             head += "Transfer-Encoding: chunked\r\n";
@@ -387,7 +396,7 @@ private:
 
     void pump()
     {
-        const qint64 total = hasBody() ? m_response.body.size() : 0;
+        const qint64 total = hasBody() ? m_response.bodySize() : 0;
         const bool chunked = m_response.framing == HttpResponse::Framing::Chunked && hasBody();
         while (m_sent < total) {
             if (m_response.stallAfterBytes && m_sent >= *m_response.stallAfterBytes) {
@@ -399,7 +408,8 @@ private:
             qint64 n = std::min(std::max<qint64>(1, m_response.writeSize), total - m_sent);
             if (m_response.stallAfterBytes)
                 n = std::min(n, *m_response.stallAfterBytes - m_sent);
-            const QByteArray piece = m_response.body.mid(m_sent, n);
+            const QByteArray piece =
+                m_response.bodySource ? m_response.bodySource(m_sent, n) : m_response.body.mid(m_sent, n);
             if (chunked)
                 m_socket->write(QByteArray::number(n, 16) + "\r\n" + piece + "\r\n");
             else

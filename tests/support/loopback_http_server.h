@@ -64,6 +64,14 @@ struct HttpResponse {
     // Answer Range / If-Range requests for `body` with 206 or 416.
     bool servesRanges = false;
 
+    // A body made on demand instead of `body`, for bodies too large to hold: `bodyLength` bytes,
+    // produced `n` at a time from `offset` as the server writes them.
+    std::function<QByteArray(qint64 offset, qint64 n)> bodySource;
+    qint64 bodyLength = 0;
+
+    // The size of the body this response carries (`bodyLength` with a source, else `body`).
+    qint64 bodySize() const { return bodySource ? bodyLength : body.size(); }
+
     HttpResponse &header(const QByteArray &name, const QByteArray &value);
 
     static HttpResponse text(int status, const QByteArray &body);

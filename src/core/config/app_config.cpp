@@ -1,0 +1,125 @@
+#include "core/config/app_config.h"
+
+#include "app_config_values.h"
+#include "core/config/env_file.h"
+#include "core/services/coach/coach_ports.h"
+
+#include <QFile>
+
+#include <mutex>
+
+namespace kestrevan {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::optional<QHash<QString, QString>> definesOverride;
+    std::optional<QHash<QString, QString>> env; // nullopt: the asset was not loaded
+};
+
+State &state()
+{
+    static State *s = new State;
+    return *s;
+}
+
+} // namespace
+
+QString AppConfig::buildDefine(const QString &key)
+{
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().definesOverride)
+            return state().definesOverride->value(key);
+    }
+    for (const auto &define : config::kBuildDefines) {
+        if (key == QLatin1String(define.name))
+            return QString::fromUtf8(define.value);
+    }
+    return {};
+}
+
+std::optional<QString> AppConfig::envValue(const QString &key)
+{
+    std::lock_guard lock(state().mutex);
+    if (!state().env)
+        return std::nullopt;
+    const auto it = state().env->constFind(key);
+    return it == state().env->cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QString AppConfig::resolveEnv(const QString &key)
+{
+    const QString defined = buildDefine(key);
+    if (!defined.isEmpty())
+        return defined;
+    const auto fromAsset = envValue(key);
+    return fromAsset && !fromAsset->isEmpty() ? *fromAsset : QString();
+}
+
+QString AppConfig::posthogHost()
+{
+    // A blank value falls back like a missing one: an empty endpoint cannot be posted to.
+    const QString found = resolveEnv(QStringLiteral("POSTHOG_HOST")).trimmed();
+    return found.isEmpty() ? QStringLiteral("https://") + QString::fromUtf8(config::kDefaultAnalyticsHost)
+                           : found;
+}
+
+QString AppConfig::posthogApiKey()
+{
+    const QString value = resolveEnv(QStringLiteral("POSTHOG_TOKEN")).trimmed();
+    return value.isEmpty() ? QString::fromUtf8(config::kDefaultAnalyticsToken) : value;
+}
+
+QString AppConfig::lessonsBaseUrl()
+{
+    const auto value = envValue(QStringLiteral("LESSONS_BASE_URL"));
+    if (value && !value->isEmpty())
+        return *value;
+    return QStringLiteral("https://") + QString::fromUtf8(config::kDefaultFunctionsHost) +
+           QStringLiteral("/stats-api-dev");
+}
+
+QString AppConfig::calloutCatalogBaseUrl()
+{
+    return QStringLiteral("http://localhost:") + QString::number(CoachPorts::coachHttp());
+}
+
+std::optional<QString> AppConfig::loadEnvAsset(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+    auto values = parseEnvText(QString::fromUtf8(file.readAll()));
+    std::lock_guard lock(state().mutex);
+    state().env = std::move(values);
+    return std::nullopt;
+}
+
+bool AppConfig::isEnvLoaded()
+{
+    std::lock_guard lock(state().mutex);
+    return state().env.has_value();
+}
+
+void AppConfig::setBuildDefinesForTesting(const std::optional<QHash<QString, QString>> &defines)
+{
+    std::lock_guard lock(state().mutex);
+    state().definesOverride = defines;
+}
+
+void AppConfig::setEnvForTesting(const std::optional<QHash<QString, QString>> &env)
+{
+    std::lock_guard lock(state().mutex);
+    state().env = env;
+}
+
+void AppConfig::resetForTesting()
+{
+    std::lock_guard lock(state().mutex);
+    state().definesOverride.reset();
+    state().env.reset();
+}
+
+} // namespace kestrevan

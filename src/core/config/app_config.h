@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace kestrevan {
+
+// The configuration values that may differ between builds. A value comes from a build-time
+// define of the key's name, else the configuration asset ".env", else the built-in default.
+// Shipped keys are configuration defaults: none of these values is ever logged.
+class AppConfig {
+public:
+    static constexpr char kEnvAssetPath[] = ":/assets/.env";
+
+    // "POSTHOG_HOST" (define, asset), trimmed; a missing or blank value gives
+    // https://<analytics ingestion host>.
+    static QString posthogHost();
+    // "POSTHOG_TOKEN" (define, asset), trimmed; an empty result falls back to the shipped token.
+    static QString posthogApiKey();
+    // "LESSONS_BASE_URL" (asset only), not trimmed; empty or missing gives the statistics API URL.
+    static QString lessonsBaseUrl();
+    // The coach's control API on its current port, read at every call.
+    static QString calloutCatalogBaseUrl();
+
+    // Loads the configuration asset. Returns nothing on success, else the error; the asset then
+    // yields nothing (shipped builds carry none).
+    static std::optional<QString> loadEnvAsset(const QString &path = QString::fromLatin1(kEnvAssetPath));
+    static bool isEnvLoaded();
+
+    // Test hooks. Defines: nullopt restores the compiled-in ones. Asset: nullopt means not loaded.
+    static void setBuildDefinesForTesting(const std::optional<QHash<QString, QString>> &defines);
+    static void setEnvForTesting(const std::optional<QHash<QString, QString>> &env);
+    static void resetForTesting(); // compiled-in defines, no asset
+
+private:
+    static QString resolveEnv(const QString &key);
+    static QString buildDefine(const QString &key);
+    static std::optional<QString> envValue(const QString &key);
+};
+
+} // namespace kestrevan

@@ -1,0 +1,66 @@
+#include "core/errors/error_logger.h"
+
+#include "core/errors/error_text.h"
+#include "core/errors/stack_trace.h"
+#include "core/services/sentry_service.h"
+
+namespace kestrevan {
+
+namespace {
+
+QString cacheReason(const QString &key)
+{
+    return QStringLiteral("Cache Error - Key: ") + key;
+}
+
+} // namespace
+
+void ErrorLogger::record(const QString &text, const QString &context,
+                         const std::optional<QString> &stackTrace)
+{
+    try {
+        // The trace starts at the caller, not inside the logger.
+        const QString trace =
+            stackTrace ? *stackTrace : currentStackTrace({QStringLiteral("kestrevan::ErrorLogger::")});
+        SentryService::instance().recordError(text, trace, context);
+    } catch (...) {
+        // Reporting must never make the caller fail.
+    }
+}
+
+void ErrorLogger::logError(const std::exception_ptr &error, const QString &context,
+                           const std::optional<QString> &stackTrace)
+{
+    try {
+        record(errorText(error), context, stackTrace);
+    } catch (...) {
+    }
+}
+
+void ErrorLogger::logError(const std::exception &error, const QString &context,
+                           const std::optional<QString> &stackTrace)
+{
+    try {
+        record(errorText(error), context, stackTrace);
+    } catch (...) {
+    }
+}
+
+void ErrorLogger::logCacheError(const std::exception_ptr &error, const QString &key,
+                                const QString &stackTrace)
+{
+    try {
+        record(errorText(error), cacheReason(key), stackTrace);
+    } catch (...) {
+    }
+}
+
+void ErrorLogger::logCacheError(const std::exception &error, const QString &key, const QString &stackTrace)
+{
+    try {
+        record(errorText(error), cacheReason(key), stackTrace);
+    } catch (...) {
+    }
+}
+
+} // namespace kestrevan

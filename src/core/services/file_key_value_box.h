@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/services/key_value_box.h"
+
+#include <QJsonObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrevan {
+
+// A box kept as one JSON object in "<name>.box.json". Every change writes the whole box to a
+// temporary sibling (mode 0600: boxes hold tokens) and renames it over the file, so a write that
+// is cut short leaves the previous content intact. Reads are served from memory.
+class FileKeyValueBox final : public KeyValueBox {
+public:
+    static constexpr char kFileSuffix[] = ".box.json";
+
+    // Opens the box `name` in `directory`; a missing file is an empty box. A file that does not
+    // hold a box (not JSON, not an object) is moved aside to "<file>.corrupt-<local time>" and
+    // the box starts empty; recoveredFrom() then names the moved file. Throws FileSystemException
+    // when the file cannot be read or moved aside.
+    static std::unique_ptr<FileKeyValueBox> open(const QString &directory, const QString &name);
+
+    QString name() const override { return m_name; }
+    QString filePath() const { return m_path; }
+    std::optional<QString> recoveredFrom() const { return m_recoveredFrom; }
+
+    std::optional<QJsonValue> get(const QString &key) const override;
+    bool contains(const QString &key) const override { return m_values.contains(key); }
+    QStringList keys() const override;
+
+    // Each throws FileSystemException when the file cannot be written; the box is then unchanged.
+    void put(const QString &key, const QJsonValue &value) override;
+    void remove(const QStringList &keys) override;
+    void clear() override;
+    void compact() override;
+
+    // Test hook: runs after the new content is written and before it replaces the file. Throwing
+    // from it stands for a write cut short (a crash, a full disk).
+    void setBeforeReplaceHookForTesting(std::function<void()> hook) { m_beforeReplace = std::move(hook); }
+
+private:
+    FileKeyValueBox(QString name, QString path, QJsonObject values, std::optional<QString> recoveredFrom);
+
+    void save(const QJsonObject &values);
+
+    QString m_name;
+    QString m_path;
+    QJsonObject m_values;
+    std::optional<QString> m_recoveredFrom;
+    std::function<void()> m_beforeReplace;
+};
+
+} // namespace kestrevan

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/theme/app_text_styles.h"
+#include "core/theme/component_styles.h"
+#include "core/theme/theme_extensions.h"
+
+#include <memory>
+#include <optional>
+
+namespace kestrevan {
+
+// The application's theme: colour scheme, text theme, the styles of the stock components and the
+// kit's extensions. All lengths are logical pixels; only the text styles follow the text unit.
+struct ThemeData {
+    bool dark = true;
+    QRgb scaffoldBackground = 0;
+    QRgb canvasColor = 0;
+    ColorSchemeTokens colorScheme;
+    TextTheme textTheme;
+    AppBarStyle appBar;
+    PanelStyle card;
+    PanelStyle dialog;
+    PanelStyle popupMenu;
+    PanelStyle snackBar;
+    PanelStyle bottomSheet;
+    TooltipStyle tooltip;
+    DividerStyle divider;
+    IconStyle icon;
+    QRgb legacyButtonColor = 0;
+    ButtonStyle elevatedButton;
+    ButtonStyle filledButton;
+    ButtonStyle outlinedButton;
+    ButtonStyle textButton;
+    ButtonStyle iconButton;
+    ChipStyle chip;
+    InputStyle input;
+    SwitchStyle switchStyle;
+
+    std::optional<GlowTheme> glow;
+    std::optional<CustomContainerTheme> customContainerExtension;
+    std::optional<AppBadgeTheme> badgeExtension;
+    std::optional<CustomDialogTheme> customDialogExtension;
+
+    // The registered extensions. A theme without one is a programming error: these throw
+    // std::logic_error rather than draw with made-up values.
+    const CustomContainerTheme &customContainer() const;
+    const CustomDialogTheme &customDialog() const;
+    const AppBadgeTheme &badgeWidget() const;
+};
+
+class AppTheme {
+public:
+    AppTheme() = delete;
+
+    // The dark theme for the current text unit. Rebuilt only when the text unit differs from the
+    // one the cached theme was built for; otherwise the same object is returned.
+    static std::shared_ptr<const ThemeData> darkTheme();
+
+    // The theme for text factor `textFactor`, uncached.
+    static std::shared_ptr<ThemeData> buildDarkTheme(double textFactor);
+
+    // Drops the cached theme.
+    static void resetCacheForTesting();
+};
+
+} // namespace kestrevan

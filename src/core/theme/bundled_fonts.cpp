@@ -1,0 +1,67 @@
+#include "core/theme/bundled_fonts.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+
+#include <algorithm>
+
+namespace kestrevan {
+
+namespace {
+
+struct Registration {
+    bool done = false;
+    QStringList families;
+    QList<int> ids;
+};
+
+Registration &registration()
+{
+    static Registration state;
+    return state;
+}
+
+} // namespace
+
+QStringList bundledFontFiles()
+{
+    return {
+        QStringLiteral(":/assets/fonts/rajdhani/Rajdhani-Regular.ttf"),
+        QStringLiteral(":/assets/fonts/rajdhani/Rajdhani-Medium.ttf"),
+        QStringLiteral(":/assets/fonts/rajdhani/Rajdhani-SemiBold.ttf"),
+        QStringLiteral(":/assets/fonts/rajdhani/Rajdhani-Bold.ttf"),
+        QStringLiteral(":/assets/fonts/geist/Geist-Regular.ttf"),
+        QStringLiteral(":/assets/fonts/geist/Geist-SemiBold.ttf"),
+        QStringLiteral(":/assets/fonts/geist_mono/GeistMono-Regular.ttf"),
+        QStringLiteral(":/assets/fonts/geist_mono/GeistMono-Medium.ttf"),
+    };
+}
+
+QStringList registerBundledFonts()
+{
+    Registration &state = registration();
+    if (state.done)
+        return state.families;
+    state.done = true;
+    for (const QString &file : bundledFontFiles()) {
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id < 0) {
+            qWarning().noquote() << "[Fonts] could not load" << file;
+            continue;
+        }
+        state.ids.append(id);
+        // A file names its typographic family first; further names are per-weight aliases.
+        const QStringList names = QFontDatabase::applicationFontFamilies(id);
+        if (!names.isEmpty() && !state.families.contains(names.first()))
+            state.families.append(names.first());
+    }
+    std::sort(state.families.begin(), state.families.end());
+    return state.families;
+}
+
+QList<int> bundledFontIds()
+{
+    return registration().ids;
+}
+
+} // namespace kestrevan

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+
+// The house palette: 32-bit ARGB values (0xAARRGGBB). These are the primitive tier; the theme's
+// component styles (component_styles.h) say which of them each part of a control uses.
+namespace kestrevan::palette {
+
+inline constexpr QRgb page = 0xFF04080E;        // window and page background, ink on light buttons
+inline constexpr QRgb surface = 0xFF070D16;     // dialogs, container default background
+inline constexpr QRgb raised = 0xFF0A111B;      // cards, text-field fill, unselected chips
+inline constexpr QRgb elevated = 0xFF0F1725;    // tooltips, switch track off, close-button hover
+inline constexpr QRgb accentTint = 0xFF102036;  // focused text field, switch track on
+inline constexpr QRgb accent = 0xFF3D8BFF;      // primary: focus borders, selected chips
+inline constexpr QRgb accentGlow = 0x8C3D8BFF;  // glows behind selected tabs, chips and scores
+inline constexpr QRgb inkOnAccent = 0xFF04101F; // text and check marks on accent fills
+inline constexpr QRgb secondary = 0xFF06B6D4;
+inline constexpr QRgb textPrimary = 0xFFC5DCFF;         // headings, figures, light button fill
+inline constexpr QRgb textSecondary = 0xFF8FA6C4;       // body text, text buttons, chip labels
+inline constexpr QRgb textTertiary = 0xFF7088A8;        // eyebrows, field labels, hints
+inline constexpr QRgb textBright = 0xFFF1F5F9;          // icons, app-bar foreground, legacy headings
+inline constexpr QRgb textLegacySecondary = 0xFF94A3B8; // secondary text of the legacy styles
+inline constexpr QRgb hairline = 0x29FFFFFF;            // borders of fields, outlined buttons, chips
+inline constexpr QRgb hairlineFaint = 0x14FFFFFF;       // dividers, disabled field borders
+inline constexpr QRgb borderDark = 0xFF262D3A;          // hover tooltips, profile overview card
+inline constexpr QRgb danger = 0xFFFF4D4D;              // errors, negative values
+inline constexpr QRgb positive = 0xFF44D37A;            // good results, wins
+inline constexpr QRgb caution = 0xFFF5C542;             // middling results, warnings
+inline constexpr QRgb white = 0xFFFFFFFF;
+inline constexpr QRgb black = 0xFF000000;
+inline constexpr QRgb transparent = 0x00000000;
+
+// `color` with its opacity set to `opacity` (0..1): "accent at 0.1".
+constexpr QRgb withOpacity(QRgb color, double opacity)
+{
+    const double clamped = opacity < 0 ? 0 : (opacity > 1 ? 1 : opacity);
+    const auto alpha = static_cast<unsigned>(clamped * 255.0 + 0.5);
+    return (alpha << 24) | (color & 0x00FFFFFFu);
+}
+
+// `color` with its opacity multiplied by `factor`: a disabled control at 45 %.
+constexpr QRgb scaleOpacity(QRgb color, double factor)
+{
+    return withOpacity(color, ((color >> 24) / 255.0) * factor);
+}
+
+// Channel-wise interpolation of two ARGB colours; t is not clamped (the channels are).
+QRgb lerpColor(QRgb a, QRgb b, double t);
+
+} // namespace kestrevan::palette

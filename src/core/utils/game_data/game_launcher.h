@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QObject;
+
+namespace kestrevan {
+
+struct GameLaunchResult {
+    QString error; // empty on success
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Starts Dota 2 through Steam and brings its window to the front.
+class GameLauncher {
+public:
+    using Done = std::function<void(const GameLaunchResult &)>;
+    // Finds a program on the PATH; empty when it is not there.
+    using ExecutableFinder = std::function<QString(const QString &name)>;
+
+    static constexpr const char *kSteamRunUrl = "steam://rungameid/570"; // 570: Dota 2's app id
+    static constexpr const char *kGameWindowTitle = "Dota 2";
+    static constexpr std::chrono::seconds kActivateTimeout{5};
+
+    explicit GameLauncher(ExecutableFinder findExecutable = {});
+
+    // Hands the Steam URL to the desktop's URL launcher. Whether Steam runs is not checked; a
+    // launcher that is missing or cannot open the URL is an error. `done` runs once from the event
+    // loop unless `context` is destroyed first.
+    void launch(QObject *context, Done done) const;
+
+    // Raises the game's window with `wmctrl -a "Dota 2"` when wmctrl is installed, under a time
+    // limit; otherwise does nothing. A failure to run the tool is an error; its exit code and
+    // output are not looked at.
+    void activateGame(QObject *context, Done done) const;
+
+private:
+    ExecutableFinder m_findExecutable;
+};
+
+} // namespace kestrevan

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/utils/json_errors.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kestrevan::strict {
+
+// Readers for models that must not guess: a member that is absent or null is "absent"; a present
+// member of the wrong type throws JsonTypeError naming the key.
+
+std::optional<QString> optionalString(const QJsonObject &json, const QString &key);
+// A number, truncated toward zero.
+std::optional<qint64> optionalTruncatedInt(const QJsonObject &json, const QString &key);
+std::optional<double> optionalNumber(const QJsonObject &json, const QString &key);
+std::optional<QJsonObject> optionalObject(const QJsonObject &json, const QString &key);
+// A list whose every item is a text.
+std::optional<QStringList> optionalStringList(const QJsonObject &json, const QString &key);
+
+// The message of the type error for `key`.
+QString typeErrorMessage(const QString &key, const QString &expected);
+
+} // namespace kestrevan::strict

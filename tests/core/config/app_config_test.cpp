@@ -1,0 +1,145 @@
+#include "app_config_values.h"
+#include "core/config/app_config.h"
+#include "core/config/env_file.h"
+#include "core/services/coach/coach_ports.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrevan;
+using namespace kestrevan::test;
+
+namespace {
+
+using Values = QHash<QString, QString>;
+
+class AppConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { AppConfig::resetForTesting(); }
+    void TearDown() override
+    {
+        AppConfig::resetForTesting();
+        CoachPorts::setCoachHttp(CoachPorts::kCoachHttpBase);
+    }
+
+    const QString defaultHost = QStringLiteral("https://") + QString::fromUtf8(config::kDefaultAnalyticsHost);
+    const QString defaultToken = QString::fromUtf8(config::kDefaultAnalyticsToken);
+    const QString defaultLessons = QStringLiteral("https://") +
+                                   QString::fromUtf8(config::kDefaultFunctionsHost) +
+                                   QStringLiteral("/stats-api-dev");
+};
+
+} // namespace
+
+TEST_F(AppConfigTest, ADefineBeatsTheAssetWhichBeatsTheDefault)
+{
+    struct Case {
+        const char *name;
+        Values defines;
+        std::optional<Values> asset; // nullopt: not loaded
+        QString host;                // empty: the built-in endpoint
+        QString token;               // empty: the built-in token
+        QString lessons;             // empty: the statistics API URL
+    };
+    const Case cases[] = {
+        {"nothing", {}, std::nullopt, {}, {}, {}},
+        {"empty asset", {}, Values{}, {}, {}, {}},
+        {"asset",
+         {},
+         Values{{"POSTHOG_HOST", "https://a.example"},
+                {"POSTHOG_TOKEN", "tok-a"},
+                {"LESSONS_BASE_URL", "https://l.example"}},
+         "https://a.example",
+         "tok-a",
+         "https://l.example"},
+        {"define over asset",
+         {{"POSTHOG_HOST", "https://d.example"}, {"POSTHOG_TOKEN", "tok-d"}},
+         Values{{"POSTHOG_HOST", "https://a.example"}, {"POSTHOG_TOKEN", "tok-a"}},
+         "https://d.example",
+         "tok-d",
+         {}},
+        {"empty define falls through",
+         {{"POSTHOG_HOST", ""}, {"POSTHOG_TOKEN", ""}},
+         Values{{"POSTHOG_HOST", "https://a.example"}, {"POSTHOG_TOKEN", "tok-a"}},
+         "https://a.example",
+         "tok-a",
+         {}},
+        {"blank token define", {{"POSTHOG_TOKEN", "   "}}, std::nullopt, {}, {}, {}},
+        {"blank token in asset", {}, Values{{"POSTHOG_TOKEN", " \t "}}, {}, {}, {}},
+        {"blank host define",
+         {{"POSTHOG_HOST", "  "}},
+         Values{{"POSTHOG_HOST", "https://a.example"}},
+         {},
+         {},
+         {}},
+        {"host trimmed", {}, Values{{"POSTHOG_HOST", "  https://a.example \t"}}, "https://a.example", {}, {}},
+        {"token trimmed", {{"POSTHOG_TOKEN", " tok-d\n"}}, std::nullopt, {}, "tok-d", {}},
+        {"empty lessons value", {}, Values{{"LESSONS_BASE_URL", ""}}, {}, {}, {}},
+        {"lessons not trimmed",
+         {},
+         Values{{"LESSONS_BASE_URL", " https://l.example "}},
+         {},
+         {},
+         " https://l.example "},
+        {"lessons is asset only", {{"LESSONS_BASE_URL", "https://d.example"}}, std::nullopt, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConfig::setBuildDefinesForTesting(c.defines);
+        AppConfig::setEnvForTesting(c.asset);
+        EXPECT_EQ(AppConfig::posthogHost(), c.host.isEmpty() ? defaultHost : c.host);
+        EXPECT_EQ(AppConfig::posthogApiKey(), c.token.isEmpty() ? defaultToken : c.token);
+        EXPECT_EQ(AppConfig::lessonsBaseUrl(), c.lessons.isEmpty() ? defaultLessons : c.lessons);
+    }
+}
+
+TEST_F(AppConfigTest, TheCoachBaseUrlFollowsTheLivePort)
+{
+    EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://localhost:39144");
+    CoachPorts::setCoachHttp(39151);
+    EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://localhost:39151");
+}
+
+TEST_F(AppConfigTest, TheAssetIsLoadedFromAFileOrYieldsNothing)
+{
+    AppConfig::setBuildDefinesForTesting(Values{});
+    TempDir dir;
+    EXPECT_TRUE(AppConfig::loadEnvAsset(dir.filePath("missing.env")).has_value());
+    EXPECT_FALSE(AppConfig::isEnvLoaded());
+    EXPECT_EQ(AppConfig::posthogHost(), defaultHost);
+
+    const QString path = dir.write(".env", "# local overrides\nPOSTHOG_HOST=https://a.example\n"
+                                           "LESSONS_BASE_URL='http://127.0.0.1:8080/lessons'\n");
+    EXPECT_EQ(AppConfig::loadEnvAsset(path), std::nullopt);
+    EXPECT_TRUE(AppConfig::isEnvLoaded());
+    EXPECT_EQ(AppConfig::posthogHost(), "https://a.example");
+    EXPECT_EQ(AppConfig::lessonsBaseUrl(), "http://127.0.0.1:8080/lessons");
+}
+
+TEST(EnvFile, ParsesKeyValueLines)
+{
+    const Values parsed = parseEnvText(QStringLiteral("# comment\n"
+                                                      "\n"
+                                                      "PLAIN=value\r\n"
+                                                      "  SPACED  =  padded value  \n"
+                                                      "export EXPORTED=yes\n"
+                                                      "QUOTED=\"  kept  \"\n"
+                                                      "SINGLE='a # not a comment'\n"
+                                                      "COMMENTED=value # trailing\n"
+                                                      "URL=https://h.example/path?a=b\n"
+                                                      "EMPTY=\n"
+                                                      "NO_EQUALS\n"
+                                                      "=no key\n"
+                                                      "PLAIN=later wins\n"));
+    const Values expected = {
+        {"PLAIN", "later wins"},
+        {"SPACED", "padded value"},
+        {"EXPORTED", "yes"},
+        {"QUOTED", "  kept  "},
+        {"SINGLE", "a # not a comment"},
+        {"COMMENTED", "value"},
+        {"URL", "https://h.example/path?a=b"},
+        {"EMPTY", ""},
+    };
+    EXPECT_EQ(parsed, expected);
+}

@@ -1,0 +1,138 @@
+#include "core/errors/app_exception.h"
+#include "core/errors/error_log.h"
+#include "core/errors/error_logger.h"
+#include "core/errors/error_text.h"
+#include "core/services/sentry_service.h"
+#include "manual_clock.h"
+#include "platform/platform_registry.h"
+#include "platform/standard_directories.h"
+#include "temp_dir.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace kestrevan;
+using namespace kestrevan::test;
+
+namespace {
+
+class ErrorLoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override { SentryService::instance().clearForTesting(); }
+    void TearDown() override { SentryService::instance().clearForTesting(); }
+
+    static QList<SentryService::RecordedError> reports()
+    {
+        return SentryService::instance().recordedErrors();
+    }
+};
+
+} // namespace
+
+TEST_F(ErrorLoggerTest, ReportsCarryTheErrorTextAndTheContextAsReason)
+{
+    struct Case {
+        std::exception_ptr error;
+        QString text;
+    };
+    const Case cases[] = {
+        {std::make_exception_ptr(ServerException("bad", "500")), "ServerException: bad"},
+        {std::make_exception_ptr(NotFoundException("gone", "MATCH_NOT_FOUND")),
+         "AppException: gone (Code: MATCH_NOT_FOUND)"},
+        {std::make_exception_ptr(std::runtime_error("disk full")), "disk full"},
+        {std::make_exception_ptr(42), "unknown error (not an exception object)"},
+    };
+    for (const Case &c : cases) {
+        SentryService::instance().clearForTesting();
+        ErrorLogger::logError(c.error, "GoalSettingsRepository.fetchMetaData", QStringLiteral("given trace"));
+        ASSERT_EQ(reports().size(), 1);
+        EXPECT_EQ(reports()[0].error, c.text);
+        EXPECT_EQ(reports()[0].reason, QStringLiteral("GoalSettingsRepository.fetchMetaData"));
+        EXPECT_EQ(reports()[0].stackTrace, QStringLiteral("given trace"));
+    }
+}
+
+TEST_F(ErrorLoggerTest, WithoutAStackTraceTheCallersStackIsSent)
+{
+    ErrorLogger::logError(ValidationException("no"), "SettingsRemoteDatasource.uploadDiagnostics");
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_TRUE(reports()[0].stackTrace.startsWith(QStringLiteral("#0 ")))
+        << reports()[0].stackTrace.toStdString();
+    // The logger's own frames are not part of it.
+    EXPECT_FALSE(reports()[0].stackTrace.contains(QStringLiteral("ErrorLogger::")))
+        << reports()[0].stackTrace.toStdString();
+}
+
+TEST_F(ErrorLoggerTest, CacheErrorsNameTheKey)
+{
+    ErrorLogger::logCacheError(CacheException("write failed", "CACHE_WRITE_ERROR"), "game_analysis_42",
+                               "trace");
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(reports()[0].reason, QStringLiteral("Cache Error - Key: game_analysis_42"));
+    EXPECT_EQ(reports()[0].error, QStringLiteral("CacheException: write failed"));
+    EXPECT_EQ(reports()[0].stackTrace, QStringLiteral("trace"));
+}
+
+TEST_F(ErrorLoggerTest, CustomKeysNamingASteamIdAreDropped)
+{
+    auto &sentry = SentryService::instance();
+    sentry.setCustomKey("cache_key", "a");
+    sentry.setCustomKey("cache_key", "b");
+    sentry.setCustomKey("Steam_ID", "765");
+    sentry.setCustomKey("STEAMID", "765");
+    sentry.setCustomKey("steam_id_hash", "x");
+    EXPECT_EQ(sentry.customKeys(), (QJsonObject{{"cache_key", "b"}, {"steam_id_hash", "x"}}));
+}
+
+namespace {
+
+class FixedDirectories final : public platform::StandardDirectories {
+public:
+    explicit FixedDirectories(QString support) : m_support(std::move(support)) {}
+    QString applicationSupportDirectory() const override { return m_support; }
+    QString cachesDirectory() const override { return {}; }
+    QString documentsDirectory() const override { return {}; }
+    QString temporaryDirectory() const override { return {}; }
+
+private:
+    QString m_support;
+};
+
+} // namespace
+
+TEST(ErrorLog, AppendsEntriesInTheApplicationSupportDirectory)
+{
+    TempDir dir;
+    const QString support = dir.filePath("support");
+    platform::PlatformRegistry::instance().registerService(std::make_shared<FixedDirectories>(support));
+    ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC));
+    ScopedClockOverride useClock(clock);
+
+    ErrorLog::write("Bad state: boom", "#0 main\n#1 start");
+    ErrorLog::write("second", "");
+    platform::PlatformRegistry::instance().clear();
+
+    const QString log = QString::fromUtf8(dir.read("support/app_errors.log"));
+    const QRegularExpression entry(QStringLiteral(
+        R"(^\[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6})\] ERROR: Bad state: boom\n#0 main\n#1 start\n\n)"
+        R"(\[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6})\] ERROR: second\n\n\n$)"));
+    const auto match = entry.match(log);
+    ASSERT_TRUE(match.hasMatch()) << log.toStdString();
+    // The stamp is local time without a zone designator.
+    const QDateTime stamped = QDateTime::fromString(match.captured(1).left(23), Qt::ISODateWithMs);
+    EXPECT_EQ(stamped.toUTC(), clock.wallNow());
+    EXPECT_TRUE(match.captured(1).endsWith(QStringLiteral("123000")));
+}
+
+TEST(ErrorLog, SwallowsEveryFailure)
+{
+    TempDir dir;
+    dir.write("not-a-dir", "x");
+    EXPECT_NO_THROW(ErrorLog::writeTo(dir.filePath("not-a-dir"), "e", "s"));
+    EXPECT_NO_THROW(ErrorLog::writeTo(QString(), "e", "s"));
+    dir.write("blocked/app_errors.log/child", "x"); // the log's name is taken by a folder
+    EXPECT_NO_THROW(ErrorLog::writeTo(dir.filePath("blocked"), "e", "s"));
+}

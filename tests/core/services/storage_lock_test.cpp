@@ -1,0 +1,146 @@
+#include "core/errors/file_system_exception.h"
+#include "core/services/file_key_value_box.h"
+#include "core/services/storage_lock.h"
+#include "core/services/storage_service.h"
+#include "core/utils/process_runner.h"
+#include "temp_dir.h"
+#include "wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace std::chrono_literals;
+using namespace kestrevan;
+using namespace kestrevan::test;
+
+namespace {
+
+constexpr char kChildDirVariable[] = "KESTREVAN_LOCK_CHILD_DIR";
+constexpr char kChildExpectVariable[] = "KESTREVAN_LOCK_CHILD_EXPECT"; // "held" or "free"
+
+const QString kHeldText =
+    QStringLiteral("StorageLockException(box=kestrevan.lock, attempts=1, errno=%1)").arg(EWOULDBLOCK);
+
+// Runs this test executable again as a second copy of the application on `directory`.
+ProcessOutcome runSecondCopy(const QString &directory, const char *expect)
+{
+    ProcessSpec spec;
+    spec.program = QCoreApplication::applicationFilePath();
+    spec.arguments = {"--gtest_filter=StorageLockChild.OpensTheStoreAsASecondCopy"};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChildDirVariable, directory);
+    environment.insert(kChildExpectVariable, expect);
+    spec.environment = environment;
+    spec.timeout = 60s;
+
+    QObject context;
+    std::optional<ProcessOutcome> outcome;
+    ProcessRunner::instance().run(spec, &context, [&](const ProcessOutcome &o) { outcome = o; });
+    waitUntil([&] { return outcome.has_value(); }, 90s);
+    return outcome.value_or(ProcessOutcome{});
+}
+
+} // namespace
+
+// Only does something when started by the test below, as the second copy.
+TEST(StorageLockChild, OpensTheStoreAsASecondCopy)
+{
+    if (!qEnvironmentVariableIsSet(kChildDirVariable))
+        GTEST_SKIP() << "runs only as the child process of StorageLock.ASecondProcessIsTurnedAway";
+    const QString expect = qEnvironmentVariable(kChildExpectVariable);
+    StorageService store({qEnvironmentVariable(kChildDirVariable), {}});
+    try {
+        store.initialize();
+        printf("opened\n");
+        EXPECT_EQ(expect, "free");
+        store.cacheString("child", "was here");
+    } catch (const StorageLockException &e) {
+        printf("%s\n", e.what());
+        EXPECT_EQ(expect, "held");
+        EXPECT_EQ(e.cause().osErrorCode(), EWOULDBLOCK);
+        EXPECT_FALSE(store.isInitialized());
+    }
+    fflush(stdout);
+}
+
+TEST(StorageLock, ASecondProcessIsTurnedAway)
+{
+    TempDir dir;
+    auto first = std::make_unique<StorageService>(StorageService::Options{dir.path(), {}});
+    first->initialize();
+
+    const ProcessOutcome held = runSecondCopy(dir.path(), "held");
+    EXPECT_EQ(held.status, ProcessOutcome::Status::Finished) << held.errorText.toStdString();
+    EXPECT_EQ(held.exitCode, 0) << held.standardOutput.toStdString() << held.standardError.toStdString();
+    EXPECT_TRUE(held.standardOutput.contains(kHeldText.toUtf8())) << held.standardOutput.toStdString();
+
+    // The first copy keeps working.
+    first->setCoachInBotLobbies(true);
+    EXPECT_TRUE(first->coachInBotLobbies());
+    EXPECT_EQ(first->getCachedString("child"), std::nullopt);
+
+    // Once it is gone, the lock is free again.
+    first.reset();
+    const ProcessOutcome free = runSecondCopy(dir.path(), "free");
+    EXPECT_EQ(free.exitCode, 0) << free.standardOutput.toStdString() << free.standardError.toStdString();
+    EXPECT_TRUE(free.standardOutput.contains("opened"));
+}
+
+TEST(StorageLock, ASecondStoreInTheSameProcessIsTurnedAwayBeforeOpeningBoxes)
+{
+    TempDir dir;
+    StorageService first({dir.path(), {}});
+    first.initialize();
+    int opened = 0;
+    StorageService second({dir.path(), [&](const QString &d, const QString &name) {
+                               ++opened;
+                               return std::unique_ptr<KeyValueBox>(FileKeyValueBox::open(d, name));
+                           }});
+    EXPECT_THROW(second.initialize(), StorageLockException);
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(second.isInitialized());
+    EXPECT_TRUE(second.autoHideDuringMatches()); // still the default
+}
+
+TEST(StorageLock, OnlyWouldBlockMeansAnotherCopy)
+{
+    struct Case {
+        int error;
+        bool lockException;
+    };
+    const Case cases[] = {{EWOULDBLOCK, true}, {ENOLCK, false}, {EBADF, false}, {EINVAL, false}};
+    for (const Case &c : cases) {
+        try {
+            SingleInstanceLock::throwLockFailure(c.error, "/store/kestrevan.lock");
+        } catch (const StorageLockException &e) {
+            EXPECT_TRUE(c.lockException) << c.error;
+            EXPECT_EQ(e.toString(), kHeldText);
+            EXPECT_EQ(e.box(), "kestrevan.lock");
+            EXPECT_EQ(e.attempts(), 1);
+            EXPECT_EQ(e.cause().path(), "/store/kestrevan.lock");
+        } catch (const FileSystemException &e) {
+            EXPECT_FALSE(c.lockException) << c.error;
+            EXPECT_EQ(e.osErrorCode(), c.error);
+        }
+    }
+}
+
+TEST(StorageLock, ALockFileThatCannotBeOpenedIsAFileSystemError)
+{
+    TempDir dir;
+    QDir(dir.path()).mkpath("kestrevan.lock");
+    StorageService store({dir.path(), {}});
+    try {
+        store.initialize();
+        FAIL() << "expected FileSystemException";
+    } catch (const StorageLockException &) {
+        FAIL() << "not a lock held by another copy";
+    } catch (const FileSystemException &e) {
+        EXPECT_EQ(e.osErrorCode(), EISDIR);
+    }
+}
