@@ -1,0 +1,36 @@
+#include "core/utils/app_lifecycle.h"
+
+namespace kestrevan {
+
+QString lifecycleStateName(LifecycleState state)
+{
+    switch (state) {
+    case LifecycleState::Resumed: return QStringLiteral("resumed");
+    case LifecycleState::Inactive: return QStringLiteral("inactive");
+    case LifecycleState::Hidden: return QStringLiteral("hidden");
+    case LifecycleState::Paused: return QStringLiteral("paused");
+    case LifecycleState::Detached: return QStringLiteral("detached");
+    }
+    return QString();
+}
+
+bool lifecycleIsForeground(std::optional<LifecycleState> state)
+{
+    return !state || *state == LifecycleState::Resumed;
+}
+
+AppLifecycle &AppLifecycle::instance()
+{
+    static AppLifecycle lifecycle;
+    return lifecycle;
+}
+
+void AppLifecycle::setState(LifecycleState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+} // namespace kestrevan

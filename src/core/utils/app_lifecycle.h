@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace kestrevan {
+
+// The application's lifecycle, as the window system sees it.
+enum class LifecycleState {
+    Resumed,  // visible and focused
+    Inactive, // visible, another application has the focus
+    Hidden,   // minimised or hidden
+    Paused,
+    Detached,
+};
+
+// "resumed", "inactive", "hidden", "paused", "detached".
+QString lifecycleStateName(LifecycleState state);
+
+// The one rule for "in the foreground": only a resumed application, or one whose state is not known yet.
+bool lifecycleIsForeground(std::optional<LifecycleState> state);
+
+// The process-wide lifecycle state. The UI layer feeds it from the window and the platform; logic
+// that must not depend on widgets (the performance monitor, timers) reads it and listens here.
+class AppLifecycle final : public QObject {
+    Q_OBJECT
+
+public:
+    static AppLifecycle &instance();
+
+    // Absent until the platform has reported a state.
+    std::optional<LifecycleState> state() const { return m_state; }
+    bool isForeground() const { return lifecycleIsForeground(m_state); }
+
+    // Records a new state; notifies only when it differs from the current one.
+    void setState(LifecycleState state);
+
+    // Test hook: back to "not yet known", without notifying.
+    void resetForTesting() { m_state.reset(); }
+
+signals:
+    void stateChanged(kestrevan::LifecycleState state);
+
+private:
+    AppLifecycle() = default;
+
+    std::optional<LifecycleState> m_state;
+};
+
+} // namespace kestrevan
