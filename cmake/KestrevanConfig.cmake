@@ -12,6 +12,13 @@ set(KESTREVAN_ANALYTICS_TOKEN "Rk2vQm8TzLp4WcY7nHd1XsJ9bFg3MeA6uKo5NtV0iGqPyUw" 
     "Product-analytics project token shipped with the application")
 set(KESTREVAN_FUNCTIONS_HOST "functions.kestrevan.app" CACHE STRING
     "Backend functions host (the statistics API is https://<host>/stats-api-dev)")
+set(KESTREVAN_ERROR_REPORT_HOST "errors.kestrevan.app" CACHE STRING
+    "Error-report ingestion host (the DSN is https://<key>@<host>/<project>)")
+set(KESTREVAN_ERROR_REPORT_KEY "7b3e9f10c2d84a56be17f0c39a2d5e84" CACHE STRING
+    "Error-report DSN public key shipped with the application")
+set(KESTREVAN_ERROR_REPORT_PROJECT "2" CACHE STRING "Error-report DSN project id")
+set(KESTREVAN_RELEASE_PREFIX "linux" CACHE STRING
+    "Error-report release name prefix (the release is <prefix>@<version>+<build>)")
 
 # Values become C string literals: escape backslashes and quotes.
 function(kestrevan_c_string out value)
@@ -25,3 +32,7 @@ kestrevan_c_string(KESTREVAN_C_POSTHOG_TOKEN "${POSTHOG_TOKEN}")
 kestrevan_c_string(KESTREVAN_C_ANALYTICS_HOST "${KESTREVAN_ANALYTICS_HOST}")
 kestrevan_c_string(KESTREVAN_C_ANALYTICS_TOKEN "${KESTREVAN_ANALYTICS_TOKEN}")
 kestrevan_c_string(KESTREVAN_C_FUNCTIONS_HOST "${KESTREVAN_FUNCTIONS_HOST}")
+kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_HOST "${KESTREVAN_ERROR_REPORT_HOST}")
+kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_KEY "${KESTREVAN_ERROR_REPORT_KEY}")
+kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_PROJECT "${KESTREVAN_ERROR_REPORT_PROJECT}")
+kestrevan_c_string(KESTREVAN_C_RELEASE_PREFIX "${KESTREVAN_RELEASE_PREFIX}")

@@ -4,6 +4,7 @@
 #include "core/theme/ui_scale.h"
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
+#include "presentation/widgets/motion/lifecycle_hub.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -52,6 +53,8 @@ void appMain(QWidget &view)
         qWarning().noquote() << "[main] no window manager registered; nothing to show";
         return;
     }
+    // One notion of "foreground" for every animation and timer.
+    LifecycleHub::instance().start(view.window());
     // Every design unit follows the window's size.
     UiScale::instance().setWindowSize(QSizeF(window->size()));
     QObject::connect(window, &platform::WindowManager::resized, &UiScale::instance(),

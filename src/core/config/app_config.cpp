@@ -86,6 +86,18 @@ QString AppConfig::calloutCatalogBaseUrl()
     return QStringLiteral("http://localhost:") + QString::number(CoachPorts::coachHttp());
 }
 
+QString AppConfig::errorReportDsn()
+{
+    return QStringLiteral("https://") + QString::fromUtf8(config::kDefaultErrorReportKey) + QLatin1Char('@') +
+           QString::fromUtf8(config::kDefaultErrorReportHost) + QLatin1Char('/') +
+           QString::fromUtf8(config::kDefaultErrorReportProject);
+}
+
+QString AppConfig::errorReportReleasePrefix()
+{
+    return QString::fromUtf8(config::kDefaultReleasePrefix);
+}
+
 std::optional<QString> AppConfig::loadEnvAsset(const QString &path)
 {
     QFile file(path);

@@ -23,6 +23,10 @@ public:
     static QString lessonsBaseUrl();
     // The coach's control API on its current port, read at every call.
     static QString calloutCatalogBaseUrl();
+    // Where error reports go: https://<public key>@<error-report ingestion host>/<project>.
+    static QString errorReportDsn();
+    // The error-report release is this prefix, "@" and the application's version.
+    static QString errorReportReleasePrefix();
 
     // Loads the configuration asset. Returns nothing on success, else the error; the asset then
     // yields nothing (shipped builds carry none).

@@ -2,6 +2,7 @@
 
 #include "core/services/storage_paths.h"
 #include "core/utils/clock.h"
+#include "core/utils/secret_redactor.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +37,11 @@ void ErrorLog::writeTo(const QString &directory, const QString &error, const QSt
         QFile file(QDir(directory).filePath(QString::fromLatin1(kFileName)));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return;
-        // One write per entry, so lines of other writers never land inside it.
-        file.write(formatEntry(Clock::instance().wallNow(), error, stackTrace).toUtf8());
+        // One write per entry, so lines of other writers never land inside it. The log may be
+        // uploaded with a support request: no secret goes into it.
+        file.write(formatEntry(Clock::instance().wallNow(), SecretRedactor::redact(error),
+                               SecretRedactor::redact(stackTrace))
+                       .toUtf8());
     } catch (...) {
     }
 }

@@ -1,39 +1,127 @@
 #pragma once
 
+#include "core/services/analytics/analytics_event.h"
+#include "core/services/analytics/session_metrics.h"
+
+#include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace kestrevan {
 
-enum class EventStatus { Pending, Sent, Failed };
+class DiagnosticHttp;
+class SystemFacts;
 
-QString eventStatusName(EventStatus status);
+// Product-analytics events, posted one by one to the analytics service's capture endpoint under
+// one distinct id per installation (anonymous until sign-in, then the Steam id). Every event
+// carries the application, profile, system and session properties. Nothing is sent unless init()
+// got a project token and the telemetry consent is on at the moment of the call. No batching, no
+// retries, nothing stored on disk but the distinct id.
+class AnalyticsService : public QObject {
+    Q_OBJECT
 
-// One logged event as kept in the in-memory history.
-struct EventEntry {
-    QString name;
-    QVariantMap properties;
-    EventStatus status = EventStatus::Pending;
-};
-
-// Product-analytics events. For now it records each event in its in-memory history and sends
-// nothing; consent, identity and the capture upload come with the full service.
-class AnalyticsService {
 public:
+    struct Dependencies {
+        std::shared_ptr<DiagnosticHttp> http; // empty: over the network
+        std::shared_ptr<SystemFacts> system;  // empty: this machine
+    };
+
+    static constexpr char kDistinctIdKey[] = "posthog_distinct_id";
+    static constexpr char kPlatform[] = "linux";
+    static constexpr std::chrono::milliseconds kRequestTimeout{std::chrono::seconds{10}};
+    // The history is for the diagnostics of this run; older entries are dropped.
+    static constexpr int kMaxEventHistory = 200;
+
+    AnalyticsService();
+    explicit AnalyticsService(Dependencies dependencies, QObject *parent = nullptr);
+    ~AnalyticsService() override;
+
     static AnalyticsService &instance();
+    // Test hook: `service` (not owned) becomes the instance; nullptr restores the real one.
+    static void setInstanceForTesting(AnalyticsService *service);
 
+    // Loads or creates the distinct id; with a non-empty token (and an https or loopback
+    // endpoint) enables sending for the rest of the run.
+    void init(const QString &projectToken);
+    // Sign-in: the Steam id becomes the distinct id; with sending allowed the service is told.
+    void identify(const QString &steamId);
+    // Sign-out: a new anonymous id and a new session.
+    void reset();
+    // Builds the event (after the system context is known) and starts its upload; never waits for it.
     void logEvent(const QString &name, const QVariantMap &parameters = {});
+    // Remembers the screen and logs "<screen>_view".
+    void logScreenView(const QString &screenName);
+    // Stored for later events; `done` runs once the system context is known.
+    void setProfileAnalyticsContext(std::optional<int> rankInfo, std::optional<QString> rankName,
+                                    std::optional<double> averageScore, std::function<void()> done = {});
+    void syncUserAnalyticsContext(std::function<void()> done = {});
 
-    // Every logged event, newest first.
+    // The UI's frame timings; counted from init() on.
+    void onFrameTimings(const QList<FrameTiming> &frames);
+    // Set by the UI layer: the number of displays, or nothing when it cannot tell (1 is used).
+    void setDisplayCountProvider(std::function<std::optional<int>()> provider);
+
+    bool isEnabled() const { return m_enabled; }
+    std::optional<QString> distinctId() const { return m_distinctId; }
+    std::optional<QDateTime> sessionStart() const { return m_sessionStart; }
+    const SessionMetrics &sessionMetrics() const { return m_metrics; }
+    // Newest first.
     QList<EventEntry> eventHistory() const { return m_history; }
 
     void clearEventHistoryForTesting() { m_history.clear(); }
 
-private:
-    AnalyticsService() = default;
+signals:
+    void eventHistoryChanged();
 
+private:
+    enum class ContextState { NotStarted, Gathering, Ready };
+
+    bool shouldSend() const;
+    void persistDistinctId();
+    static QString generateDistinctId();
+    void ensureCommonContextReady(std::function<void()> then);
+    void sampleMemory();
+    OrderedFields buildProperties(const QVariantMap &parameters);
+    void send(const EventEntry &entry);
+    void setStatus(quint64 sequence, EventStatus status);
+    void post(const QByteArray &body,
+              std::function<void(std::optional<int> status, std::chrono::milliseconds)> done);
+
+    Dependencies m_dependencies;
+    std::shared_ptr<DiagnosticHttp> m_http; // set by init(): the "client"
+    QUrl m_captureUrl;
+    std::optional<QString> m_token;
+    std::optional<QString> m_distinctId;
+    bool m_enabled = false;
+
+    std::optional<QString> m_platform;
+    std::optional<QString> m_appVersion;
+    std::optional<QString> m_screenName;
+    std::optional<int> m_rankInfo;
+    std::optional<QString> m_rankName;
+    std::optional<double> m_averageScore;
+
+    ContextState m_contextState = ContextState::NotStarted;
+    QList<std::function<void()>> m_contextWaiters;
+    std::optional<QDateTime> m_sessionStart;
+    std::optional<int> m_displayCount;
+    std::optional<int> m_cpuCores;
+    std::optional<qint64> m_totalRamMb;
+    QString m_gpuModel = QStringLiteral("unknown");
+    std::function<std::optional<int>()> m_displayCountProvider;
+
+    bool m_frameTimingsAttached = false;
+    SessionMetrics m_metrics;
     QList<EventEntry> m_history;
+    quint64 m_nextSequence = 1;
 };
 
 } // namespace kestrevan

@@ -1,6 +1,7 @@
 #include "core/theme/text_painter.h"
 
 #include "core/theme/tabular_digits.h"
+#include "presentation/widgets/common/blur_cache.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -22,79 +23,49 @@ void drawRun(QPainter &painter, QPointF baseline, const QString &text, bool tabu
         painter.drawText(baseline, text);
 }
 
-// One pass of a box blur over the alpha channel, horizontally or vertically.
-void boxBlurAlpha(QImage &image, int radius, bool horizontal)
-{
-    if (radius < 1)
-        return;
-    const int w = image.width();
-    const int h = image.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
-    std::vector<int> alpha(static_cast<size_t>(length));
-    for (int line = 0; line < lines; ++line) {
-        const auto pixel = [&](int i) -> QRgb & {
-            const int x = horizontal ? i : line;
-            const int y = horizontal ? line : i;
-            return reinterpret_cast<QRgb *>(image.scanLine(y))[x];
-        };
-        for (int i = 0; i < length; ++i)
-            alpha[static_cast<size_t>(i)] = qAlpha(pixel(i));
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += (i >= 0 && i < length) ? alpha[static_cast<size_t>(i)] : 0;
-        const int window = 2 * radius + 1;
-        for (int i = 0; i < length; ++i) {
-            const int a = sum / window;
-            pixel(i) = qRgba(0, 0, 0, a);
-            const int out = i - radius;
-            const int in = i + radius + 1;
-            if (out >= 0)
-                sum -= alpha[static_cast<size_t>(out)];
-            if (in < length)
-                sum += alpha[static_cast<size_t>(in)];
-        }
-    }
-}
-
-// A blurred copy of the text in the shadow's colour: three box blurs approximate a Gaussian whose
-// sigma follows the blur radius as CSS and the design tools define it (sigma ≈ radius × 0.577 + 0.5).
+// A blurred copy of the text in the shadow's colour, with the sigma that design tools give a blur
+// radius. The blurred image comes from the shared blur cache, so a glowing figure that repaints
+// does not blur again.
 void drawShadow(QPainter &painter, QPointF baseline, const QString &text, const QFont &font, bool tabular,
                 const TextShadow &shadow)
 {
     const QFontMetricsF metrics(font, painter.device());
-    const double sigma = shadow.blurRadius > 0 ? shadow.blurRadius * 0.57735 + 0.5 : 0;
-    const int margin = static_cast<int>(std::ceil(sigma * 3));
+    const double sigma = BlurCache::sigmaForBlurRadius(shadow.blurRadius);
+    const int margin = static_cast<int>(std::ceil(sigma * 3)) + 1;
     const double advance = tabular ? TabularDigits::advance(font, text) : metrics.horizontalAdvance(text);
-    const QRectF glyphs(baseline.x(), baseline.y() - metrics.ascent(), advance, metrics.height());
-    const QRectF area = glyphs.adjusted(-margin, -margin, margin, margin).translated(shadow.offset);
+    const QPointF origin = baseline + shadow.offset;
+    // The image sits on whole logical pixels; the glyphs keep their fractional position inside.
+    const QPointF topLeft(std::floor(origin.x()) - margin,
+                          std::floor(origin.y() - metrics.ascent()) - margin);
+    const QPointF inside = origin - topLeft;
+    const QSizeF area(std::ceil(inside.x() + advance) + margin,
+                      std::ceil(inside.y() + metrics.descent()) + margin);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 
-    QImage mask((area.size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    mask.setDevicePixelRatio(dpr);
-    mask.fill(Qt::transparent);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(font);
-        p.setPen(Qt::black);
-        drawRun(p, baseline + shadow.offset - area.topLeft(), text, tabular);
-    }
-    if (sigma > 0) {
-        // Three passes of width w give a Gaussian of sigma² = 3 (w² − 1) / 12.
-        const int radius = std::max(
-            1, static_cast<int>(std::lround((std::sqrt(4 * sigma * dpr * sigma * dpr + 1) - 1) / 2)));
-        for (int pass = 0; pass < 3; ++pass) {
-            boxBlurAlpha(mask, radius, true);
-            boxBlurAlpha(mask, radius, false);
+    QByteArray key("text:");
+    key += text.toUtf8();
+    key += '\0';
+    key += font.key().toUtf8();
+    key += QByteArray::number(tabular) + ':' + QByteArray::number(inside.x(), 'f', 2) + ':' +
+           QByteArray::number(inside.y(), 'f', 2) + ':' + QByteArray::number(shadow.color, 16) + ':' +
+           QByteArray::number(sigma, 'f', 3) + ':' + QByteArray::number(dpr, 'f', 2);
+
+    const BlurCache::Blurred blurred = BlurCache::cached(key, [&] {
+        QImage mask((area * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        mask.setDevicePixelRatio(dpr);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(font);
+            p.setPen(QColor::fromRgba(shadow.color));
+            drawRun(p, inside, text, tabular);
         }
-    }
-    {
-        QPainter p(&mask);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(QRectF(QPointF(0, 0), area.size()), QColor::fromRgba(shadow.color));
-    }
-    painter.drawImage(area.topLeft(), mask);
+        BlurCache::blur(mask, sigma * dpr);
+        mask.setDevicePixelRatio(dpr);
+        return BlurCache::Blurred{mask, QPointF()};
+    });
+    painter.drawImage(topLeft, blurred.image);
 }
 
 } // namespace

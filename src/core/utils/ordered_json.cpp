@@ -3,16 +3,21 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace kestrevan {
 
 namespace {
 
-void newline(QByteArray &out, bool indented, int depth)
+// `indent` is the number of spaces per level; 0 writes compact JSON.
+void newline(QByteArray &out, int indent, int depth)
 {
-    if (!indented)
+    if (indent <= 0)
         return;
     out += '\n';
-    out += QByteArray(depth * 4, ' ');
+    out += QByteArray(depth * indent, ' ');
 }
 
 // Scalars go through Qt's own writer so numbers and escapes match QJsonDocument exactly.
@@ -22,15 +27,15 @@ void writeScalar(QByteArray &out, const QJsonValue &value)
     out += wrapped.mid(1, wrapped.size() - 2);
 }
 
-void writeValue(QByteArray &out, const QJsonValue &value, bool indented, int depth);
+void writeValue(QByteArray &out, const QJsonValue &value, int indent, int depth);
 
-void writeKey(QByteArray &out, const QString &key, bool indented)
+void writeKey(QByteArray &out, const QString &key, int indent)
 {
     writeScalar(out, QJsonValue(key));
-    out += indented ? ": " : ":";
+    out += indent > 0 ? ": " : ":";
 }
 
-void writeValue(QByteArray &out, const QJsonValue &value, bool indented, int depth)
+void writeValue(QByteArray &out, const QJsonValue &value, int indent, int depth)
 {
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
@@ -44,11 +49,11 @@ void writeValue(QByteArray &out, const QJsonValue &value, bool indented, int dep
             if (!first)
                 out += ',';
             first = false;
-            newline(out, indented, depth + 1);
-            writeKey(out, it.key(), indented);
-            writeValue(out, it.value(), indented, depth + 1);
+            newline(out, indent, depth + 1);
+            writeKey(out, it.key(), indent);
+            writeValue(out, it.value(), indent, depth + 1);
         }
-        newline(out, indented, depth);
+        newline(out, indent, depth);
         out += '}';
     } else if (value.isArray()) {
         const QJsonArray array = value.toArray();
@@ -60,10 +65,10 @@ void writeValue(QByteArray &out, const QJsonValue &value, bool indented, int dep
         for (qsizetype i = 0; i < array.size(); ++i) {
             if (i > 0)
                 out += ',';
-            newline(out, indented, depth + 1);
-            writeValue(out, array.at(i), indented, depth + 1);
+            newline(out, indent, depth + 1);
+            writeValue(out, array.at(i), indent, depth + 1);
         }
-        newline(out, indented, depth);
+        newline(out, indent, depth);
         out += ']';
     } else {
         writeScalar(out, value);
@@ -121,7 +126,51 @@ qsizetype skipValue(const QByteArray &s, qsizetype i)
     return i;
 }
 
+double roundHalfAwayFromZero(double value, int digits)
+{
+    const double scale = std::pow(10.0, digits);
+    const double rounded = std::round(value * scale) / scale;
+    return std::isfinite(rounded) ? rounded : value;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+JsonDecimal JsonDecimal::fixed(double value, int digits)
+{
+    digits = std::clamp(digits, 0, 17);
+    double rounded = std::isfinite(value) ? roundHalfAwayFromZero(value, digits) : value;
+    if (rounded == 0)
+        rounded = 0; // no "-0.0"
+    return JsonDecimal(rounded, digits);
+}
+
+JsonDecimal JsonDecimal::shortest(double value)
+{
+    return JsonDecimal(value == 0 ? 0.0 : value, -1);
+}
+
+QByteArray JsonDecimal::text() const
+{
+    if (!std::isfinite(m_value))
+        return QByteArrayLiteral("null");
+    char buffer[400];
+    std::to_chars_result result;
+    if (m_digits >= 0) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, m_value, std::chars_format::fixed, m_digits);
+    } else {
+        // Fixed notation reads best; past 1e21 it would spell out every digit.
+        const auto format = std::abs(m_value) < 1e21 ? std::chars_format::fixed : std::chars_format::scientific;
+        result = std::to_chars(buffer, buffer + sizeof buffer, m_value, format);
+    }
+    if (result.ec != std::errc())
+        return QByteArrayLiteral("null");
+    QByteArray text(buffer, qsizetype(result.ptr - buffer));
+    if (m_digits == 0 || (m_digits < 0 && !text.contains('.') && !text.contains('e')))
+        text += ".0";
+    return text;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -154,6 +203,27 @@ OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const OrderedJs
     return *this;
 }
 
+OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const JsonDecimal &value)
+{
+    put(key, Node(std::in_place_index<3>, value));
+    return *this;
+}
+
+QJsonValue OrderedJsonObject::value(const QString &key) const
+{
+    for (const auto &[name, node] : m_members) {
+        if (name != key)
+            continue;
+        switch (node.index()) {
+        case 0: return std::get<0>(node);
+        case 1: return std::get<1>(node).toJsonObject();
+        case 2: return std::get<2>(node).toJsonArray();
+        case 3: return std::get<3>(node).value();
+        }
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 bool OrderedJsonObject::contains(const QString &key) const
 {
     for (const auto &member : m_members)
@@ -170,7 +240,7 @@ QStringList OrderedJsonObject::keys() const
     return result;
 }
 
-void OrderedJsonObject::write(QByteArray &out, bool indented, int depth) const
+void OrderedJsonObject::write(QByteArray &out, int indent, int depth) const
 {
     if (m_members.empty()) {
         out += "{}";
@@ -182,15 +252,16 @@ void OrderedJsonObject::write(QByteArray &out, bool indented, int depth) const
         if (!first)
             out += ',';
         first = false;
-        newline(out, indented, depth + 1);
-        writeKey(out, key, indented);
+        newline(out, indent, depth + 1);
+        writeKey(out, key, indent);
         switch (node.index()) {
-        case 0: writeValue(out, std::get<0>(node), indented, depth + 1); break;
-        case 1: std::get<1>(node).write(out, indented, depth + 1); break;
-        case 2: std::get<2>(node).write(out, indented, depth + 1); break;
+        case 0: writeValue(out, std::get<0>(node), indent, depth + 1); break;
+        case 1: std::get<1>(node).write(out, indent, depth + 1); break;
+        case 2: std::get<2>(node).write(out, indent, depth + 1); break;
+        case 3: out += std::get<3>(node).text(); break;
         }
     }
-    newline(out, indented, depth);
+    newline(out, indent, depth);
     out += '}';
 }
 
@@ -198,9 +269,16 @@ QByteArray OrderedJsonObject::toJson(QJsonDocument::JsonFormat format) const
 {
     QByteArray out;
     const bool indented = format == QJsonDocument::Indented;
-    write(out, indented, 0);
+    write(out, indented ? 4 : 0, 0);
     if (indented)
         out += '\n';
+    return out;
+}
+
+QByteArray OrderedJsonObject::toPrettyJson(int indent) const
+{
+    QByteArray out;
+    write(out, std::max(indent, 1), 0);
     return out;
 }
 
@@ -212,6 +290,7 @@ QJsonObject OrderedJsonObject::toJsonObject() const
         case 0: object.insert(key, std::get<0>(node)); break;
         case 1: object.insert(key, std::get<1>(node).toJsonObject()); break;
         case 2: object.insert(key, std::get<2>(node).toJsonArray()); break;
+        case 3: object.insert(key, std::get<3>(node).value()); break;
         }
     }
     return object;
@@ -231,7 +310,13 @@ OrderedJsonArray &OrderedJsonArray::append(const OrderedJsonObject &value)
     return *this;
 }
 
-void OrderedJsonArray::write(QByteArray &out, bool indented, int depth) const
+OrderedJsonArray &OrderedJsonArray::append(const JsonDecimal &value)
+{
+    m_items.emplace_back(std::in_place_index<2>, value);
+    return *this;
+}
+
+void OrderedJsonArray::write(QByteArray &out, int indent, int depth) const
 {
     if (m_items.empty()) {
         out += "[]";
@@ -243,13 +328,14 @@ void OrderedJsonArray::write(QByteArray &out, bool indented, int depth) const
         if (!first)
             out += ',';
         first = false;
-        newline(out, indented, depth + 1);
-        if (node.index() == 0)
-            writeValue(out, std::get<0>(node), indented, depth + 1);
-        else
-            std::get<1>(node).write(out, indented, depth + 1);
+        newline(out, indent, depth + 1);
+        switch (node.index()) {
+        case 0: writeValue(out, std::get<0>(node), indent, depth + 1); break;
+        case 1: std::get<1>(node).write(out, indent, depth + 1); break;
+        case 2: out += std::get<2>(node).text(); break;
+        }
     }
-    newline(out, indented, depth);
+    newline(out, indent, depth);
     out += ']';
 }
 
@@ -257,7 +343,7 @@ QByteArray OrderedJsonArray::toJson(QJsonDocument::JsonFormat format) const
 {
     QByteArray out;
     const bool indented = format == QJsonDocument::Indented;
-    write(out, indented, 0);
+    write(out, indented ? 4 : 0, 0);
     if (indented)
         out += '\n';
     return out;
@@ -266,8 +352,13 @@ QByteArray OrderedJsonArray::toJson(QJsonDocument::JsonFormat format) const
 QJsonArray OrderedJsonArray::toJsonArray() const
 {
     QJsonArray array;
-    for (const Node &node : m_items)
-        array.append(node.index() == 0 ? std::get<0>(node) : QJsonValue(std::get<1>(node).toJsonObject()));
+    for (const Node &node : m_items) {
+        switch (node.index()) {
+        case 0: array.append(std::get<0>(node)); break;
+        case 1: array.append(std::get<1>(node).toJsonObject()); break;
+        case 2: array.append(std::get<2>(node).value()); break;
+        }
+    }
     return array;
 }
 

@@ -2,6 +2,8 @@
 #include "core/config/app_config.h"
 #include "core/config/env_file.h"
 #include "core/services/coach/coach_ports.h"
+#include "core/services/error_reports/endpoint_policy.h"
+#include "core/services/error_reports/report_dsn.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,18 @@ TEST_F(AppConfigTest, TheCoachBaseUrlFollowsTheLivePort)
     EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://localhost:39144");
     CoachPorts::setCoachHttp(39151);
     EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://localhost:39151");
+}
+
+TEST_F(AppConfigTest, TheShippedDiagnosticEndpointsAreUsable)
+{
+    const auto dsn = ReportDsn::parse(AppConfig::errorReportDsn());
+    ASSERT_TRUE(dsn) << AppConfig::errorReportDsn().toStdString();
+    EXPECT_EQ(dsn->publicKey(), "7b3e9f10c2d84a56be17f0c39a2d5e84");
+    EXPECT_EQ(dsn->projectId(), "2");
+    EXPECT_EQ(dsn->envelopeUrl().scheme(), "https");
+    EXPECT_EQ(dsn->host(), QString::fromUtf8(config::kDefaultErrorReportHost));
+    EXPECT_EQ(AppConfig::errorReportReleasePrefix(), "linux");
+    EXPECT_TRUE(isAllowedDiagnosticEndpoint(QUrl(AppConfig::posthogHost())));
 }
 
 TEST_F(AppConfigTest, TheAssetIsLoadedFromAFileOrYieldsNothing)

@@ -1,6 +1,10 @@
+#include "core/services/analytics/system_facts.h"
 #include "core/services/analytics_service.h"
+#include "core/services/error_reports/diagnostic_http.h"
+#include "core/services/telemetry_service.h"
 #include "core/utils/section_scroll_analytics.h"
 #include "manual_clock.h"
+#include "wait.h"
 
 #include <QHash>
 
@@ -240,16 +244,41 @@ TEST_F(SectionScrollTest, AttachingToANewPositionLeavesTheOldOne)
     EXPECT_EQ(logged.size(), 1);
 }
 
+namespace {
+
+// The analytics service's machine facts and upload, held still: the event stays pending.
+class StillFacts final : public SystemFacts {
+public:
+    std::optional<int> cpuCores() const override { return 4; }
+    std::optional<qint64> totalRamBytes() const override { return std::nullopt; }
+    std::optional<qint64> residentMemoryBytes() const override { return std::nullopt; }
+    void gpuModel(QObject *, GpuDone done) const override { done(QStringLiteral("unknown")); }
+};
+
+class NoAnswerHttp final : public DiagnosticHttp {
+public:
+    void post(const DiagnosticRequest &, QObject *, Done) override {}
+};
+
+} // namespace
+
 TEST_F(SectionScrollTest, LogsToTheAnalyticsServiceByDefault)
 {
-    AnalyticsService::instance().clearEventHistoryForTesting();
+    AnalyticsService analytics(
+        AnalyticsService::Dependencies{std::make_shared<NoAnswerHttp>(), std::make_shared<StillFacts>()});
+    analytics.init(QStringLiteral("token"));
+    AnalyticsService::setInstanceForTesting(&analytics);
+    TelemetryService::instance().setEnabled(true);
+
     SectionScrollAnalyticsHandler handler(QStringLiteral("s_gsetting"), {{QStringLiteral("overview"), &overview}});
     handler.attachTo(&context, &position);
     stopAt(100);
-    const auto history = AnalyticsService::instance().eventHistory();
+    EXPECT_TRUE(waitUntil([&] { return !analytics.eventHistory().isEmpty(); }));
+    const auto history = analytics.eventHistory();
+    AnalyticsService::setInstanceForTesting(nullptr);
+    TelemetryService::instance().resetForTesting();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].name, "s_gsetting");
     EXPECT_EQ(history[0].properties.value("scroll_depth").toInt(), 10);
     EXPECT_EQ(history[0].status, EventStatus::Pending);
-    AnalyticsService::instance().clearEventHistoryForTesting();
 }

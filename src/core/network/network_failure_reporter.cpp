@@ -1,0 +1,263 @@
+#include "core/network/network_failure_reporter.h"
+
+#include "core/services/performance/normalize_route.h"
+#include "core/services/sentry_service.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <atomic>
+
+namespace kestrevan {
+
+namespace {
+
+class SentrySink final : public NetworkFailureSink {
+public:
+    void error(const QString &error, const QString &stackTrace, const QString &reason) override
+    {
+        SentryService::instance().recordError(error, stackTrace, reason);
+    }
+    void breadcrumb(const QString &message, const QMap<QString, QString> &data) override
+    {
+        QVariantMap values;
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            values.insert(it.key(), it.value());
+        SentryService::instance().breadcrumb(message, QStringLiteral("network"), values, QStringLiteral("warning"));
+    }
+    void warning(const QString &message, const QStringList &fingerprint, const QMap<QString, QString> &tags,
+                 const QVariantMap &extras) override
+    {
+        SentryService::instance().captureHandledWarning(message, fingerprint, tags, extras);
+    }
+};
+
+std::atomic<NetworkFailureSink *> g_sinkOverride{nullptr};
+QSet<QString> &warned()
+{
+    static auto *keys = new QSet<QString>; // endpoint "|" category; never cleared
+    return *keys;
+}
+
+NetworkFailureSink &sink()
+{
+    if (NetworkFailureSink *override = g_sinkOverride.load(std::memory_order_acquire))
+        return *override;
+    static auto *sentry = new SentrySink;
+    return *sentry;
+}
+
+QString textForm(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    return QStringLiteral("null");
+}
+
+} // namespace
+
+QString networkFailureKindName(NetworkFailureKind kind)
+{
+    switch (kind) {
+    case NetworkFailureKind::Timeout:
+        return QStringLiteral("timeout");
+    case NetworkFailureKind::Connection:
+        return QStringLiteral("connection");
+    case NetworkFailureKind::Server5xx:
+        return QStringLiteral("server5xx");
+    case NetworkFailureKind::AuthRejected:
+        return QStringLiteral("authRejected");
+    case NetworkFailureKind::ClientRejected:
+        return QStringLiteral("clientRejected");
+    case NetworkFailureKind::ContractError:
+        return QStringLiteral("contractError");
+    }
+    return QStringLiteral("contractError");
+}
+
+NetworkFailureKind NetworkFailureReporter::classify(const TransportError &error)
+{
+    if (error.underlying.isFormatError())
+        return NetworkFailureKind::ContractError;
+    switch (error.kind) {
+    case TransportErrorKind::ConnectionTimeout:
+    case TransportErrorKind::SendTimeout:
+    case TransportErrorKind::ReceiveTimeout:
+        return NetworkFailureKind::Timeout;
+    case TransportErrorKind::BadCertificate:
+    case TransportErrorKind::Cancelled:
+        return NetworkFailureKind::ContractError;
+    case TransportErrorKind::BadResponse: {
+        const int status = error.statusCode().value_or(0);
+        if (status >= 500 && status <= 599)
+            return NetworkFailureKind::Server5xx;
+        if (status == 401 || status == 403)
+            return NetworkFailureKind::AuthRejected;
+        if (status == 404 || status == 410 || status == 429)
+            return NetworkFailureKind::ClientRejected;
+        return NetworkFailureKind::ContractError;
+    }
+    case TransportErrorKind::ConnectionError:
+        return NetworkFailureKind::Connection;
+    case TransportErrorKind::Unknown:
+        return error.underlying.kind == UnderlyingErrorKind::Socket ||
+                       error.underlying.kind == UnderlyingErrorKind::HttpProtocol
+                   ? NetworkFailureKind::Connection
+                   : NetworkFailureKind::ContractError;
+    }
+    return NetworkFailureKind::ContractError;
+}
+
+std::optional<QString> NetworkFailureReporter::category(NetworkFailureKind kind, std::optional<int> status)
+{
+    switch (kind) {
+    case NetworkFailureKind::Timeout:
+        return QStringLiteral("timeout");
+    case NetworkFailureKind::Connection:
+        return QStringLiteral("connection");
+    case NetworkFailureKind::Server5xx:
+        return QStringLiteral("server-error");
+    case NetworkFailureKind::AuthRejected:
+        return QStringLiteral("auth-rejected");
+    case NetworkFailureKind::ClientRejected:
+        return status == 429 ? QStringLiteral("rate-limited") : QStringLiteral("not-found");
+    case NetworkFailureKind::ContractError:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString NetworkFailureReporter::scrub(const QString &text)
+{
+    static const QRegularExpression longHex(QStringLiteral(R"(\b[0-9a-fA-F-]{20,}\b)"));
+    static const QRegularExpression digits(QStringLiteral(R"(\d{4,})"));
+    QString out = text;
+    out.replace(longHex, QStringLiteral("<id>"));
+    out.replace(digits, QStringLiteral("<id>"));
+    out = out.trimmed();
+    if (out.size() > kMaxServerMessage)
+        out = out.left(kMaxServerMessage) + QStringLiteral("...");
+    return out;
+}
+
+std::optional<QString> NetworkFailureReporter::serverMessage(const ApiResponse &response)
+{
+    QJsonValue value;
+    if (response.data.isObject()) {
+        const QJsonObject body = response.data.toObject();
+        for (const char *key : {"message", "error", "detail"}) {
+            const QJsonValue candidate = body.value(QLatin1String(key));
+            if (!candidate.isUndefined() && !candidate.isNull()) {
+                value = candidate;
+                break;
+            }
+        }
+        if (value.isNull())
+            return std::nullopt;
+    } else if (response.data.isString()) {
+        value = response.data;
+    } else {
+        return std::nullopt;
+    }
+    const QString scrubbed = scrub(textForm(value));
+    return scrubbed.isEmpty() ? std::nullopt : std::optional<QString>(scrubbed);
+}
+
+void NetworkFailureReporter::setSinkForTesting(NetworkFailureSink *sink)
+{
+    g_sinkOverride.store(sink, std::memory_order_release);
+}
+
+void NetworkFailureReporter::resetForTesting()
+{
+    warned().clear();
+}
+
+NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace, const QString &endpoint,
+                                        const QString &source)
+{
+    NetworkFailureKind kind = NetworkFailureKind::ContractError;
+    try {
+        kind = NetworkFailureReporter::classify(error);
+        const QString route = normalizeRoute(endpoint);
+        const std::optional<int> status = error.statusCode();
+
+        if (kind == NetworkFailureKind::ContractError) {
+            sink().error(error.toString(), stackTrace,
+                         QStringLiteral("API Error - ") + source + QStringLiteral(": ") + route);
+            return kind;
+        }
+
+        const QString category = NetworkFailureReporter::category(kind, status).value_or(QString());
+        QMap<QString, QString> data{{QStringLiteral("endpoint"), route}, {QStringLiteral("category"), category}};
+        if (status)
+            data.insert(QStringLiteral("status"), QString::number(*status));
+        sink().breadcrumb(QStringLiteral("Network failure: ") + category, data);
+
+        if (kind == NetworkFailureKind::ClientRejected && status != 429)
+            return kind;
+        const QString key = route + QLatin1Char('|') + category;
+        if (warned().contains(key))
+            return kind;
+        warned().insert(key);
+
+        QMap<QString, QString> tags{{QStringLiteral("network_endpoint"), route},
+                                    {QStringLiteral("network_category"), category},
+                                    {QStringLiteral("network_source"), source}};
+        if (kind == NetworkFailureKind::AuthRejected) {
+            if (status)
+                tags.insert(QStringLiteral("status"), QString::number(*status));
+            if (error.response) {
+                if (const auto message = NetworkFailureReporter::serverMessage(*error.response))
+                    tags.insert(QStringLiteral("server_message"), *message);
+            }
+        }
+
+        QString message;
+        switch (kind) {
+        case NetworkFailureKind::Timeout:
+            message = QStringLiteral("Network request timed out");
+            break;
+        case NetworkFailureKind::Connection:
+            message = QStringLiteral("Network connection failed");
+            break;
+        case NetworkFailureKind::Server5xx:
+            message = QStringLiteral("Server returned an error");
+            break;
+        case NetworkFailureKind::AuthRejected:
+            message = QStringLiteral("Request rejected by the server");
+            break;
+        default:
+            message = QStringLiteral("Request rate limited");
+            break;
+        }
+        sink().warning(message, {QStringLiteral("network"), route, category}, tags);
+    } catch (...) {
+    }
+    return kind;
+}
+
+void reportBackendAnalysisFailure(const QJsonValue &error)
+{
+    try {
+        const QString text = error.isUndefined() || error.isNull() ? QStringLiteral("-") : textForm(error);
+        sink().warning(QStringLiteral("Backend analysis task failed"),
+                       {QStringLiteral("backend"), QStringLiteral("analytics-task"), QStringLiteral("analysis-failed")},
+                       {}, {{QStringLiteral("backend_error"), NetworkFailureReporter::scrub(text)}});
+    } catch (...) {
+    }
+}
+
+} // namespace kestrevan

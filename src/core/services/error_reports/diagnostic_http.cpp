@@ -1,0 +1,78 @@
+#include "core/services/error_reports/diagnostic_http.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/timer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace kestrevan {
+
+NetworkDiagnosticHttp::NetworkDiagnosticHttp() = default;
+
+NetworkDiagnosticHttp::~NetworkDiagnosticHttp() = default;
+
+void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *context, Done done)
+{
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
+    QNetworkReply *reply = m_network->post(networkRequest, request.body);
+    auto stopwatch = std::make_shared<Stopwatch>();
+    auto timedOut = std::make_shared<bool>(false);
+    QPointer<QObject> guard(context);
+
+    // One timer for the phases: armed at the start, re-armed while the body goes out and while
+    // the answer comes in, so a stalled peer is cut off after `timeout` of silence.
+    auto *phase = new Timer(reply);
+    phase->setSingleShot(true);
+    phase->setInterval(request.timeout);
+    QObject::connect(phase, &Timer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, phase, [phase](qint64 sent, qint64) {
+        if (sent > 0)
+            phase->start();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, phase, [reply, phase] {
+        reply->readAll(); // the body is not needed; keep nothing buffered
+        phase->start();
+    });
+    if (context)
+        QObject::connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
+    phase->start();
+
+    const std::chrono::milliseconds timeout = request.timeout;
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, stopwatch, timedOut, guard, hadContext = context != nullptr, timeout,
+                      done = std::move(done)] {
+                         reply->deleteLater();
+                         if (hadContext && !guard)
+                             return;
+                         DiagnosticResponse response;
+                         response.elapsed = stopwatch->elapsedMs();
+                         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                         if (*timedOut) {
+                             response.error =
+                                 QStringLiteral("timed out after %1 ms").arg(qint64(timeout.count()));
+                         } else if (status.isValid()) {
+                             response.status = status.toInt();
+                         } else {
+                             response.error = reply->errorString();
+                         }
+                         if (done)
+                             done(response);
+                     });
+}
+
+} // namespace kestrevan

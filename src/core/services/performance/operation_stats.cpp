@@ -1,0 +1,44 @@
+#include "core/services/performance/operation_stats.h"
+
+#include "core/services/performance/perf_math.h"
+
+#include <algorithm>
+
+namespace kestrevan {
+
+void OperationStats::add(double ms, bool failed)
+{
+    ++m_count;
+    if (failed)
+        ++m_failures;
+    m_totalMs += ms;
+    m_lastMs = ms;
+    if (ms > m_maxMs)
+        m_maxMs = ms;
+    m_recent[size_t(m_writeIndex % kRecent)] = ms;
+    ++m_writeIndex;
+    m_sorted.reset();
+}
+
+const QList<double> &OperationStats::recentSorted() const
+{
+    if (!m_sorted) {
+        const auto n = std::min<qint64>(m_count, kRecent);
+        QList<double> sorted(m_recent.begin(), m_recent.begin() + n);
+        std::sort(sorted.begin(), sorted.end());
+        m_sorted = std::move(sorted);
+    }
+    return *m_sorted;
+}
+
+double OperationStats::p50() const
+{
+    return percentile(recentSorted(), 50);
+}
+
+double OperationStats::p95() const
+{
+    return percentile(recentSorted(), 95);
+}
+
+} // namespace kestrevan

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace kestrevan {
+
+// A plain-text session log in the documents folder ("kestrevan_logs"), for the user to hand over
+// when asking for support. Each line is also printed to the console. Lines pass the secret
+// redactor first. Never throws; its own failures go to the console only.
+class KestrevanLogger {
+public:
+    static constexpr char kFolderName[] = "kestrevan_logs";
+
+    static KestrevanLogger &instance();
+
+    // Starts a new log file "kestrevan_<local time>.log" and writes the four header lines. Files of
+    // earlier calls stay. When the folder cannot be made the previous file stays current.
+    void initialize();
+
+    // One line: local ISO time, " ", "[tag] " when a tag is given, the message. Lines logged before
+    // the first initialize() reach only the console.
+    void log(const QString &message, const std::optional<QString> &tag = std::nullopt);
+
+    // The current log file, or none before the first successful initialize().
+    std::optional<QString> getLogFilePath() const { return m_path; }
+
+    // Test hook: back to "no file yet".
+    void resetForTesting() { m_path.reset(); }
+
+private:
+    KestrevanLogger() = default;
+
+    std::optional<QString> m_path;
+};
+
+} // namespace kestrevan

@@ -1,0 +1,190 @@
+#include "presentation/widgets/custom/app_snack_bar.h"
+
+#include "core/theme/bundled_fonts.h"
+#include "presentation/widgets/custom/custom_button.h"
+#include "presentation/widgets/custom/styled_text.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrevan {
+
+namespace {
+
+constexpr int kPaddingStart = 16;
+constexpr int kPaddingEnd = 8;
+constexpr int kPaddingVertical = 14;
+constexpr char kShownProperty[] = "kestrevanSnackBar";
+
+// The analytics mark: a rounded square with three rising bars.
+void paintAnalyticsIcon(QPainter &painter, const QRectF &box, QRgb color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor c = QColor::fromRgba(color);
+    const QRectF frame = box.adjusted(3, 3, -3, -3);
+    painter.setPen(QPen(c, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 2, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(c);
+    const double barWidth = 2;
+    const double base = frame.bottom() - 4;
+    const double heights[] = {5, 9, 7};
+    const double gap = (frame.width() - 3 * barWidth) / 4;
+    for (int i = 0; i < 3; ++i) {
+        const double x = frame.left() + gap * (i + 1) + barWidth * i;
+        painter.drawRect(QRectF(x, base - heights[i], barWidth, heights[i]));
+    }
+    painter.restore();
+}
+
+} // namespace
+
+TextStyle appSnackBarTextStyle()
+{
+    TextStyle s;
+    s.family = fonts::kGeist;
+    s.size = 13;
+    s.weight = 400;
+    s.height = 19.0 / 13.0;
+    s.color = 0xFFC5DCFF;
+    return s;
+}
+
+AppSnackBar *appSnackBar(SnackBarAction action)
+{
+    return new AppSnackBar(std::move(action));
+}
+
+AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
+    : QWidget(parent), m_actionInfo(std::move(action)), m_shape(kBarColor, kBarWidth),
+      m_message(new StyledText(kMessage, appSnackBarTextStyle(), this))
+{
+    setObjectName(QStringLiteral("app-snack-bar"));
+    m_message->setObjectName(QStringLiteral("snack-bar-message"));
+    CustomButtonOptions button;
+    button.text = m_actionInfo.label;
+    button.variant = ButtonVariant::Text;
+    button.size = ButtonSize::Small;
+    button.textColor = m_actionInfo.textColor;
+    button.padding = QMarginsF(12, 8, 12, 8);
+    button.onPressed = [this] {
+        // The caller's callback may tear the window down: take what is needed first.
+        const std::function<void()> callback = m_actionInfo.onPressed;
+        QPointer<AppSnackBar> self(this);
+        if (callback)
+            callback();
+        if (self)
+            dismiss();
+    };
+    m_action = new CustomButton(std::move(button), this);
+    m_action->setObjectName(QStringLiteral("snack-bar-action"));
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+AppSnackBar::~AppSnackBar()
+{
+    if (QWidget *host = parentWidget()) {
+        host->removeEventFilter(this);
+        if (host->property(kShownProperty).value<QObject *>() == this)
+            host->setProperty(kShownProperty, QVariant());
+    }
+}
+
+AppSnackBar *AppSnackBar::shownIn(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    return qobject_cast<AppSnackBar *>(window->property(kShownProperty).value<QObject *>());
+}
+
+void AppSnackBar::showIn(QWidget *context)
+{
+    QWidget *host = context ? context->window() : nullptr;
+    if (!host)
+        return;
+    if (AppSnackBar *shown = shownIn(host); shown && shown != this)
+        shown->dismiss();
+    setParent(host);
+    host->setProperty(kShownProperty, QVariant::fromValue<QObject *>(this));
+    host->installEventFilter(this);
+    place();
+    show();
+    raise();
+}
+
+void AppSnackBar::dismiss()
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    if (QWidget *host = parentWidget()) {
+        host->removeEventFilter(this);
+        if (host->property(kShownProperty).value<QObject *>() == this)
+            host->setProperty(kShownProperty, QVariant());
+    }
+    hide();
+    emit dismissed();
+    deleteLater();
+}
+
+QSize AppSnackBar::sizeHint() const
+{
+    const int row = std::max({kIconSize, static_cast<int>(std::ceil(appSnackBarTextStyle().lineHeight())),
+                              m_action->sizeHint().height() - kPaddingVertical});
+    const int width = kPaddingStart + static_cast<int>(kBarWidth) + kIconSize + kIconGap +
+                      m_message->sizeHint().width() + m_action->sizeHint().width() + kPaddingEnd;
+    return QSize(width, row + 2 * kPaddingVertical);
+}
+
+void AppSnackBar::place()
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return;
+    const int w = std::max(0, host->width() - 2 * kMarginSide);
+    const int h = sizeHint().height();
+    setGeometry(kMarginSide, host->height() - kMarginBottom - h, w, h);
+}
+
+void AppSnackBar::layoutContent()
+{
+    const QSize action = m_action->sizeHint();
+    const int actionLeft = width() - kPaddingEnd - action.width();
+    m_action->setGeometry(actionLeft, (height() - action.height()) / 2, action.width(), action.height());
+    const int textLeft = kPaddingStart + static_cast<int>(kBarWidth) + kIconSize + kIconGap;
+    const int textWidth = std::max(0, actionLeft - textLeft);
+    const int textHeight = m_message->heightForWidth(textWidth);
+    m_message->setGeometry(textLeft, (height() - textHeight) / 2, textWidth, textHeight);
+}
+
+void AppSnackBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutContent();
+}
+
+bool AppSnackBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppSnackBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    painter.fillPath(m_shape.outerPath(box), QColor::fromRgba(kBackground));
+    m_shape.paint(painter, box);
+    const double left = kPaddingStart + m_shape.dimensions().left();
+    paintAnalyticsIcon(painter, QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize), kIconColor);
+}
+
+} // namespace kestrevan

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/theme/text_style.h"
+#include "presentation/widgets/custom/edge_bar_border.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace kestrevan {
+
+class CustomButton;
+class StyledText;
+
+// The action of a snack bar: its label, colour and callback are the caller's.
+struct SnackBarAction {
+    QString label;
+    QRgb textColor = 0xFF3D8BFF;
+    std::function<void()> onPressed;
+};
+
+// The application's one snack bar: "Your session summary is ready." with an action. It floats
+// above the window's bottom edge and is persistent: it stays until its action is taken or it is
+// dismissed, whatever its display time.
+class AppSnackBar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QRgb kBackground = 0xFF0F1725;
+    static constexpr QRgb kIconColor = 0xFF8FA6C4;
+    static constexpr QRgb kBarColor = 0xFF3D8BFF;
+    static constexpr double kBarWidth = 2;
+    static constexpr int kIconSize = 24;
+    static constexpr int kIconGap = 12;
+    static constexpr std::chrono::milliseconds kDisplayDuration{8000};
+    // Floating: kept this far from the window's sides and bottom.
+    static constexpr int kMarginSide = 15;
+    static constexpr int kMarginBottom = 10;
+    static inline const QString kMessage = QStringLiteral("Your session summary is ready.");
+
+    explicit AppSnackBar(SnackBarAction action, QWidget *parent = nullptr);
+    ~AppSnackBar() override;
+
+    std::chrono::milliseconds displayDuration() const { return kDisplayDuration; }
+    bool isPersistent() const { return true; }
+    bool isFloating() const { return true; }
+    const EdgeBarBorder &shape() const { return m_shape; }
+    CustomButton *actionButton() const { return m_action; }
+    StyledText *messageText() const { return m_message; }
+
+    // Shows the bar floating over the window of `context`, replacing one already shown there.
+    void showIn(QWidget *context);
+    // Hides and deletes it.
+    void dismiss();
+    // The bar shown over `window`, if any.
+    static AppSnackBar *shownIn(const QWidget *window);
+
+    QSize sizeHint() const override;
+
+signals:
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    void layoutContent();
+
+    SnackBarAction m_actionInfo;
+    EdgeBarBorder m_shape;
+    StyledText *m_message;
+    CustomButton *m_action;
+    bool m_dismissed = false;
+};
+
+// The snack bar's text: Geist, 13 px (not scaled), weight 400, line height 19 px, 0xFFC5DCFF.
+TextStyle appSnackBarTextStyle();
+
+// Builds the snack bar with `action`; show it with `showIn`.
+AppSnackBar *appSnackBar(SnackBarAction action);
+
+} // namespace kestrevan

@@ -1,0 +1,400 @@
+#include "core/network/api_path.h"
+#include "core/network/backend_endpoints.h"
+#include "core/network/backend_hosts.h"
+#include "core/network/backend_http_client.h"
+#include "core/network/client_identity.h"
+#include "core/services/hibernation_service.h"
+#include "core/services/performance/perf_monitor.h"
+#include "loopback_http_server.h"
+#include "manual_clock.h"
+#include "network_test_support.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace kestrevan;
+using namespace kestrevan::test;
+
+namespace {
+
+const QByteArray kHistory = "/player/76561198000000001/history";
+
+QString historyPath()
+{
+    return ApiPath("player").steamId("76561198000000001").add("history").toString();
+}
+
+// A backend client against a loopback server, on the manual clock, with its own performance
+// monitor and no jitter.
+class BackendHttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        PerfMonitor::setInstanceForTesting(&monitor);
+    }
+
+    void TearDown() override
+    {
+        PerfMonitor::setInstanceForTesting(nullptr);
+        HibernationService::instance().setStateForTesting(HibernationState::Awake);
+        BackendEndpoints::setForTesting(std::nullopt);
+    }
+
+    BackendHttpClient client()
+    {
+        BackendHttpClient::Settings settings;
+        settings.random = [] { return 0.5; };
+        return BackendHttpClient(server.url("/").toString().chopped(1), settings);
+    }
+
+    const OperationStats *operation(const QString &name) const { return monitor.state().operations.find(name); }
+
+    ManualClock clock;
+    ScopedClockOverride clockOverride{clock};
+    PerfMonitor monitor{PerfMonitor::Options{&clock, {}, {}, {}, 1}};
+    LoopbackHttpServer server;
+    QObject context;
+};
+
+TEST_F(BackendHttpClientTest, TransientFailuresAreRetriedAndEveryAttemptIsTimed)
+{
+    for (int i = 0; i < 3; ++i)
+        server.enqueue("GET", kHistory, HttpResponse::json(502, R"({"error":"bad gateway"})"));
+    server.route("GET", kHistory, HttpResponse::json(200, R"({"matches":[]})"));
+    const BackendHttpClient http = client();
+
+    Outcome outcome;
+    http.get(historyPath(), &context, outcome.callback());
+    for (const auto backoff : {1000ms, 3000ms, 7000ms}) {
+        ASSERT_TRUE(waitForTimer(clock, backoff)) << backoff.count();
+        clock.advance(backoff);
+    }
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.response().data.toObject().value("matches").toArray().size(), 0);
+    EXPECT_EQ(outcome.response().requestOptions.extra.value("transient_retry_count"), 3);
+    EXPECT_EQ(server.requestCount(kHistory), 4);
+
+    const OperationStats *stats = operation("http GET /player/:id/history");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->count(), 4);
+    EXPECT_EQ(stats->failures(), 3);
+}
+
+TEST_F(BackendHttpClientTest, TransientRetriesStopAfterThree)
+{
+    server.route("GET", kHistory, HttpResponse::json(503, "{}"));
+    const BackendHttpClient http = client();
+    Outcome outcome;
+    http.get(historyPath(), &context, outcome.callback());
+    for (const auto backoff : {1000ms, 3000ms, 7000ms}) {
+        ASSERT_TRUE(waitForTimer(clock, backoff));
+        clock.advance(backoff);
+    }
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::BadResponse);
+    EXPECT_EQ(outcome.error().statusCode(), 503);
+    EXPECT_EQ(server.requestCount(kHistory), 4);
+}
+
+TEST_F(BackendHttpClientTest, RequestsThatMustNotBeRepeatedFailAtOnce)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const BackendHttpClient &, Outcome &)> send;
+        HttpResponse answer;
+    };
+    const Case cases[] = {
+        {"POST", [this](const BackendHttpClient &http, Outcome &o) { http.post("/report", QJsonObject{{"a", 1}}, &context, o.callback()); },
+         HttpResponse::json(502, "{}")},
+        {"503 asking for more than the budget",
+         [this](const BackendHttpClient &http, Outcome &o) { http.get("/report", &context, o.callback()); },
+         HttpResponse::json(503, "{}").header("Retry-After", "40")},
+        {"no_transient_retry",
+         [this](const BackendHttpClient &http, Outcome &o) {
+             Options options;
+             options.extra.insert("no_transient_retry", true);
+             http.get("/report", &context, o.callback(), {}, options);
+         },
+         HttpResponse::json(504, "{}")},
+        {"limit_reached",
+         [this](const BackendHttpClient &http, Outcome &o) { http.get("/report", &context, o.callback()); },
+         HttpResponse::json(429, R"({"status":"limit_reached","retry_after_seconds":1})")},
+    };
+    for (const auto &c : cases) {
+        server.clearLog();
+        server.route("", "/report", c.answer);
+        const BackendHttpClient http = client();
+        Outcome outcome;
+        c.send(http, outcome);
+        ASSERT_TRUE(settle(outcome)) << c.name;
+        ASSERT_FALSE(outcome.ok()) << c.name;
+        EXPECT_EQ(outcome.error().statusCode(), c.answer.status) << c.name;
+        EXPECT_EQ(server.requestCount("/report"), 1) << c.name;
+        EXPECT_EQ(clock.pendingTimers(), 0) << c.name; // no retry waiting either
+    }
+}
+
+TEST_F(BackendHttpClientTest, NoTransientRetryWhileHibernating)
+{
+    server.route("GET", kHistory, HttpResponse::json(502, "{}"));
+    const BackendHttpClient http = client();
+
+    HibernationService::instance().setStateForTesting(HibernationState::Hibernating);
+    Outcome atOnce;
+    http.get(historyPath(), &context, atOnce.callback());
+    ASSERT_TRUE(settle(atOnce));
+    EXPECT_EQ(atOnce.error().statusCode(), 502);
+    EXPECT_EQ(server.requestCount(kHistory), 1);
+
+    // Hibernation that begins during the wait cancels the retry after the wait.
+    HibernationService::instance().setStateForTesting(HibernationState::Awake);
+    Outcome afterWait;
+    http.get(historyPath(), &context, afterWait.callback());
+    ASSERT_TRUE(waitForTimer(clock, 1s));
+    HibernationService::instance().setStateForTesting(HibernationState::Hibernating);
+    clock.advance(1s);
+    ASSERT_TRUE(settle(afterWait));
+    EXPECT_EQ(afterWait.error().statusCode(), 502);
+    EXPECT_EQ(server.requestCount(kHistory), 2);
+}
+
+TEST_F(BackendHttpClientTest, RateLimitWaitsAsTheServerAsksUpToAMinute)
+{
+    server.enqueue("GET", "/busy", HttpResponse::json(429, "{}").header("Retry-After", "120"));
+    server.enqueue("GET", "/busy", HttpResponse::json(429, R"({"retry_after_seconds":"7"})").header("Retry-After", "0"));
+    server.route("GET", "/busy", HttpResponse::json(200, R"({"ok":1})"));
+    const BackendHttpClient http = client();
+
+    Outcome outcome;
+    http.get("/busy", &context, outcome.callback());
+    ASSERT_TRUE(waitForTimer(clock, 60s));
+    clock.advance(59s);
+    drainEvents();
+    EXPECT_EQ(server.requestCount("/busy"), 1);
+    clock.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/busy") == 2; }));
+    ASSERT_TRUE(waitForTimer(clock, 7s));
+    clock.advance(7s);
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.response().requestOptions.extra.value("rate_limit_retry_count"), 2);
+}
+
+TEST_F(BackendHttpClientTest, RateLimitRetriesStillRunWithoutTransientRetries)
+{
+    server.route("POST", "/lesson", HttpResponse::json(429, "{}"));
+    const BackendHttpClient http = client();
+
+    // A POST, so the transient interceptor never retries: each wait below is the rate limiter's.
+    Outcome outcome;
+    http.post("/lesson", QJsonObject{{"match_id", "1"}}, &context, outcome.callback());
+    for (const auto backoff : {1s, 2s, 4s}) {
+        ASSERT_TRUE(waitForTimer(clock, backoff));
+        clock.advance(backoff);
+    }
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_EQ(outcome.error().statusCode(), 429);
+    EXPECT_EQ(server.requestCount("/lesson"), 4);
+    EXPECT_EQ(operation("http POST /lesson")->count(), 4);
+
+    // Sent through the underlying client with "no_retry_on_429", a 429 comes back at once.
+    server.clearLog();
+    Options options;
+    options.extra.insert("no_retry_on_429", true);
+    Outcome direct;
+    http.httpClient().post("/lesson", "{}", &context, direct.callback(), {}, options);
+    ASSERT_TRUE(settle(direct));
+    EXPECT_EQ(direct.error().statusCode(), 429);
+    ASSERT_TRUE(direct.error().response.has_value());
+    EXPECT_EQ(server.requestCount("/lesson"), 1);
+}
+
+TEST_F(BackendHttpClientTest, SafetyNetCancelsTheRequestAndItsRetries)
+{
+    server.route("GET", "/busy", HttpResponse::json(429, "{}").header("Retry-After", "120"));
+    const BackendHttpClient http = client();
+    Options shortTimeouts;
+    shortTimeouts.connectTimeout = 5s;
+    shortTimeouts.receiveTimeout = 5s;
+
+    Outcome outcome;
+    http.get("/busy", &context, outcome.callback(), {}, shortTimeouts);
+    ASSERT_TRUE(waitForTimer(clock, 60s));
+    clock.advance(60s);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/busy") == 2; }));
+    ASSERT_TRUE(waitForTimer(clock, 30s)); // the safety net, before the second 60 s wait ends
+    clock.advance(30s);
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::ReceiveTimeout);
+    EXPECT_EQ(outcome.error().message, "Request timed out (safety net)");
+    EXPECT_EQ(outcome.error().requestOptions.path, "/busy");
+
+    drainEvents();
+    EXPECT_EQ(clock.pendingTimers(), 0); // the pending retry is gone
+    clock.advance(10min);
+    drainEvents();
+    EXPECT_EQ(server.requestCount("/busy"), 2);
+    EXPECT_EQ(outcome.deliveries, 1);
+}
+
+TEST_F(BackendHttpClientTest, SafetyNetAbortsAHangingTransfer)
+{
+    server.route("GET", "/hang", HttpResponse::stall());
+    const BackendHttpClient http = client();
+    Options noTimeouts; // only the safety net bounds it
+    noTimeouts.connectTimeout = 0ms;
+    noTimeouts.receiveTimeout = 0ms;
+
+    Outcome outcome;
+    http.get("/hang", &context, outcome.callback(), {}, noTimeouts);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/hang") == 1; }));
+    ASSERT_TRUE(waitForTimer(clock, 90s));
+    clock.advance(90s);
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_EQ(outcome.error().message, "Request timed out (safety net)");
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+    drainEvents();
+    EXPECT_EQ(outcome.deliveries, 1);
+}
+
+TEST_F(BackendHttpClientTest, NonUtf8HeaderBecomesAConnectionError)
+{
+    server.route("GET", "/odd", HttpResponse::json(200, "{}").header("X-Trace", "caf\xe9"));
+    const BackendHttpClient http = client();
+    Outcome outcome;
+    http.get("/odd", &context, outcome.callback());
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::ConnectionError);
+    EXPECT_TRUE(outcome.error().message.startsWith(
+        "HTTP header parsing failed (non-UTF-8 bytes in GCP response headers): "));
+    EXPECT_TRUE(outcome.error().underlying.isFormatError());
+    EXPECT_EQ(outcome.error().requestOptions.path, "/odd");
+}
+
+TEST_F(BackendHttpClientTest, RefusesPathsThatLeaveTheBaseUrl)
+{
+    LoopbackHttpServer other;
+    ASSERT_TRUE(other.listen());
+    const BackendHttpClient http = client();
+    const QString port = QString::number(server.port());
+    for (const QString &path : {other.url("/steal").toString(), QStringLiteral("//evil.example/x"),
+                                QStringLiteral("file:///etc/passwd"), QStringLiteral(":1/x"),
+                                QStringLiteral("@evil.example/x"), QStringLiteral("x")}) {
+        Outcome outcome;
+        http.get(path, &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome)) << path.toStdString();
+        EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown) << path.toStdString();
+    }
+    EXPECT_EQ(other.requestCount(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(http.acceptsPath("/player/1/history?page=2"));
+    Q_UNUSED(port);
+}
+
+class IdentityHeadersTest : public BackendHttpClientTest {
+protected:
+    void SetUp() override
+    {
+        BackendHttpClientTest::SetUp();
+        ClientIdentity::setCurrentForTesting(ClientIdentity(QString("1.4.2"), 3, "linux", QString("6.1.0"), QString("x64")));
+        setKestrevanBackendHostsForTesting(QSet<QString>{"127.0.0.2", "127.0.0.1"});
+    }
+    void TearDown() override
+    {
+        setKestrevanBackendHostsForTesting(std::nullopt);
+        ClientIdentity::setCurrentForTesting(std::nullopt);
+        BackendHttpClientTest::TearDown();
+    }
+};
+
+TEST_F(IdentityHeadersTest, SentToBackendHostsAndNeverToLoopback)
+{
+    LoopbackHttpServer backend(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(backend.listen());
+    backend.route("GET", "/echo", HttpResponse::json(200, "{}"));
+    server.route("GET", "/echo", HttpResponse::json(200, "{}"));
+
+    Options callerHeaders;
+    callerHeaders.headers.set("User-Agent", "caller/1.0");
+    Outcome toBackend;
+    BackendHttpClient(backend.url("/").toString().chopped(1)).get("/echo", &context, toBackend.callback(), {}, callerHeaders);
+    Outcome toLoopback;
+    client().get("/echo", &context, toLoopback.callback());
+    ASSERT_TRUE(settle(toBackend) && settle(toLoopback));
+
+    const HttpRequest seen = backend.requests().first();
+    const std::pair<QByteArray, QByteArray> expected[] = {
+        {"User-Agent", "Kestrevan/1.4.2 (Linux 6.1.0; x64) patch/3"},
+        {"X-Kestrevan-Client", "desktop"},
+        {"X-Kestrevan-App-Version", "1.4.2"},
+        {"X-Kestrevan-Patch", "3"},
+        {"X-Kestrevan-Os", "linux"},
+        {"X-Kestrevan-Os-Version", "6.1.0"},
+        {"X-Kestrevan-Arch", "x64"},
+    };
+    for (const auto &[name, value] : expected)
+        EXPECT_EQ(seen.header(name), value) << name.toStdString();
+
+    const HttpRequest loopback = server.requests().first();
+    for (const auto &[name, value] : expected) {
+        if (name != "User-Agent")
+            EXPECT_FALSE(loopback.hasHeader(name)) << name.toStdString();
+    }
+    EXPECT_FALSE(loopback.header("User-Agent").startsWith("Kestrevan"));
+}
+
+TEST_F(BackendHttpClientTest, FactoriesSendTheirKeyHeader)
+{
+    BackendEndpoints endpoints = BackendEndpoints::builtIn();
+    const QString local = server.url("/").toString().chopped(1);
+    endpoints.backendApi = local;
+    endpoints.cloudFunctions = local;
+    endpoints.publicBucket = local;
+    BackendEndpoints::setForTesting(endpoints);
+    server.setFallback([](const HttpRequest &) { return HttpResponse::json(200, "{}"); });
+
+    struct Case {
+        const char *name;
+        BackendHttpClient client;
+        QByteArray path;
+        QByteArray keyHeader; // empty: no key at all
+    };
+    Case cases[] = {
+        {"statsApi", BackendHttpClient::statsApi("key-stats-0001"), "/stats-api-dev/x", "X-API-Key"},
+        {"benchmarkApiV2", BackendHttpClient::benchmarkApiV2("key-bench-0001"), "/stats-api-dev/v1/benchmark/x", "X-API-Key"},
+        {"goalSettingsApi", BackendHttpClient::goalSettingsApi("key-meta-0001"), "/dota2-meta-dev/x", "X-API-Key"},
+        {"publicCheckApi", BackendHttpClient::publicCheckApi("key-public-0001"), "/x", "X-API-Key"},
+        {"updateMatchApi", BackendHttpClient::updateMatchApi("key-update-0001"), "/x", "X-API-KEY"},
+        {"benchmarkApi", BackendHttpClient::benchmarkApi(), "/benchmarks/hero_specific/current_week/x", ""},
+    };
+    for (auto &c : cases) {
+        server.clearLog();
+        Outcome outcome;
+        c.client.get("/x", &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome)) << c.name;
+        ASSERT_EQ(server.requests().size(), 1) << c.name;
+        const HttpRequest seen = server.requests().first();
+        EXPECT_EQ(seen.path(), c.path) << c.name;
+        EXPECT_EQ(seen.header("Content-Type"), "application/json") << c.name;
+        EXPECT_EQ(seen.header("Accept"), "application/json") << c.name;
+        const auto names = [&] {
+            QList<QByteArray> out;
+            for (const auto &header : seen.headers)
+                out.append(header.first);
+            return out;
+        }();
+        if (c.keyHeader.isEmpty()) {
+            EXPECT_FALSE(seen.hasHeader("X-API-Key")) << c.name;
+        } else {
+            EXPECT_TRUE(names.contains(c.keyHeader)) << c.name; // spelled exactly
+            EXPECT_FALSE(seen.header(c.keyHeader).isEmpty()) << c.name;
+        }
+    }
+}
+
+} // namespace

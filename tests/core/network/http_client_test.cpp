@@ -1,0 +1,353 @@
+#include "core/errors/app_exception.h"
+#include "core/network/api_path.h"
+#include "core/network/http_client.h"
+#include "loopback_http_server.h"
+#include "manual_clock.h"
+#include "network_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace kestrevan;
+using namespace kestrevan::test;
+
+namespace {
+
+TEST(RequestUrl, AppendsPathCollapsesSlashesAndEncodesQuery)
+{
+    struct Case {
+        QString base;
+        QString path;
+        QueryParameters query;
+        QString url;
+    } cases[] = {
+        {"https://fn.example/stats-api-dev", "/player/7656/history", {}, "https://fn.example/stats-api-dev/player/7656/history"},
+        {"https://fn.example/", "/health", {}, "https://fn.example/health"},
+        {"https://fn.example//a/", "//b///c", {}, "https://fn.example/a/b/c"},
+        {"https://fn.example/base", "https://other.example//x", {}, "https://other.example/x"},
+        {"https://fn.example", "/s", {{"q", "a b&c=d/é"}, {"page", "2"}}, "https://fn.example/s?q=a%20b%26c%3Dd%2F%C3%A9&page=2"},
+        {"https://fn.example", "/s?x=1", {{"y", "2"}}, "https://fn.example/s?x=1&y=2"},
+        {"https://fn.example", "/s?next=http://a//b", {}, "https://fn.example/s?next=http://a//b"},
+    };
+    for (const auto &c : cases) {
+        RequestOptions options;
+        options.baseUrl = c.base;
+        options.path = c.path;
+        options.queryParameters = c.query;
+        EXPECT_EQ(options.uri().toString(QUrl::FullyEncoded), c.url) << c.path.toStdString();
+    }
+}
+
+TEST(RequestPath, EncodesSegmentsAndChecksIds)
+{
+    EXPECT_EQ(ApiPath("player").steamId("76561198000000001").add("history").toString(),
+              "/player/76561198000000001/history");
+    EXPECT_EQ(ApiPath("/v1/benchmark/").segment("a/b?c#d").matchId("42").toString(), "/v1/benchmark/a%2Fb%3Fc%23d/42");
+    EXPECT_EQ(ApiPath().toString(), "/");
+
+    try {
+        ApiPath("player").steamId("7656/../admin");
+        FAIL() << "a Steam id with other characters than digits was accepted";
+    } catch (const ValidationException &e) {
+        EXPECT_EQ(e.message(), "Invalid Steam ID format");
+        EXPECT_EQ(e.code(), std::optional<QString>("INVALID_STEAM_ID"));
+    }
+    for (const char *id : {"", "12a", " 12", "-1", "١٢"})
+        EXPECT_THROW(ApiPath("match").matchId(QString::fromUtf8(id)), ValidationException) << id;
+    for (const char *segment : {"", ".", ".."})
+        EXPECT_THROW(ApiPath("x").segment(QString::fromLatin1(segment)), ValidationException) << segment;
+}
+
+// Records what passes through it, in order, into a shared log.
+class LoggingInterceptor final : public Interceptor {
+public:
+    LoggingInterceptor(QString name, QStringList &log) : m_name(std::move(name)), m_log(log) {}
+    void onRequest(RequestOptions options, RequestInterceptorHandler handler) override
+    {
+        m_log.append(m_name + " request " + options.extra.value("attempt", 0).toString());
+        handler.next(std::move(options));
+    }
+    void onResponse(ApiResponse response, ResponseInterceptorHandler handler) override
+    {
+        m_log.append(m_name + " response " + QString::number(response.status()));
+        handler.next(std::move(response));
+    }
+    void onError(TransportError error, ErrorInterceptorHandler handler) override
+    {
+        m_log.append(m_name + " error " + QString::number(error.statusCode().value_or(0)));
+        handler.next(std::move(error));
+    }
+
+private:
+    QString m_name;
+    QStringList &m_log;
+};
+
+// Re-dispatches a failed request once, counting attempts in the value map.
+class RetryOnceInterceptor final : public Interceptor {
+public:
+    explicit RetryOnceInterceptor(Redispatch redispatch) : m_redispatch(std::move(redispatch)) {}
+    void onError(TransportError error, ErrorInterceptorHandler handler) override
+    {
+        RequestOptions options = error.requestOptions;
+        if (options.extra.value("attempt", 0).toInt() >= 1) {
+            handler.next(std::move(error));
+            return;
+        }
+        options.extra.insert("attempt", 1);
+        HttpCall *retry = m_redispatch(options, handler.call());
+        QObject::connect(retry, &HttpCall::finished, handler.call(), [retry, handler] {
+            if (retry->result().isOk())
+                handler.resolve(retry->result().response());
+            else
+                handler.next(retry->result().error());
+        });
+    }
+
+private:
+    Redispatch m_redispatch;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen()); }
+
+    HttpClient client(BaseOptions options = {})
+    {
+        if (options.baseUrl.isEmpty())
+            options.baseUrl = server.url("/").toString().chopped(1);
+        return HttpClient(std::move(options));
+    }
+
+    ManualClock clock;
+    ScopedClockOverride clockOverride{clock};
+    LoopbackHttpServer server;
+    QObject context;
+};
+
+TEST_F(HttpClientTest, InterceptorsRunInOrderAndRedispatchKeepsTheValueMap)
+{
+    QStringList log;
+    HttpClient http = client();
+    http.addInterceptor(std::make_shared<LoggingInterceptor>("first", log));
+    http.addInterceptor(std::make_shared<RetryOnceInterceptor>(http.redispatcher()));
+    http.addInterceptor(std::make_shared<LoggingInterceptor>("last", log));
+    server.enqueue("GET", "/thing", HttpResponse::json(500, R"({"e":1})"));
+    server.route("GET", "/thing", HttpResponse::json(200, R"({"ok":true})"));
+
+    Outcome outcome;
+    http.get("/thing", &context, outcome.callback());
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.response().data.toObject().value("ok"), true);
+    EXPECT_EQ(outcome.response().requestOptions.extra.value("attempt"), 1);
+    EXPECT_EQ(log, QStringList({"first request 0", "last request 0", "first error 500", // the retry runs the
+                                "first request 1", "last request 1", "first response 200", // whole chain again
+                                "last response 200"}));
+    EXPECT_EQ(server.requestCount("/thing"), 2);
+    drainEvents();
+    EXPECT_EQ(outcome.deliveries, 1);
+}
+
+TEST_F(HttpClientTest, DecodesBodiesByContentType)
+{
+    const auto typed = [](const QByteArray &body, const QByteArray &type) {
+        HttpResponse r;
+        r.body = body;
+        r.header("Content-Type", type);
+        return r;
+    };
+    struct Case {
+        const char *path;
+        HttpResponse answer;
+        QJsonValue data;
+    } cases[] = {
+        {"/object", HttpResponse::json(200, R"({"a":[1,2]})"), QJsonObject{{"a", QJsonArray{1, 2}}}},
+        {"/array", HttpResponse::json(200, "[1]"), QJsonArray{1}},
+        {"/scalar", HttpResponse::json(200, R"("done")"), QJsonValue("done")},
+        {"/problem", typed("null", "application/problem+json; charset=utf-8"), QJsonValue()},
+        {"/text", HttpResponse::text(200, R"({"not":"decoded"})"), QJsonValue(R"({"not":"decoded"})")},
+        {"/empty", HttpResponse::json(200, ""), QJsonValue()},
+    };
+    const HttpClient http = client();
+    for (const auto &c : cases) {
+        server.route("GET", c.path, c.answer);
+        Outcome outcome;
+        http.get(QString::fromLatin1(c.path), &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome)) << c.path;
+        ASSERT_TRUE(outcome.ok()) << c.path;
+        EXPECT_EQ(outcome.response().data, c.data) << c.path;
+    }
+
+    // Large documents decode off the UI thread, with the same result.
+    QJsonArray many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(i);
+    server.route("GET", "/large", HttpResponse::json(200, QJsonDocument(many).toJson(QJsonDocument::Compact)));
+    Outcome large;
+    http.get("/large", &context, large.callback());
+    ASSERT_TRUE(settle(large));
+    ASSERT_TRUE(large.ok());
+    EXPECT_EQ(large.response().data.toArray().size(), 20000);
+}
+
+TEST_F(HttpClientTest, FailuresCarryTheirKind)
+{
+    server.route("GET", "/missing", HttpResponse::json(404, R"({"detail":"no such player"})"));
+    server.route("GET", "/broken-json", HttpResponse::json(200, "{nope"));
+    server.route("GET", "/latin1-header", HttpResponse::json(200, "{}").header("X-Region", "M\xfcnchen"));
+    const HttpClient http = client();
+
+    Outcome missing;
+    http.get("/missing", &context, missing.callback());
+    ASSERT_TRUE(settle(missing));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().kind, TransportErrorKind::BadResponse);
+    ASSERT_TRUE(missing.error().response.has_value());
+    EXPECT_EQ(missing.error().response->status(), 404);
+    EXPECT_EQ(missing.error().response->data.toObject().value("detail"), "no such player");
+
+    Outcome brokenJson;
+    http.get("/broken-json", &context, brokenJson.callback());
+    ASSERT_TRUE(settle(brokenJson));
+    ASSERT_FALSE(brokenJson.ok());
+    EXPECT_EQ(brokenJson.error().kind, TransportErrorKind::Unknown);
+    EXPECT_EQ(brokenJson.error().underlying.kind, UnderlyingErrorKind::Format);
+
+    Outcome latin1;
+    http.get("/latin1-header", &context, latin1.callback());
+    ASSERT_TRUE(settle(latin1));
+    ASSERT_FALSE(latin1.ok());
+    EXPECT_EQ(latin1.error().underlying.kind, UnderlyingErrorKind::HeaderFormat);
+    EXPECT_TRUE(latin1.error().message.contains("X-Region"));
+}
+
+TEST_F(HttpClientTest, RefusedPortIsAConnectionError)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    BaseOptions options;
+    options.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const HttpClient http = client(options);
+    Outcome outcome;
+    http.get("/anything", &context, outcome.callback());
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::ConnectionError);
+    EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::Socket);
+}
+
+TEST_F(HttpClientTest, SilentServerEndsInAReceiveTimeout)
+{
+    server.route("GET", "/silent", HttpResponse::stall());
+    BaseOptions options;
+    options.connectTimeout = 5s;
+    options.receiveTimeout = 2s;
+    const HttpClient http = client(options);
+
+    Outcome outcome;
+    http.get("/silent", &context, outcome.callback());
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/silent") == 1; }));
+    ASSERT_TRUE(waitForTimer(clock, 2s)); // the request is out: the receive time-out runs
+    clock.advance(1999ms);
+    drainEvents();
+    EXPECT_FALSE(outcome.arrived());
+    clock.advance(1ms);
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::ReceiveTimeout);
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; })); // the transfer was aborted
+}
+
+TEST_F(HttpClientTest, ConnectionDroppedBeforeTheAnswerIsAProtocolError)
+{
+    server.route("GET", "/drop", HttpResponse::stall());
+    const HttpClient http = client();
+    Outcome outcome;
+    http.get("/drop", &context, outcome.callback());
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/drop") == 1; }));
+    server.closeAllConnections();
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
+    EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::HttpProtocol);
+}
+
+TEST_F(HttpClientTest, CancelEndsTheCallOnceAndAbortsTheTransfer)
+{
+    server.route("GET", "/silent", HttpResponse::stall());
+    const HttpClient http = client();
+    Outcome outcome;
+    QPointer<HttpCall> call = http.get("/silent", &context, outcome.callback());
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/silent") == 1; }));
+    ASSERT_TRUE(call);
+    call->cancel();
+    call->cancel();
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::Cancelled);
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0 && !call; }));
+    EXPECT_EQ(outcome.deliveries, 1);
+}
+
+TEST_F(HttpClientTest, NothingIsDeliveredToADestroyedContext)
+{
+    server.route("GET", "/ok", HttpResponse::json(200, "{}"));
+    const HttpClient http = client();
+    Outcome outcome;
+    auto gone = std::make_unique<QObject>();
+    QPointer<HttpCall> call = http.get("/ok", gone.get(), outcome.callback());
+    gone.reset();
+    EXPECT_TRUE(waitUntil([&] { return !call; }));
+    drainEvents();
+    EXPECT_FALSE(outcome.arrived());
+}
+
+TEST_F(HttpClientTest, OriginBoundHeadersStayWithTheBaseOrigin)
+{
+    LoopbackHttpServer other;
+    ASSERT_TRUE(other.listen());
+    other.route("GET", "/x", HttpResponse::json(200, "{}"));
+    server.route("GET", "/x", HttpResponse::json(200, "{}"));
+    // Redirects elsewhere are not followed, so the key cannot travel with one.
+    server.route("GET", "/moved", HttpResponse::text(302, "").header("Location", other.url("/x").toEncoded()));
+
+    BaseOptions options;
+    options.headers.set("X-API-Key", "k-123456789");
+    options.originBoundHeaders = {"X-API-Key"};
+    const HttpClient http = client(options);
+
+    Outcome own;
+    Outcome foreign;
+    Outcome moved;
+    http.get("/x", &context, own.callback());
+    http.get(other.url("/x").toString(), &context, foreign.callback());
+    http.get("/moved", &context, moved.callback());
+    ASSERT_TRUE(settle(own) && settle(foreign) && settle(moved));
+
+    EXPECT_TRUE(own.ok());
+    EXPECT_EQ(server.requests().first().header("X-API-Key"), "k-123456789");
+    EXPECT_TRUE(foreign.ok());
+    ASSERT_EQ(other.requestCount("/x"), 1);
+    EXPECT_FALSE(other.requests().first().hasHeader("X-API-Key"));
+    ASSERT_FALSE(moved.ok());
+    EXPECT_EQ(moved.error().kind, TransportErrorKind::BadResponse);
+    EXPECT_EQ(moved.error().statusCode(), 302);
+    EXPECT_EQ(other.requestCount("/x"), 1);
+}
+
+TEST(TransportText, KeepsIdsAndQueriesOutOfMessages)
+{
+    const QString text = redactTransportText(
+        "Error transferring https://fn.example/stats-api-dev/player/76561198000000001/history?api_key=abc - server "
+        "replied: Not Found");
+    EXPECT_EQ(text, "Error transferring https://fn.example/stats-api-dev/player/:id/history - server replied: Not Found");
+}
+
+} // namespace
