@@ -78,4 +78,57 @@ static void BM_SentryContext(benchmark::State &state)
 }
 BENCHMARK(BM_SentryContext);
 
+// The monitor screen's snapshot, taken every second, and the flush's summary, once every ring and
+// table is full: both copy only bounded lists.
+static void fillEverything(PerfMonitor &monitor)
+{
+    qint64 vsync = 0;
+    for (int i = 0; i < 600; ++i)
+        monitor.handleFrameTimings({frame(vsync += 16000)});
+    for (int i = 0; i < 200; ++i)
+        monitor.mark(QStringLiteral("mark %1").arg(i));
+    for (int i = 0; i < 360; ++i)
+        monitor.handleTick(4500, 5000, 100 + i);
+    for (int i = 0; i < 128; ++i)
+        monitor.recordOperation(QStringLiteral("GET /endpoint/%1").arg(i), 20 + i);
+    for (int t = 0; t < 720; ++t) {
+        QList<ProcessInfoSample> rows;
+        for (int pid = 1; pid <= 8; ++pid)
+            rows.append(ProcessInfoSample{pid, 0, QStringLiteral("proc %1").arg(pid), 50.0, 10.0, std::nullopt, 4, 8});
+        monitor.recordProcessRows(t * 5000, rows);
+    }
+}
+
+static void BM_Snapshot(benchmark::State &state)
+{
+    test::ManualClock clock;
+    PerfMonitor monitor(benchOptions(clock));
+    fillEverything(monitor);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(monitor.snapshot(true, &ProcessSnapshot::isCoachName));
+}
+BENCHMARK(BM_Snapshot);
+
+static void BM_SummaryJson(benchmark::State &state)
+{
+    test::ManualClock clock;
+    PerfMonitor monitor(benchOptions(clock));
+    fillEverything(monitor);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(monitor.summaryJson().toJson());
+}
+BENCHMARK(BM_SummaryJson);
+
+// The export's pretty encoding of a full report, which runs on a worker.
+static void BM_ExportEncoding(benchmark::State &state)
+{
+    test::ManualClock clock;
+    PerfMonitor monitor(benchOptions(clock));
+    fillEverything(monitor);
+    const OrderedJsonObject report = monitor.snapshot().toJson();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.toPrettyJson());
+}
+BENCHMARK(BM_ExportEncoding);
+
 BENCHMARK_MAIN();

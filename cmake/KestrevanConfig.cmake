@@ -12,6 +12,16 @@ set(KESTREVAN_ANALYTICS_TOKEN "Rk2vQm8TzLp4WcY7nHd1XsJ9bFg3MeA6uKo5NtV0iGqPyUw" 
     "Product-analytics project token shipped with the application")
 set(KESTREVAN_FUNCTIONS_HOST "functions.kestrevan.app" CACHE STRING
     "Backend functions host (the statistics API is https://<host>/stats-api-dev)")
+set(KESTREVAN_API_HOST "api.kestrevan.app" CACHE STRING "Backend API host (https://<host>)")
+set(KESTREVAN_SECOND_API_HOST "api2.kestrevan.app" CACHE STRING "Second backend API host (https://<host>)")
+set(KESTREVAN_GOAL_SETTING_HOST "goals.kestrevan.app" CACHE STRING
+    "Goal-setting service host (https://<host>)")
+set(KESTREVAN_SESSION_SUMMARY_HOST "summaries.kestrevan.app" CACHE STRING
+    "Session-summary service host (https://<host>)")
+set(KESTREVAN_PUBLIC_BUCKET "storage.kestrevan.app/kestrevan-public" CACHE STRING
+    "Public cloud-storage bucket: host and bucket path (https://<value>)")
+set(KESTREVAN_STATIC_CONTENT_HOST "static.kestrevan.app" CACHE STRING
+    "Static content host of the shared datasets and the signed manifests (https://<host>)")
 set(KESTREVAN_ERROR_REPORT_HOST "errors.kestrevan.app" CACHE STRING
     "Error-report ingestion host (the DSN is https://<key>@<host>/<project>)")
 set(KESTREVAN_ERROR_REPORT_KEY "7b3e9f10c2d84a56be17f0c39a2d5e84" CACHE STRING
@@ -32,6 +42,12 @@ kestrevan_c_string(KESTREVAN_C_POSTHOG_TOKEN "${POSTHOG_TOKEN}")
 kestrevan_c_string(KESTREVAN_C_ANALYTICS_HOST "${KESTREVAN_ANALYTICS_HOST}")
 kestrevan_c_string(KESTREVAN_C_ANALYTICS_TOKEN "${KESTREVAN_ANALYTICS_TOKEN}")
 kestrevan_c_string(KESTREVAN_C_FUNCTIONS_HOST "${KESTREVAN_FUNCTIONS_HOST}")
+kestrevan_c_string(KESTREVAN_C_API_HOST "${KESTREVAN_API_HOST}")
+kestrevan_c_string(KESTREVAN_C_SECOND_API_HOST "${KESTREVAN_SECOND_API_HOST}")
+kestrevan_c_string(KESTREVAN_C_GOAL_SETTING_HOST "${KESTREVAN_GOAL_SETTING_HOST}")
+kestrevan_c_string(KESTREVAN_C_SESSION_SUMMARY_HOST "${KESTREVAN_SESSION_SUMMARY_HOST}")
+kestrevan_c_string(KESTREVAN_C_PUBLIC_BUCKET "${KESTREVAN_PUBLIC_BUCKET}")
+kestrevan_c_string(KESTREVAN_C_STATIC_CONTENT_HOST "${KESTREVAN_STATIC_CONTENT_HOST}")
 kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_HOST "${KESTREVAN_ERROR_REPORT_HOST}")
 kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_KEY "${KESTREVAN_ERROR_REPORT_KEY}")
 kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_PROJECT "${KESTREVAN_ERROR_REPORT_PROJECT}")

@@ -98,6 +98,11 @@ QString AppConfig::errorReportReleasePrefix()
     return QString::fromUtf8(config::kDefaultReleasePrefix);
 }
 
+QString AppConfig::staticContentBaseUrl()
+{
+    return QStringLiteral("https://") + QString::fromUtf8(config::kDefaultStaticContentHost);
+}
+
 std::optional<QString> AppConfig::loadEnvAsset(const QString &path)
 {
     QFile file(path);

@@ -27,6 +27,8 @@ public:
     static QString errorReportDsn();
     // The error-report release is this prefix, "@" and the application's version.
     static QString errorReportReleasePrefix();
+    // https://<static content host>: the shared datasets and the signed manifests.
+    static QString staticContentBaseUrl();
 
     // Loads the configuration asset. Returns nothing on success, else the error; the asset then
     // yields nothing (shipped builds carry none).

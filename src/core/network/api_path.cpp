@@ -26,10 +26,10 @@ bool ApiPath::isDigits(QStringView text)
     return true;
 }
 
-ApiPath &ApiPath::add(QStringView fixed)
+ApiPath &ApiPath::add(const QString &fixed)
 {
-    for (const QStringView part : fixed.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        segment(part.toString());
+    for (const QString &part : fixed.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        segment(part);
     return *this;
 }
 
@@ -44,7 +44,8 @@ ApiPath &ApiPath::segment(const QString &value)
 ApiPath &ApiPath::steamId(const QString &id)
 {
     if (!isDigits(id))
-        throw ValidationException(QStringLiteral("Invalid Steam ID format"), QStringLiteral("INVALID_STEAM_ID"));
+        throw ValidationException(QStringLiteral("Invalid Steam ID format"),
+                                  QStringLiteral("INVALID_STEAM_ID"));
     m_segments.append(id);
     return *this;
 }

@@ -17,10 +17,10 @@ class ApiPath {
 public:
     ApiPath() = default;
     // Fixed segments, written by the developer: "player/history" or "/v1/benchmark".
-    explicit ApiPath(QStringView fixed) { add(fixed); }
+    explicit ApiPath(const QString &fixed) { add(fixed); }
 
     // Fixed segments, split at "/"; empty parts are skipped.
-    ApiPath &add(QStringView fixed);
+    ApiPath &add(const QString &fixed);
     // One segment from any text: must not be empty, "." or "..".
     ApiPath &segment(const QString &value);
     // Decimal digits only: "Invalid Steam ID format" (code "INVALID_STEAM_ID") otherwise.

@@ -21,12 +21,12 @@ QString https(const char *host)
 BackendEndpoints BackendEndpoints::builtIn()
 {
     BackendEndpoints endpoints;
-    endpoints.backendApi = QStringLiteral("https://api.kestrevan.app");
-    endpoints.secondBackendApi = QStringLiteral("https://api2.kestrevan.app");
+    endpoints.backendApi = https(config::kDefaultApiHost);
+    endpoints.secondBackendApi = https(config::kDefaultSecondApiHost);
     endpoints.cloudFunctions = https(config::kDefaultFunctionsHost);
-    endpoints.goalSettingService = QStringLiteral("https://goals.kestrevan.app");
-    endpoints.sessionSummaryService = QStringLiteral("https://summaries.kestrevan.app");
-    endpoints.publicBucket = QStringLiteral("https://storage.kestrevan.app/kestrevan-public");
+    endpoints.goalSettingService = https(config::kDefaultGoalSettingHost);
+    endpoints.sessionSummaryService = https(config::kDefaultSessionSummaryHost);
+    endpoints.publicBucket = https(config::kDefaultPublicBucket);
     return endpoints;
 }
 

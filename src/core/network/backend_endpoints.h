@@ -18,9 +18,15 @@ struct BackendEndpoints {
 
     QString statsFunction() const { return cloudFunctions + QStringLiteral("/stats-api-dev"); }
     QString metaFunction() const { return cloudFunctions + QStringLiteral("/dota2-meta-dev"); }
-    QString benchmarkFunction() const { return cloudFunctions + QStringLiteral("/stats-api-dev/v1/benchmark"); }
+    QString benchmarkFunction() const
+    {
+        return cloudFunctions + QStringLiteral("/stats-api-dev/v1/benchmark");
+    }
     QString diagnosticsUpload() const { return backendApi + QStringLiteral("/diagnostics/upload"); }
-    QString heroBenchmarks() const { return publicBucket + QStringLiteral("/benchmarks/hero_specific/current_week"); }
+    QString heroBenchmarks() const
+    {
+        return publicBucket + QStringLiteral("/benchmarks/hero_specific/current_week");
+    }
 
     // The built-in settings, or those a test installed.
     static BackendEndpoints current();

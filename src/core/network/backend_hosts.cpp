@@ -17,18 +17,12 @@ QSet<QString> computeHosts()
 {
     const BackendEndpoints endpoints = BackendEndpoints::current();
     const QStringList sources = {
-        endpoints.backendApi,        // the API base URL, as the sign-in,
-        endpoints.backendApi,        // match-update
-        endpoints.backendApi,        // and settings clients give it
-        endpoints.diagnosticsUpload(),
-        endpoints.secondBackendApi,
-        endpoints.statsFunction(),
-        endpoints.cloudFunctions,
-        endpoints.metaFunction(),
-        endpoints.benchmarkFunction(),
-        endpoints.goalSettingService,
-        endpoints.sessionSummaryService,
-        AppConfig::lessonsBaseUrl(),
+        endpoints.backendApi, // the API base URL, as the sign-in,
+        endpoints.backendApi, // match-update
+        endpoints.backendApi, // and settings clients give it
+        endpoints.diagnosticsUpload(), endpoints.secondBackendApi,      endpoints.statsFunction(),
+        endpoints.cloudFunctions,      endpoints.metaFunction(),        endpoints.benchmarkFunction(),
+        endpoints.goalSettingService,  endpoints.sessionSummaryService, AppConfig::lessonsBaseUrl(),
     };
     QSet<QString> hosts;
     for (const QString &source : sources) {

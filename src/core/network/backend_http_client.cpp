@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/network/backend_endpoints.h"
 #include "core/network/client_identity_interceptor.h"
+#include "core/network/perf_interceptor.h"
 #include "core/network/rate_limit_interceptor.h"
 #include "core/network/transient_retry_interceptor.h"
 #include "core/services/hibernation_service.h"
@@ -53,21 +54,21 @@ BackendHttpClient::BackendHttpClient(const QString &baseUrl, Settings settings)
     options.headers.set("Content-Type", "application/json");
     options.headers.set("Accept", "application/json");
 
-    std::function<bool()> suspended = settings.suspended;
-    if (!suspended)
-        suspended = [] { return HibernationService::instance().isHibernating(); };
+    // Asked at the moment of each retry: no retries while the window hibernates for a match.
+    auto suspended = [] { return HibernationService::instance().isHibernating(); };
     TransientRetryInterceptor::Settings retrySettings;
     retrySettings.random = settings.random;
 
     m_http.addInterceptor(std::make_shared<ClientIdentityInterceptor>());
-    m_http.addInterceptor(std::make_shared<PerfInterceptor>(settings.recorder));
+    m_http.addInterceptor(std::make_shared<PerfInterceptor>());
     m_http.addInterceptor(
         std::make_shared<RateLimitInterceptor>(kMaxRateLimitRetries, timerSleep(), m_http.redispatcher()));
-    m_http.addInterceptor(
-        std::make_shared<TransientRetryInterceptor>(m_http.redispatcher(), std::move(suspended), retrySettings));
+    m_http.addInterceptor(std::make_shared<TransientRetryInterceptor>(m_http.redispatcher(),
+                                                                      std::move(suspended), retrySettings));
 }
 
-BackendHttpClient BackendHttpClient::keyed(const QString &baseUrl, const QByteArray &header, const QString &apiKey)
+BackendHttpClient BackendHttpClient::keyed(const QString &baseUrl, const QByteArray &header,
+                                           const QString &apiKey)
 {
     BackendHttpClient client(baseUrl);
     SecretRedactor::registerSecret(apiKey);
@@ -124,14 +125,16 @@ BackendHttpClient BackendHttpClient::benchmarkApi()
 bool BackendHttpClient::acceptsPath(const QString &path) const
 {
     static const QRegularExpression scheme(QStringLiteral(R"(^\s*[A-Za-z][A-Za-z0-9+.\-]*:)"));
-    if (scheme.match(path).hasMatch() || path.startsWith(QLatin1String("//")) || path.contains(QLatin1Char('\\')))
+    if (scheme.match(path).hasMatch() || path.startsWith(QLatin1String("//")) ||
+        path.contains(QLatin1Char('\\')))
         return false;
     const QUrl base(m_http.options().baseUrl);
     return sameOrigin(m_http.compose("GET", path).uri(), base);
 }
 
 QPointer<HttpCall> BackendHttpClient::get(const QString &path, QObject *context, ResultCallback done,
-                                          const QueryParameters &queryParameters, const Options &options) const
+                                          const QueryParameters &queryParameters,
+                                          const PerRequestOptions &options) const
 {
     return run(m_http.compose("GET", path, queryParameters, options), context, std::move(done));
 }
@@ -142,14 +145,18 @@ QPointer<HttpCall> BackendHttpClient::post(const QString &path, const QJsonValue
     return run(m_http.compose("POST", path, queryParameters, {}, bodyBytes(body)), context, std::move(done));
 }
 
-QPointer<HttpCall> BackendHttpClient::run(const RequestOptions &options, QObject *context, ResultCallback done) const
+QPointer<HttpCall> BackendHttpClient::run(const RequestOptions &options, QObject *context,
+                                          ResultCallback done) const
 {
     const QString path = options.path;
     if (!acceptsPath(path)) {
-        const QString message = QStringLiteral("Refused request path: only paths under the client's base URL are sent");
-        return HttpClient::deliver(HttpClient::failed(TransportError{TransportErrorKind::Unknown, pathOnly(path),
+        const QString message =
+            QStringLiteral("Refused request path: only paths under the client's base URL are sent");
+        return HttpClient::deliver(HttpClient::failed(TransportError{TransportErrorKind::Unknown,
+                                                                     pathOnly(path),
                                                                      std::nullopt,
-                                                                     {UnderlyingErrorKind::Other, message}, message}),
+                                                                     {UnderlyingErrorKind::Other, message},
+                                                                     message}),
                                    context, std::move(done));
     }
 
@@ -157,9 +164,13 @@ QPointer<HttpCall> BackendHttpClient::run(const RequestOptions &options, QObject
     auto *safetyNet = new Timer(call);
     safetyNet->setSingleShot(true);
     QObject::connect(safetyNet, &Timer::timeout, call, [call, path] {
-        call->failWith(TransportError{TransportErrorKind::ReceiveTimeout, pathOnly(path), std::nullopt, {},
+        call->failWith(TransportError{TransportErrorKind::ReceiveTimeout,
+                                      pathOnly(path),
+                                      std::nullopt,
+                                      {},
                                       QString::fromLatin1(kSafetyNetMessage)});
     });
+    QObject::connect(call, &HttpCall::finished, safetyNet, &Timer::stop);
     safetyNet->start(kSafetyNet);
 
     return HttpClient::deliver(call, context, [path, done = std::move(done)](const HttpResult &result) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/network/http_client.h"
-#include "core/network/perf_interceptor.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -40,9 +39,7 @@ public:
 
     // Stand-ins for tests; empty members take the defaults.
     struct Settings {
-        std::function<double()> random;     // jitter of the transient retries
-        std::function<bool()> suspended;    // default: HibernationService is hibernating
-        PerfInterceptor::Recorder recorder; // default: PerfMonitor::instance()
+        std::function<double()> random; // jitter of the transient retries, in [0, 1)
     };
 
     explicit BackendHttpClient(const QString &baseUrl, Settings settings = {});
@@ -56,13 +53,14 @@ public:
     static BackendHttpClient llmApi(const QString &apiKey);
     static BackendHttpClient goalSettingServiceApi(const QString &apiKey);
     static BackendHttpClient updateMatchApi(const QString &apiKey); // key header "X-API-KEY"
-    static BackendHttpClient benchmarkApi();                         // the public bucket, no key
+    static BackendHttpClient benchmarkApi();                        // the public bucket, no key
 
     QPointer<HttpCall> get(const QString &path, QObject *context, ResultCallback done,
-                           const QueryParameters &queryParameters = {}, const Options &options = {}) const;
+                           const QueryParameters &queryParameters = {},
+                           const PerRequestOptions &options = {}) const;
     // A JSON object or array is sent as JSON text, a string as it is.
-    QPointer<HttpCall> post(const QString &path, const QJsonValue &body, QObject *context, ResultCallback done,
-                            const QueryParameters &queryParameters = {}) const;
+    QPointer<HttpCall> post(const QString &path, const QJsonValue &body, QObject *context,
+                            ResultCallback done, const QueryParameters &queryParameters = {}) const;
 
     // The underlying client. Requests sent through it directly have no safety net.
     HttpClient &httpClient() { return m_http; }

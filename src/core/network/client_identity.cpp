@@ -23,8 +23,8 @@ std::optional<QString> userAgentToken(const std::optional<QString> &value)
         return std::nullopt;
     QString token;
     for (const QChar c : *sanitized) {
-        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(';') || c == QLatin1Char('/') ||
-            c.isSpace())
+        if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(';') ||
+            c == QLatin1Char('/') || c.isSpace())
             continue;
         token.append(c);
     }
@@ -32,13 +32,14 @@ std::optional<QString> userAgentToken(const std::optional<QString> &value)
 }
 
 // A provider's answer, or nothing when it throws, fails or is cancelled.
-template <typename T> QFuture<std::optional<T>> ask(const std::function<QFuture<std::optional<T>>()> &provider)
+template <typename T>
+QFuture<std::optional<T>> ask(const std::function<QFuture<std::optional<T>>()> &provider)
 {
     try {
         if (provider) {
-            return provider()
-                .onFailed([] { return std::optional<T>(); })
-                .onCanceled([] { return std::optional<T>(); });
+            return provider().onFailed([] { return std::optional<T>(); }).onCanceled([] {
+                return std::optional<T>();
+            });
         }
     } catch (...) {
     }
@@ -94,9 +95,10 @@ ClientIdentity ClientIdentity::detect()
     try {
         struct utsname name {};
         if (::uname(&name) == 0) {
-            const QString text = QStringLiteral("%1 %2 %3").arg(QString::fromLocal8Bit(name.sysname),
-                                                                 QString::fromLocal8Bit(name.release),
-                                                                 QString::fromLocal8Bit(name.version));
+            const QString text =
+                QStringLiteral("%1 %2 %3")
+                    .arg(QString::fromLocal8Bit(name.sysname), QString::fromLocal8Bit(name.release),
+                         QString::fromLocal8Bit(name.version));
             osVersion = parseOsVersion(os, text);
         }
     } catch (...) {
@@ -115,25 +117,28 @@ QFuture<void> ClientIdentity::initialize(AppVersionProvider appVersion, PatchNum
     QObject *context = QCoreApplication::instance();
     auto apply = [](const std::optional<QString> &version, const std::optional<int> &patch) {
         const ClientIdentity base = current();
-        replaceCurrent(ClientIdentity(version ? version : base.appVersion(), patch ? patch : base.patchNumber(),
-                                      base.os(), base.osVersion(), base.arch()));
+        replaceCurrent(ClientIdentity(version ? version : base.appVersion(),
+                                      patch ? patch : base.patchNumber(), base.os(), base.osVersion(),
+                                      base.arch()));
     };
     if (!context) {
         // No event loop to hop back to: the providers' futures are awaited where they finish.
         return ask<QString>(appVersion)
             .then([patchNumber, apply](const std::optional<QString> &version) {
-                return ask<int>(patchNumber).then(
-                    [version, apply](const std::optional<int> &patch) { apply(version, patch); });
+                return ask<int>(patchNumber).then([version, apply](const std::optional<int> &patch) {
+                    apply(version, patch);
+                });
             })
             .unwrap();
     }
     return ask<QString>(appVersion)
-        .then(context,
-              [patchNumber, apply, context](const std::optional<QString> &version) {
-                  return ask<int>(patchNumber).then(context, [version, apply](const std::optional<int> &patch) {
-                      apply(version, patch);
-                  });
-              })
+        .then(
+            context,
+            [patchNumber, apply, context](const std::optional<QString> &version) {
+                return ask<int>(patchNumber).then(context, [version, apply](const std::optional<int> &patch) {
+                    apply(version, patch);
+                });
+            })
         .unwrap();
 }
 
@@ -160,7 +165,8 @@ ClientIdentity::Headers ClientIdentity::headers() const
 QString ClientIdentity::userAgent() const
 {
     const auto versionToken = userAgentToken(m_appVersion);
-    const QString product = versionToken ? QStringLiteral("Kestrevan/") + *versionToken : QStringLiteral("Kestrevan");
+    const QString product =
+        versionToken ? QStringLiteral("Kestrevan/") + *versionToken : QStringLiteral("Kestrevan");
 
     QString osName;
     if (m_os == QLatin1String("macos"))

@@ -1,5 +1,7 @@
 #include "core/network/http_call.h"
 
+#include "core/utils/future_result.h"
+
 #include "core/network/interceptor.h"
 #include "core/utils/timer.h"
 
@@ -36,8 +38,9 @@ QNetworkAccessManager *networkAccessManager()
 
 bool isJsonContentType(const QByteArray &contentType)
 {
-    static const QRegularExpression json(QStringLiteral(R"(^\s*(application/([\w.+-]*\+)?json|text/json)\s*(;|$))"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression json(
+        QStringLiteral(R"(^\s*(application/([\w.+-]*\+)?json|text/json)\s*(;|$))"),
+        QRegularExpression::CaseInsensitiveOption);
     return json.match(QString::fromLatin1(contentType)).hasMatch();
 }
 
@@ -64,9 +67,10 @@ DecodedBody decodeBody(const QByteArray &body, const QByteArray &contentType, Re
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson("[" + body + "]", &error);
     if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
-        return {QJsonValue(), QStringLiteral("FormatException: the response body is not valid JSON (%1)")
-                                  .arg(error.error != QJsonParseError::NoError ? error.errorString()
-                                                                               : QStringLiteral("several values"))};
+        return {QJsonValue(),
+                QStringLiteral("FormatException: the response body is not valid JSON (%1)")
+                    .arg(error.error != QJsonParseError::NoError ? error.errorString()
+                                                                 : QStringLiteral("several values"))};
     return {document.array().at(0), std::nullopt};
 }
 
@@ -78,7 +82,8 @@ std::optional<QString> invalidHeader(const HttpHeaders &headers)
             QString decoded = decoder.decode(*bytes);
             Q_UNUSED(decoded);
             if (decoder.hasError())
-                return QStringLiteral("FormatException: response header \"%1\" holds bytes that are not UTF-8")
+                return QStringLiteral(
+                           "FormatException: response header \"%1\" holds bytes that are not UTF-8")
                     .arg(QString::fromLatin1(name.toPercentEncoding("-_")));
         }
     }
@@ -152,7 +157,8 @@ void HttpCall::runResponse(int index, ApiResponse response)
     }
     auto state = std::make_shared<detail::HandlerState>(detail::HandlerState{this, index, false});
     try {
-        m_core->interceptors[size_t(index)]->onResponse(std::move(response), ResponseInterceptorHandler(state));
+        m_core->interceptors[size_t(index)]->onResponse(std::move(response),
+                                                        ResponseInterceptorHandler(state));
     } catch (const std::exception &e) {
         if (!state->used) {
             state->used = true;
@@ -186,16 +192,18 @@ void HttpCall::transfer(RequestOptions options)
     m_options = std::move(options);
     const QUrl url = m_options.uri();
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         const QString message = redactTransportText(QStringLiteral("Invalid request URL: ") +
-                                                     url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+                                                    url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
         runError(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
                                    UnderlyingError{UnderlyingErrorKind::Other, message}, message});
         return;
     }
 
     QNetworkRequest request(url);
-    for (const auto &[name, value] : m_options.headersFor(url).entries())
+    const HttpHeaders headers = m_options.headersFor(url);
+    for (const auto &[name, value] : headers.entries())
         request.setRawHeader(name, value);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -218,10 +226,24 @@ void HttpCall::transfer(RequestOptions options)
     m_reply = reply;
     m_sawSslErrors = false;
 
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+    // The connection is up once TLS is through, the body starts to go out or the request is sent;
+    // whichever the transport reports first (HTTP/2 does not report every step).
+    connect(reply, &QNetworkReply::encrypted, this, [this] {
+        if (m_phase != Phase::Connecting)
+            return;
+        if (m_options.body && !m_options.body->isEmpty())
+            armPhase(Phase::Sending, m_options.sendTimeout);
+        else
+            armPhase(Phase::Receiving, m_options.receiveTimeout);
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         if (m_phase == Phase::Connecting && sent > 0)
             m_phase = Phase::Sending;
-        if (m_phase == Phase::Sending)
+        if (m_phase != Phase::Sending)
+            return;
+        if (total > 0 && sent >= total)
+            armPhase(Phase::Receiving, m_options.receiveTimeout);
+        else
             armPhase(Phase::Sending, m_options.sendTimeout);
     });
     connect(reply, &QNetworkReply::requestSent, this, [this] {
@@ -294,9 +316,10 @@ void HttpCall::onReplyFinished()
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError code = reply->error();
     // Errors that only restate the status (4xx/5xx, refused redirects) still carry a response.
-    const bool statusError = (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
-                             (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError) ||
-                             code == QNetworkReply::InsecureRedirectError || code == QNetworkReply::TooManyRedirectsError;
+    const bool statusError =
+        (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
+        (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError) ||
+        code == QNetworkReply::InsecureRedirectError || code == QNetworkReply::TooManyRedirectsError;
     if (!status.isValid() || (code != QNetworkReply::NoError && !statusError)) {
         runError(0, transportFailure(reply));
         return;
@@ -304,7 +327,8 @@ void HttpCall::onReplyFinished()
 
     ApiResponse response;
     response.statusCode = status.toInt();
-    response.statusMessage = QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    response.statusMessage =
+        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.append(name, value);
     response.rawBody = reply->readAll();
@@ -312,7 +336,8 @@ void HttpCall::onReplyFinished()
 
     if (const auto headerError = invalidHeader(response.headers)) {
         runError(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
-                                   UnderlyingError{UnderlyingErrorKind::HeaderFormat, *headerError}, *headerError});
+                                   UnderlyingError{UnderlyingErrorKind::HeaderFormat, *headerError},
+                                   *headerError});
         return;
     }
 
@@ -323,11 +348,11 @@ void HttpCall::onReplyFinished()
         settle(std::move(response), decoded.formatError);
         return;
     }
-    QtConcurrent::run(decodeBody, response.rawBody, contentType, m_options.responseType)
-        .then(this, [this, response](const DecodedBody &decoded) mutable {
-            response.data = decoded.data;
-            settle(std::move(response), decoded.formatError);
-        });
+    onFutureResult(QtConcurrent::run(decodeBody, response.rawBody, contentType, m_options.responseType), this,
+                   [this, response](const DecodedBody &decoded) mutable {
+                       response.data = decoded.data;
+                       settle(std::move(response), decoded.formatError);
+                   });
 }
 
 void HttpCall::settle(ApiResponse response, const std::optional<QString> &formatError)
@@ -411,7 +436,10 @@ void HttpCall::failWith(TransportError error)
 
 void HttpCall::cancel()
 {
-    failWith(TransportError{TransportErrorKind::Cancelled, m_options, std::nullopt, {},
+    failWith(TransportError{TransportErrorKind::Cancelled,
+                            m_options,
+                            std::nullopt,
+                            {},
                             QStringLiteral("The request was cancelled")});
 }
 
@@ -430,7 +458,10 @@ void HttpCall::abandon()
 {
     if (isFinished())
         return;
-    m_result = HttpResult(TransportError{TransportErrorKind::Cancelled, m_options, std::nullopt, {},
+    m_result = HttpResult(TransportError{TransportErrorKind::Cancelled,
+                                         m_options,
+                                         std::nullopt,
+                                         {},
                                          QStringLiteral("The request was cancelled")});
     dropTransfer();
     abandonChildren();

@@ -16,7 +16,7 @@ void HttpClient::addInterceptor(std::shared_ptr<Interceptor> interceptor)
 }
 
 RequestOptions HttpClient::compose(const QByteArray &method, const QString &path,
-                                   const QueryParameters &queryParameters, const Options &options,
+                                   const QueryParameters &queryParameters, const PerRequestOptions &options,
                                    const std::optional<QByteArray> &body) const
 {
     const BaseOptions &base = d->options;
@@ -60,20 +60,22 @@ HttpCall *HttpClient::failed(TransportError error)
     return call;
 }
 
-QPointer<HttpCall> HttpClient::send(const RequestOptions &options, QObject *context, ResultCallback done) const
+QPointer<HttpCall> HttpClient::send(const RequestOptions &options, QObject *context,
+                                    ResultCallback done) const
 {
     return deliver(fetch(options), context, std::move(done));
 }
 
 QPointer<HttpCall> HttpClient::get(const QString &path, QObject *context, ResultCallback done,
-                                   const QueryParameters &queryParameters, const Options &options) const
+                                   const QueryParameters &queryParameters,
+                                   const PerRequestOptions &options) const
 {
     return send(compose("GET", path, queryParameters, options), context, std::move(done));
 }
 
 QPointer<HttpCall> HttpClient::post(const QString &path, const QByteArray &body, QObject *context,
                                     ResultCallback done, const QueryParameters &queryParameters,
-                                    const Options &options) const
+                                    const PerRequestOptions &options) const
 {
     return send(compose("POST", path, queryParameters, options, body), context, std::move(done));
 }

@@ -44,17 +44,20 @@ public:
     const std::vector<std::shared_ptr<Interceptor>> &interceptors() const { return d->interceptors; }
 
     // Request options from the base options and one request's own.
-    RequestOptions compose(const QByteArray &method, const QString &path, const QueryParameters &queryParameters = {},
-                           const Options &options = {}, const std::optional<QByteArray> &body = std::nullopt) const;
+    RequestOptions compose(const QByteArray &method, const QString &path,
+                           const QueryParameters &queryParameters = {}, const PerRequestOptions &options = {},
+                           const std::optional<QByteArray> &body = std::nullopt) const;
 
     // Runs `options` through the chain as a job (see HttpCall); `parent` owns it when given.
     HttpCall *fetch(const RequestOptions &options, QObject *parent = nullptr) const;
     QPointer<HttpCall> send(const RequestOptions &options, QObject *context, ResultCallback done) const;
 
     QPointer<HttpCall> get(const QString &path, QObject *context, ResultCallback done,
-                           const QueryParameters &queryParameters = {}, const Options &options = {}) const;
-    QPointer<HttpCall> post(const QString &path, const QByteArray &body, QObject *context, ResultCallback done,
-                            const QueryParameters &queryParameters = {}, const Options &options = {}) const;
+                           const QueryParameters &queryParameters = {},
+                           const PerRequestOptions &options = {}) const;
+    QPointer<HttpCall> post(const QString &path, const QByteArray &body, QObject *context,
+                            ResultCallback done, const QueryParameters &queryParameters = {},
+                            const PerRequestOptions &options = {}) const;
 
     // Re-dispatch through this client's whole chain; it does not keep the client alive.
     Redispatch redispatcher() const;

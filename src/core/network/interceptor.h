@@ -80,7 +80,8 @@ public:
 };
 
 // Waits `delay`, then calls `wake`, unless `context` is destroyed first.
-using SleepFunction = std::function<void(std::chrono::milliseconds delay, QObject *context, std::function<void()> wake)>;
+using SleepFunction =
+    std::function<void(std::chrono::milliseconds delay, QObject *context, std::function<void()> wake)>;
 // A plain timer delay on the project clock.
 SleepFunction timerSleep();
 

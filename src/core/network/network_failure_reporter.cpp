@@ -25,7 +25,8 @@ public:
         QVariantMap values;
         for (auto it = data.cbegin(); it != data.cend(); ++it)
             values.insert(it.key(), it.value());
-        SentryService::instance().breadcrumb(message, QStringLiteral("network"), values, QStringLiteral("warning"));
+        SentryService::instance().breadcrumb(message, QStringLiteral("network"), values,
+                                             QStringLiteral("warning"));
     }
     void warning(const QString &message, const QStringList &fingerprint, const QMap<QString, QString> &tags,
                  const QVariantMap &extras) override
@@ -43,7 +44,7 @@ QSet<QString> &warned()
 
 NetworkFailureSink &sink()
 {
-    if (NetworkFailureSink *override = g_sinkOverride.load(std::memory_order_acquire))
+    if (NetworkFailureSink * override = g_sinkOverride.load(std::memory_order_acquire))
         return *override;
     static auto *sentry = new SentrySink;
     return *sentry;
@@ -185,8 +186,8 @@ void NetworkFailureReporter::resetForTesting()
     warned().clear();
 }
 
-NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace, const QString &endpoint,
-                                        const QString &source)
+NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace,
+                                        const QString &endpoint, const QString &source)
 {
     NetworkFailureKind kind = NetworkFailureKind::ContractError;
     try {
@@ -201,7 +202,8 @@ NetworkFailureKind reportNetworkFailure(const TransportError &error, const QStri
         }
 
         const QString category = NetworkFailureReporter::category(kind, status).value_or(QString());
-        QMap<QString, QString> data{{QStringLiteral("endpoint"), route}, {QStringLiteral("category"), category}};
+        QMap<QString, QString> data{{QStringLiteral("endpoint"), route},
+                                    {QStringLiteral("category"), category}};
         if (status)
             data.insert(QStringLiteral("status"), QString::number(*status));
         sink().breadcrumb(QStringLiteral("Network failure: ") + category, data);
@@ -253,9 +255,10 @@ void reportBackendAnalysisFailure(const QJsonValue &error)
 {
     try {
         const QString text = error.isUndefined() || error.isNull() ? QStringLiteral("-") : textForm(error);
-        sink().warning(QStringLiteral("Backend analysis task failed"),
-                       {QStringLiteral("backend"), QStringLiteral("analytics-task"), QStringLiteral("analysis-failed")},
-                       {}, {{QStringLiteral("backend_error"), NetworkFailureReporter::scrub(text)}});
+        sink().warning(
+            QStringLiteral("Backend analysis task failed"),
+            {QStringLiteral("backend"), QStringLiteral("analytics-task"), QStringLiteral("analysis-failed")},
+            {}, {{QStringLiteral("backend_error"), NetworkFailureReporter::scrub(text)}});
     } catch (...) {
     }
 }

@@ -54,8 +54,8 @@ public:
 // Reports a transport error a remote datasource caught, under the endpoint (the request path as
 // the datasource knows it) and the datasource's label ("Player Stats", "PGA Detail", ...).
 // Returns its kind; the datasource then maps the error to an exception itself.
-NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace, const QString &endpoint,
-                                        const QString &source);
+NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace,
+                                        const QString &endpoint, const QString &source);
 
 // Reports a session-analysis task that the backend says failed, with its error value (null or
 // undefined when absent).

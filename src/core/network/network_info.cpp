@@ -13,7 +13,8 @@ SystemReachabilityChecker &SystemReachabilityChecker::instance()
 
 void SystemReachabilityChecker::hasInternetAccess(QObject *context, std::function<void(bool)> done)
 {
-    static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    static const bool loaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     bool online = true;
     if (loaded) {
         if (const QNetworkInformation *information = QNetworkInformation::instance()) {

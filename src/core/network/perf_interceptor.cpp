@@ -30,7 +30,8 @@ QString PerfInterceptor::operationName(const RequestOptions &options)
 void PerfInterceptor::onRequest(RequestOptions options, RequestInterceptorHandler handler)
 {
     try {
-        options.extra.insert(QString::fromLatin1(request_extra::kPerfT0), QVariant::fromValue(requestClockMicros()));
+        options.extra.insert(QString::fromLatin1(request_extra::kPerfT0),
+                             QVariant::fromValue(requestClockMicros()));
     } catch (...) {
     }
     handler.next(std::move(options));

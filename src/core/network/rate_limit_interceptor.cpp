@@ -45,7 +45,8 @@ void log(const QString &line)
 } // namespace
 
 RateLimitInterceptor::RateLimitInterceptor(int maxRetries, SleepFunction sleep, Redispatch redispatch)
-    : m_maxRetries(maxRetries), m_sleep(sleep ? std::move(sleep) : timerSleep()), m_redispatch(std::move(redispatch))
+    : m_maxRetries(maxRetries), m_sleep(sleep ? std::move(sleep) : timerSleep()),
+      m_redispatch(std::move(redispatch))
 {
 }
 
@@ -76,7 +77,8 @@ void RateLimitInterceptor::onError(TransportError error, ErrorInterceptorHandler
         return;
     }
     const QJsonValue &data = error.response->data;
-    if (data.isObject() && data.toObject().value(QStringLiteral("status")).toString() == QLatin1String("limit_reached")) {
+    if (data.isObject() &&
+        data.toObject().value(QStringLiteral("status")).toString() == QLatin1String("limit_reached")) {
         handler.next(std::move(error));
         return;
     }
@@ -85,7 +87,8 @@ void RateLimitInterceptor::onError(TransportError error, ErrorInterceptorHandler
         handler.next(std::move(error));
         return;
     }
-    const int n = int(std::clamp<qint64>(options.integer(request_extra::kRateLimitRetryCount).value_or(0), 0, 1 << 20));
+    const int n =
+        int(std::clamp<qint64>(options.integer(request_extra::kRateLimitRetryCount).value_or(0), 0, 1 << 20));
     if (n >= m_maxRetries) {
         log(QStringLiteral("[RateLimit] giving up on %1 after %2 attempts \u2014 letting 429 propagate")
                 .arg(options.path)

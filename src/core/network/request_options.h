@@ -30,7 +30,7 @@ inline constexpr char kNoTransientRetry[] = "no_transient_retry";
 inline constexpr char kRateLimitRetryCount[] = "rate_limit_retry_count";
 inline constexpr char kTransientRetryCount[] = "transient_retry_count";
 inline constexpr char kTransientRetryT0[] = "transient_retry_t0"; // µs, monotonic
-inline constexpr char kPerfT0[] = "perf_t0";                       // µs, monotonic
+inline constexpr char kPerfT0[] = "perf_t0";                      // µs, monotonic
 } // namespace request_extra
 
 // The options every request of one client starts from. A time-out of zero means none.
@@ -47,7 +47,7 @@ struct BaseOptions {
 };
 
 // What a caller may set on one request.
-struct Options {
+struct PerRequestOptions {
     HttpHeaders headers; // added to the defaults, replacing those of the same name
     std::optional<std::chrono::milliseconds> connectTimeout;
     std::optional<std::chrono::milliseconds> sendTimeout;

@@ -79,14 +79,16 @@ bool TransientRetryInterceptor::isRetryable(const TransportError &error)
 std::optional<QDateTime> TransientRetryInterceptor::parseHttpDate(const QString &text)
 {
     static const QRegularExpression imf(
-        QStringLiteral(R"(^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\d{2}) (%1) (\d{4}) (\d{2}):(\d{2}):(\d{2}) GMT$)")
+        QStringLiteral(
+            R"(^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun), (\d{2}) (%1) (\d{4}) (\d{2}):(\d{2}):(\d{2}) GMT$)")
             .arg(kMonths));
     static const QRegularExpression rfc850(
         QStringLiteral(
             R"(^(?:Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), (\d{2})-(%1)-(\d{2}) (\d{2}):(\d{2}):(\d{2}) GMT$)")
             .arg(kMonths));
     static const QRegularExpression asctime(
-        QStringLiteral(R"(^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) (%1) ( \d|\d{2}) (\d{2}):(\d{2}):(\d{2}) (\d{4})$)")
+        QStringLiteral(
+            R"(^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun) (%1) ( \d|\d{2}) (\d{2}):(\d{2}):(\d{2}) (\d{4})$)")
             .arg(kMonths));
 
     if (const auto m = imf.match(text); m.hasMatch()) {
@@ -172,7 +174,8 @@ void TransientRetryInterceptor::onError(TransportError error, ErrorInterceptorHa
         wait = *asked;
     } else {
         const double r = std::clamp(m_settings.random(), 0.0, 1.0);
-        wait = std::chrono::milliseconds(qint64(std::llround(double(kBackoff[size_t(n)].count()) * (0.8 + 0.4 * r))));
+        wait = std::chrono::milliseconds(
+            qint64(std::llround(double(kBackoff[size_t(n)].count()) * (0.8 + 0.4 * r))));
     }
 
     qint64 elapsedUs = 0;

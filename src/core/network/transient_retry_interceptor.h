@@ -19,16 +19,16 @@ namespace kestrevan {
 // request's value map.
 class TransientRetryInterceptor final : public Interceptor {
 public:
-    static constexpr std::array<std::chrono::milliseconds, 3> kBackoff{std::chrono::seconds{1}, std::chrono::seconds{3},
-                                                                        std::chrono::seconds{7}};
+    static constexpr std::array<std::chrono::milliseconds, 3> kBackoff{
+        std::chrono::seconds{1}, std::chrono::seconds{3}, std::chrono::seconds{7}};
     static constexpr std::chrono::seconds kBudget{30};
 
     // Everything but the re-dispatch and the predicate has a default.
     struct Settings {
-        SleepFunction sleep;                   // default: a plain timer delay
-        std::function<double()> random;        // default: a generator of doubles in [0, 1)
-        std::function<qint64()> clockMicros;   // default: the project's monotonic clock
-        std::function<QDateTime()> utcNow;     // default: the project's wall clock
+        SleepFunction sleep;                 // default: a plain timer delay
+        std::function<double()> random;      // default: a generator of doubles in [0, 1)
+        std::function<qint64()> clockMicros; // default: the project's monotonic clock
+        std::function<QDateTime()> utcNow;   // default: the project's wall clock
     };
 
     TransientRetryInterceptor(Redispatch redispatch, std::function<bool()> suspended, Settings settings = {});
@@ -39,7 +39,8 @@ public:
     static bool isRetryable(const TransportError &error);
     // The wait a response's "retry-after" asks for: whole seconds (0 or more, uncapped) or an HTTP
     // date (what is left of it, 0 once past); nothing when absent or unreadable.
-    static std::optional<std::chrono::milliseconds> retryAfter(const ApiResponse *response, const QDateTime &utcNow);
+    static std::optional<std::chrono::milliseconds> retryAfter(const ApiResponse *response,
+                                                               const QDateTime &utcNow);
     // An HTTP date in any of its three forms (IMF-fixdate, RFC 850, asctime), in UTC.
     static std::optional<QDateTime> parseHttpDate(const QString &text);
 

@@ -38,7 +38,8 @@ bool TransportError::isTimeout() const
 
 QString TransportError::toString() const
 {
-    return redactTransportText(QStringLiteral("TransportError [%1]: %2").arg(transportErrorKindName(kind), message));
+    return redactTransportText(
+        QStringLiteral("TransportError [%1]: %2").arg(transportErrorKindName(kind), message));
 }
 
 QString redactTransportText(const QString &text)

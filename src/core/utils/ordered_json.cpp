@@ -20,9 +20,48 @@ void newline(QByteArray &out, int indent, int depth)
     out += QByteArray(depth * indent, ' ');
 }
 
-// Scalars go through Qt's own writer so numbers and escapes match QJsonDocument exactly.
+// Text that JSON writes as it is: printable ASCII without quote or backslash.
+bool isPlainText(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7e || u == u'"' || u == u'\\')
+            return false;
+    }
+    return true;
+}
+
+// Scalars go through Qt's own writer so numbers and escapes match QJsonDocument exactly; the
+// forms that cannot differ (null, booleans, integers, plain ASCII text) are written directly,
+// since a large report holds tens of thousands of them.
 void writeScalar(QByteArray &out, const QJsonValue &value)
 {
+    switch (value.type()) {
+    case QJsonValue::Null:
+        out += "null";
+        return;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QJsonValue::Double:
+        if (value.toVariant().typeId() == QMetaType::LongLong) {
+            out += QByteArray::number(value.toInteger());
+            return;
+        }
+        break;
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        if (isPlainText(text)) {
+            out += '"';
+            out += text.toLatin1();
+            out += '"';
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     out += wrapped.mid(1, wrapped.size() - 2);
 }

@@ -1,6 +1,7 @@
 #include "app_config_values.h"
 #include "core/config/app_config.h"
 #include "core/config/env_file.h"
+#include "core/network/backend_endpoints.h"
 #include "core/services/coach/coach_ports.h"
 #include "core/services/error_reports/endpoint_policy.h"
 #include "core/services/error_reports/report_dsn.h"
@@ -112,6 +113,36 @@ TEST_F(AppConfigTest, TheShippedDiagnosticEndpointsAreUsable)
     EXPECT_EQ(dsn->host(), QString::fromUtf8(config::kDefaultErrorReportHost));
     EXPECT_EQ(AppConfig::errorReportReleasePrefix(), "linux");
     EXPECT_TRUE(isAllowedDiagnosticEndpoint(QUrl(AppConfig::posthogHost())));
+}
+
+TEST_F(AppConfigTest, BuiltInHostsFormHttpsBaseUrls)
+{
+    const BackendEndpoints endpoints = BackendEndpoints::builtIn();
+    const struct {
+        const char *name;
+        QString url;
+    } cases[] = {
+        {"static content", AppConfig::staticContentBaseUrl()},
+        {"backend API", endpoints.backendApi},
+        {"second backend API", endpoints.secondBackendApi},
+        {"cloud functions", endpoints.cloudFunctions},
+        {"goal setting", endpoints.goalSettingService},
+        {"session summary", endpoints.sessionSummaryService},
+        {"public bucket", endpoints.publicBucket},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUrl url(c.url, QUrl::StrictMode);
+        EXPECT_TRUE(url.isValid()) << c.url.toStdString();
+        EXPECT_EQ(url.scheme(), "https");
+        EXPECT_FALSE(url.host().isEmpty());
+        EXPECT_FALSE(c.url.endsWith('/')); // fixed paths are appended with their own "/"
+        EXPECT_TRUE(url.query().isEmpty() && url.userInfo().isEmpty());
+    }
+    EXPECT_EQ(AppConfig::staticContentBaseUrl(),
+              QStringLiteral("https://") + QString::fromUtf8(config::kDefaultStaticContentHost));
+    EXPECT_EQ(endpoints.publicBucket,
+              QStringLiteral("https://") + QString::fromUtf8(config::kDefaultPublicBucket));
 }
 
 TEST_F(AppConfigTest, TheAssetIsLoadedFromAFileOrYieldsNothing)

@@ -34,10 +34,13 @@ protected:
     {
         ASSERT_TRUE(server.listen());
         PerfMonitor::setInstanceForTesting(&monitor);
+        // Fixed here, so that no test computes the process-wide set from stand-in endpoints.
+        setKestrevanBackendHostsForTesting(QSet<QString>());
     }
 
     void TearDown() override
     {
+        setKestrevanBackendHostsForTesting(std::nullopt);
         PerfMonitor::setInstanceForTesting(nullptr);
         HibernationService::instance().setStateForTesting(HibernationState::Awake);
         BackendEndpoints::setForTesting(std::nullopt);
@@ -50,11 +53,14 @@ protected:
         return BackendHttpClient(server.url("/").toString().chopped(1), settings);
     }
 
-    const OperationStats *operation(const QString &name) const { return monitor.state().operations.find(name); }
+    const OperationStats *operation(const QString &name) const
+    {
+        return monitor.state().operations.find(name);
+    }
 
     ManualClock clock;
     ScopedClockOverride clockOverride{clock};
-    PerfMonitor monitor{PerfMonitor::Options{&clock, {}, {}, {}, 1}};
+    PerfMonitor monitor{PerfMonitor::Options{.clock = &clock, .cores = 1}};
     LoopbackHttpServer server;
     QObject context;
 };
@@ -100,6 +106,35 @@ TEST_F(BackendHttpClientTest, TransientRetriesStopAfterThree)
     EXPECT_EQ(server.requestCount(kHistory), 4);
 }
 
+TEST_F(BackendHttpClientTest, TransientWaitsAreJitteredAndBoundedByTheBudget)
+{
+    server.route("GET", "/flaky", HttpResponse::json(502, "{}"));
+    QList<double> draws = {0.0, 1.0, 7.5}; // the last is out of range and clamps to 1
+    BackendHttpClient::Settings settings;
+    settings.random = [&draws] { return draws.takeFirst(); };
+    const BackendHttpClient jittered(server.url("/").toString().chopped(1), settings);
+
+    Outcome outcome;
+    jittered.get("/flaky", &context, outcome.callback());
+    for (const auto wait : {800ms, 3600ms, 8400ms}) {
+        ASSERT_TRUE(waitForTimer(clock, wait)) << wait.count();
+        clock.advance(wait);
+    }
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_EQ(server.requestCount("/flaky"), 4);
+
+    // Two waits of 20 s would end 40 s after the first dispatch: only the first is taken.
+    server.clearLog();
+    server.route("GET", "/slow-retry", HttpResponse::json(503, "{}").header("Retry-After", "20"));
+    Outcome budget;
+    client().get("/slow-retry", &context, budget.callback());
+    ASSERT_TRUE(waitForTimer(clock, 20s));
+    clock.advance(20s);
+    ASSERT_TRUE(settle(budget));
+    EXPECT_EQ(budget.error().statusCode(), 503);
+    EXPECT_EQ(server.requestCount("/slow-retry"), 2);
+}
+
 TEST_F(BackendHttpClientTest, RequestsThatMustNotBeRepeatedFailAtOnce)
 {
     struct Case {
@@ -108,14 +143,17 @@ TEST_F(BackendHttpClientTest, RequestsThatMustNotBeRepeatedFailAtOnce)
         HttpResponse answer;
     };
     const Case cases[] = {
-        {"POST", [this](const BackendHttpClient &http, Outcome &o) { http.post("/report", QJsonObject{{"a", 1}}, &context, o.callback()); },
+        {"POST",
+         [this](const BackendHttpClient &http, Outcome &o) {
+             http.post("/report", QJsonObject{{"a", 1}}, &context, o.callback());
+         },
          HttpResponse::json(502, "{}")},
         {"503 asking for more than the budget",
          [this](const BackendHttpClient &http, Outcome &o) { http.get("/report", &context, o.callback()); },
          HttpResponse::json(503, "{}").header("Retry-After", "40")},
         {"no_transient_retry",
          [this](const BackendHttpClient &http, Outcome &o) {
-             Options options;
+             PerRequestOptions options;
              options.extra.insert("no_transient_retry", true);
              http.get("/report", &context, o.callback(), {}, options);
          },
@@ -134,6 +172,7 @@ TEST_F(BackendHttpClientTest, RequestsThatMustNotBeRepeatedFailAtOnce)
         ASSERT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.error().statusCode(), c.answer.status) << c.name;
         EXPECT_EQ(server.requestCount("/report"), 1) << c.name;
+        drainEvents();
         EXPECT_EQ(clock.pendingTimers(), 0) << c.name; // no retry waiting either
     }
 }
@@ -165,7 +204,8 @@ TEST_F(BackendHttpClientTest, NoTransientRetryWhileHibernating)
 TEST_F(BackendHttpClientTest, RateLimitWaitsAsTheServerAsksUpToAMinute)
 {
     server.enqueue("GET", "/busy", HttpResponse::json(429, "{}").header("Retry-After", "120"));
-    server.enqueue("GET", "/busy", HttpResponse::json(429, R"({"retry_after_seconds":"7"})").header("Retry-After", "0"));
+    server.enqueue("GET", "/busy",
+                   HttpResponse::json(429, R"({"retry_after_seconds":"7"})").header("Retry-After", "0"));
     server.route("GET", "/busy", HttpResponse::json(200, R"({"ok":1})"));
     const BackendHttpClient http = client();
 
@@ -184,14 +224,41 @@ TEST_F(BackendHttpClientTest, RateLimitWaitsAsTheServerAsksUpToAMinute)
     EXPECT_EQ(outcome.response().requestOptions.extra.value("rate_limit_retry_count"), 2);
 }
 
-TEST_F(BackendHttpClientTest, RateLimitRetriesStillRunWithoutTransientRetries)
-{
-    server.route("POST", "/lesson", HttpResponse::json(429, "{}"));
-    const BackendHttpClient http = client();
+// Collects the console lines written while it lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        s_lines = &lines;
+        s_previous = qInstallMessageHandler(&ConsoleCapture::handle);
+    }
+    ~ConsoleCapture()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines = nullptr;
+    }
+    QStringList lines;
 
-    // A POST, so the transient interceptor never retries: each wait below is the rate limiter's.
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        if (s_lines)
+            s_lines->append(message);
+    }
+    static inline QStringList *s_lines = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST_F(BackendHttpClientTest, RateLimitBacksOffWithoutTransientRetries)
+{
+    server.route("", "/lesson", HttpResponse::json(429, "{}"));
+    const BackendHttpClient http = client();
+    ConsoleCapture console;
+
+    PerRequestOptions options;
+    options.extra.insert("no_transient_retry", true);
     Outcome outcome;
-    http.post("/lesson", QJsonObject{{"match_id", "1"}}, &context, outcome.callback());
+    http.get("/lesson", &context, outcome.callback(), {}, options);
     for (const auto backoff : {1s, 2s, 4s}) {
         ASSERT_TRUE(waitForTimer(clock, backoff));
         clock.advance(backoff);
@@ -199,14 +266,19 @@ TEST_F(BackendHttpClientTest, RateLimitRetriesStillRunWithoutTransientRetries)
     ASSERT_TRUE(settle(outcome));
     EXPECT_EQ(outcome.error().statusCode(), 429);
     EXPECT_EQ(server.requestCount("/lesson"), 4);
-    EXPECT_EQ(operation("http POST /lesson")->count(), 4);
+    EXPECT_EQ(operation("http GET /lesson")->count(), 4);
+    EXPECT_EQ(console.lines.filter("[RateLimit]"),
+              QStringList({"[RateLimit] 429 on /lesson (attempt 1/3) — backing off 1000ms",
+                           "[RateLimit] 429 on /lesson (attempt 2/3) — backing off 2000ms",
+                           "[RateLimit] 429 on /lesson (attempt 3/3) — backing off 4000ms",
+                           "[RateLimit] giving up on /lesson after 4 attempts — letting 429 propagate"}));
 
     // Sent through the underlying client with "no_retry_on_429", a 429 comes back at once.
     server.clearLog();
-    Options options;
-    options.extra.insert("no_retry_on_429", true);
+    PerRequestOptions noRetry;
+    noRetry.extra.insert("no_retry_on_429", true);
     Outcome direct;
-    http.httpClient().post("/lesson", "{}", &context, direct.callback(), {}, options);
+    http.httpClient().post("/lesson", "{}", &context, direct.callback(), {}, noRetry);
     ASSERT_TRUE(settle(direct));
     EXPECT_EQ(direct.error().statusCode(), 429);
     ASSERT_TRUE(direct.error().response.has_value());
@@ -217,7 +289,7 @@ TEST_F(BackendHttpClientTest, SafetyNetCancelsTheRequestAndItsRetries)
 {
     server.route("GET", "/busy", HttpResponse::json(429, "{}").header("Retry-After", "120"));
     const BackendHttpClient http = client();
-    Options shortTimeouts;
+    PerRequestOptions shortTimeouts;
     shortTimeouts.connectTimeout = 5s;
     shortTimeouts.receiveTimeout = 5s;
 
@@ -245,7 +317,7 @@ TEST_F(BackendHttpClientTest, SafetyNetAbortsAHangingTransfer)
 {
     server.route("GET", "/hang", HttpResponse::stall());
     const BackendHttpClient http = client();
-    Options noTimeouts; // only the safety net bounds it
+    PerRequestOptions noTimeouts; // only the safety net bounds it
     noTimeouts.connectTimeout = 0ms;
     noTimeouts.receiveTimeout = 0ms;
 
@@ -281,7 +353,6 @@ TEST_F(BackendHttpClientTest, RefusesPathsThatLeaveTheBaseUrl)
     LoopbackHttpServer other;
     ASSERT_TRUE(other.listen());
     const BackendHttpClient http = client();
-    const QString port = QString::number(server.port());
     for (const QString &path : {other.url("/steal").toString(), QStringLiteral("//evil.example/x"),
                                 QStringLiteral("file:///etc/passwd"), QStringLiteral(":1/x"),
                                 QStringLiteral("@evil.example/x"), QStringLiteral("x")}) {
@@ -293,7 +364,6 @@ TEST_F(BackendHttpClientTest, RefusesPathsThatLeaveTheBaseUrl)
     EXPECT_EQ(other.requestCount(), 0);
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_TRUE(http.acceptsPath("/player/1/history?page=2"));
-    Q_UNUSED(port);
 }
 
 class IdentityHeadersTest : public BackendHttpClientTest {
@@ -301,12 +371,12 @@ protected:
     void SetUp() override
     {
         BackendHttpClientTest::SetUp();
-        ClientIdentity::setCurrentForTesting(ClientIdentity(QString("1.4.2"), 3, "linux", QString("6.1.0"), QString("x64")));
+        ClientIdentity::setCurrentForTesting(
+            ClientIdentity(QString("1.4.2"), 3, "linux", QString("6.1.0"), QString("x64")));
         setKestrevanBackendHostsForTesting(QSet<QString>{"127.0.0.2", "127.0.0.1"});
     }
     void TearDown() override
     {
-        setKestrevanBackendHostsForTesting(std::nullopt);
         ClientIdentity::setCurrentForTesting(std::nullopt);
         BackendHttpClientTest::TearDown();
     }
@@ -319,10 +389,11 @@ TEST_F(IdentityHeadersTest, SentToBackendHostsAndNeverToLoopback)
     backend.route("GET", "/echo", HttpResponse::json(200, "{}"));
     server.route("GET", "/echo", HttpResponse::json(200, "{}"));
 
-    Options callerHeaders;
+    PerRequestOptions callerHeaders;
     callerHeaders.headers.set("User-Agent", "caller/1.0");
     Outcome toBackend;
-    BackendHttpClient(backend.url("/").toString().chopped(1)).get("/echo", &context, toBackend.callback(), {}, callerHeaders);
+    BackendHttpClient(backend.url("/").toString().chopped(1))
+        .get("/echo", &context, toBackend.callback(), {}, callerHeaders);
     Outcome toLoopback;
     client().get("/echo", &context, toLoopback.callback());
     ASSERT_TRUE(settle(toBackend) && settle(toLoopback));
@@ -366,8 +437,10 @@ TEST_F(BackendHttpClientTest, FactoriesSendTheirKeyHeader)
     };
     Case cases[] = {
         {"statsApi", BackendHttpClient::statsApi("key-stats-0001"), "/stats-api-dev/x", "X-API-Key"},
-        {"benchmarkApiV2", BackendHttpClient::benchmarkApiV2("key-bench-0001"), "/stats-api-dev/v1/benchmark/x", "X-API-Key"},
-        {"goalSettingsApi", BackendHttpClient::goalSettingsApi("key-meta-0001"), "/dota2-meta-dev/x", "X-API-Key"},
+        {"benchmarkApiV2", BackendHttpClient::benchmarkApiV2("key-bench-0001"),
+         "/stats-api-dev/v1/benchmark/x", "X-API-Key"},
+        {"goalSettingsApi", BackendHttpClient::goalSettingsApi("key-meta-0001"), "/dota2-meta-dev/x",
+         "X-API-Key"},
         {"publicCheckApi", BackendHttpClient::publicCheckApi("key-public-0001"), "/x", "X-API-Key"},
         {"updateMatchApi", BackendHttpClient::updateMatchApi("key-update-0001"), "/x", "X-API-KEY"},
         {"benchmarkApi", BackendHttpClient::benchmarkApi(), "/benchmarks/hero_specific/current_week/x", ""},

@@ -32,12 +32,15 @@ TEST(ClientIdentitySanitize, MakesValuesSafeForHeaders)
     const SanitizeCase cases[] = {
         {std::nullopt, std::nullopt},
         {text("1.4.2"), text("1.4.2")},
-        {text("1.4\t.2"), text("1.4 .2")},                   // control character -> space
-        {text("a\x7f" "b"), text("a b")},                    // DEL -> space
+        {text("1.4\t.2"), text("1.4 .2")}, // control character -> space
+        {text("a\x7f"
+              "b"),
+         text("a b")},                                              // DEL -> space
         {QString::fromUtf8("v\u00e9rsion \u2603"), text("vrsion")}, // beyond ASCII dropped
-        {text("  a \n\n  b  "), text("a b")},                // runs collapse, ends trimmed
+        {text("  a \n\n  b  "), text("a b")},                       // runs collapse, ends trimmed
         {seventy, QString(64, QLatin1Char('a'))},
-        {QString(63, QLatin1Char('a')) + QStringLiteral(" bcd"), QString(63, QLatin1Char('a'))}, // cut, then trimmed
+        {QString(63, QLatin1Char('a')) + QStringLiteral(" bcd"),
+         QString(63, QLatin1Char('a'))}, // cut, then trimmed
         {text(" \t "), std::nullopt},
         {QString::fromUtf8("\u00e9\u00e9"), std::nullopt},
     };
@@ -53,11 +56,14 @@ struct AgentCase {
 TEST(ClientIdentityUserAgent, BuildsProductPlatformAndPatch)
 {
     const AgentCase cases[] = {
-        {ClientIdentity(text("1.4.2"), 3, "macos", text("14.5"), text("x64")), "Kestrevan/1.4.2 (macOS 14.5; x64) patch/3"},
-        {ClientIdentity(text("1.4.2"), 3, "linux", text("6.1.0"), text("x64")), "Kestrevan/1.4.2 (Linux 6.1.0; x64) patch/3"},
+        {ClientIdentity(text("1.4.2"), 3, "macos", text("14.5"), text("x64")),
+         "Kestrevan/1.4.2 (macOS 14.5; x64) patch/3"},
+        {ClientIdentity(text("1.4.2"), 3, "linux", text("6.1.0"), text("x64")),
+         "Kestrevan/1.4.2 (Linux 6.1.0; x64) patch/3"},
         {ClientIdentity(text("1.4.2 (beta)"), std::nullopt, "linux", std::nullopt, std::nullopt),
          "Kestrevan/1.4.2beta (Linux)"},
-        {ClientIdentity(std::nullopt, std::nullopt, "macos", std::nullopt, std::nullopt), "Kestrevan (macOS)"},
+        {ClientIdentity(std::nullopt, std::nullopt, "macos", std::nullopt, std::nullopt),
+         "Kestrevan (macOS)"},
         {ClientIdentity(std::nullopt, 0, "windows", text("10.0.19045"), text("arm64")),
          "Kestrevan (Windows 10.0.19045; arm64) patch/0"},
         {ClientIdentity(text("2/0;x"), std::nullopt, "haiku os", std::nullopt, text("riscv64")),
@@ -106,7 +112,8 @@ TEST(ClientIdentityPlatform, ParsesVersionTextsAndAbiNames)
         {"linux", "no digits here", std::nullopt},
     };
     for (const auto &c : versions)
-        EXPECT_EQ(ClientIdentity::parseOsVersion(QString::fromLatin1(c.os), QString::fromLatin1(c.text)), c.version)
+        EXPECT_EQ(ClientIdentity::parseOsVersion(QString::fromLatin1(c.os), QString::fromLatin1(c.text)),
+                  c.version)
             << c.text;
 
     EXPECT_EQ(ClientIdentity::archFromAbi("linux_x64"), "x64");
@@ -132,7 +139,8 @@ class ClientIdentityInitializeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ClientIdentity::setCurrentForTesting(ClientIdentity(text("0.9.0"), 1, "linux", text("6.1.0"), text("x64")));
+        ClientIdentity::setCurrentForTesting(
+            ClientIdentity(text("0.9.0"), 1, "linux", text("6.1.0"), text("x64")));
     }
     void TearDown() override { ClientIdentity::setCurrentForTesting(std::nullopt); }
 
@@ -194,13 +202,16 @@ TEST(BackendHosts, HoldTheServiceHostsOnly)
 
 TEST(BackendHosts, IdentityHeadersNeverGoToLoopbackOrForeignHosts)
 {
-    ClientIdentity::setCurrentForTesting(ClientIdentity(text("1.4.2"), 3, "linux", text("6.1.0"), text("x64")));
-    setKestrevanBackendHostsForTesting(QSet<QString>{"127.0.0.1", "localhost", "127.0.0.2", "api.example.test"});
+    ClientIdentity::setCurrentForTesting(
+        ClientIdentity(text("1.4.2"), 3, "linux", text("6.1.0"), text("x64")));
+    setKestrevanBackendHostsForTesting(
+        QSet<QString>{"127.0.0.1", "localhost", "127.0.0.2", "api.example.test"});
 
     EXPECT_EQ(clientIdentityHeadersFor(QUrl("https://api.example.test/player/1")).size(), 7);
     EXPECT_EQ(clientIdentityHeadersFor(QUrl("http://127.0.0.2:9000/x")).size(), 7);
-    for (const char *url : {"http://127.0.0.1:39144/health", "http://localhost:39144/health", "http://[::1]:80/",
-                            "https://static.example.test/shared-data/v1/index.json", "not a url"})
+    for (const char *url :
+         {"http://127.0.0.1:39144/health", "http://localhost:39144/health", "http://[::1]:80/",
+          "https://static.example.test/shared-data/v1/index.json", "not a url"})
         EXPECT_TRUE(clientIdentityHeadersFor(QUrl(QString::fromLatin1(url))).isEmpty()) << url;
 
     setKestrevanBackendHostsForTesting(std::nullopt);

@@ -1,6 +1,8 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_path.h"
 #include "core/network/http_client.h"
+#include "core/network/network_info.h"
+#include "core/network/perf_interceptor.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
 #include "network_test_support.h"
@@ -25,11 +27,17 @@ TEST(RequestUrl, AppendsPathCollapsesSlashesAndEncodesQuery)
         QueryParameters query;
         QString url;
     } cases[] = {
-        {"https://fn.example/stats-api-dev", "/player/7656/history", {}, "https://fn.example/stats-api-dev/player/7656/history"},
+        {"https://fn.example/stats-api-dev",
+         "/player/7656/history",
+         {},
+         "https://fn.example/stats-api-dev/player/7656/history"},
         {"https://fn.example/", "/health", {}, "https://fn.example/health"},
         {"https://fn.example//a/", "//b///c", {}, "https://fn.example/a/b/c"},
         {"https://fn.example/base", "https://other.example//x", {}, "https://other.example/x"},
-        {"https://fn.example", "/s", {{"q", "a b&c=d/é"}, {"page", "2"}}, "https://fn.example/s?q=a%20b%26c%3Dd%2F%C3%A9&page=2"},
+        {"https://fn.example",
+         "/s",
+         {{"q", "a b&c=d/é"}, {"page", "2"}},
+         "https://fn.example/s?q=a%20b%26c%3Dd%2F%C3%A9&page=2"},
         {"https://fn.example", "/s?x=1", {{"y", "2"}}, "https://fn.example/s?x=1&y=2"},
         {"https://fn.example", "/s?next=http://a//b", {}, "https://fn.example/s?next=http://a//b"},
     };
@@ -46,7 +54,8 @@ TEST(RequestPath, EncodesSegmentsAndChecksIds)
 {
     EXPECT_EQ(ApiPath("player").steamId("76561198000000001").add("history").toString(),
               "/player/76561198000000001/history");
-    EXPECT_EQ(ApiPath("/v1/benchmark/").segment("a/b?c#d").matchId("42").toString(), "/v1/benchmark/a%2Fb%3Fc%23d/42");
+    EXPECT_EQ(ApiPath("/v1/benchmark/").segment("a/b?c#d").matchId("42").toString(),
+              "/v1/benchmark/a%2Fb%3Fc%23d/42");
     EXPECT_EQ(ApiPath().toString(), "/");
 
     try {
@@ -145,9 +154,10 @@ TEST_F(HttpClientTest, InterceptorsRunInOrderAndRedispatchKeepsTheValueMap)
     ASSERT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.response().data.toObject().value("ok"), true);
     EXPECT_EQ(outcome.response().requestOptions.extra.value("attempt"), 1);
-    EXPECT_EQ(log, QStringList({"first request 0", "last request 0", "first error 500", // the retry runs the
-                                "first request 1", "last request 1", "first response 200", // whole chain again
-                                "last response 200"}));
+    EXPECT_EQ(log,
+              QStringList({"first request 0", "last request 0", "first error 500",    // the retry runs the
+                           "first request 1", "last request 1", "first response 200", // whole chain again
+                           "last response 200"}));
     EXPECT_EQ(server.requestCount("/thing"), 2);
     drainEvents();
     EXPECT_EQ(outcome.deliveries, 1);
@@ -187,7 +197,8 @@ TEST_F(HttpClientTest, DecodesBodiesByContentType)
     QJsonArray many;
     for (int i = 0; i < 20000; ++i)
         many.append(i);
-    server.route("GET", "/large", HttpResponse::json(200, QJsonDocument(many).toJson(QJsonDocument::Compact)));
+    server.route("GET", "/large",
+                 HttpResponse::json(200, QJsonDocument(many).toJson(QJsonDocument::Compact)));
     Outcome large;
     http.get("/large", &context, large.callback());
     ASSERT_TRUE(settle(large));
@@ -268,12 +279,15 @@ TEST_F(HttpClientTest, SilentServerEndsInAReceiveTimeout)
 
 TEST_F(HttpClientTest, ConnectionDroppedBeforeTheAnswerIsAProtocolError)
 {
+    // Every attempt is hung up on (the network layer itself tries again on a fresh connection).
     server.route("GET", "/drop", HttpResponse::stall());
+    QObject::connect(&server, &LoopbackHttpServer::requestReceived, &context, [this] {
+        QMetaObject::invokeMethod(
+            &context, [this] { server.closeAllConnections(); }, Qt::QueuedConnection);
+    });
     const HttpClient http = client();
     Outcome outcome;
     http.get("/drop", &context, outcome.callback());
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/drop") == 1; }));
-    server.closeAllConnections();
     ASSERT_TRUE(settle(outcome));
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
@@ -316,7 +330,8 @@ TEST_F(HttpClientTest, OriginBoundHeadersStayWithTheBaseOrigin)
     other.route("GET", "/x", HttpResponse::json(200, "{}"));
     server.route("GET", "/x", HttpResponse::json(200, "{}"));
     // Redirects elsewhere are not followed, so the key cannot travel with one.
-    server.route("GET", "/moved", HttpResponse::text(302, "").header("Location", other.url("/x").toEncoded()));
+    server.route("GET", "/moved",
+                 HttpResponse::text(302, "").header("Location", other.url("/x").toEncoded()));
 
     BaseOptions options;
     options.headers.set("X-API-Key", "k-123456789");
@@ -342,12 +357,56 @@ TEST_F(HttpClientTest, OriginBoundHeadersStayWithTheBaseOrigin)
     EXPECT_EQ(other.requestCount("/x"), 1);
 }
 
+TEST_F(HttpClientTest, TimingMarksAcceptedErrorStatusesAsFailed)
+{
+    // A client that accepts 304 and 404 as answers, as the static-data client does.
+    BaseOptions options;
+    options.validateStatus = [](int status) { return status == 200 || status == 304 || status == 404; };
+    HttpClient http = client(options);
+    QList<std::pair<QString, bool>> recorded;
+    http.addInterceptor(std::make_shared<PerfInterceptor>([&](const QString &name, double ms, bool failed) {
+        EXPECT_GE(ms, 0.0);
+        recorded.append({name, failed});
+    }));
+    server.route("GET", "/index/304", HttpResponse::text(304, ""));
+    server.route("GET", "/index/404", HttpResponse::text(404, "gone"));
+    server.route("GET", "/index/500", HttpResponse::text(500, "boom"));
+
+    for (const char *path : {"/index/304", "/index/404", "/index/500"}) {
+        Outcome outcome;
+        http.get(QString::fromLatin1(path), &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome)) << path;
+    }
+    EXPECT_EQ(recorded, (QList<std::pair<QString, bool>>{{"http GET /index/:id", false},
+                                                         {"http GET /index/:id", true},
+                                                         {"http GET /index/:id", true}}));
+}
+
+TEST(NetworkInfo, AnswersOnceAndOnlyToALiveContext)
+{
+    NetworkInfo info(SystemReachabilityChecker::instance());
+    QObject context;
+    int answers = 0;
+    info.isConnected(&context, [&](bool) { ++answers; });
+    EXPECT_EQ(answers, 0); // never inside the call
+    EXPECT_TRUE(waitUntil([&] { return answers == 1; }));
+
+    auto gone = std::make_unique<QObject>();
+    info.isConnected(gone.get(), [&](bool) { ++answers; });
+    gone.reset();
+    drainEvents();
+    EXPECT_EQ(answers, 1);
+}
+
 TEST(TransportText, KeepsIdsAndQueriesOutOfMessages)
 {
     const QString text = redactTransportText(
-        "Error transferring https://fn.example/stats-api-dev/player/76561198000000001/history?api_key=abc - server "
+        "Error transferring https://fn.example/stats-api-dev/player/76561198000000001/history?api_key=abc - "
+        "server "
         "replied: Not Found");
-    EXPECT_EQ(text, "Error transferring https://fn.example/stats-api-dev/player/:id/history - server replied: Not Found");
+    EXPECT_EQ(
+        text,
+        "Error transferring https://fn.example/stats-api-dev/player/:id/history - server replied: Not Found");
 }
 
 } // namespace

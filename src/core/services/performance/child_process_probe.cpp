@@ -1,5 +1,7 @@
 #include "core/services/performance/child_process_probe.h"
 
+#include "core/utils/future_result.h"
+
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
 
@@ -176,18 +178,16 @@ void ProcessTableCache::launch(qint64 nowMs)
     });
     m_limit->start(kRunLimit);
 
-    QtConcurrent::run([reader, rootPid, nowMs]() -> std::optional<ProcessTable> {
+    auto scan = QtConcurrent::run([reader, rootPid, nowMs]() -> std::optional<ProcessTable> {
         try {
             return reader(rootPid, nowMs);
         } catch (...) {
             return std::nullopt;
         }
-    }).then(this, [this, generation](std::optional<ProcessTable> table) {
-        // A run that ended before this continuation was attached is handed over at once, inside
-        // take(); queue it so a result always arrives on a later turn of the event loop.
-        QMetaObject::invokeMethod(
-            this, [this, generation, table = std::move(table)]() mutable { finish(generation, std::move(table)); },
-            Qt::QueuedConnection);
+    });
+    // Always on a later turn of the event loop, never inside take() itself.
+    onFutureResult(scan, this, [this, generation](std::optional<ProcessTable> table) {
+        finish(generation, std::move(table));
     });
 }
 

@@ -3,7 +3,7 @@
 
 #include <QDir>
 #include <QSaveFile>
-#include <QtConcurrent>
+#include <QFuture>
 
 #include <algorithm>
 
@@ -28,7 +28,8 @@ QString reportStamp(const QDateTime &wall)
 
 // Runs on a worker with its own copy of the report. A file written before a failure is kept
 // untouched: the text goes to a temporary sibling that replaces the target only when complete.
-std::optional<QString> writeReport(const QString &directory, const QString &path, const OrderedJsonObject &report)
+std::optional<QString> writeReport(const QString &directory, const QString &path,
+                                   const OrderedJsonObject &report)
 {
     if (!QDir().mkpath(directory))
         return std::nullopt;
@@ -102,8 +103,9 @@ PerfSnapshot PerfMonitor::snapshot(bool includeSeries, const ProcessNameFilter &
         snap.processes.append(entry.second.toSnapshot());
     if (includeSeries)
         snap.processSamples = mergedProcessSamples(processFilter);
-    snap.unfocusedFramesLastMinute = qint64(std::count_if(s.unfocusedFrameTimes.begin(), s.unfocusedFrameTimes.end(),
-                                                          [&](qint64 t) { return t >= now - kUnfocusedWindowMs; }));
+    snap.unfocusedFramesLastMinute =
+        qint64(std::count_if(s.unfocusedFrameTimes.begin(), s.unfocusedFrameTimes.end(),
+                             [&](qint64 t) { return t >= now - kUnfocusedWindowMs; }));
 
     snap.uptimeMs = now;
     snap.phase = s.phase;
@@ -141,14 +143,15 @@ QFuture<std::optional<QString>> PerfMonitor::exportJson()
                              QStringLiteral(".json");
         OrderedJsonObject report = snapshot().toJson();
         // Chained, so two exports within one second land in call order and the later one wins.
-        QFuture<std::optional<QString>> written = m_exportChain.then(
-            QtFuture::Launch::Async, [directory, path, report = std::move(report)]() -> std::optional<QString> {
-                try {
-                    return writeReport(directory, path, report);
-                } catch (...) {
-                    return std::nullopt;
-                }
-            });
+        QFuture<std::optional<QString>> written =
+            m_exportChain.then(QtFuture::Launch::Async,
+                               [directory, path, report = std::move(report)]() -> std::optional<QString> {
+                                   try {
+                                       return writeReport(directory, path, report);
+                                   } catch (...) {
+                                       return std::nullopt;
+                                   }
+                               });
         m_exportChain = written.then([](const std::optional<QString> &) {});
         return written;
     } catch (...) {

@@ -2,13 +2,13 @@
 // aligned with spaces. It reads only the snapshot.
 #include "core/services/performance/perf_report.h"
 
+#include "core/services/performance/perf_math.h"
 #include "core/services/performance/perf_snapshot.h"
 #include "core/utils/date_formatter.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestrevan {
 
@@ -19,10 +19,7 @@ constexpr int kReportedEvents = 40;
 // Fixed-point text, halves away from zero, no grouping.
 QString fixed(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    const double scale = std::pow(10.0, decimals);
-    double rounded = std::round(value * scale) / scale;
+    double rounded = roundDecimals(value, decimals);
     if (rounded == 0)
         rounded = 0; // no "-0.0"
     return QString::number(rounded, 'f', decimals);
@@ -83,20 +80,22 @@ QString PerfSnapshot::toText() const
     lines.append(QStringLiteral("KESTREVAN PERFORMANCE REPORT"));
     lines.append(QStringLiteral("taken: ") + isoDateTimeText(takenAt) + QStringLiteral("  uptime: ") +
                  fmtDuration(uptimeMs) + QStringLiteral("  phase: ") + perfPhaseName(phase) +
-                 (hibernating ? QStringLiteral(" (hibernating)") : QString()) + QStringLiteral("  route: ") + route);
+                 (hibernating ? QStringLiteral(" (hibernating)") : QString()) + QStringLiteral("  route: ") +
+                 route);
     blank();
 
     lines.append(QStringLiteral("FRAMES"));
-    lines.append(QStringLiteral("  total ") + num(totalFrames) + QStringLiteral("  over-budget ") + num(overBudget()) +
-                 QStringLiteral(" (") + fixed(jankRatio() * 100, 1) + QStringLiteral("%)  severe ") + num(severe) +
-                 QStringLiteral("  freeze ") + num(freeze));
-    lines.append(QStringLiteral("  recent: ") + fixed(recentFps, 1) + QStringLiteral(" fps  p50 ") + ms1(recentP50Ms) +
-                 QStringLiteral("  p95 ") + ms1(recentP95Ms) + QStringLiteral("  (build p95 ") +
-                 ms1(recentBuildP95Ms) + QStringLiteral(", raster p95 ") + ms1(recentRasterP95Ms) +
-                 QLatin1Char(')'));
+    lines.append(QStringLiteral("  total ") + num(totalFrames) + QStringLiteral("  over-budget ") +
+                 num(overBudget()) + QStringLiteral(" (") + fixed(jankRatio() * 100, 1) +
+                 QStringLiteral("%)  severe ") + num(severe) + QStringLiteral("  freeze ") + num(freeze));
+    lines.append(QStringLiteral("  recent: ") + fixed(recentFps, 1) + QStringLiteral(" fps  p50 ") +
+                 ms1(recentP50Ms) + QStringLiteral("  p95 ") + ms1(recentP95Ms) +
+                 QStringLiteral("  (build p95 ") + ms1(recentBuildP95Ms) + QStringLiteral(", raster p95 ") +
+                 ms1(recentRasterP95Ms) + QLatin1Char(')'));
     lines.append(QStringLiteral("  rendered while unfocused: ") + num(unfocusedFrames) +
-                 QStringLiteral("  while hidden: ") + num(hiddenFrames) + QStringLiteral("  while hibernating: ") +
-                 num(hibernatingFrames) + QStringLiteral("  (budget: 0)"));
+                 QStringLiteral("  while hidden: ") + num(hiddenFrames) +
+                 QStringLiteral("  while hibernating: ") + num(hibernatingFrames) +
+                 QStringLiteral("  (budget: 0)"));
     blank();
 
     lines.append(QStringLiteral("MAIN THREAD"));
@@ -104,8 +103,8 @@ QString PerfSnapshot::toText() const
     blank();
 
     lines.append(QStringLiteral("RESOURCES"));
-    lines.append(QStringLiteral("  rss ") + fixed(rssMb, 0) + QStringLiteral(" MB  max ") + fixed(rssMaxMb, 0) +
-                 QStringLiteral(" MB"));
+    lines.append(QStringLiteral("  rss ") + fixed(rssMb, 0) + QStringLiteral(" MB  max ") +
+                 fixed(rssMaxMb, 0) + QStringLiteral(" MB"));
     for (const PhaseSnapshot &p : phases)
         lines.append(QStringLiteral("  ") + rightIn(perfPhaseName(p.phase), 10) + QLatin1Char(' ') +
                      leftIn(fmtDuration(p.wallMs), 9) + QStringLiteral("  ") + leftIn(fixed(p.fps(), 1), 6) +
@@ -127,9 +126,11 @@ QString PerfSnapshot::toText() const
                        QStringLiteral(" live / ") + percent1(p.cpuIdlePct) + QStringLiteral(" idle");
         if (p.cpuStartupPct)
             line += QStringLiteral(" / ") + percent1(p.cpuStartupPct) + QStringLiteral(" startup");
-        line += QStringLiteral("  rss ") + (p.rssMb ? fixed(*p.rssMb, 1) + QStringLiteral(" MB") : QStringLiteral("-")) +
-                QStringLiteral(" / max ") + fixed(p.rssMaxMb, 1) + QStringLiteral(" MB") + QStringLiteral("  threads ") +
-                (p.threads ? num(*p.threads) : QStringLiteral("-")) + QStringLiteral("  restarts ") + num(p.restarts);
+        line += QStringLiteral("  rss ") +
+                (p.rssMb ? fixed(*p.rssMb, 1) + QStringLiteral(" MB") : QStringLiteral("-")) +
+                QStringLiteral(" / max ") + fixed(p.rssMaxMb, 1) + QStringLiteral(" MB") +
+                QStringLiteral("  threads ") + (p.threads ? num(*p.threads) : QStringLiteral("-")) +
+                QStringLiteral("  restarts ") + num(p.restarts);
         lines.append(line);
     }
     blank();
@@ -140,10 +141,11 @@ QString PerfSnapshot::toText() const
     for (const RouteSnapshot &r : routes) {
         const double share = r.frames > 0 ? double(r.overBudget()) / double(r.frames) : 0.0;
         QString line = QStringLiteral("  ") + rightIn(r.route, 38) + QLatin1Char(' ') +
-                       leftIn(fmtDuration(r.timeOnRouteMs), 8) + QStringLiteral("  frames ") + leftIn(num(r.frames), 6) +
-                       QStringLiteral("  over ") + leftIn(fixed(share * 100, 1) + QLatin1Char('%'), 6) +
-                       QStringLiteral("  worst work ") + leftIn(ms1(r.worstWorkMs), 10) + QStringLiteral("  span ") +
-                       ms1(r.worstFrameMs) + QStringLiteral("  stalls ") + num(r.stalls);
+                       leftIn(fmtDuration(r.timeOnRouteMs), 8) + QStringLiteral("  frames ") +
+                       leftIn(num(r.frames), 6) + QStringLiteral("  over ") +
+                       leftIn(fixed(share * 100, 1) + QLatin1Char('%'), 6) + QStringLiteral("  worst work ") +
+                       leftIn(ms1(r.worstWorkMs), 10) + QStringLiteral("  span ") + ms1(r.worstFrameMs) +
+                       QStringLiteral("  stalls ") + num(r.stalls);
         if (r.stalls > 0)
             line += QStringLiteral(" (worst ") + ms1(r.worstStallMs) + QLatin1Char(')');
         lines.append(line);
@@ -154,10 +156,12 @@ QString PerfSnapshot::toText() const
     if (operations.isEmpty())
         lines.append(QStringLiteral("  (none recorded)"));
     QList<OperationSnapshot> slowest = operations;
-    std::stable_sort(slowest.begin(), slowest.end(),
-                     [](const OperationSnapshot &a, const OperationSnapshot &b) { return a.p95Ms > b.p95Ms; });
+    std::stable_sort(
+        slowest.begin(), slowest.end(),
+        [](const OperationSnapshot &a, const OperationSnapshot &b) { return a.p95Ms > b.p95Ms; });
     for (const OperationSnapshot &op : slowest) {
-        QString line = QStringLiteral("  ") + rightIn(op.name, 44) + QStringLiteral(" n=") + leftIn(num(op.count), 4);
+        QString line =
+            QStringLiteral("  ") + rightIn(op.name, 44) + QStringLiteral(" n=") + leftIn(num(op.count), 4);
         if (op.failures > 0)
             line += QStringLiteral(" fail=") + num(op.failures);
         line += QStringLiteral("  p50 ") + leftIn(ms1(op.p50Ms), 10) + QStringLiteral("  p95 ") +
@@ -169,7 +173,8 @@ QString PerfSnapshot::toText() const
     if (!marks.isEmpty()) {
         lines.append(QStringLiteral("STARTUP (ms since main())"));
         for (const PerfMark &mark : marks)
-            lines.append(QStringLiteral("  ") + rightIn(mark.name, 24) + QLatin1Char(' ') + leftIn(num(mark.timeMs), 7));
+            lines.append(QStringLiteral("  ") + rightIn(mark.name, 24) + QLatin1Char(' ') +
+                         leftIn(num(mark.timeMs), 7));
         blank();
     }
 

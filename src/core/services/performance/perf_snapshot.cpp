@@ -224,7 +224,8 @@ OrderedJsonObject PerfSnapshot::toJson() const
     frames.insert(QStringLiteral("severe"), severe);
     frames.insert(QStringLiteral("freeze"), freeze);
     // Three decimals, then written like every other fraction: 0.0, 0.125.
-    frames.insert(QStringLiteral("over_budget_ratio"), JsonDecimal::shortest(JsonDecimal::fixed(jankRatio(), 3).value()));
+    frames.insert(QStringLiteral("over_budget_ratio"),
+                  JsonDecimal::shortest(JsonDecimal::fixed(jankRatio(), 3).value()));
     frames.insert(QStringLiteral("unfocused"), unfocusedFrames);
     frames.insert(QStringLiteral("hidden"), hiddenFrames);
     frames.insert(QStringLiteral("hibernating"), hibernatingFrames);
@@ -293,8 +294,9 @@ OrderedJsonObject PerfSnapshot::toSummaryJson() const
     o.insert(QStringLiteral("worst_routes"), worstRoutes);
 
     QList<OperationSnapshot> slowest = operations;
-    std::stable_sort(slowest.begin(), slowest.end(),
-                     [](const OperationSnapshot &a, const OperationSnapshot &b) { return a.p95Ms > b.p95Ms; });
+    std::stable_sort(
+        slowest.begin(), slowest.end(),
+        [](const OperationSnapshot &a, const OperationSnapshot &b) { return a.p95Ms > b.p95Ms; });
     OrderedJsonArray slowestOps;
     for (qsizetype i = 0; i < slowest.size() && i < 3; ++i) {
         OrderedJsonObject item;
@@ -330,7 +332,8 @@ OrderedJsonObject PerfSnapshot::toSummaryJson() const
             item.insert(prefix + QStringLiteral("_pct"), oneDecimal(**value));
             item.insert(prefix + QStringLiteral("_one_core_pct"), oneDecimal(**value * cores));
         }
-        item.insert(QStringLiteral("threads"), p.threads ? QJsonValue(*p.threads) : QJsonValue(QJsonValue::Null));
+        item.insert(QStringLiteral("threads"),
+                    p.threads ? QJsonValue(*p.threads) : QJsonValue(QJsonValue::Null));
         item.insert(QStringLiteral("restarts"), p.restarts);
         procs.append(item);
     }

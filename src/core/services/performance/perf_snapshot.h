@@ -98,8 +98,8 @@ struct PerfSnapshot {
     QList<RouteSnapshot> routes;         // worst first
     QList<OperationSnapshot> operations; // in order of first record
     QList<PerfMark> marks;
-    QList<PerfEvent> events;             // oldest first
-    QList<FrameSample> frameSamples;     // oldest first; charted on screen only
+    QList<PerfEvent> events;         // oldest first
+    QList<FrameSample> frameSamples; // oldest first; charted on screen only
     QList<ResourceSample> resourceSamples;
     QStringList alerts;                  // report names, in the order raised
     QList<ProcessSnapshot> processes;    // in the order the buckets were created

@@ -16,11 +16,12 @@ inline void recordSession(PerfMonitor &m, ManualClock &clock)
 {
     using namespace std::chrono_literals;
     const auto coach = [](double rssMb, double cpuOneCorePct) {
-        return ProcessInfoSample{4242, 1, QStringLiteral("Kestrevan Coach"), rssMb, cpuOneCorePct, std::nullopt,
-                                 14, 33};
+        return ProcessInfoSample{
+            4242, 1, QStringLiteral("Kestrevan Coach"), rssMb, cpuOneCorePct, std::nullopt, 14, 33};
     };
-    const ProcessInfoSample helper{4300, 4242, QStringLiteral("python3"), std::nullopt, std::nullopt,
-                                   std::nullopt, std::nullopt, std::nullopt};
+    const ProcessInfoSample helper{4300,         4242,         QStringLiteral("python3"),
+                                   std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt};
 
     m.mark("main_start");
     clock.advance(120ms);

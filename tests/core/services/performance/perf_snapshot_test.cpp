@@ -2,6 +2,7 @@
 
 #include "core/utils/ordered_json.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -46,7 +47,8 @@ TEST_F(PerfMonitorTest, ARecordedSessionExportsExactlyTheExpectedReport)
 
     EXPECT_EQ(monitor().snapshot().toText().toStdString(), text(expectedFile("recorded_session.txt")));
     // The flush's summary comes from the same snapshot, taken without series.
-    EXPECT_EQ(text(monitor().summaryJson().toPrettyJson()), text(expectedFile("recorded_session_summary.json")));
+    EXPECT_EQ(text(monitor().summaryJson().toPrettyJson()),
+              text(expectedFile("recorded_session_summary.json")));
 }
 
 TEST_F(PerfMonitorTest, ASnapshotIsACopyThatTakingItDoesNotChange)
@@ -88,8 +90,8 @@ TEST_F(PerfMonitorTest, WithoutSeriesTheListsAreEmptyAndTheCountersComplete)
 
     const QJsonObject leanJson = lean.toJson().toJsonObject();
     const QJsonObject fullJson = full.toJson().toJsonObject();
-    for (const char *key : {"phases", "routes", "operations", "marks", "alerts", "processes", "stalls", "memory",
-                            "uptime_ms", "coach_live", "coach_version"})
+    for (const char *key : {"phases", "routes", "operations", "marks", "alerts", "processes", "stalls",
+                            "memory", "uptime_ms", "coach_live", "coach_version"})
         EXPECT_EQ(leanJson.value(key), fullJson.value(key)) << key;
     const QJsonObject frames = leanJson.value("frames").toObject();
     EXPECT_EQ(frames.value("total").toInt(), 9);
@@ -101,55 +103,58 @@ TEST_F(PerfMonitorTest, WithoutSeriesTheListsAreEmptyAndTheCountersComplete)
 
 TEST_F(PerfMonitorTest, AnEmptyMonitorGivesEmptyListsAndZeroFigures)
 {
+    PerfMonitor &m = monitor();
     clock.advance(1500ms);
-    const PerfSnapshot s = monitor().snapshot();
+    const PerfSnapshot s = m.snapshot();
     EXPECT_EQ(s.jankRatio(), 0.0);
-    EXPECT_EQ(text(s.toJson().toJson()),
-              R"({"taken_at":"2026-01-01T12:00:01.500Z","uptime_ms":1500,"phase":"focused","hibernating":false,)"
-              R"("route":"/","cores":8,"frames":{"total":0,"jank":0,"severe":0,"freeze":0,"over_budget_ratio":0.0,)"
-              R"("unfocused":0,"hidden":0,"hibernating":0,"recent_fps":0.0,"recent_p50_ms":0.0,"recent_p95_ms":0.0,)"
-              R"("recent_build_p95_ms":0.0,"recent_raster_p95_ms":0.0,"recent_work_p95_ms":0.0},)"
-              R"("stalls":{"count":0,"worst_ms":0.0},"memory":{"rss_mb":0.0,"rss_max_mb":0.0},)"
-              R"("phases":[{"phase":"focused","wall_ms":1500,"frames":0,"fps":0.0},)"
-              R"({"phase":"unfocused","wall_ms":0,"frames":0,"fps":0.0},)"
-              R"({"phase":"hidden","wall_ms":0,"frames":0,"fps":0.0}],)"
-              R"("routes":[],"operations":[],"marks":[],"alerts":[],"events":[],"resource_samples":[],)"
-              R"("coach_live":false,"processes":[],"process_samples":[]})");
+    EXPECT_EQ(
+        text(s.toJson().toJson()),
+        R"({"taken_at":"2026-01-01T12:00:01.500Z","uptime_ms":1500,"phase":"focused","hibernating":false,)"
+        R"("route":"/","cores":8,"frames":{"total":0,"jank":0,"severe":0,"freeze":0,"over_budget_ratio":0.0,)"
+        R"("unfocused":0,"hidden":0,"hibernating":0,"recent_fps":0.0,"recent_p50_ms":0.0,"recent_p95_ms":0.0,)"
+        R"("recent_build_p95_ms":0.0,"recent_raster_p95_ms":0.0,"recent_work_p95_ms":0.0},)"
+        R"("stalls":{"count":0,"worst_ms":0.0},"memory":{"rss_mb":0.0,"rss_max_mb":0.0},)"
+        R"("phases":[{"phase":"focused","wall_ms":1500,"frames":0,"fps":0.0},)"
+        R"({"phase":"unfocused","wall_ms":0,"frames":0,"fps":0.0},)"
+        R"({"phase":"hidden","wall_ms":0,"frames":0,"fps":0.0}],)"
+        R"("routes":[],"operations":[],"marks":[],"alerts":[],"events":[],"resource_samples":[],)"
+        R"("coach_live":false,"processes":[],"process_samples":[]})");
     EXPECT_EQ(text(s.toSummaryJson().toJson()),
               R"({"uptime_ms":1500,"phase":"focused","route":"/","frames":0,"over_budget":0,"freeze":0,)"
               R"("unfocused_frames":0,"hidden_frames":0,"stalls":0,"worst_stall_ms":0.0,"rss_mb":0.0,)"
               R"("rss_max_mb":0.0,"phase_cpu_pct":{},"worst_routes":[],"slowest_ops":[],"alerts":[],)"
               R"("coach_live":false,"cores":8,"procs":[]})");
-    EXPECT_EQ(s.toText().toStdString(), "KESTREVAN PERFORMANCE REPORT\n"
-                                        "taken: 2026-01-01T12:00:01.500Z  uptime: 1s  phase: focused  route: /\n"
-                                        "\n"
-                                        "FRAMES\n"
-                                        "  total 0  over-budget 0 (0.0%)  severe 0  freeze 0\n"
-                                        "  recent: 0.0 fps  p50 0.0 ms  p95 0.0 ms  (build p95 0.0 ms, raster p95 "
-                                        "0.0 ms)\n"
-                                        "  rendered while unfocused: 0  while hidden: 0  while hibernating: 0  "
-                                        "(budget: 0)\n"
-                                        "\n"
-                                        "MAIN THREAD\n"
-                                        "  stalls 0  worst 0.0 ms\n"
-                                        "\n"
-                                        "RESOURCES\n"
-                                        "  rss 0 MB  max 0 MB\n"
-                                        "  focused           1s     0.0 fps\n"
-                                        "  unfocused        0ms     0.0 fps\n"
-                                        "  hidden           0ms     0.0 fps\n"
-                                        "\n"
-                                        "SUBPROCESSES (children of this app)\n"
-                                        "  (none observed)\n"
-                                        "\n"
-                                        "WHERE (routes, worst first)\n"
-                                        "  (no frames recorded)\n"
-                                        "\n"
-                                        "OPERATIONS (p95, slowest first)\n"
-                                        "  (none recorded)\n"
-                                        "\n"
-                                        "RECENT EVENTS (newest first)\n"
-                                        "  (none)\n");
+    EXPECT_EQ(s.toText().toStdString(),
+              "KESTREVAN PERFORMANCE REPORT\n"
+              "taken: 2026-01-01T12:00:01.500Z  uptime: 1s  phase: focused  route: /\n"
+              "\n"
+              "FRAMES\n"
+              "  total 0  over-budget 0 (0.0%)  severe 0  freeze 0\n"
+              "  recent: 0.0 fps  p50 0.0 ms  p95 0.0 ms  (build p95 0.0 ms, raster p95 "
+              "0.0 ms)\n"
+              "  rendered while unfocused: 0  while hidden: 0  while hibernating: 0  "
+              "(budget: 0)\n"
+              "\n"
+              "MAIN THREAD\n"
+              "  stalls 0  worst 0.0 ms\n"
+              "\n"
+              "RESOURCES\n"
+              "  rss 0 MB  max 0 MB\n"
+              "  focused           1s     0.0 fps\n"
+              "  unfocused        0ms     0.0 fps\n"
+              "  hidden           0ms     0.0 fps\n"
+              "\n"
+              "SUBPROCESSES (children of this app)\n"
+              "  (none observed)\n"
+              "\n"
+              "WHERE (routes, worst first)\n"
+              "  (no frames recorded)\n"
+              "\n"
+              "OPERATIONS (p95, slowest first)\n"
+              "  (none recorded)\n"
+              "\n"
+              "RECENT EVENTS (newest first)\n"
+              "  (none)\n");
 }
 
 TEST_F(PerfMonitorTest, OverflowingRingsKeepTheirNewestItemsOldestFirst)
@@ -206,12 +211,12 @@ TEST_F(PerfMonitorTest, AProcessWithoutFiguresAndACoachBeforeReadiness)
 
     EXPECT_EQ(text(toJson(s.processes.first()).toJson()),
               R"({"name":"bare","pid":5,"restarts":0,"samples":2,"rss_max_mb":0.0})");
-    EXPECT_EQ(text(s.toSummaryJson().toJsonObject().value("procs").toArray().first().toObject().keys().join(',').toUtf8()),
-              "name,pid,restarts,rss_max_mb,threads");
-    EXPECT_TRUE(s.toSummaryJson().toJson().contains(R"("procs":[{"name":"bare","pid":5,"rss_max_mb":0.0,"threads":null,"restarts":0}])"));
+    EXPECT_TRUE(s.toSummaryJson().toJson().contains(
+        R"("procs":[{"name":"bare","pid":5,"rss_max_mb":0.0,"threads":null,"restarts":0}])"));
     ASSERT_EQ(s.processSamples.size(), 2);
-    EXPECT_EQ(text(toJson(s.processSamples[0]).toJson()),
-              R"({"t_ms":1000,"pid":5,"name":"bare","phase":"focused","coach_live":false,"coach_startup":true})");
+    EXPECT_EQ(
+        text(toJson(s.processSamples[0]).toJson()),
+        R"({"t_ms":1000,"pid":5,"name":"bare","phase":"focused","coach_live":false,"coach_startup":true})");
     EXPECT_EQ(text(toJson(s.processSamples[1]).toJson()),
               R"({"t_ms":2000,"pid":5,"name":"bare","phase":"focused","coach_live":false})");
     EXPECT_FALSE(s.toJson().contains("coach_version"));
@@ -261,7 +266,8 @@ TEST_F(PerfMonitorTest, ExportsWithinOneSecondShareTheFileAndTheLaterWins)
     EXPECT_EQ(*first.result(), *second.result());
     const QJsonObject written = QJsonDocument::fromJson(readFile(*second.result())).object();
     EXPECT_EQ(written.value("operations").toArray().size(), 2);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(*first.result()).fileName()});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(*first.result()).fileName()});
 }
 
 TEST_F(PerfMonitorTest, AnExportCreatesItsFolderAndGivesNothingWhenItCannotWrite)

@@ -1,0 +1,234 @@
+#include "presentation/screens/settings/widget/settings_dialog.h"
+
+#include "core/theme/app_text_styles.h"
+#include "presentation/widgets/custom/custom_button.h"
+#include "presentation/widgets/custom/custom_dialog.h"
+#include "presentation/widgets/custom/dialog_route.h"
+#include "presentation/widgets/custom/styled_text.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <memory>
+#include <cmath>
+
+namespace kestrevan {
+
+namespace {
+
+int preferredHeight(const QWidget *w, int width)
+{
+    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+}
+
+class FixedGap final : public QWidget {
+public:
+    explicit FixedGap(int width) : m_width(width) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    QSize sizeHint() const override { return {m_width, 0}; }
+
+private:
+    int m_width;
+};
+
+} // namespace
+
+QWidget *settingsDialogGap(int width)
+{
+    return new FixedGap(width);
+}
+
+SettingsDialog::SettingsDialog(SettingsDialogOptions o, QWidget *parent) : QWidget(parent), m_width(o.width)
+{
+    setObjectName(QStringLiteral("settings-dialog"));
+    if (o.eyebrow)
+        m_eyebrow = new StyledText(*o.eyebrow, AppTextStyles::eyebrow(), this);
+    m_title = new StyledText(o.title, AppTextStyles::title(), this);
+    if (o.body)
+        m_body = new StyledText(*o.body, AppTextStyles::body(), this);
+    if (o.content) {
+        m_content = o.content;
+        o.content->setParent(this);
+    }
+    for (QWidget *action : o.actions) {
+        if (!action)
+            continue;
+        action->setParent(this);
+        m_actions.append(action);
+    }
+    setMaximumWidth(static_cast<int>(std::round(m_width)));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QList<QWidget *> SettingsDialog::actions() const
+{
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &a : m_actions) {
+        if (a)
+            out.append(a);
+    }
+    return out;
+}
+
+int SettingsDialog::arrange(int outerWidth, bool apply) const
+{
+    const int width = std::max(0, std::min(outerWidth, static_cast<int>(std::round(m_width))) - 2 * kPadding);
+    int y = kPadding;
+    const auto place = [&](QWidget *w, int gapBefore, bool fullWidth) {
+        y += gapBefore;
+        const int wWidth = fullWidth ? width : std::min(width, std::max(0, w->sizeHint().width()));
+        const int h = preferredHeight(w, wWidth);
+        if (apply)
+            w->setGeometry(kPadding, y, wWidth, h);
+        y += h;
+    };
+    if (m_eyebrow) {
+        place(m_eyebrow, 0, true);
+        y += kEyebrowGap;
+    }
+    place(m_title, 0, true);
+    if (m_body)
+        place(m_body, kBodyGap, true);
+    if (m_content) {
+        const bool expands = m_content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+        place(m_content, kContentGap, expands);
+    }
+    const QList<QWidget *> items = actions();
+    if (!items.isEmpty()) {
+        y += kActionsGap;
+        // A wrapping row, right-aligned, its items centred on each line.
+        QList<QList<QWidget *>> runs{{}};
+        int runWidth = 0;
+        for (QWidget *item : items) {
+            const int w = std::min(width, item->sizeHint().width());
+            if (!runs.last().isEmpty() && runWidth + w > width) {
+                runs.append(QList<QWidget *>());
+                runWidth = 0;
+            }
+            runs.last().append(item);
+            runWidth += w;
+        }
+        for (int r = 0; r < runs.size(); ++r) {
+            if (r > 0)
+                y += kRunSpacing;
+            int total = 0;
+            int height = 0;
+            for (QWidget *item : runs[r]) {
+                total += std::min(width, item->sizeHint().width());
+                height = std::max(height, item->sizeHint().height());
+            }
+            int x = kPadding + width - total;
+            for (QWidget *item : runs[r]) {
+                const QSize hint = item->sizeHint();
+                const int w = std::min(width, hint.width());
+                if (apply)
+                    item->setGeometry(x, y + (height - hint.height()) / 2, w, hint.height());
+                x += w;
+            }
+            y += height;
+        }
+    }
+    return y + kPadding;
+}
+
+QSize SettingsDialog::sizeHint() const
+{
+    const int w = static_cast<int>(std::round(m_width));
+    return {w, arrange(w, false)};
+}
+
+QSize SettingsDialog::minimumSizeHint() const
+{
+    return {2 * kPadding, arrange(2 * kPadding, false)};
+}
+
+int SettingsDialog::heightForWidth(int width) const
+{
+    return arrange(width, false);
+}
+
+void SettingsDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(path, QColor::fromRgba(kBackground));
+}
+
+void SettingsDialog::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width(), true);
+}
+
+bool SettingsDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        arrange(width(), true);
+    }
+    return QWidget::event(event);
+}
+
+QFuture<bool> showSettingsConfirm(QWidget *context, const QString &message, const QString &title,
+                                  const QString &confirmLabel, bool destructive)
+{
+    // Each button closes the route that shows it; it learns its own address once it exists.
+    const auto closer = [](bool result) {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        return std::make_pair(self, [self, result] {
+            if (*self)
+                closeDialogOf(*self, result);
+        });
+    };
+
+    auto [cancelSelf, cancelAction] = closer(false);
+    CustomButtonOptions cancelOptions;
+    cancelOptions.text = QStringLiteral("Cancel");
+    cancelOptions.onPressed = cancelAction;
+    cancelOptions.variant = ButtonVariant::Text;
+    cancelOptions.size = ButtonSize::Small;
+    auto *cancelButton = new CustomButton(cancelOptions);
+    cancelButton->setObjectName(QStringLiteral("settings-confirm-cancel"));
+    *cancelSelf = cancelButton;
+
+    auto [confirmSelf, confirmAction] = closer(true);
+    CustomButton *confirmButton;
+    if (destructive) {
+        CustomButtonOptions o;
+        o.text = confirmLabel;
+        o.onPressed = confirmAction;
+        o.size = ButtonSize::Small;
+        o.variant = ButtonVariant::Filled;
+        o.backgroundColor = 0xFFFF4D4D;
+        o.textColor = 0xFF04080E;
+        confirmButton = new CustomButton(o);
+    } else {
+        PrimaryButtonOptions o;
+        o.text = confirmLabel;
+        o.size = ButtonSize::Small;
+        confirmButton = CustomButton::primary(confirmAction, o);
+    }
+    confirmButton->setObjectName(QStringLiteral("settings-confirm-confirm"));
+    *confirmSelf = confirmButton;
+
+    SettingsDialogOptions options;
+    options.title = title;
+    options.body = message;
+    options.actions = {cancelButton, settingsDialogGap(), confirmButton};
+    options.width = 440;
+    auto *dialog = new SettingsDialog(options);
+
+    DialogRoute::Options route;
+    route.dismissible = true;
+    return DialogRoute::open(context, dialog, route).then([](const QVariant &result) {
+        // Dismissed without a choice: no result at all, which counts as "no".
+        return result.isValid() && result.toBool();
+    });
+}
+
+} // namespace kestrevan

@@ -1,0 +1,76 @@
+#include "presentation/widgets/custom/hotkey_chip_widget.h"
+
+#include "core/theme/app_text_styles.h"
+#include "core/theme/text_painter.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace kestrevan {
+
+HotkeyChipWidget::HotkeyChipWidget(QStringList keys, QWidget *parent) : QWidget(parent), m_keys(std::move(keys))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(m_keys.join(QLatin1Char(' ')));
+}
+
+void HotkeyChipWidget::setKeys(const QStringList &keys)
+{
+    if (keys == m_keys)
+        return;
+    m_keys = keys;
+    setAccessibleName(m_keys.join(QLatin1Char(' ')));
+    updateGeometry();
+    update();
+}
+
+TextStyle HotkeyChipWidget::capStyle()
+{
+    return AppTextStyles::code();
+}
+
+QList<QRectF> HotkeyChipWidget::capRects() const
+{
+    QList<QRectF> rects;
+    const TextStyle style = capStyle();
+    const double height = style.lineHeight() + 2 * (kPaddingVertical + kBorderWidth);
+    double x = 0;
+    for (const QString &key : m_keys) {
+        const double width = TextPainter::width(style, key) + 2 * (kPaddingHorizontal + kBorderWidth);
+        rects.append(QRectF(x, 0, width, height));
+        x += width;
+    }
+    return rects;
+}
+
+QSize HotkeyChipWidget::sizeHint() const
+{
+    const QList<QRectF> rects = capRects();
+    if (rects.isEmpty())
+        return {0, 0};
+    return {static_cast<int>(std::ceil(rects.last().right())), static_cast<int>(std::ceil(rects.last().height()))};
+}
+
+void HotkeyChipWidget::paintEvent(QPaintEvent *)
+{
+    if (m_keys.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TextStyle style = capStyle();
+    const QList<QRectF> rects = capRects();
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRectF &cap = rects[i];
+        const QRectF stroke = cap.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(QColor::fromRgba(kBorder), kBorderWidth));
+        painter.setBrush(QColor::fromRgba(kFill));
+        painter.drawRoundedRect(stroke, kRadius - 0.5, kRadius - 0.5);
+        const double inset = kBorderWidth;
+        TextPainter::draw(painter, cap.adjusted(kPaddingHorizontal + inset, kPaddingVertical + inset,
+                                                -(kPaddingHorizontal + inset), -(kPaddingVertical + inset)),
+                          Qt::AlignCenter, m_keys[i], style);
+    }
+}
+
+} // namespace kestrevan

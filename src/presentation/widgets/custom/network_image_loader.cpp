@@ -1,0 +1,264 @@
+#include "presentation/widgets/custom/network_image_loader.h"
+
+#include "core/utils/future_result.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/timer.h"
+#include "platform/platform_registry.h"
+#include "platform/standard_directories.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kestrevan {
+
+namespace {
+
+QImage decode(const QByteArray &bytes, QSize size)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (size.isValid() && !size.isEmpty())
+        reader.setScaledSize(size);
+    return reader.read();
+}
+
+// Worker: the picture from the disk cache, if a fresh copy is there and decodes.
+QImage readFromDisk(const QString &file, QSize size, const QDateTime &now)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return {};
+    if (info.lastModified().daysTo(now) >= NetworkImageLoader::kDiskMaxAgeDays)
+        return {};
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > NetworkImageLoader::kMaxDownloadBytes)
+        return {};
+    return decode(in.readAll(), size);
+}
+
+// Worker: keeps the newest pictures, drops the rest and anything too old.
+void pruneDisk(const QString &directory, const QDateTime &now)
+{
+    const QFileInfoList files =
+        QDir(directory).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time); // newest first
+    for (int i = 0; i < files.size(); ++i) {
+        const QFileInfo &f = files[i];
+        if (i >= NetworkImageLoader::kDiskMaxFiles || f.lastModified().daysTo(now) >= NetworkImageLoader::kDiskMaxAgeDays)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
+// Worker: decodes a download and, when it is a picture, keeps its bytes on disk.
+QImage decodeAndStore(const QByteArray &bytes, QSize size, const QString &file, const QDateTime &now)
+{
+    QImage image = decode(bytes, size);
+    if (image.isNull())
+        return image;
+    const QString directory = QFileInfo(file).absolutePath();
+    if (QDir().mkpath(directory)) {
+        QSaveFile out(file);
+        if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
+            out.commit();
+        else
+            out.cancelWriting();
+        pruneDisk(directory, now);
+    }
+    return image;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+NetworkImageLoader &NetworkImageLoader::instance()
+{
+    // Lives for the process: loads may still be finishing while views go away.
+    static NetworkImageLoader *loader = new NetworkImageLoader;
+    return *loader;
+}
+
+NetworkImageLoader::NetworkImageLoader() : m_network(new QNetworkAccessManager(this)) {}
+
+bool NetworkImageLoader::isAllowedUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+}
+
+QString NetworkImageLoader::keyFor(const QUrl &url, QSize size)
+{
+    return QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(url.toString(QUrl::FullyEncoded));
+}
+
+QString NetworkImageLoader::diskCacheDirectory()
+{
+    QString base;
+    if (auto *dirs = platform::PlatformRegistry::instance().find<platform::StandardDirectories>(
+            platform::ServiceKind::StandardDirectories))
+        base = dirs->cachesDirectory();
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return QDir(base).filePath(QStringLiteral("network_images"));
+}
+
+QString NetworkImageLoader::diskCacheFile(const QUrl &url)
+{
+    const QByteArray digest = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
+    return QDir(diskCacheDirectory()).filePath(QString::fromLatin1(digest) + QStringLiteral(".img"));
+}
+
+std::optional<QImage> NetworkImageLoader::cached(const QUrl &url, QSize decodeSize)
+{
+    const QString key = keyFor(url, decodeSize);
+    const auto it = m_memory.constFind(key);
+    if (it == m_memory.constEnd())
+        return std::nullopt;
+    m_order.removeOne(key);
+    m_order.append(key);
+    return *it;
+}
+
+void NetworkImageLoader::prime(const QUrl &url, QSize decodeSize, const QImage &image)
+{
+    if (!image.isNull())
+        insert(keyFor(url, decodeSize), image);
+}
+
+void NetworkImageLoader::clearMemoryCache()
+{
+    m_memory.clear();
+    m_order.clear();
+    m_bytes = 0;
+}
+
+void NetworkImageLoader::insert(const QString &key, const QImage &image)
+{
+    if (const auto it = m_memory.constFind(key); it != m_memory.constEnd()) {
+        m_bytes -= it->sizeInBytes();
+        m_order.removeOne(key);
+    }
+    m_memory.insert(key, image);
+    m_order.append(key);
+    m_bytes += image.sizeInBytes();
+    // The newest picture always stays, even alone over the byte bound.
+    while (m_order.size() > 1 && (m_order.size() > kMemoryEntries || m_bytes > kMemoryBytes)) {
+        const QString oldest = m_order.takeFirst();
+        m_bytes -= m_memory.take(oldest).sizeInBytes();
+    }
+}
+
+void NetworkImageLoader::load(const QUrl &url, QSize decodeSize, QObject *context, Done done)
+{
+    QObject *target = context ? context : this;
+    const auto deliver = [target](Done callback, QImage image) {
+        QMetaObject::invokeMethod(
+            target, [callback = std::move(callback), image = std::move(image)] { callback(image); },
+            Qt::QueuedConnection);
+    };
+    if (!done)
+        done = [](const QImage &) {};
+    if (!isAllowedUrl(url)) {
+        deliver(std::move(done), QImage());
+        return;
+    }
+    const QString key = keyFor(url, decodeSize);
+    if (const std::optional<QImage> hit = cached(url, decodeSize)) {
+        deliver(std::move(done), *hit);
+        return;
+    }
+    if (auto it = m_pending.find(key); it != m_pending.end()) {
+        it->waiters.append({target, std::move(done)});
+        return;
+    }
+    m_pending.insert(key, Pending{url, decodeSize, {{target, std::move(done)}}});
+
+    QFuture<QImage> fromDisk =
+        QtConcurrent::run(readFromDisk, diskCacheFile(url), decodeSize, Clock::instance().wallNow());
+    onFutureResult(fromDisk, this, [this, key](const QImage &image) {
+        if (!image.isNull())
+            finish(key, image);
+        else
+            fetch(key);
+    });
+}
+
+void NetworkImageLoader::fetch(const QString &key)
+{
+    const auto it = m_pending.constFind(key);
+    if (it == m_pending.constEnd())
+        return;
+    QNetworkRequest request(it->url);
+    // Every hop of a redirect must pass the same address rule.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
+        if (isAllowedUrl(to))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxDownloadBytes || total > kMaxDownloadBytes)
+            reply->abort();
+    });
+    Timer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout), reply,
+                      [reply] { reply->abort(); });
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+            finish(key, QImage());
+            return;
+        }
+        decodeDownload(key, reply->readAll());
+    });
+}
+
+void NetworkImageLoader::decodeDownload(const QString &key, QByteArray bytes)
+{
+    const auto it = m_pending.constFind(key);
+    if (it == m_pending.constEnd())
+        return;
+    QFuture<QImage> decoded = QtConcurrent::run(decodeAndStore, std::move(bytes), it->size,
+                                                diskCacheFile(it->url), Clock::instance().wallNow());
+    onFutureResult(decoded, this, [this, key](const QImage &image) { finish(key, image); });
+}
+
+void NetworkImageLoader::finish(const QString &key, const QImage &image)
+{
+    const Pending pending = m_pending.take(key);
+    if (!image.isNull())
+        insert(key, image);
+    for (const Waiter &waiter : pending.waiters) {
+        if (waiter.context && waiter.done)
+            waiter.done(image);
+    }
+}
+
+} // namespace kestrevan

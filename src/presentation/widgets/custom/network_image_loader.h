@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace kestrevan {
+
+// Pictures from web addresses (avatars): fetched over https (plain http only from loopback hosts,
+// for tests), decoded on a worker at the size the view asks for, kept in a bounded memory cache
+// and, as the bytes that came over the network, in a disk cache under the caches folder.
+//
+// Loads of the same picture at the same size share one request. Every load ends with exactly one
+// callback on the UI thread, through its context object: the picture, or a null image when the
+// address is refused, the transfer fails or takes too long, the answer is not 2xx, the body is
+// too large, or it does not decode.
+class NetworkImageLoader final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kMemoryBytes = 50LL * 1024 * 1024;
+    static constexpr int kMemoryEntries = 100;
+    static constexpr qint64 kMaxDownloadBytes = 10LL * 1024 * 1024;
+    static constexpr std::chrono::seconds kTimeout{30};
+    static constexpr int kDiskMaxAgeDays = 30;
+    static constexpr int kDiskMaxFiles = 200;
+    static constexpr int kMaxRedirects = 5;
+
+    using Done = std::function<void(const QImage &image)>;
+
+    static NetworkImageLoader &instance();
+
+    // https with a host; or http to a loopback host (localhost, 127.0.0.0/8, ::1).
+    static bool isAllowedUrl(const QUrl &url);
+
+    // The decoded picture if the memory cache holds it.
+    std::optional<QImage> cached(const QUrl &url, QSize decodeSize);
+    // Starts (or joins) a load; `done` runs later on the UI thread unless `context` is gone.
+    void load(const QUrl &url, QSize decodeSize, QObject *context, Done done);
+
+    // Puts a decoded picture in the memory cache (gallery captures use it).
+    void prime(const QUrl &url, QSize decodeSize, const QImage &image);
+    void clearMemoryCache();
+    int memoryEntryCount() const { return static_cast<int>(m_order.size()); }
+    qint64 memoryBytes() const { return m_bytes; }
+    // Loads under way.
+    int pendingCount() const { return static_cast<int>(m_pending.size()); }
+
+    // Where the raw pictures are kept.
+    static QString diskCacheDirectory();
+    static QString diskCacheFile(const QUrl &url);
+
+private:
+    struct Waiter {
+        QPointer<QObject> context;
+        Done done;
+    };
+    struct Pending {
+        QUrl url;
+        QSize size;
+        QList<Waiter> waiters;
+    };
+
+    NetworkImageLoader();
+
+    static QString keyFor(const QUrl &url, QSize size);
+    void insert(const QString &key, const QImage &image);
+    void fetch(const QString &key);
+    void decodeDownload(const QString &key, QByteArray bytes);
+    void finish(const QString &key, const QImage &image);
+
+    QNetworkAccessManager *m_network;
+    QHash<QString, Pending> m_pending;
+    QHash<QString, QImage> m_memory;
+    QList<QString> m_order; // least recently used first
+    qint64 m_bytes = 0;
+};
+
+} // namespace kestrevan

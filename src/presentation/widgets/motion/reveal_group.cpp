@@ -1,0 +1,135 @@
+#include "presentation/widgets/motion/reveal_group.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+namespace kestrevan {
+
+namespace {
+
+// The default arrangement: a column as tall as its content on the start edge. A child takes its
+// natural width, or the whole width when it asks to expand.
+class StartColumn final : public QWidget {
+public:
+    explicit StartColumn(const QList<Reveal *> &items)
+    {
+        for (Reveal *item : items) {
+            item->setParent(this);
+            m_items.append(item);
+        }
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        for (Reveal *item : items) {
+            if (item->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
+                policy.setHorizontalPolicy(QSizePolicy::Expanding);
+        }
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QPointer<Reveal> &item : m_items) {
+            if (item)
+                width = std::max(width, item->sizeHint().width());
+        }
+        return {width, arrange(width, false)};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(width, false); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { arrange(width(), true); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            arrange(width(), true);
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int arrange(int width, bool apply) const
+    {
+        int y = 0;
+        for (const QPointer<Reveal> &item : m_items) {
+            if (!item)
+                continue;
+            const bool expands = item->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+            const int w = expands ? width : std::min(width, item->sizeHint().width());
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
+            if (apply)
+                item->setGeometry(0, y, w, h);
+            y += h;
+        }
+        return y;
+    }
+
+    QList<QPointer<Reveal>> m_items;
+};
+
+} // namespace
+
+std::optional<std::chrono::milliseconds> RevealGroup::delayFor(int index, std::chrono::milliseconds stagger,
+                                                                int maxStaggered,
+                                                                std::chrono::milliseconds startDelay)
+{
+    if (index >= maxStaggered)
+        return std::nullopt;
+    return startDelay + stagger * index;
+}
+
+RevealGroup::RevealGroup(QList<QWidget *> children, RevealGroupOptions options, QWidget *parent)
+    : SingleChildHost(nullptr, parent), m_options(std::move(options))
+{
+    m_atRest = m_options.onceKey && Reveal::seen(*m_options.onceKey);
+    for (int i = 0; i < children.size(); ++i)
+        m_reveals.append(wrap(children[i], i));
+    arrange();
+}
+
+Reveal *RevealGroup::wrap(QWidget *child, int index)
+{
+    const std::optional<std::chrono::milliseconds> delay =
+        delayFor(index, m_options.stagger, m_options.maxStaggered, m_options.startDelay);
+    RevealOptions o;
+    o.delay = delay.value_or(std::chrono::milliseconds(0));
+    o.distance = m_options.distance;
+    o.duration = m_options.duration;
+    o.animate = !m_atRest && delay.has_value();
+    o.replay = delay.has_value();
+    return new Reveal(child, o);
+}
+
+void RevealGroup::arrange()
+{
+    // Reveals that stay are detached first so that replacing the arrangement keeps them.
+    for (Reveal *reveal : std::as_const(m_reveals))
+        reveal->setParent(nullptr);
+    QWidget *view = m_options.layout ? m_options.layout(this, m_reveals) : new StartColumn(m_reveals);
+    setChild(view);
+}
+
+void RevealGroup::setChildren(QList<QWidget *> children)
+{
+    QList<Reveal *> next;
+    QList<Reveal *> previous = m_reveals;
+    for (int i = 0; i < children.size(); ++i) {
+        const auto kept = std::find_if(previous.begin(), previous.end(),
+                                       [&](Reveal *r) { return r->child() == children[i]; });
+        if (kept != previous.end()) {
+            next.append(*kept);
+            previous.erase(kept);
+        } else {
+            next.append(wrap(children[i], i));
+        }
+    }
+    m_reveals = next;
+    qDeleteAll(previous); // with the children they wrap
+    arrange();
+}
+
+} // namespace kestrevan

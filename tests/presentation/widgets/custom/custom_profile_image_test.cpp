@@ -1,0 +1,216 @@
+#include "presentation/widgets/custom/custom_profile_image.h"
+#include "presentation/widgets/custom/network_image_loader.h"
+#include "presentation/widgets/custom/pressable_surface.h"
+
+#include "../motion/motion_test_fixture.h"
+#include "loopback_http_server.h"
+#include "wait.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+
+using namespace kestrevan;
+using namespace kestrevan::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray pngOf(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+HttpResponse png(const QByteArray &body)
+{
+    HttpResponse r = HttpResponse::text(200, body);
+    r.headers = {{"Content-Type", "image/png"}};
+    return r;
+}
+
+class ProfileImageTest : public MotionTest {
+protected:
+    ProfileImageTest()
+    {
+        NetworkImageLoader::instance().clearMemoryCache();
+        QDir(NetworkImageLoader::diskCacheDirectory()).removeRecursively();
+        EXPECT_TRUE(server.listen());
+    }
+    ~ProfileImageTest() override
+    {
+        waitUntil([] { return NetworkImageLoader::instance().pendingCount() == 0; });
+        NetworkImageLoader::instance().clearMemoryCache();
+    }
+
+    CustomProfileImage *avatar(const QString &url, bool flat = false)
+    {
+        auto *image = new CustomProfileImage(url, 56, 56, flat, &window);
+        window.resize(200, 200);
+        window.show();
+        return image;
+    }
+
+    static bool settled(const CustomProfileImage *image)
+    {
+        return image->state() != CustomProfileImage::State::Loading;
+    }
+
+    LoopbackHttpServer server;
+    QWidget window;
+};
+
+} // namespace
+
+TEST_F(ProfileImageTest, OnlyHttpsOrLoopbackHttpAddressesAreFetched)
+{
+    struct Row {
+        const char *url;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"https://avatars.example.com/a.jpg", true},
+        {"HTTPS://avatars.example.com/a.jpg", true},
+        {"http://avatars.example.com/a.jpg", false},
+        {"http://127.0.0.1:8080/a.png", true},
+        {"http://127.9.9.9/a.png", true},
+        {"http://localhost/a.png", true},
+        {"http://[::1]:80/a.png", true},
+        {"http://10.0.0.1/a.png", false},
+        {"ftp://127.0.0.1/a.png", false},
+        {"file:///etc/passwd", false},
+        {"https:///no-host", false},
+        {"", false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(NetworkImageLoader::isAllowedUrl(QUrl(QString::fromLatin1(r.url))), r.allowed) << r.url;
+}
+
+TEST_F(ProfileImageTest, ALoopbackImageIsFetchedDecodedAtFourHundredAndShown)
+{
+    server.route("GET", "/avatar.png", png(pngOf({64, 32}, Qt::red)));
+    CustomProfileImage *image = avatar(server.url(QStringLiteral("/avatar.png")).toString());
+    EXPECT_EQ(image->state(), CustomProfileImage::State::Loading);
+    ASSERT_TRUE(waitUntil([&] { return settled(image); }));
+    ASSERT_EQ(image->state(), CustomProfileImage::State::Loaded);
+    EXPECT_EQ(image->image().size(), QSize(400, 400));
+    // It fills the box: the centre pixel is the picture's red.
+    const QImage shown = image->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(28, 28).rgb() & 0xFFFFFF, QRgb(0xFF0000));
+    EXPECT_TRUE(QFile::exists(NetworkImageLoader::diskCacheFile(server.url(QStringLiteral("/avatar.png")))));
+
+    // The same picture again: from memory, without a request.
+    CustomProfileImage *second = avatar(server.url(QStringLiteral("/avatar.png")).toString(), true);
+    EXPECT_EQ(second->state(), CustomProfileImage::State::Loaded);
+    EXPECT_EQ(server.requestCount("/avatar.png"), 1);
+
+    // With the memory cleared: from the disk cache, still without a request.
+    NetworkImageLoader::instance().clearMemoryCache();
+    CustomProfileImage *third = avatar(server.url(QStringLiteral("/avatar.png")).toString());
+    ASSERT_TRUE(waitUntil([&] { return settled(third); }));
+    EXPECT_EQ(third->state(), CustomProfileImage::State::Loaded);
+    EXPECT_EQ(server.requestCount("/avatar.png"), 1);
+}
+
+TEST_F(ProfileImageTest, LoadsOfOnePictureShareOneRequest)
+{
+    server.route("GET", "/shared.png", png(pngOf({8, 8}, Qt::blue)));
+    const QString url = server.url(QStringLiteral("/shared.png")).toString();
+    CustomProfileImage *a = avatar(url);
+    CustomProfileImage *b = avatar(url);
+    ASSERT_TRUE(waitUntil([&] { return settled(a) && settled(b); }));
+    EXPECT_EQ(a->state(), CustomProfileImage::State::Loaded);
+    EXPECT_EQ(b->state(), CustomProfileImage::State::Loaded);
+    EXPECT_EQ(server.requestCount("/shared.png"), 1);
+}
+
+TEST_F(ProfileImageTest, AnythingThatIsNotAPictureShowsThePlaceholder)
+{
+    server.route("GET", "/missing.png", HttpResponse::text(404, "not here"));
+    server.route("GET", "/text.png", HttpResponse::text(200, "definitely not a png"));
+    server.route("GET", "/away.png", [](const HttpRequest &) {
+        HttpResponse r = HttpResponse::text(302, "");
+        r.headers = {{"Location", "http://example.com/a.png"}}; // plain http off loopback
+        return r;
+    });
+    struct Row {
+        QString url;
+        int requests; // expected hits on the server
+    };
+    const Row rows[] = {
+        {server.url(QStringLiteral("/missing.png")).toString(), 1},
+        {server.url(QStringLiteral("/text.png")).toString(), 1},
+        {server.url(QStringLiteral("/away.png")).toString(), 1},
+        {QString(), 0},
+        {QStringLiteral("http://avatars.example.com/a.jpg"), 0},
+    };
+    for (const Row &r : rows) {
+        server.clearLog();
+        CustomProfileImage *image = avatar(r.url);
+        ASSERT_TRUE(waitUntil([&] { return settled(image); })) << qPrintable(r.url);
+        EXPECT_EQ(image->state(), CustomProfileImage::State::Failed) << qPrintable(r.url);
+        EXPECT_TRUE(image->image().isNull());
+        EXPECT_EQ(server.requests().size(), r.requests) << qPrintable(r.url);
+        const QImage shown = image->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(6, 28).rgb(), QColor::fromRgba(CustomProfileImage::kPlaceholderFill).rgb())
+            << qPrintable(r.url);
+    }
+}
+
+TEST_F(ProfileImageTest, AStalledServerEndsInThePlaceholderAfterTheTimeout)
+{
+    server.route("GET", "/slow.png", HttpResponse::stall());
+    CustomProfileImage *image = avatar(server.url(QStringLiteral("/slow.png")).toString());
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/slow.png") == 1; }));
+    drainEvents();
+    EXPECT_EQ(image->state(), CustomProfileImage::State::Loading) << "nothing stands in before it fails";
+    clock.advance(NetworkImageLoader::kTimeout);
+    ASSERT_TRUE(waitUntil([&] { return settled(image); }));
+    EXPECT_EQ(image->state(), CustomProfileImage::State::Failed);
+}
+
+TEST_F(ProfileImageTest, PlaceholderIconSizeAndTheTwoVariants)
+{
+    struct Row {
+        double height;
+        double icon;
+    };
+    for (const Row r : {Row{56, 33.6}, Row{134, 64}, Row{10, 12}, Row{100, 60}})
+        EXPECT_NEAR(CustomProfileImage::placeholderIconSize(r.height), r.icon, 1e-9) << r.height;
+
+    CustomProfileImage *raised = avatar(QString());
+    ASSERT_NE(raised->shadowSurface(), nullptr);
+    EXPECT_EQ(raised->shadowSurface()->params().restGlows.size(), 2) << "the profile shadows, behind the box";
+    EXPECT_FALSE(raised->shadowSurface()->isHighlighted());
+    CustomProfileImage *flat = avatar(QString(), true);
+    EXPECT_EQ(flat->shadowSurface(), nullptr);
+    // The flat variant's hairline border over the placeholder.
+    const QImage shown = flat->grab().toImage();
+    EXPECT_NE(shown.pixelColor(0, 28).rgb(), QColor::fromRgba(CustomProfileImage::kPlaceholderFill).rgb());
+}
+
+TEST_F(ProfileImageTest, TheMemoryCacheIsBoundedByEntries)
+{
+    NetworkImageLoader &loader = NetworkImageLoader::instance();
+    QImage tiny(4, 4, QImage::Format_ARGB32);
+    tiny.fill(Qt::green);
+    for (int i = 0; i < NetworkImageLoader::kMemoryEntries + 20; ++i)
+        loader.prime(QUrl(QStringLiteral("https://example.com/%1.png").arg(i)), {400, 400}, tiny);
+    EXPECT_EQ(loader.memoryEntryCount(), NetworkImageLoader::kMemoryEntries);
+    EXPECT_FALSE(loader.cached(QUrl(QStringLiteral("https://example.com/0.png")), {400, 400}).has_value())
+        << "the oldest went first";
+    EXPECT_TRUE(loader.cached(QUrl(QStringLiteral("https://example.com/119.png")), {400, 400}).has_value());
+
+    QImage big(2048, 2048, QImage::Format_ARGB32); // 16 MiB each
+    big.fill(Qt::green);
+    for (int i = 0; i < 5; ++i)
+        loader.prime(QUrl(QStringLiteral("https://example.com/big%1.png").arg(i)), {400, 400}, big);
+    EXPECT_LE(loader.memoryBytes(), NetworkImageLoader::kMemoryBytes);
+}
