@@ -93,6 +93,23 @@ void Interceptor::onError(TransportError error, ErrorInterceptorHandler handler)
     handler.next(std::move(error));
 }
 
+void retryThroughChain(const Redispatch &redispatch, const RequestOptions &options,
+                       const ErrorInterceptorHandler &handler, TransportError error)
+{
+    HttpCall *retry = redispatch ? redispatch(options, handler.call()) : nullptr;
+    if (!retry) {
+        handler.next(std::move(error));
+        return;
+    }
+    QObject::connect(retry, &HttpCall::finished, handler.call(), [retry, handler] {
+        const HttpResult &result = retry->result();
+        if (result.isOk())
+            handler.resolve(result.response());
+        else
+            handler.next(result.error());
+    });
+}
+
 SleepFunction timerSleep()
 {
     return [](std::chrono::milliseconds delay, QObject *context, std::function<void()> wake) {

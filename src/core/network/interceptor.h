@@ -89,4 +89,9 @@ SleepFunction timerSleep();
 // call being retried). Null when nothing could be sent (the parent has ended).
 using Redispatch = std::function<HttpCall *(const RequestOptions &options, HttpCall *parent)>;
 
+// A retry: sends `options` through the chain again and settles `handler` with that call's outcome.
+// When nothing can be sent, `error` (the failure being retried) goes on down the chain.
+void retryThroughChain(const Redispatch &redispatch, const RequestOptions &options,
+                       const ErrorInterceptorHandler &handler, TransportError error);
+
 } // namespace kestrevan

@@ -108,18 +108,7 @@ void RateLimitInterceptor::onError(TransportError error, ErrorInterceptorHandler
         if (!handler.isActive())
             return; // the call ended while waiting: nothing is sent
         options.extra.insert(QString::fromLatin1(request_extra::kRateLimitRetryCount), n + 1);
-        HttpCall *retry = m_redispatch ? m_redispatch(options, handler.call()) : nullptr;
-        if (!retry) {
-            handler.next(std::move(error));
-            return;
-        }
-        QObject::connect(retry, &HttpCall::finished, handler.call(), [retry, handler] {
-            const HttpResult &result = retry->result();
-            if (result.isOk())
-                handler.resolve(result.response());
-            else
-                handler.next(result.error());
-        });
+        retryThroughChain(m_redispatch, options, handler, std::move(error));
     });
 }
 

@@ -196,18 +196,7 @@ void TransientRetryInterceptor::onError(TransportError error, ErrorInterceptorHa
             return;
         }
         options.extra.insert(QString::fromLatin1(request_extra::kTransientRetryCount), n + 1);
-        HttpCall *retry = m_redispatch ? m_redispatch(options, handler.call()) : nullptr;
-        if (!retry) {
-            handler.next(std::move(error));
-            return;
-        }
-        QObject::connect(retry, &HttpCall::finished, handler.call(), [retry, handler] {
-            const HttpResult &result = retry->result();
-            if (result.isOk())
-                handler.resolve(result.response());
-            else
-                handler.next(result.error());
-        });
+        retryThroughChain(m_redispatch, options, handler, std::move(error));
     });
 }
 
