@@ -98,6 +98,41 @@ TEST_F(HostWindowTest, AnAlreadyVisibleWindowOnlyGetsItsMinimumSize)
     EXPECT_EQ(window->pos(), QPoint(10, 20));
 }
 
+TEST_F(HostWindowTest, AWindowKeptTooSmallIsResizedAndCentredBeforeItShows)
+{
+    struct Case {
+        QSize keptBySystem; // the size the window has when it is ready to show
+        QSize shown;
+    };
+    const Case cases[] = {
+        {{1000, 900}, {1440, 900}},
+        {{1440, 700}, {1440, 900}},
+        {{1279, 799}, {1440, 900}},
+        {{1280, 800}, {1280, 800}},
+        {{1300, 820}, {1300, 820}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keptBySystem.width() << "x" << c.keptBySystem.height());
+        window = new host::MainHostWindow;
+        host::registerPlatformServices(PlatformRegistry::instance(), *window);
+        appMain(window->view());
+        // The ready callback runs from the event loop: shrink the window before it does, as a
+        // system that ignored the requested size would.
+        ASSERT_FALSE(window->isVisible());
+        window->setMinimumSize(0, 0);
+        window->resize(c.keptBySystem);
+        ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+
+        EXPECT_EQ(window->size(), c.shown);
+        if (c.shown != c.keptBySystem) {
+            const QPoint screenCentre = window->screen()->availableGeometry().center();
+            EXPECT_LE((window->frameGeometry().center() - screenCentre).manhattanLength(), 1);
+        }
+        delete window.data();
+        PlatformRegistry::instance().clear();
+    }
+}
+
 TEST_F(HostWindowTest, DestroyingTheWindowEndsTheApplicationWithCodeZero)
 {
     window = &host::startHost(PlatformRegistry::instance());

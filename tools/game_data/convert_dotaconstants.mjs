@@ -21,9 +21,10 @@ const write = (name, value) => {
   fs.writeFileSync(path.join(out, name), JSON.stringify(value, null, 1) + '\n');
   console.log(`[game_data] wrote ${name}`);
 };
-// Picture paths among the app's assets. No picture ships yet: views draw their own stand-in
-// when nothing is found at the path, so real art can be dropped in without code changes.
-const picture = (kind, slug) => `assets/images/${kind}/${slug}.png`;
+// Picture paths among the app's assets. Hero, item, rank and facet pictures do not ship yet: views
+// draw their own stand-in when nothing is found at the path, so real art can be dropped in without
+// code changes. Role icons are small vector glyphs of our own (assets/images/roles/*.svg).
+const picture = (kind, slug, ext = 'png') => `assets/images/${kind}/${slug}.${ext}`;
 const slugOf = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '_').replace(/^_+|_+$/g, '');
 
 fs.mkdirSync(out, { recursive: true });
@@ -64,7 +65,7 @@ write('rank_medal_data.json', { rankIconMap, rankNameMap });
 
 // Roles: the five positions, lower case with spaces, plus support in general.
 const roles = ['carry', 'mid', 'offlane', 'soft support', 'hard support', 'support'];
-write('role_icons_mapped.json', Object.fromEntries(roles.map((r) => [r, picture('roles', slugOf(r))])));
+write('role_icons_mapped.json', Object.fromEntries(roles.map((r) => [r, picture('roles', slugOf(r), 'svg')])));
 
 // Facets: by facet name and by facet icon name, each to the icon's picture.
 const facetMap = {};

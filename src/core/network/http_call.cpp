@@ -370,8 +370,8 @@ void HttpCall::settle(ApiResponse response, const std::optional<QString> &format
         return;
     }
     QString message = QStringLiteral("The server answered with status %1").arg(status);
-    if (!response.statusMessage.isEmpty())
-        message += QLatin1Char(' ') + response.statusMessage;
+    if (!response.statusMessage.isEmpty()) // the server's own words: may echo the URL
+        message += QLatin1Char(' ') + redactTransportText(response.statusMessage);
     runError(0, TransportError{TransportErrorKind::BadResponse, m_options, std::move(response), {}, message});
 }
 

@@ -77,7 +77,7 @@ public:
     std::optional<QString> getGsiSetupDate() const;
 
     std::optional<double> uiScale() const;        // only a finite number above 0
-    void setUiScale(std::optional<double> scale); // nothing deletes the key
+    void setUiScale(std::optional<double> scale); // nullopt deletes the key
 
     std::optional<HotkeyBindingModel> getHotkeyBindings() const;
     void saveHotkeyBindings(const HotkeyBindingModel &model);

@@ -62,7 +62,12 @@ public:
 
     QString toString() const;
 
-    friend bool operator==(const CutShapeBorder &, const CutShapeBorder &) = default;
+    // Exact, like the hash: QSizeF's own == is fuzzy and would let equal borders hash apart.
+    friend bool operator==(const CutShapeBorder &a, const CutShapeBorder &b)
+    {
+        return a.m_side == b.m_side && a.m_cut.width() == b.m_cut.width() &&
+               a.m_cut.height() == b.m_cut.height();
+    }
 
 private:
     double strokeInset() const { return std::max(0.0, m_side.strokeInset()); }
@@ -94,7 +99,11 @@ public:
 
     QString toString() const;
 
-    friend bool operator==(const CutInputBorder &, const CutInputBorder &) = default;
+    friend bool operator==(const CutInputBorder &a, const CutInputBorder &b)
+    {
+        return a.m_side == b.m_side && a.m_cut.width() == b.m_cut.width() &&
+               a.m_cut.height() == b.m_cut.height();
+    }
 
 private:
     BorderSide m_side = BorderSide::none();

@@ -1,7 +1,7 @@
 #include "core/theme/text_painter.h"
 
 #include "core/theme/tabular_digits.h"
-#include "presentation/widgets/common/blur_cache.h"
+#include "core/theme/blur_cache.h"
 
 #include <QFontMetricsF>
 #include <QImage>

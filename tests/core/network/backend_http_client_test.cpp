@@ -10,6 +10,7 @@
 #include "network_test_support.h"
 
 #include <QJsonObject>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,46 @@ TEST_F(BackendHttpClientTest, RateLimitBacksOffWithoutTransientRetries)
     EXPECT_EQ(server.requestCount("/lesson"), 1);
 }
 
+TEST_F(BackendHttpClientTest, TransportFailuresReachTheCallerWithTheirKind)
+{
+    // A silent server: the receive time-out ends the call, and a time-out is never retried.
+    server.route("GET", "/silent", HttpResponse::stall());
+    PerRequestOptions shortTimeouts;
+    shortTimeouts.connectTimeout = 5s;
+    shortTimeouts.receiveTimeout = 2s;
+    Outcome silent;
+    client().get("/silent", &context, silent.callback(), {}, shortTimeouts);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/silent") == 1; }));
+    ASSERT_TRUE(waitForTimer(clock, 2s));
+    clock.advance(2s);
+    ASSERT_TRUE(settle(silent));
+    EXPECT_EQ(silent.error().kind, TransportErrorKind::ReceiveTimeout);
+    drainEvents();
+    EXPECT_EQ(server.requestCount("/silent"), 1);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+
+    // A refused port: a connection error, retried as transient trouble, then handed on.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    BackendHttpClient::Settings settings;
+    settings.random = [] { return 0.5; };
+    Outcome refused;
+    BackendHttpClient(closed, settings).get("/refused", &context, refused.callback());
+    for (const auto backoff : {1000ms, 3000ms, 7000ms}) {
+        ASSERT_TRUE(waitForTimer(clock, backoff)) << backoff.count();
+        clock.advance(backoff);
+    }
+    ASSERT_TRUE(settle(refused));
+    EXPECT_EQ(refused.error().kind, TransportErrorKind::ConnectionError);
+    EXPECT_EQ(refused.error().requestOptions.extra.value("transient_retry_count"), 3);
+    const OperationStats *attempts = operation("http GET /refused");
+    ASSERT_NE(attempts, nullptr);
+    EXPECT_EQ(attempts->count(), 4);
+    EXPECT_EQ(attempts->failures(), 4);
+}
+
 TEST_F(BackendHttpClientTest, SafetyNetCancelsTheRequestAndItsRetries)
 {
     server.route("GET", "/busy", HttpResponse::json(429, "{}").header("Retry-After", "120"));
@@ -413,8 +454,9 @@ TEST_F(IdentityHeadersTest, SentToBackendHostsAndNeverToLoopback)
 
     const HttpRequest loopback = server.requests().first();
     for (const auto &[name, value] : expected) {
-        if (name != "User-Agent")
+        if (name != "User-Agent") {
             EXPECT_FALSE(loopback.hasHeader(name)) << name.toStdString();
+        }
     }
     EXPECT_FALSE(loopback.header("User-Agent").startsWith("Kestrevan"));
 }

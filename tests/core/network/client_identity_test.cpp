@@ -1,3 +1,4 @@
+#include "core/config/app_config.h"
 #include "core/network/backend_endpoints.h"
 #include "core/network/backend_hosts.h"
 #include "core/network/client_identity.h"
@@ -195,8 +196,10 @@ TEST(BackendHosts, HoldTheServiceHostsOnly)
     for (const QString &url : {endpoints.backendApi, endpoints.secondBackendApi, endpoints.cloudFunctions,
                                endpoints.goalSettingService, endpoints.sessionSummaryService})
         EXPECT_TRUE(hosts.contains(QUrl(url).host())) << url.toStdString();
-    EXPECT_FALSE(hosts.contains(QUrl(endpoints.publicBucket).host()));
-    EXPECT_FALSE(isKestrevanBackendHost(QUrl(endpoints.publicBucket).host()));
+    for (const QString &url : {endpoints.publicBucket, AppConfig::staticContentBaseUrl()}) {
+        EXPECT_FALSE(hosts.contains(QUrl(url).host())) << url.toStdString();
+        EXPECT_FALSE(isKestrevanBackendHost(QUrl(url).host())) << url.toStdString();
+    }
     EXPECT_TRUE(isKestrevanBackendHost(QUrl(endpoints.cloudFunctions).host().toUpper()));
 }
 

@@ -208,7 +208,9 @@ TEST_F(HttpClientTest, DecodesBodiesByContentType)
 
 TEST_F(HttpClientTest, FailuresCarryTheirKind)
 {
-    server.route("GET", "/missing", HttpResponse::json(404, R"({"detail":"no such player"})"));
+    HttpResponse notFound = HttpResponse::json(404, R"({"detail":"no such player"})");
+    notFound.reason = "Not Found: https://fn.example/player/76561198000000001?key=abc";
+    server.route("GET", "/missing", notFound);
     server.route("GET", "/broken-json", HttpResponse::json(200, "{nope"));
     server.route("GET", "/latin1-header", HttpResponse::json(200, "{}").header("X-Region", "M\xfcnchen"));
     const HttpClient http = client();
@@ -221,6 +223,9 @@ TEST_F(HttpClientTest, FailuresCarryTheirKind)
     ASSERT_TRUE(missing.error().response.has_value());
     EXPECT_EQ(missing.error().response->status(), 404);
     EXPECT_EQ(missing.error().response->data.toObject().value("detail"), "no such player");
+    // The server's reason phrase is redacted like any transport text.
+    EXPECT_EQ(missing.error().message,
+              "The server answered with status 404 Not Found: https://fn.example/player/:id");
 
     Outcome brokenJson;
     http.get("/broken-json", &context, brokenJson.callback());

@@ -337,6 +337,21 @@ TEST_F(AnalyticsServiceTest, MemoryHistoryListsTheSessionsFirstSixtySamples)
     EXPECT_EQ(service->sessionMetrics().uploadCount(), 0);
 }
 
+TEST_F(AnalyticsServiceTest, TheEventHistoryKeepsOnlyTheNewestEvents)
+{
+    auto service = makeService();
+    service->init(kToken);
+    const int total = AnalyticsService::kMaxEventHistory + 5;
+    for (int i = 1; i <= total; ++i)
+        service->logEvent(QStringLiteral("e%1").arg(i));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/capture/") == total; }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return settled(*service, AnalyticsService::kMaxEventHistory); }));
+    const QList<EventEntry> history = service->eventHistory();
+    ASSERT_EQ(history.size(), AnalyticsService::kMaxEventHistory);
+    EXPECT_EQ(history.first().name, QStringLiteral("e%1").arg(total)); // newest first
+    EXPECT_EQ(history.last().name, "e6");
+}
+
 TEST_F(AnalyticsServiceTest, TheSystemContextIsGatheredOnceFromThisMachine)
 {
     FakeProcessRunner runner(clock);

@@ -61,6 +61,19 @@ TEST(FileKeyValueBox, ChangesReachTheFileAndSurviveReopening)
     EXPECT_TRUE(FileKeyValueBox::open(dir.path(), "gsi_box")->keys().isEmpty());
 }
 
+TEST(FileKeyValueBox, AWorldReadableBoxFileBecomesOwnerOnlyAtTheNextWrite)
+{
+    TempDir dir;
+    const QString path = dir.write("auth_box.box.json", R"({"steam_id":"765"})");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    auto box = FileKeyValueBox::open(dir.path(), "auth_box");
+    box->put("firebase_uid", "uid-1");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST(FileKeyValueBox, AWriteCutShortBeforeTheRenameLeavesThePreviousContent)
 {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "core/errors/error_logger.h"
+#include "core/services/error_reports/diagnostic_http.h"
 #include "core/services/error_reports/report_client.h"
 #include "core/services/sentry_service.h"
 #include "core/services/telemetry_service.h"
@@ -189,7 +190,7 @@ TEST_F(SentryDeliveryTest, SteamIdKeysNeverArrive)
     sentry.captureCoachFailure("coach crashed", {{"STEAMID", kSteamId}, {"phase", "boot"}},
                                {"coach", "crash"}, "fatal", {{"steam_id", kSteamId}, {"cause", "crashed"}},
                                QJsonObject{{"steamid", kSteamId}, {"pid", 12}},
-                               QJsonObject{{"Steam_Id", kSteamId}, {"exit", 9}});
+                               QJsonObject{{"Steam_Id", kSteamId}, {"exit", 9}}, QString());
 
     const auto envelopes = received(3);
     ASSERT_EQ(envelopes.size(), 3);
@@ -216,7 +217,7 @@ TEST_F(SentryDeliveryTest, SteamIdKeysNeverArrive)
     EXPECT_EQ(coach["contexts"]["coach_incident"].toObject(), (QJsonObject{{"phase", "boot"}}));
     EXPECT_EQ(coach["contexts"]["coach_heartbeat"].toObject(), (QJsonObject{{"pid", 12}}));
     EXPECT_EQ(coach["contexts"]["coach_forensics"].toObject(), (QJsonObject{{"exit", 9}}));
-    EXPECT_EQ(envelopes[2].items.size(), 1); // no fault-handler tail, no attachment
+    EXPECT_EQ(envelopes[2].items.size(), 1); // an empty fault-handler tail: no attachment
 }
 
 TEST_F(SentryDeliveryTest, RegisteredSecretsArriveRedacted)
@@ -304,4 +305,27 @@ TEST_F(SentryDeliveryTest, SampledTransactionsGoThroughTheirHook)
     EXPECT_EQ(json["user"]["id"].toString(), "uid-3");
     EXPECT_EQ(json["contexts"]["kestrevan"]["user_id"].toString(), "uid-3");
     EXPECT_EQ(json["contexts"]["trace"]["trace_id"].toString().size(), 32);
+}
+
+TEST_F(SentryDeliveryTest, APostIsCutOffAtItsOverallDeadlineEvenWhileThePeerKeepsTalking)
+{
+    // Phases that never run out on their own: only the whole-request deadline can end the post.
+    server.route("POST", "/slow", HttpResponse::stall());
+    NetworkDiagnosticHttp http;
+    DiagnosticRequest request;
+    request.url = server.url(QStringLiteral("/slow"));
+    request.body = "{}";
+    request.timeout = 1h;
+    std::optional<DiagnosticResponse> response;
+    QObject context;
+    http.post(request, &context, [&](const DiagnosticResponse &r) { response = r; });
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount("/slow") == 1; }));
+
+    clock.advance(request.totalTimeout - 1ms);
+    drainEvents();
+    EXPECT_FALSE(response);
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return response.has_value(); }));
+    EXPECT_FALSE(response->status);
+    EXPECT_TRUE(response->error.startsWith("timed out")) << response->error.toStdString();
 }

@@ -226,10 +226,12 @@ TEST(ReportDsn, ParsingAndEndpoints)
         QString error;
         const auto dsn = ReportDsn::parse(c.dsn, &error);
         EXPECT_EQ(dsn.has_value(), c.accepted) << c.dsn.toStdString() << " " << error.toStdString();
-        if (dsn && c.accepted)
+        if (dsn && c.accepted) {
             EXPECT_EQ(dsn->envelopeUrl().toString(), c.envelopeUrl);
-        if (!c.accepted)
+        }
+        if (!c.accepted) {
             EXPECT_FALSE(error.isEmpty());
+        }
     }
     const auto dsn = ReportDsn::parse("https://7b3e9f10c2d84a56be17f0c39a2d5e84@errors.example/2");
     EXPECT_EQ(dsn->authHeader("1.2.3+45"),

@@ -223,6 +223,10 @@ TEST(CutShapeBorder, EqualityHashAndText)
     EXPECT_EQ(a.copyWith(BorderSide::none()).cut(), a.cut());
     // Same side and cut, different kind: different hashes (they never compare equal by type).
     EXPECT_NE(qHash(a), qHash(CutInputBorder({6, 11}, BorderSide::inside(0x29FFFFFF, 1))));
+    // Cuts a rounding error apart are different borders; equal ones would have to hash alike.
+    const CutShapeBorder nearly({6 + 1e-13, 11}, BorderSide::inside(0x29FFFFFF, 1));
+    EXPECT_NE(a, nearly);
+    EXPECT_NE(CutInputBorder({6, 11}, {}), CutInputBorder({6, 11 + 1e-13}, {}));
 
     EXPECT_EQ(a.toString(), "CutShapeBorder(BorderSide(color: 0x29ffffff, width: 1, style: solid, "
                             "strokeAlign: -1), cut: Size(6, 11))");

@@ -5,6 +5,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace kestrevan;
@@ -134,5 +137,98 @@ TEST_F(UiScaleTest, DimensionsUseTheirOwnUnit)
         EXPECT_DOUBLE_EQ(AppDimensions::appBarHeight(), c.appBarHeight);
         EXPECT_DOUBLE_EQ(AppDimensions::radiusMd(), c.radiusMd);
         EXPECT_DOUBLE_EQ(AppDimensions::fontLg(), c.fontLg);
+    }
+}
+
+TEST_F(UiScaleTest, EveryDimensionHasItsDesignValueAndUnit)
+{
+    enum Unit { W, H, T, R };
+    struct Row {
+        const char *name;
+        std::function<double()> get;
+        double value;
+        Unit unit;
+    };
+#define DIM(name, value, unit)                                                                               \
+    {                                                                                                        \
+#name, &AppDimensions::name, value, unit                                                             \
+    }
+    const Row rows[] = {
+        DIM(space2xs, 2, W),
+        DIM(spaceXs, 4, W),
+        DIM(spaceSm, 8, W),
+        DIM(paddingSm, 8, W),
+        DIM(paddingSmR, 10, W),
+        DIM(featureCardTitlePaddingHorizontal, 10, W),
+        DIM(spaceSmR, 11, W),
+        DIM(spaceMd, 12, W),
+        DIM(paddingMd, 12, W),
+        DIM(spaceLg, 16, W),
+        DIM(paddingLg, 16, W),
+        DIM(paddingLgR, 20, W),
+        DIM(spaceXl, 24, W),
+        DIM(paddingXl, 24, W),
+        DIM(featureCardGap, 24, W),
+        DIM(space2xl, 32, W),
+        DIM(padding2xl, 32, W),
+        DIM(space4xlR, 55, W),
+        DIM(space6xl, 128, W),
+        DIM(height2xs, 2, H),
+        DIM(heightXs, 4, H),
+        DIM(heightSm, 8, H),
+        DIM(paddingHeightSm, 8, H),
+        DIM(heightMd, 12, H),
+        DIM(heightLg, 16, H),
+        DIM(paddingHeightLg, 16, H),
+        DIM(paddingHeightLgR, 20, H),
+        DIM(heightXl, 24, H),
+        DIM(paddingHeightXl, 24, H),
+        DIM(logoAppbarHeight, 24, H),
+        DIM(height28, 28, H),
+        DIM(height2xl, 32, H),
+        DIM(emptyStateFeatureCardSpacing, 32, H),
+        DIM(profileSectionGap, 42, H),
+        DIM(height3xl, 48, H),
+        DIM(paddingHeight3xl, 48, H),
+        DIM(paddingHeight5xl, 96, H),
+        DIM(height7xl, 160, H),
+        DIM(tableIconWidth, 14, W),
+        DIM(tableIconHeight, 14, H),
+        DIM(iconDropdownWidth, 18, W),
+        DIM(iconDropdownHeight, 18, H),
+        // Heights measured in width units: they must not follow the window height.
+        DIM(inputHeightSm, 40, W),
+        DIM(buttonHeightLg, 52, W),
+        DIM(paddingProfileEditDialog, 60, W),
+        DIM(appBarHeight, 64, W),
+        DIM(paddingAppBar, 120, W),
+        DIM(sessionSummaryImageDimension, 140, W),
+        DIM(heroDialogAvatarSize, 282, H),
+        DIM(loginContentWidthDesktop, 305, W),
+        DIM(loginContentWidthMobile, 400, W),
+        DIM(loginInnerContainerWidthDesktop, 437, W),
+        DIM(emptyStateDescriptionWidth, 500, W),
+        DIM(loginContainerHeight, 503, H),
+        DIM(loginInnerContainerWidthMobile, 550, W),
+        DIM(loginContainerWidthDesktop, 600, W),
+        DIM(loginContainerWidthMobile, 750, W),
+        DIM(fontMd, 13, T),
+        DIM(fontLg, 17, T),
+        DIM(font2xl, 23, T),
+        DIM(radiusMd, 8, R),
+        DIM(radius10, 10, R),
+    };
+#undef DIM
+    // Each layout tells two units apart that the other does not: at 1280 × 600 the radius unit is
+    // the height unit (700/900), at 1000 × 900 it is the width unit (1000/1440, height 1).
+    for (const QSizeF layout : {QSizeF(1280, 600), QSizeF(1000, 900)}) {
+        UiScale::instance().setLayoutSize(layout);
+        const double width = layout.width() / 1440;
+        const double height = std::max(layout.height(), 700.0) / 900;
+        const double units[] = {width, height, width, std::min(width, height)};
+        for (const Row &r : rows) {
+            SCOPED_TRACE(testing::Message() << r.name << " at " << layout.width() << "x" << layout.height());
+            EXPECT_DOUBLE_EQ(r.get(), r.value * units[r.unit]);
+        }
     }
 }

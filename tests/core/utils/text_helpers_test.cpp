@@ -63,6 +63,32 @@ TEST(DateFormatter, FormatsDurationTexts)
         EXPECT_EQ(DateFormatter::formatDurationString(input), output) << input.toStdString();
 }
 
+TEST(DateFormatter, ParsesIsoDateTimesAsServersWriteThem)
+{
+    ScopedTimeZone zone("JST-9");
+    const QDateTime utcMidnight(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+    const std::pair<QString, std::optional<QDateTime>> cases[] = {
+        {"2026-03-01T00:00:00Z", utcMidnight},
+        {"2026-03-01T00:00:00.250Z", utcMidnight.addMSecs(250)},
+        {"2026-03-01T00:00:00.123456+00:00", utcMidnight.addMSecs(123)}, // microseconds, as Python writes
+        {"2026-03-01T02:00:00+02:00", utcMidnight},
+        {"2026-03-01 00:00:00Z", utcMidnight},
+        {"2026-03-01T09:00:00", utcMidnight}, // no offset: local time
+        {"2026-03-01", QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::LocalTime)},
+        {"yesterday", std::nullopt},
+        {"2026-13-01T00:00:00Z", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[text, expected] : cases) {
+        const auto parsed = parseIsoDateTime(text);
+        EXPECT_EQ(parsed.has_value(), expected.has_value()) << text.toStdString();
+        if (parsed && expected) {
+            EXPECT_EQ(parsed->toMSecsSinceEpoch(), expected->toMSecsSinceEpoch()) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(isoDateTimeText(QDateTime(QDate(2026, 1, 2), QTime(12, 4, 5), Qt::LocalTime)), "2026-01-02T03:04:05.000Z");
+}
+
 TEST(StringExtensions, CapitalisesTextsAndWords)
 {
     EXPECT_EQ(StringExtensions::capitalize(""), "");

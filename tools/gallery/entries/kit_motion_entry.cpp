@@ -1,5 +1,6 @@
 // Motion kit frames: the travelling selection fill of a jump over three segments, a neighbour
-// sweep, a reveal's fade and rise, a count-up and a swap, each as still frames on their clocks.
+// sweep, a reveal's fade and rise, a shake, a count-up and a swap, each as still frames on their
+// clocks.
 #include "../gallery_registry.h"
 #include "components_page.h"
 
@@ -12,6 +13,7 @@
 #include "presentation/widgets/motion/motion_curves.h"
 #include "presentation/widgets/motion/select_sweep.h"
 #include "presentation/widgets/motion/shake.h"
+#include "presentation/widgets/motion/swap_content.h"
 #include "presentation/widgets/motion/sweep_relay.h"
 
 #include <QPainter>
@@ -158,6 +160,33 @@ protected:
             text(p, {left + (ms / 100) * 100, y}, shown, AppTextStyles::numberLg().withColor(palette::textPrimary));
             text(p, {left + (ms / 100) * 100, y + 30}, QStringLiteral("%1 ms").arg(ms), code);
         }
+        y += 64;
+
+        // A swap under full motion: the old child fades where it stands, the new one waits, then
+        // fades in while it rises 8 px.
+        text(p, {left, y},
+             QStringLiteral("SWAP · OLD FADES 120 MS IN PLACE (FLIPPED ACCELERATE) · NEW WAITS 120 MS, THEN RISES 8 PX OVER 220 MS"),
+             cap);
+        y += 24;
+        const SwitchTransition swap = SwapContent::transitionFor(false, true, SwapContent::kDistance);
+        const QList<int> times{0, 40, 80, 120, 160, 200, 240, 280, 340};
+        for (int i = 0; i < times.size(); ++i) {
+            const int ms = times[i];
+            const QRectF slot(left + i * 96, y, 84, 36);
+            p.setPen(QPen(QColor::fromRgba(palette::hairlineFaint), 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(slot);
+            const double leaving = swap.outCurve.transform(1.0 - std::min(1.0, ms / 120.0));
+            const double entering = swap.inCurve.transform(ms / 340.0);
+            p.save();
+            p.setOpacity(leaving);
+            p.fillRect(slot, QColor::fromRgba(palette::textTertiary));
+            p.setOpacity(entering);
+            p.fillRect(slot.translated(0, swap.offset(entering, false, slot.height())),
+                       QColor::fromRgba(palette::accent));
+            p.restore();
+            text(p, {slot.left(), y + 44}, QStringLiteral("%1 ms").arg(ms), code);
+        }
     }
 
 private:
@@ -167,7 +196,7 @@ private:
 
 const Registration kMotion({
     QStringLiteral("kit_motion"),
-    QStringLiteral("Select-sweep travel frames, neighbour sweep, reveal, shake, count-up"),
+    QStringLiteral("Select-sweep travel frames, neighbour sweep, reveal, shake, count-up, swap"),
     {QSize(1440, 900)},
     [] { return std::make_unique<MotionPage>(); },
 });

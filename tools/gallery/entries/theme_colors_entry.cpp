@@ -11,6 +11,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+
 namespace kestrevan::gallery {
 namespace {
 
@@ -59,10 +61,14 @@ void checker(QPainter &painter, const QRectF &box)
     painter.save();
     painter.setClipRect(box);
     const double cell = 6;
-    for (double y = box.top(); y < box.bottom(); y += cell)
-        for (double x = box.left(); x < box.right(); x += cell)
-            if ((static_cast<int>((x - box.left()) / cell) + static_cast<int>((y - box.top()) / cell)) % 2)
-                painter.fillRect(QRectF(x, y, cell, cell), QColor(0x2A, 0x2F, 0x3A));
+    // Whole cell indices: stepping a fractional x by the cell drifts and doubles a column.
+    const int columns = static_cast<int>(std::ceil(box.width() / cell));
+    const int rows = static_cast<int>(std::ceil(box.height() / cell));
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            if ((row + column) % 2)
+                painter.fillRect(QRectF(box.left() + column * cell, box.top() + row * cell, cell, cell),
+                                 QColor(0x2A, 0x2F, 0x3A));
     painter.restore();
 }
 

@@ -31,15 +31,16 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
     auto timedOut = std::make_shared<bool>(false);
     QPointer<QObject> guard(context);
 
+    const auto cutOff = [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    };
     // One timer for the phases: armed at the start, re-armed while the body goes out and while
     // the answer comes in, so a stalled peer is cut off after `timeout` of silence.
     auto *phase = new Timer(reply);
     phase->setSingleShot(true);
     phase->setInterval(request.timeout);
-    QObject::connect(phase, &Timer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
+    QObject::connect(phase, &Timer::timeout, reply, cutOff);
     QObject::connect(reply, &QNetworkReply::uploadProgress, phase, [phase](qint64 sent, qint64) {
         if (sent > 0)
             phase->start();
@@ -48,13 +49,17 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
         reply->readAll(); // the body is not needed; keep nothing buffered
         phase->start();
     });
+    auto *whole = new Timer(reply);
+    whole->setSingleShot(true);
+    whole->setInterval(request.totalTimeout);
+    QObject::connect(whole, &Timer::timeout, reply, cutOff);
     if (context)
         QObject::connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
     phase->start();
+    whole->start();
 
-    const std::chrono::milliseconds timeout = request.timeout;
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, stopwatch, timedOut, guard, hadContext = context != nullptr, timeout,
+                     [reply, stopwatch, timedOut, guard, hadContext = context != nullptr,
                       done = std::move(done)] {
                          reply->deleteLater();
                          if (hadContext && !guard)
@@ -63,8 +68,8 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
                          response.elapsed = stopwatch->elapsedMs();
                          const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
                          if (*timedOut) {
-                             response.error =
-                                 QStringLiteral("timed out after %1 ms").arg(qint64(timeout.count()));
+                             response.error = QStringLiteral("timed out after %1 ms")
+                                                  .arg(qint64(stopwatch->elapsedMs().count()));
                          } else if (status.isValid()) {
                              response.status = status.toInt();
                          } else {

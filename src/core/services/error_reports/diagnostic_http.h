@@ -23,6 +23,8 @@ struct DiagnosticRequest {
     QByteArray body;
     // Bounds each phase on the project clock: until the body is sent, then between received bytes.
     std::chrono::milliseconds timeout{std::chrono::seconds{10}};
+    // Bounds the whole request, so a peer that trickles its answer cannot hold the sender.
+    std::chrono::milliseconds totalTimeout{std::chrono::seconds{30}};
 };
 
 struct DiagnosticResponse {

@@ -130,8 +130,8 @@ QList<PerfAlert> PerfAlertPolicy::onProcess(const QString &name, const PerfValue
             const QString message =
                 QStringLiteral(
                     "subprocess %1 averaged %2 % of one core (%3 % of %4 cores) while idle for %5 min on %6")
-                    .arg(name, roundedText(perCore), QString::number(*idleCpuAvgPct, 'f', 1),
-                         QString::number(cores), QString::number(minutes), route);
+                    .arg(name, roundedText(perCore), fixedText(*idleCpuAvgPct, 1), QString::number(cores),
+                         QString::number(minutes), route);
             if (auto alert = once(PerfAlertKind::CoachCpuIdleHigh, message, phase, route, perCore))
                 made.append(*alert);
         }

@@ -36,4 +36,12 @@ QString roundedText(double value)
     return QString::number(std::llround(value));
 }
 
+QString fixedText(double value, int decimals)
+{
+    double rounded = roundDecimals(value, decimals);
+    if (rounded == 0)
+        rounded = 0; // no "-0.0"
+    return QString::number(rounded, 'f', decimals);
+}
+
 } // namespace kestrevan

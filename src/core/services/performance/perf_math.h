@@ -15,5 +15,8 @@ double roundOneDecimal(double value);
 double roundDecimals(double value, int decimals);
 // A number rounded half away from zero, as integer text ("2000", "-3").
 QString roundedText(double value);
+// Fixed-point text with `decimals` digits after the point, halves away from zero, no grouping and
+// no "-0.0": fixedText(12.35, 1) is "12.4", fixedText(12, 1) is "12.0".
+QString fixedText(double value, int decimals);
 
 } // namespace kestrevan

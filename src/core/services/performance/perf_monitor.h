@@ -141,12 +141,12 @@ public:
     struct Options {
         Clock *clock = nullptr; // null: Clock::instance() at construction
         // This process's resident memory in MB; null: read from /proc.
-        std::function<std::optional<double>()> residentMemoryMb;
+        std::function<std::optional<double>()> residentMemoryMb{};
         // The descendant processes for one sampling; null: the process-table cache.
-        std::function<std::optional<QList<ProcessInfoSample>>(bool throttled)> processTable;
+        std::function<std::optional<QList<ProcessInfoSample>>(bool throttled)> processTable{};
         // Where the session log goes; null: the application-support directory.
-        std::function<QString()> supportDirectory;
-        std::optional<int> cores; // absent: the processors online
+        std::function<QString()> supportDirectory{};
+        std::optional<int> cores{}; // absent: the processors online
     };
 
     using DiagnosticSink = std::function<void(const QString &)>;

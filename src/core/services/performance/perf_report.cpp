@@ -16,23 +16,14 @@ namespace {
 
 constexpr int kReportedEvents = 40;
 
-// Fixed-point text, halves away from zero, no grouping.
-QString fixed(double value, int decimals)
-{
-    double rounded = roundDecimals(value, decimals);
-    if (rounded == 0)
-        rounded = 0; // no "-0.0"
-    return QString::number(rounded, 'f', decimals);
-}
-
 QString ms1(double value)
 {
-    return fixed(value, 1) + QStringLiteral(" ms");
+    return fixedText(value, 1) + QStringLiteral(" ms");
 }
 
 QString percent1(const std::optional<double> &value)
 {
-    return value ? fixed(*value, 1) + QLatin1Char('%') : QStringLiteral("-");
+    return value ? fixedText(*value, 1) + QLatin1Char('%') : QStringLiteral("-");
 }
 
 // "Left in w": padded on the left; "right in w": padded on the right. Longer texts stay whole.
@@ -86,9 +77,9 @@ QString PerfSnapshot::toText() const
 
     lines.append(QStringLiteral("FRAMES"));
     lines.append(QStringLiteral("  total ") + num(totalFrames) + QStringLiteral("  over-budget ") +
-                 num(overBudget()) + QStringLiteral(" (") + fixed(jankRatio() * 100, 1) +
+                 num(overBudget()) + QStringLiteral(" (") + fixedText(jankRatio() * 100, 1) +
                  QStringLiteral("%)  severe ") + num(severe) + QStringLiteral("  freeze ") + num(freeze));
-    lines.append(QStringLiteral("  recent: ") + fixed(recentFps, 1) + QStringLiteral(" fps  p50 ") +
+    lines.append(QStringLiteral("  recent: ") + fixedText(recentFps, 1) + QStringLiteral(" fps  p50 ") +
                  ms1(recentP50Ms) + QStringLiteral("  p95 ") + ms1(recentP95Ms) +
                  QStringLiteral("  (build p95 ") + ms1(recentBuildP95Ms) + QStringLiteral(", raster p95 ") +
                  ms1(recentRasterP95Ms) + QLatin1Char(')'));
@@ -103,12 +94,12 @@ QString PerfSnapshot::toText() const
     blank();
 
     lines.append(QStringLiteral("RESOURCES"));
-    lines.append(QStringLiteral("  rss ") + fixed(rssMb, 0) + QStringLiteral(" MB  max ") +
-                 fixed(rssMaxMb, 0) + QStringLiteral(" MB"));
+    lines.append(QStringLiteral("  rss ") + fixedText(rssMb, 0) + QStringLiteral(" MB  max ") +
+                 fixedText(rssMaxMb, 0) + QStringLiteral(" MB"));
     for (const PhaseSnapshot &p : phases)
         lines.append(QStringLiteral("  ") + rightIn(perfPhaseName(p.phase), 10) + QLatin1Char(' ') +
-                     leftIn(fmtDuration(p.wallMs), 9) + QStringLiteral("  ") + leftIn(fixed(p.fps(), 1), 6) +
-                     QStringLiteral(" fps"));
+                     leftIn(fmtDuration(p.wallMs), 9) + QStringLiteral("  ") +
+                     leftIn(fixedText(p.fps(), 1), 6) + QStringLiteral(" fps"));
     blank();
 
     QString title = QStringLiteral("SUBPROCESSES (children of this app)");
@@ -127,8 +118,8 @@ QString PerfSnapshot::toText() const
         if (p.cpuStartupPct)
             line += QStringLiteral(" / ") + percent1(p.cpuStartupPct) + QStringLiteral(" startup");
         line += QStringLiteral("  rss ") +
-                (p.rssMb ? fixed(*p.rssMb, 1) + QStringLiteral(" MB") : QStringLiteral("-")) +
-                QStringLiteral(" / max ") + fixed(p.rssMaxMb, 1) + QStringLiteral(" MB") +
+                (p.rssMb ? fixedText(*p.rssMb, 1) + QStringLiteral(" MB") : QStringLiteral("-")) +
+                QStringLiteral(" / max ") + fixedText(p.rssMaxMb, 1) + QStringLiteral(" MB") +
                 QStringLiteral("  threads ") + (p.threads ? num(*p.threads) : QStringLiteral("-")) +
                 QStringLiteral("  restarts ") + num(p.restarts);
         lines.append(line);
@@ -140,12 +131,12 @@ QString PerfSnapshot::toText() const
         lines.append(QStringLiteral("  (no frames recorded)"));
     for (const RouteSnapshot &r : routes) {
         const double share = r.frames > 0 ? double(r.overBudget()) / double(r.frames) : 0.0;
-        QString line = QStringLiteral("  ") + rightIn(r.route, 38) + QLatin1Char(' ') +
-                       leftIn(fmtDuration(r.timeOnRouteMs), 8) + QStringLiteral("  frames ") +
-                       leftIn(num(r.frames), 6) + QStringLiteral("  over ") +
-                       leftIn(fixed(share * 100, 1) + QLatin1Char('%'), 6) + QStringLiteral("  worst work ") +
-                       leftIn(ms1(r.worstWorkMs), 10) + QStringLiteral("  span ") + ms1(r.worstFrameMs) +
-                       QStringLiteral("  stalls ") + num(r.stalls);
+        QString line =
+            QStringLiteral("  ") + rightIn(r.route, 38) + QLatin1Char(' ') +
+            leftIn(fmtDuration(r.timeOnRouteMs), 8) + QStringLiteral("  frames ") + leftIn(num(r.frames), 6) +
+            QStringLiteral("  over ") + leftIn(fixedText(share * 100, 1) + QLatin1Char('%'), 6) +
+            QStringLiteral("  worst work ") + leftIn(ms1(r.worstWorkMs), 10) + QStringLiteral("  span ") +
+            ms1(r.worstFrameMs) + QStringLiteral("  stalls ") + num(r.stalls);
         if (r.stalls > 0)
             line += QStringLiteral(" (worst ") + ms1(r.worstStallMs) + QLatin1Char(')');
         lines.append(line);

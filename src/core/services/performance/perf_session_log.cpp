@@ -23,20 +23,54 @@ PerfSessionLog::~PerfSessionLog()
     m_chain.waitForFinished();
 }
 
+namespace {
+
+// The members of a compact JSON object text as written ("\"key\":value" each), in order.
+QList<QByteArray> topLevelMembers(const QByteArray &object)
+{
+    QList<QByteArray> members;
+    int depth = 0;
+    bool inString = false;
+    qsizetype start = 1;
+    for (qsizetype i = 1; i + 1 < object.size(); ++i) {
+        const char c = object.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            members.append(object.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (object.size() > 2)
+        members.append(object.mid(start, object.size() - 1 - start));
+    return members;
+}
+
+} // namespace
+
 QByteArray PerfSessionLog::lineFor(const QString &ts, const OrderedJsonObject &summary)
 {
     const QByteArray tsJson = QJsonDocument(QJsonArray{ts}).toJson(QJsonDocument::Compact);
-    const QByteArray tsValue = tsJson.mid(1, tsJson.size() - 2);
-    // A summary carrying its own "ts" keeps it; ours never does.
-    if (summary.contains(QStringLiteral("ts")))
-        return summary.toJson(QJsonDocument::Compact);
-    const QByteArray body = summary.toJson(QJsonDocument::Compact);
-    QByteArray line = "{\"ts\":" + tsValue;
-    if (body.size() > 2)
-        line += ',' + body.mid(1);
-    else
-        line += '}';
-    return line;
+    QByteArray first = "\"ts\":" + tsJson.mid(1, tsJson.size() - 2);
+    QList<QByteArray> rest;
+    // A summary member named "ts" replaces our value but the line still starts with it.
+    for (QByteArray &member : topLevelMembers(summary.toJson(QJsonDocument::Compact))) {
+        if (member.startsWith("\"ts\":"))
+            first = std::move(member);
+        else
+            rest.append(std::move(member));
+    }
+    rest.prepend(first);
+    return '{' + rest.join(',') + '}';
 }
 
 QFuture<void> PerfSessionLog::append(const OrderedJsonObject &summary)

@@ -1,10 +1,10 @@
 #include "core/utils/game_data/game_data_asset.h"
 
+#include "core/utils/future_result.h"
 #include "core/utils/ordered_json.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrevan {
@@ -88,17 +88,13 @@ void GameDataAsset::initialize(QObject *context, GameDataDone done)
 
     // The worker only decodes; the table is filled back here, on the UI thread.
     using Outcome = std::pair<Decoded, QString>;
-    auto *watcher = new QFutureWatcher<Outcome>();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, complete] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        complete(outcome.first, outcome.second);
-    });
-    watcher->setFuture(QtConcurrent::run([bytes, wantKeyOrder] {
-        QString error;
-        Decoded decoded = decode(bytes, wantKeyOrder, &error);
-        return Outcome{std::move(decoded), error};
-    }));
+    onFutureResult(QtConcurrent::run([bytes, wantKeyOrder] {
+                       QString error;
+                       Decoded decoded = decode(bytes, wantKeyOrder, &error);
+                       return Outcome{std::move(decoded), error};
+                   }),
+                   QCoreApplication::instance(),
+                   [complete](const Outcome &outcome) { complete(outcome.first, outcome.second); });
 }
 
 void GameDataAsset::finish(const QString &error)

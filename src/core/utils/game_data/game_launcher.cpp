@@ -44,7 +44,7 @@ void GameLauncher::launch(QObject *context, Done done) const
     deliver(context, done, result);
 }
 
-void GameLauncher::activateGame(QObject *context, Done done) const
+void GameLauncher::activateMacOS(QObject *context, Done done) const
 {
     const QString wmctrl = m_findExecutable(QStringLiteral("wmctrl"));
     if (wmctrl.isEmpty()) {

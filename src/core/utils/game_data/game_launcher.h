@@ -33,10 +33,11 @@ public:
     // loop unless `context` is destroyed first.
     void launch(QObject *context, Done done) const;
 
-    // Raises the game's window with `wmctrl -a "Dota 2"` when wmctrl is installed, under a time
-    // limit; otherwise does nothing. A failure to run the tool is an error; its exit code and
-    // output are not looked at.
-    void activateGame(QObject *context, Done done) const;
+    // Brings the game's window to the front (the name is the one the session controller calls on
+    // every platform). Here: `wmctrl -a "Dota 2"` when wmctrl is installed, under a time limit;
+    // otherwise nothing. A failure to run the tool is an error; its exit code and output are not
+    // looked at.
+    void activateMacOS(QObject *context, Done done) const;
 
 private:
     ExecutableFinder m_findExecutable;

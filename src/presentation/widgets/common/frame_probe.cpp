@@ -2,6 +2,7 @@
 
 #include "core/services/performance/perf_monitor.h"
 #include "core/utils/timer.h"
+#include "presentation/widgets/motion/animation_ticker.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -35,7 +36,8 @@ FrameProbe::FrameProbe(QWidget *window, QObject *parent) : FrameProbe(window, Pe
 FrameProbe::FrameProbe(QWidget *window, PerfMonitor &monitor, QObject *parent)
     : QObject(parent), m_window(window), m_monitor(&monitor),
       m_paintWatcher(std::make_unique<PaintWatcher>(this)),
-      m_batchTimer(std::make_unique<Timer>(Clock::instance(), nullptr))
+      m_batchTimer(std::make_unique<Timer>(Clock::instance(), nullptr)),
+      m_runningAnimations([] { return AnimationTicker::runningCount(); })
 {
     m_batchTimer->setSingleShot(true);
     connect(m_batchTimer.get(), &Timer::timeout, this, &FrameProbe::deliver);

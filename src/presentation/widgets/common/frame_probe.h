@@ -45,7 +45,7 @@ public:
     ~FrameProbe() override;
 
     // The number of animations running now; a frame rendered while one runs is ticker-driven.
-    // Empty: none ever runs.
+    // By default the motion kit's running animations.
     void setRunningAnimationsHook(std::function<int()> hook) { m_runningAnimations = std::move(hook); }
 
     // Frames measured since the probe was made.

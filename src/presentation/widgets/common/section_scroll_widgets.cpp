@@ -50,22 +50,32 @@ double WidgetScrollViewContext::windowHeight() const
     return m_screen ? m_screen->window()->height() : 0.0;
 }
 
+QAbstractScrollArea *WidgetScrollViewContext::enclosingScrollArea() const
+{
+    for (QWidget *w = m_screen ? m_screen->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            return area;
+    return nullptr;
+}
+
 std::optional<SectionBox> WidgetScrollViewContext::boxOf(const QObject *view) const
 {
     const auto *widget = qobject_cast<const QWidget *>(view);
     // Mounted: shown in the same window as the screen.
     if (!m_screen || !widget || !widget->isVisible() || widget->window() != m_screen->window())
         return std::nullopt;
-    const QPoint offset = widget->mapTo(widget->window(), QPoint(0, 0)) - m_screen->mapTo(m_screen->window(), QPoint(0, 0));
+    // A screen that scrolls inside a scroll area moves with its content: measured from its own
+    // top edge, its sections would never move. The visible part is the area's viewport.
+    const QAbstractScrollArea *area = enclosingScrollArea();
+    const QWidget *reference = area ? area->viewport() : m_screen.data();
+    const QPoint offset =
+        widget->mapTo(widget->window(), QPoint(0, 0)) - reference->mapTo(reference->window(), QPoint(0, 0));
     return SectionBox{double(offset.y()), double(widget->height())};
 }
 
 ScrollPosition *WidgetScrollViewContext::nearestScrollPosition() const
 {
-    for (QWidget *w = m_screen ? m_screen->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
-            return ScrollAreaPosition::of(area);
-    return nullptr;
+    return ScrollAreaPosition::of(enclosingScrollArea());
 }
 
 } // namespace kestrevan

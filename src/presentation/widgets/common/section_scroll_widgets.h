@@ -27,9 +27,10 @@ private:
     QPointer<QAbstractScrollArea> m_area;
 };
 
-// A screen's widget as the handler's view context: section boxes are measured from its top edge,
-// the window's height bounds what counts as visible, and the nearest scroll area above it is its
-// scroll position.
+// A screen's widget as the handler's view context: section boxes are measured from its top edge
+// (from the viewport's top edge when the screen itself scrolls inside a scroll area), the window's
+// height bounds what counts as visible, and the nearest scroll area above it is its scroll
+// position.
 class WidgetScrollViewContext final : public ScrollViewContext {
     Q_OBJECT
 
@@ -42,6 +43,8 @@ public:
     ScrollPosition *nearestScrollPosition() const override;
 
 private:
+    QAbstractScrollArea *enclosingScrollArea() const;
+
     QPointer<QWidget> m_screen;
 };
 

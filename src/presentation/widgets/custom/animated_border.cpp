@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/animated_border.h"
 
 #include "core/theme/decoration.h"
+#include "presentation/widgets/motion/motion_environment.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,7 +17,7 @@ AnimatedBorder::AnimatedBorder(double width, double height, QWidget *child, QWid
     setUpForegroundGate();
     setFixedSize(static_cast<int>(std::round(width)), static_cast<int>(std::round(height)));
     setPadding(QMargins(kInset, kInset, kInset, kInset));
-    if (appIsForeground())
+    if (appIsForeground() && !MotionEnvironment::reduced(this))
         startTurning();
 }
 
@@ -41,7 +42,8 @@ void AnimatedBorder::startTurning()
 
 void AnimatedBorder::restartGatedAnimations()
 {
-    if (!m_turn.isAnimating())
+    // Under reduced motion the border stands still.
+    if (!m_turn.isAnimating() && !MotionEnvironment::reduced(this))
         startTurning();
 }
 

@@ -11,7 +11,8 @@ namespace kestrevan {
 
 // A thin border whose two-colour gradient turns round the box once every 4 s, only while the
 // application is in the foreground: leaving it freezes the turn where it is, coming back resumes
-// from there. The child sits 2 px inside the border on every side.
+// from there. Under reduced motion it does not turn. The child sits 2 px inside the border on
+// every side.
 class AnimatedBorder : public SingleChildHost, protected ForegroundAnimationGate {
     Q_OBJECT
 

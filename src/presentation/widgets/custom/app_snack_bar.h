@@ -16,9 +16,9 @@ class StyledText;
 
 // The action of a snack bar: its label, colour and callback are the caller's.
 struct SnackBarAction {
-    QString label;
+    QString label{};
     QRgb textColor = 0xFF3D8BFF;
-    std::function<void()> onPressed;
+    std::function<void()> onPressed{};
 };
 
 // The application's one snack bar: "Your session summary is ready." with an action. It floats

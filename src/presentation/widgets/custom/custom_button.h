@@ -21,54 +21,54 @@ QString buttonSizeName(ButtonSize size);          // "small", "medium", "large",
 
 struct CustomButtonOptions {
     // The label; "" when neither it nor `customContent` is given.
-    std::optional<QString> text;
+    std::optional<QString> text{};
     // Replaces the label; the button takes it over. It paints in the button's foreground
     // (its palette's text roles) and lets clicks through to the button.
     QWidget *customContent = nullptr;
     // Run on activation; none makes the button disabled.
-    std::function<void()> onPressed;
+    std::function<void()> onPressed{};
     // Forces the outlined variant.
     bool isOutlined = false;
     ButtonVariant variant = ButtonVariant::Filled;
     ButtonSize size = ButtonSize::Medium;
     // Fill of filled and text buttons.
-    std::optional<QRgb> backgroundColor;
+    std::optional<QRgb> backgroundColor{};
     // Label and content colour of every variant.
-    std::optional<QRgb> textColor;
+    std::optional<QRgb> textColor{};
     // Outline and glow colour of outlined buttons.
-    std::optional<QRgb> borderColor;
+    std::optional<QRgb> borderColor{};
     // Instead of the size's label style.
-    std::optional<TextStyle> textStyle;
+    std::optional<TextStyle> textStyle{};
     bool isFullWidth = false;
     // Fixed width when not full width.
-    std::optional<double> width;
+    std::optional<double> width{};
     // Fixed height instead of the size's.
-    std::optional<double> height;
-    std::optional<QMarginsF> padding;
+    std::optional<double> height{};
+    std::optional<QMarginsF> padding{};
     // Rounded corners of this radius instead of the cut corners.
-    std::optional<double> borderRadius;
+    std::optional<double> borderRadius{};
     // Forces the rest glow on or off.
-    std::optional<bool> glow;
+    std::optional<bool> glow{};
 };
 
 struct PrimaryButtonOptions {
-    std::optional<QString> text;
+    std::optional<QString> text{};
     QWidget *customContent = nullptr;
     ButtonSize size = ButtonSize::Medium;
     bool isFullWidth = false;
-    std::optional<QRgb> textColor;
+    std::optional<QRgb> textColor{};
 };
 
 struct OutlinedButtonOptions {
-    std::optional<QString> text;
+    std::optional<QString> text{};
     QWidget *customContent = nullptr;
     ButtonSize size = ButtonSize::Medium;
     bool isFullWidth = false;
-    std::optional<double> borderRadius;
+    std::optional<double> borderRadius{};
 };
 
 struct GhostButtonOptions {
-    std::optional<QString> text;
+    std::optional<QString> text{};
     QWidget *customContent = nullptr;
     ButtonSize size = ButtonSize::Medium;
     bool isFullWidth = false;
@@ -79,16 +79,16 @@ struct ButtonLook {
     ButtonVariant variant = ButtonVariant::Filled; // effective
     QRgb fill = 0;
     QRgb foreground = 0;
-    std::optional<BorderSide> outline;
+    std::optional<BorderSide> outline{};
     QRgb glowColor = 0;
-    QList<BoxShadow> restGlows;
+    QList<BoxShadow> restGlows{};
     // Rounded corners of this radius; otherwise the cut of the size.
-    std::optional<double> cornerRadius;
-    QSizeF cut;
-    TextStyle labelStyle;
+    std::optional<double> cornerRadius{};
+    QSizeF cut{};
+    TextStyle labelStyle{};
     bool underline = false;
     QRgb underlineColor = 0;
-    QMarginsF padding;
+    QMarginsF padding{};
 
     // The overlay over the fill: foreground at 0.1 pressed, 0.06 hovered, none otherwise.
     std::optional<QRgb> overlay(WidgetStates states) const;

@@ -3,13 +3,12 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/text_painter.h"
 #include "presentation/widgets/common/responsive_context.h"
+#include "presentation/widgets/motion/motion_environment.h"
 
-#include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +18,6 @@ namespace kestrevan {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-
-// Our stand-in for the logo, used while no picture is bundled under the picture's name.
-const QString kLogoFallback = QStringLiteral(":/assets/icons/circular-meter-bg-logo.svg");
 
 } // namespace
 
@@ -51,7 +47,16 @@ void CustomCircularMeter::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    m_shown.start(0.0, m_value, kAnimation, Easing::easeOutCubic());
+    runTo(m_value, 0.0);
+}
+
+void CustomCircularMeter::runTo(double value, double from)
+{
+    // Under reduced motion the meter does not count: it shows its value at once.
+    if (MotionEnvironment::reduced(this))
+        m_shown.jumpTo(value);
+    else
+        m_shown.start(from, value, kAnimation, Easing::easeOutCubic());
 }
 
 void CustomCircularMeter::setValue(double value)
@@ -61,7 +66,7 @@ void CustomCircularMeter::setValue(double value)
     m_value = value;
     setAccessibleName(QString::number(value, 'f', 2));
     if (m_shownOnce)
-        m_shown.animateTo(value, kAnimation, Easing::easeOutCubic());
+        runTo(value, m_shown.value());
 }
 
 void CustomCircularMeter::setProgressColor(QRgb color)
@@ -124,26 +129,11 @@ QImage CustomCircularMeter::logo(double side, qreal dpr)
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     const QSize pixels(static_cast<int>(std::ceil(side * dpr)), static_cast<int>(std::ceil(side * dpr)));
-    QImage out;
-    if (QFile::exists(kLogoPath)) {
-        QImageReader reader(kLogoPath);
-        const QSize natural = reader.size();
-        if (natural.isValid())
-            reader.setScaledSize(natural.scaled(pixels, Qt::KeepAspectRatio));
-        out = reader.read();
-    } else {
-        QSvgRenderer svg(kLogoFallback);
-        if (svg.isValid()) {
-            out = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            out.fill(Qt::transparent);
-            QPainter p(&out);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QSizeF natural = svg.defaultSize().scaled(pixels, Qt::KeepAspectRatio);
-            svg.render(&p, QRectF(QPointF((pixels.width() - natural.width()) / 2,
-                                          (pixels.height() - natural.height()) / 2),
-                                  natural));
-        }
-    }
+    QImageReader reader(kLogoPath);
+    const QSize natural = reader.size();
+    if (natural.isValid())
+        reader.setScaledSize(natural.scaled(pixels, Qt::KeepAspectRatio));
+    QImage out = reader.read();
     if (!out.isNull())
         out.setDevicePixelRatio(dpr);
     if (cache.size() > 16)

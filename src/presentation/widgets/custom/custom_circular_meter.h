@@ -13,8 +13,8 @@ namespace kestrevan {
 // The score ring of one match: a 270° arc on a 0..10 scale with a knob at its end, the logo in the
 // centre and the score as a number. The shown value counts to `value` over 1500 ms
 // (ease-out-cubic) when the meter is first shown, and from where it stands to a new value when
-// the value changes. The arc picture is redrawn only when the shown value, the colour, the knob
-// size or the tablet flag change.
+// the value changes; under reduced motion it shows the value at once. The arc picture is redrawn
+// only when the shown value, the colour, the knob size or the tablet flag change.
 class CustomCircularMeter : public QWidget {
     Q_OBJECT
 
@@ -56,7 +56,7 @@ public:
     // Radii of the coloured knob and of the white disc on it.
     static double knobRadius(double knobSize, bool tablet);
     static double whiteKnobRadius(double size, bool tablet);
-    // The logo: the picture asset, or our drawn stand-in when the picture is not bundled.
+    // The logo picture fitted into a square of `side`, cached per size.
     static QImage logo(double side, qreal devicePixelRatio);
 
     // How often the arc picture was drawn.
@@ -71,6 +71,7 @@ protected:
 
 private:
     bool isTablet() const;
+    void runTo(double value, double from);
     const QPixmap &drawing();
 
     double m_value;

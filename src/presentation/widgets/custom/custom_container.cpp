@@ -2,7 +2,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
-#include "presentation/widgets/common/blur_cache.h"
+#include "core/theme/blur_cache.h"
 
 #include <QEvent>
 #include <QLinearGradient>

@@ -13,20 +13,20 @@ namespace kestrevan {
 
 struct CustomContainerOptions {
     // A fixed size; either one makes every layer fill the box.
-    std::optional<double> width;
-    std::optional<double> height;
+    std::optional<double> width{};
+    std::optional<double> height{};
     // Where the content sits inside the padding, box-relative ((−1, −1) top-left … (1, 1)).
-    std::optional<QPointF> alignment;
-    std::optional<double> paddingVertical;
-    std::optional<double> paddingHorizontal;
+    std::optional<QPointF> alignment{};
+    std::optional<double> paddingVertical{};
+    std::optional<double> paddingHorizontal{};
     // No fill colour.
     bool isTransparent = false;
-    std::optional<QRgb> backgroundColor;
+    std::optional<QRgb> backgroundColor{};
     // The theme's gradient over the fill.
     bool showGradient = false;
-    std::optional<double> borderRadius;
+    std::optional<double> borderRadius{};
     // A border of the theme's width in this colour, above the content.
-    std::optional<QRgb> borderColor;
+    std::optional<QRgb> borderColor{};
     // Frosted glass: a blur of what lies behind, no fill, the glass gradient.
     bool isGlass = false;
     bool hasInnerShadow = false;
@@ -36,12 +36,12 @@ struct CustomContainerOptions {
 struct ContainerLayers {
     double glassBlurSigma = 0;
     double radius = 0;
-    std::optional<QRgb> fill;
-    std::optional<LinearGradientSpec> gradient;
-    QList<BoxShadow> innerShadows;
-    std::optional<QRgb> borderColor;
+    std::optional<QRgb> fill{};
+    std::optional<LinearGradientSpec> gradient{};
+    QList<BoxShadow> innerShadows{};
+    std::optional<QRgb> borderColor{};
     double borderWidth = 1;
-    QPointF alignment;
+    QPointF alignment{};
     double paddingHorizontal = 0;
     double paddingVertical = 0;
 };

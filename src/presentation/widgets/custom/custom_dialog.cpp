@@ -2,12 +2,11 @@
 
 #include "core/theme/app_theme.h"
 #include "presentation/widgets/custom/dialog_route.h"
+#include "presentation/widgets/custom/svg_icon.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -55,30 +54,6 @@ DsDialogFrameOptions nonDismissibleFrame(NonDismissibleDialogOptions &o)
     return frameOptions(new DsDialogBody(std::move(body)), nullptr);
 }
 
-// The close icon in the tint colour, rendered once per pixel ratio; null without the asset.
-QImage tintedIcon(qreal dpr)
-{
-    static QHash<qreal, QImage> cache;
-    if (const auto it = cache.constFind(dpr); it != cache.constEnd())
-        return *it;
-    QImage image;
-    if (QFile::exists(DialogCloseButton::kIconPath)) {
-        QSvgRenderer svg(DialogCloseButton::kIconPath);
-        if (svg.isValid()) {
-            const QSizeF size(DialogCloseButton::kIconSize, DialogCloseButton::kIconSize);
-            image = QImage((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            svg.render(&p, QRectF(QPointF(0, 0), size));
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgba(DialogCloseButton::kIconColor));
-        }
-    }
-    cache.insert(dpr, image);
-    return image;
-}
-
 } // namespace
 
 DialogCloseButton::DialogCloseButton(double padding, QWidget *parent) : QWidget(parent), m_padding(padding)
@@ -111,14 +86,10 @@ void DialogCloseButton::paintEvent(QPaintEvent *)
         painter.drawEllipse(QRectF(rect()));
     }
     const QRectF icon((width() - kIconSize) / 2.0, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    const QColor tint = QColor::fromRgba(kIconColor);
-    const QImage image = tintedIcon(devicePixelRatioF());
-    if (!image.isNull()) {
-        painter.drawImage(icon.topLeft(), image);
+    if (SvgIcon::paint(painter, icon, kIconPath, kIconColor))
         return;
-    }
     // Without the icon asset, the same cross drawn by hand.
-    painter.setPen(QPen(tint, 1.75, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(QColor::fromRgba(kIconColor), 1.75, Qt::SolidLine, Qt::RoundCap));
     const QRectF cross = icon.adjusted(6, 6, -6, -6);
     painter.drawLine(cross.topLeft(), cross.bottomRight());
     painter.drawLine(cross.topRight(), cross.bottomLeft());

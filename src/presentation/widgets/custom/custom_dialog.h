@@ -45,10 +45,10 @@ private:
 struct CustomDialogOptions {
     // Above the title.
     QWidget *image = nullptr;
-    QString title;
-    QString description;
-    QList<QWidget *> actions;
-    std::optional<TextStyle> descriptionStyle;
+    QString title{};
+    QString description{};
+    QList<QWidget *> actions{};
+    std::optional<TextStyle> descriptionStyle{};
     bool extraTitleGap = false;
 };
 
@@ -68,10 +68,10 @@ public:
 
 struct NonDismissibleDialogOptions {
     QWidget *icon = nullptr;
-    QString title;
-    QString description;
+    QString title{};
+    QString description{};
     QWidget *content = nullptr;
-    QList<QWidget *> actions;
+    QList<QWidget *> actions{};
 };
 
 // The same frame without a close button. Only its own actions close it: a barrier click, Escape

@@ -2,7 +2,7 @@
 
 #include "core/theme/ds_type.h"
 #include "presentation/widgets/custom/styled_text.h"
-#include "presentation/widgets/motion/motion_environment.h"
+#include "presentation/widgets/motion/reveal.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -14,9 +14,6 @@
 namespace kestrevan {
 
 namespace {
-
-// The entrance curve of the motion kit: fast start, long soft landing.
-const Easing kEnterCurve = Easing::cubicBezier(0.22, 1.0, 0.36, 1.0);
 
 int preferredHeight(const QWidget *w, int width)
 {
@@ -31,14 +28,45 @@ int naturalWidth(const QWidget *w, int available)
     return std::min(available, std::max(0, w->sizeHint().width()));
 }
 
-class DialogSurface final : public QWidget {
+} // namespace
+
+// The visible dialog: the fill, the padded body over all of it and the close button on top.
+class DsDialogSurface final : public QWidget {
 public:
-    explicit DialogSurface(QWidget *parent) : QWidget(parent)
+    DsDialogSurface(const DsDialogFrameOptions &options, QWidget *parent)
+        : QWidget(parent), m_closeTop(options.closeTop), m_closeRight(options.closeRight)
     {
         setObjectName(QStringLiteral("ds-dialog-surface"));
+        QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QPointer<DsDialogBody> body;
+    QPointer<QWidget> close;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return body ? body->heightForWidth(width) : 0; }
+
+    void arrange()
+    {
+        if (body)
+            body->setGeometry(rect());
+        if (close) {
+            const QSize size = close->sizeHint();
+            const int x = static_cast<int>(std::round(width() - m_closeRight - size.width()));
+            close->setGeometry(x, static_cast<int>(std::round(m_closeTop)), size.width(), size.height());
+            close->raise();
+        }
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -47,9 +75,11 @@ protected:
         path.addRoundedRect(QRectF(rect()), DsDialogFrame::kRadius, DsDialogFrame::kRadius);
         painter.fillPath(path, QColor::fromRgba(DsDialogFrame::kSurfaceColor));
     }
-};
 
-} // namespace
+private:
+    double m_closeTop;
+    double m_closeRight;
+};
 
 DsDialogBody::DsDialogBody(DsDialogBodyOptions o, QWidget *parent)
     : QWidget(parent), m_leading(o.leading), m_title(new StyledText(o.title, DsType::title(), this)),
@@ -159,11 +189,13 @@ bool DsDialogBody::event(QEvent *event)
 }
 
 DsDialogFrame::DsDialogFrame(DsDialogFrameOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options)), m_surface(new DialogSurface(this))
+    : QWidget(parent), m_options(std::move(options))
 {
+    m_surface = new DsDialogSurface(m_options, nullptr);
     m_body = m_options.body ? m_options.body : new DsDialogBody({});
     m_options.body = m_body;
     m_body->setParent(m_surface);
+    m_surface->body = m_body;
     // The body covers the whole surface and keeps the padding as its margins, so the glows of
     // its buttons are not cut at the padding's edge.
     const QMarginsF &p = m_options.padding;
@@ -173,17 +205,28 @@ DsDialogFrame::DsDialogFrame(DsDialogFrameOptions options, QWidget *parent)
     if (m_options.closeButton) {
         m_close = m_options.closeButton;
         m_close->setParent(m_surface);
-        m_close->raise();
+        m_surface->close = m_close;
     }
+    m_surface->arrange();
+    // The surface fades in while it rises into place.
+    m_reveal = new Reveal(m_surface,
+                          {.delay = std::chrono::milliseconds(0),
+                           .distance = kRise,
+                           .duration = kEntranceDuration,
+                           .animate = true,
+                           .onceKey = std::nullopt,
+                           .replay = true},
+                          this);
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setEntranceDuration(kEntranceDuration);
 }
 
-DsDialogFrame::~DsDialogFrame()
+DsDialogFrame::~DsDialogFrame() = default;
+
+QWidget *DsDialogFrame::surface() const
 {
-    disposeEntranceGuard();
+    return m_surface;
 }
 
 QSize DsDialogFrame::sizeHint() const
@@ -197,23 +240,10 @@ int DsDialogFrame::heightForWidth(int width) const
     return m_body->heightForWidth(width);
 }
 
-void DsDialogFrame::layoutSurface()
-{
-    m_surface->setGeometry(rect());
-    m_body->setGeometry(rect());
-    if (m_close) {
-        const QSize size = m_close->sizeHint();
-        const int x = static_cast<int>(std::round(width() - m_options.closeRight - size.width()));
-        m_close->setGeometry(x, static_cast<int>(std::round(m_options.closeTop)), size.width(),
-                             size.height());
-        m_close->raise();
-    }
-}
-
 void DsDialogFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutSurface();
+    m_reveal->setGeometry(rect());
 }
 
 bool DsDialogFrame::event(QEvent *event)
@@ -221,56 +251,6 @@ bool DsDialogFrame::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QWidget::event(event);
-}
-
-void DsDialogFrame::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_entered)
-        return;
-    m_entered = true;
-    layoutSurface();
-    m_reduced = MotionEnvironment::reduced(this);
-    setEntranceDuration(m_reduced ? kReducedEntranceDuration : kEntranceDuration);
-    entranceController().jumpTo(0.0);
-    // Paint a still of the surface while it fades in; the live surface returns at rest.
-    m_snapshot = m_surface->grab();
-    m_surface->hide();
-    m_entering = true;
-    runEntrance();
-}
-
-void DsDialogFrame::entranceChanged()
-{
-    if (m_entering && entranceController().value() >= 1.0) {
-        m_entering = false;
-        m_snapshot = QPixmap();
-        m_surface->show();
-    }
-    update();
-}
-
-double DsDialogFrame::entranceOpacity() const
-{
-    const double t = entranceController().value();
-    return m_reduced ? t : kEnterCurve.transform(t);
-}
-
-double DsDialogFrame::entranceOffset() const
-{
-    if (m_reduced)
-        return 0.0;
-    return kRise * (1.0 - kEnterCurve.transform(entranceController().value()));
-}
-
-void DsDialogFrame::paintEvent(QPaintEvent *)
-{
-    if (!m_entering || m_snapshot.isNull())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(entranceOpacity());
-    painter.drawPixmap(QPointF(0, entranceOffset()), m_snapshot);
 }
 
 } // namespace kestrevan

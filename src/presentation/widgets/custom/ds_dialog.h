@@ -1,17 +1,18 @@
 #pragma once
 
 #include "core/theme/text_style.h"
-#include "presentation/widgets/motion/entrance_focus_guard.h"
 
 #include <QMarginsF>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 namespace kestrevan {
 
+class DsDialogSurface;
+class Reveal;
 class StyledText;
 
 struct DsDialogBodyOptions {
@@ -19,14 +20,14 @@ struct DsDialogBodyOptions {
     QWidget *leading = nullptr;
     // An extra 8 px above the title.
     bool extraTitleGap = false;
-    QString title;
-    QString description;
+    QString title{};
+    QString description{};
     // Further content under the description.
     QWidget *content = nullptr;
     // Side by side at the bottom, each an equal share of the width; empty = no action row.
-    QList<QWidget *> actions;
+    QList<QWidget *> actions{};
     // Instead of the body style.
-    std::optional<TextStyle> descriptionStyle;
+    std::optional<TextStyle> descriptionStyle{};
     // Keeps 32 px free right of the title for a close button.
     bool reserveCloseSpace = false;
 };
@@ -81,7 +82,7 @@ struct DsDialogFrameOptions {
     // Width of the dialog surface.
     double width = 580;
     // Around the body.
-    QMarginsF padding;
+    QMarginsF padding{};
     // Drawn over the body's top-right corner.
     QWidget *closeButton = nullptr;
     double closeTop = 0;
@@ -90,10 +91,9 @@ struct DsDialogFrameOptions {
 
 // The frame every dialog shares: a surface `width` wide, filled 0xFF0A111B with corners of
 // radius 2 (object name "ds-dialog-surface"), holding the padded body and the close button. The
-// surface enters by fading in while rising 8 px over 220 ms, only in the foreground; under
-// reduced motion it fades in over 120 ms without moving. During the entrance a snapshot of the
-// surface is painted with the entrance's opacity, so no opacity effect is needed.
-class DsDialogFrame : public QWidget, protected EntranceFocusGuard {
+// surface enters through a `Reveal`: it fades in while rising 8 px into place over 220 ms, only in
+// the foreground (a short fade without movement under reduced motion).
+class DsDialogFrame : public QWidget {
     Q_OBJECT
 
 public:
@@ -101,43 +101,31 @@ public:
     static constexpr double kRadius = 2;
     static constexpr double kRise = 8;
     static constexpr std::chrono::milliseconds kEntranceDuration{220};
-    static constexpr std::chrono::milliseconds kReducedEntranceDuration{120};
 
     explicit DsDialogFrame(DsDialogFrameOptions options, QWidget *parent = nullptr);
     ~DsDialogFrame() override;
 
     DsDialogBody *body() const { return m_body; }
-    QWidget *surface() const { return m_surface; }
+    QWidget *surface() const;
+    // The entrance around the surface.
+    Reveal *reveal() const { return m_reveal; }
     QWidget *closeButton() const { return m_close; }
     const DsDialogFrameOptions &options() const { return m_options; }
-
-    // Where the entrance is: opacity 0..1 and how far the surface still sits below its place.
-    double entranceOpacity() const;
-    double entranceOffset() const;
-    bool isEntering() const { return m_entering; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
-    void entranceChanged() override;
 
 private:
-    void layoutSurface();
-
     DsDialogFrameOptions m_options;
-    QWidget *m_surface;
+    DsDialogSurface *m_surface;
+    Reveal *m_reveal;
     DsDialogBody *m_body;
     QPointer<QWidget> m_close;
-    QPixmap m_snapshot;
-    bool m_entered = false;
-    bool m_entering = false;
-    bool m_reduced = false;
 };
 
 } // namespace kestrevan

@@ -1,7 +1,7 @@
 #include "presentation/widgets/custom/pressable_surface.h"
 
 #include "core/theme/palette.h"
-#include "presentation/widgets/common/blur_cache.h"
+#include "core/theme/blur_cache.h"
 #include "presentation/widgets/custom/focus_highlight.h"
 #include "presentation/widgets/custom/interaction_states.h"
 #include "presentation/widgets/motion/motion_environment.h"
@@ -36,7 +36,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF child(reach, reach, width() - 2.0 * reach, height() - 2.0 * reach);
-        m_surface->paintBehind(painter, child);
+        m_surface->paintHalo(painter, child);
     }
 
 private:
@@ -209,6 +209,12 @@ void PressableSurface::paintChild(QPainter &painter, const QRectF &rect,
 {
     if (!m_halo)
         paintBehind(painter, rect);
+    paintTransformed(painter, rect, content);
+}
+
+void PressableSurface::paintTransformed(QPainter &painter, const QRectF &rect,
+                                        const std::function<void(QPainter &)> &content) const
+{
     painter.save();
     painter.setTransform(transformFor(rect), true);
     if (content)
@@ -221,7 +227,35 @@ void PressableSurface::paintChild(QPainter &painter, const QRectF &rect,
     painter.restore();
 }
 
+bool PressableSurface::isTransformed() const
+{
+    return m_scale.value() != 1.0 || m_shift.value() != 0.0;
+}
+
 void PressableSurface::paintBehind(QPainter &painter, const QRectF &rect) const
+{
+    paintGlows(painter, rect);
+    paintRing(painter, rect);
+}
+
+void PressableSurface::paintHalo(QPainter &painter, const QRectF &rect) const
+{
+    paintGlows(painter, rect);
+    if (m_contentPainter && isTransformed()) {
+        // Only the rim outside the child: inside, the child paints itself.
+        painter.save();
+        const QRect inside = rect.toAlignedRect();
+        const int reach = haloReach(rect.size());
+        painter.setClipRegion(
+            QRegion(inside.adjusted(-reach, -reach, reach, reach)).subtracted(QRegion(inside)),
+            Qt::IntersectClip);
+        paintTransformed(painter, rect, [&](QPainter &p) { m_contentPainter(p, rect); });
+        painter.restore();
+    }
+    paintRing(painter, rect);
+}
+
+void PressableSurface::paintGlows(QPainter &painter, const QRectF &rect) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -242,28 +276,32 @@ void PressableSurface::paintBehind(QPainter &painter, const QRectF &rect) const
     if (t > 0 && qAlpha(glow) > 0) {
         // Only outside the outline, and stronger below it: the glow's shape drops 4 px.
         const QPainterPath shape = outline(rect);
-        painter.save();
         painter.setOpacity(painter.opacity() * qAlpha(glow) / 255.0);
         BlurCache::drawShape(painter, shape.translated(0, kHoverGlowDrop), m_params.glowColor | 0xFF000000u,
                              kHoverGlowSigma, shape);
-        painter.restore();
     }
+    painter.restore();
+}
 
-    if (isRingVisible()) {
-        const QRectF ring = rect.adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap);
-        QPainterPath path;
-        if (m_params.shape) {
-            path = CutShapeBorder::pathFor(ring, m_params.shape->cut());
-        } else {
-            const double r = m_params.borderRadius + kFocusRingGap;
-            path.addRoundedRect(ring, r, r);
-        }
-        QPen pen(QColor::fromRgba(kFocusRingColor), kFocusRingWidth, Qt::SolidLine, Qt::FlatCap,
-                 Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
+void PressableSurface::paintRing(QPainter &painter, const QRectF &rect) const
+{
+    if (!isRingVisible())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(transformFor(rect), true);
+    const QRectF ring = rect.adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap);
+    QPainterPath path;
+    if (m_params.shape) {
+        path = CutShapeBorder::pathFor(ring, m_params.shape->cut());
+    } else {
+        const double r = m_params.borderRadius + kFocusRingGap;
+        path.addRoundedRect(ring, r, r);
     }
+    painter.setPen(
+        QPen(QColor::fromRgba(kFocusRingColor), kFocusRingWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
     painter.restore();
 }
 

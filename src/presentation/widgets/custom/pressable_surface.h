@@ -27,9 +27,9 @@ struct PressableSurfaceParams {
     // Corner radius of the outline when there is no shape.
     double borderRadius = 0;
     // Outline of the feedback, normally a cut shape; its side (stroke) is ignored.
-    std::optional<CutShapeBorder> shape;
+    std::optional<CutShapeBorder> shape{};
     // Drawn behind the control while enabled, even when the control reports itself disabled.
-    QList<BoxShadow> restGlows;
+    QList<BoxShadow> restGlows{};
     // Upward shift while hovered, in logical pixels.
     double hoverLift = 0;
 
@@ -43,9 +43,10 @@ struct PressableSurfaceParams {
 // The surface does not handle input: it reads the states that the child's input handling writes
 // into a shared `InteractionStates`. The child paints itself through `paintChild` (transform,
 // content, white wash). Everything that reaches outside the child (rest glow, hover glow, focus
-// ring) is drawn by a halo: a sibling widget stacked right under the child, transparent to the
-// mouse, that follows the child's geometry. Qt clips widgets to their parents, so the glow shows
-// as far as the child's parent reaches.
+// ring, and the rim of the content while it is grown or lifted) is drawn by a halo: a sibling
+// widget stacked right under the child, transparent to the mouse, that follows the child's
+// geometry. Qt clips widgets to their parents, so the glow shows as far as the child's parent
+// reaches.
 class PressableSurface final : public QObject {
     Q_OBJECT
 
@@ -97,12 +98,23 @@ public:
     // The outline of every layer: the shape without its side, else the rounded rectangle.
     QPainterPath outline(const QRectF &rect) const;
 
+    using ContentPainter = std::function<void(QPainter &, const QRectF &)>;
+    // How the child paints its content into a rectangle. With it, the halo paints the part of the
+    // content that a grown or lifted child pushes past its own edges (a widget cannot paint
+    // outside itself); without it that rim is cut off.
+    void setContentPainter(ContentPainter painter) { m_contentPainter = std::move(painter); }
+
     // Paints the child: `content` under the transform, then the wash. Without a halo (a child
     // with no parent) the layers behind are painted here first, clipped to the child.
     void paintChild(QPainter &painter, const QRectF &rect,
                     const std::function<void(QPainter &)> &content) const;
     // Rest glow, hover glow and focus ring around `rect`, under the transform.
     void paintBehind(QPainter &painter, const QRectF &rect) const;
+    // What the halo shows around a child at `rect`: the glows, the content outside `rect` while
+    // the transform pushes it there, and the focus ring on top.
+    void paintHalo(QPainter &painter, const QRectF &rect) const;
+    // Whether the transform moves or grows the child now.
+    bool isTransformed() const;
     // How far the layers behind reach beyond the child on any side, for a child of `size`.
     int haloReach(QSizeF size) const;
 
@@ -118,6 +130,10 @@ protected:
 
 private:
     void apply(WidgetStates states, bool animate);
+    void paintGlows(QPainter &painter, const QRectF &rect) const;
+    void paintRing(QPainter &painter, const QRectF &rect) const;
+    void paintTransformed(QPainter &painter, const QRectF &rect,
+                          const std::function<void(QPainter &)> &content) const;
     void retarget(bool animate);
     void repaint();
     void syncHalo();
@@ -129,6 +145,7 @@ private:
     QMetaObject::Connection m_modeConnection;
     PressableSurfaceParams m_params;
     QPointer<PressableHalo> m_halo;
+    ContentPainter m_contentPainter;
 
     WidgetStates m_last;
     bool m_wasPressed = false;

@@ -9,14 +9,14 @@ namespace kestrevan {
 
 struct PressableTapOptions {
     // Run on click and on keyboard activation.
-    std::function<void()> onTap;
+    std::function<void()> onTap{};
     // Paints the content for the current states; called on every repaint, so content restyles
     // itself for hover, press and focus.
-    std::function<void(QPainter &, const QRectF &, WidgetStates)> builder;
+    std::function<void(QPainter &, const QRectF &, WidgetStates)> builder{};
     QRgb glowColor = palette::textSecondary;
     // Callers pass cut shapes of 6 × 11 or 4 × 7.
-    std::optional<CutShapeBorder> shape;
-    QList<BoxShadow> restGlows;
+    std::optional<CutShapeBorder> shape{};
+    QList<BoxShadow> restGlows{};
     double hoverLift = 0;
     // The content's natural size.
     QSize contentSize{0, 0};

@@ -14,6 +14,13 @@ PressableWidget::PressableWidget(const PressableSurfaceParams &params, QWidget *
 {
     setFocusPolicy(Qt::StrongFocus);
     m_surface = new PressableSurface(this, m_states, params);
+    // The halo paints the rim that a grown or lifted control pushes past its own edges.
+    m_surface->setContentPainter([this](QPainter &painter, const QRectF &rect) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * paintOpacity());
+        paintContent(painter, rect);
+        painter.restore();
+    });
     connect(m_states, &InteractionStates::changed, this,
             [this](WidgetStates states) { statesChanged(states); });
     syncEnabled();

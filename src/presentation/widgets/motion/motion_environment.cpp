@@ -1,7 +1,9 @@
 #include "presentation/widgets/motion/motion_environment.h"
 
 #include "core/utils/app_lifecycle.h"
+#include "core/utils/process_runner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -14,7 +16,10 @@ namespace {
 
 struct State {
     std::optional<bool> override;
-    std::optional<bool> desktop; // cached answer
+    std::optional<bool> desktop; // cached answer of the files
+    std::optional<bool> gnome;   // GNOME's answer, once it came
+    bool gnomeAsked = false;
+    int gnomeRound = 0; // a refresh drops answers to earlier questions
 };
 
 State &state()
@@ -59,6 +64,28 @@ bool kdeDisables(const QString &file)
     return ok && value == 0.0;
 }
 
+// GNOME keeps its switch in its settings database, not in a file: ask it once, in the
+// background. Until it answers (or where there is no GNOME) the files decide alone.
+void askGnome()
+{
+    State &s = state();
+    if (s.gnomeAsked || !QCoreApplication::instance())
+        return;
+    s.gnomeAsked = true;
+    static QObject *context = new QObject; // lives for the process
+    const int round = s.gnomeRound;
+    ProcessSpec spec;
+    spec.program = QStringLiteral("gsettings");
+    spec.arguments = MotionEnvironment::gnomeQuery();
+    spec.timeout = std::chrono::seconds(2);
+    ProcessRunner::instance().run(spec, context, [round](const ProcessOutcome &outcome) {
+        State &s = state();
+        if (round != s.gnomeRound || !outcome.succeeded())
+            return;
+        s.gnome = MotionEnvironment::gnomeDisables(outcome.standardOutput);
+    });
+}
+
 } // namespace
 
 bool MotionEnvironment::reduced(const QWidget *context)
@@ -85,12 +112,28 @@ bool MotionEnvironment::desktopDisablesAnimations()
     if (!s.desktop)
         s.desktop = desktopDisablesAnimationsIn(
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    return *s.desktop;
+    askGnome();
+    return *s.desktop || s.gnome.value_or(false);
 }
 
 void MotionEnvironment::refreshDesktopSetting()
 {
-    state().desktop.reset();
+    State &s = state();
+    s.desktop.reset();
+    s.gnome.reset();
+    s.gnomeAsked = false;
+    ++s.gnomeRound;
+}
+
+QStringList MotionEnvironment::gnomeQuery()
+{
+    return {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+            QStringLiteral("enable-animations")};
+}
+
+bool MotionEnvironment::gnomeDisables(const QByteArray &answer)
+{
+    return answer.trimmed() == "false";
 }
 
 bool MotionEnvironment::desktopDisablesAnimationsIn(const QString &configHome)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QStringList>
+
 #include <optional>
 
-class QString;
+class QByteArray;
 class QWidget;
 
 namespace kestrevan {
@@ -28,12 +30,18 @@ public:
     // files are read, under the XDG config home:
     //   gtk-3.0/settings.ini and gtk-4.0/settings.ini, [Settings] gtk-enable-animations = false|0
     //   kdeglobals, [KDE] AnimationDurationFactor = 0 (Plasma's "instant" animation speed)
-    // Anything absent or unreadable means animations stay on.
+    // GNOME keeps its "enable animations" switch in its settings database: on first use
+    // `gsettings get org.gnome.desktop.interface enable-animations` is asked in the background
+    // and its "false" counts from when it arrives. Anything absent or unreadable means
+    // animations stay on.
     static bool desktopDisablesAnimations();
     static void refreshDesktopSetting();
 
     // The rule above on one config folder, for tests.
     static bool desktopDisablesAnimationsIn(const QString &configHome);
+    // The arguments of the GNOME question, and whether its answer turns animations off.
+    static QStringList gnomeQuery();
+    static bool gnomeDisables(const QByteArray &answer);
 };
 
 } // namespace kestrevan

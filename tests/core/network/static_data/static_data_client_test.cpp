@@ -300,9 +300,11 @@ TEST_F(StaticDataClientTest, LargeBodiesAreDecodedAndEncodedOffTheUiThread)
         work.append({kind, size, QThread::currentThread()});
     });
 
-    const QByteArray large = R"({"pad": ")" + QByteArray(kStaticJsonWorkerChars, 'x') + R"("})";
-    server->route("GET", "/large.json", jsonResponse(large, "\"big\""));
-    server->route("GET", "/small.json", jsonResponse(R"({"pad": "x"})"));
+    // JSON texts of exactly 102,400 and 102,399 characters: the first is the smallest that
+    // must leave the UI thread.
+    const auto jsonText = [](qsizetype chars) { return '"' + QByteArray(chars - 2, 'x') + '"'; };
+    server->route("GET", "/large.json", jsonResponse(jsonText(kStaticJsonWorkerChars), "\"big\""));
+    server->route("GET", "/small.json", jsonResponse(jsonText(kStaticJsonWorkerChars - 1)));
     auto client = makeClient();
     const JsonGot got = get(*client, "/large.json", "large");
     const JsonGot small = get(*client, "/small.json", "small");
@@ -313,22 +315,24 @@ TEST_F(StaticDataClientTest, LargeBodiesAreDecodedAndEncodedOffTheUiThread)
 
     QThread *const ui = QCoreApplication::instance()->thread();
     ASSERT_TRUE(got.ok() && small.ok() && fromDisk.ok());
-    EXPECT_EQ(got.value()->toObject().value("pad").toString().size(), kStaticJsonWorkerChars);
+    EXPECT_EQ(got.value()->toString().size(), kStaticJsonWorkerChars - 2);
     EXPECT_EQ(fromDisk.value(), got.value());
     EXPECT_EQ(got.thread, ui);
     EXPECT_EQ(fromDisk.thread, ui);
     EXPECT_EQ(server->requestCount("/large.json"), 1);
 
     std::lock_guard lock(mutex);
-    int largeDecodes = 0, largeEncodes = 0;
+    int largeDecodes = 0, largeEncodes = 0, justUnder = 0;
     for (const Work &w : std::as_const(work)) {
         const bool isLarge = w.size >= kStaticJsonWorkerChars;
         EXPECT_EQ(w.thread != ui, isLarge) << int(w.kind) << " of " << w.size;
         if (isLarge)
             ++(w.kind == StaticJsonWork::Decode ? largeDecodes : largeEncodes);
+        justUnder += w.size == kStaticJsonWorkerChars - 1;
     }
     EXPECT_EQ(largeDecodes, 2); // the response, then the disk record
     EXPECT_EQ(largeEncodes, 1);
+    EXPECT_EQ(justUnder, 2); // decoded and encoded on the UI thread
 }
 
 TEST_F(StaticDataClientTest, TheIndexIsHeldForItsLifetimeAndRevalidatedByEtag)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -62,6 +63,21 @@ TEST_F(PerfSessionLogTest, WritesOneTimestampedLinePerAppendAndCreatesTheFolder)
     EXPECT_EQ(written[0], QByteArray(R"({"ts":"2026-01-01T12:00:00.000Z","uptime_ms":1,"phase":"focused"})"));
     EXPECT_EQ(written[1], QByteArray(R"({"ts":"2026-01-01T12:00:01.500Z","uptime_ms":2,"phase":"focused"})"));
     EXPECT_EQ(PerfSessionLog::lineFor("t", OrderedJsonObject()), QByteArray(R"({"ts":"t"})"));
+
+    // A summary member named "ts" wins, yet the line still starts with it; nested commas, brackets
+    // and quotes stay inside their members.
+    OrderedJsonObject nested;
+    nested.insert("list", QJsonArray{1, 2});
+    nested.insert("text", QStringLiteral("a,\"}b"));
+    OrderedJsonObject own;
+    own.insert("uptime_ms", 5);
+    own.insert("nested", nested);
+    own.insert("ts", QStringLiteral("theirs"));
+    own.insert("phase", QStringLiteral("hidden"));
+    EXPECT_EQ(
+        PerfSessionLog::lineFor("t", own),
+        QByteArray(
+            R"({"ts":"theirs","uptime_ms":5,"nested":{"list":[1,2],"text":"a,\"}b"},"phase":"hidden"})"));
 }
 
 TEST_F(PerfSessionLogTest, RotatesAtExactlyOneMebibyteWithoutLosingTheCrossingLine)

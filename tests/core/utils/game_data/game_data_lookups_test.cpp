@@ -111,7 +111,13 @@ TEST_F(GameDataTest, TheBundledAssetsLoadAndAnswer)
     EXPECT_EQ(RankIconHelper::getRankNameFromRankInfo(54), "Legend 4");
     EXPECT_EQ(RankIconHelper::getRankNameFromRankInfo(80), "Immortal");
     EXPECT_EQ(RankIconHelper::getRankIconPath("11"), "assets/images/ranks/herald_1.png");
-    EXPECT_EQ(RoleIconHelper::getRoleIconPath("Hard_Support "), "assets/images/roles/hard_support.png");
+    EXPECT_EQ(RoleIconHelper::getRoleIconPath("Hard_Support "), "assets/images/roles/hard_support.svg");
+    // Role icons ship with the app (the views tint them); every role of the table has its file.
+    for (const char *role : {"carry", "mid", "offlane", "soft_support", "hard_support", "support"}) {
+        const auto path = RoleIconHelper::getRoleIconPath(QString::fromLatin1(role));
+        ASSERT_TRUE(path) << role;
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/") + *path)) << path->toStdString();
+    }
     EXPECT_EQ(FacetIconHelper::getFacetIconPath("antimage_magebanes_mirror"), "assets/images/facets/ricochet.png");
     EXPECT_EQ(FacetIconHelper::getFacetIconPath("Antimage_Magebanes_Mirror"), std::nullopt); // exact key
 

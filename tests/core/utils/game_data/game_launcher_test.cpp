@@ -76,7 +76,7 @@ TEST_F(GameLauncherTest, ActivationRunsWmctrlUnderATimeLimitWhenInstalled)
 {
     GameLauncher game([](const QString &name) { return name == "wmctrl" ? QStringLiteral("/usr/bin/wmctrl") : QString(); });
     runner.whenRun("/usr/bin/wmctrl", FakeProcessRunner::finished(1)); // no such window: not our concern
-    EXPECT_TRUE(run([&](auto done) { game.activateGame(&context, done); }).ok());
+    EXPECT_TRUE(run([&](auto done) { game.activateMacOS(&context, done); }).ok());
     ASSERT_EQ(runner.calls().size(), 1);
     const ProcessSpec spec = runner.calls().constFirst();
     EXPECT_EQ(spec.arguments, (QStringList{"-a", "Dota 2"}));
@@ -85,7 +85,7 @@ TEST_F(GameLauncherTest, ActivationRunsWmctrlUnderATimeLimitWhenInstalled)
     // A tool that hangs is cut off at its limit and reported.
     runner.hangOn("/usr/bin/wmctrl");
     std::optional<GameLaunchResult> result;
-    game.activateGame(&context, [&](const GameLaunchResult &r) { result = r; });
+    game.activateMacOS(&context, [&](const GameLaunchResult &r) { result = r; });
     clock.advance(GameLauncher::kActivateTimeout);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->ok());
@@ -94,7 +94,7 @@ TEST_F(GameLauncherTest, ActivationRunsWmctrlUnderATimeLimitWhenInstalled)
 TEST_F(GameLauncherTest, ActivationIsANoOpWithoutWmctrl)
 {
     GameLauncher game([](const QString &) { return QString(); });
-    EXPECT_TRUE(run([&](auto done) { game.activateGame(&context, done); }).ok());
+    EXPECT_TRUE(run([&](auto done) { game.activateMacOS(&context, done); }).ok());
     EXPECT_TRUE(runner.calls().isEmpty());
 }
 
@@ -102,5 +102,5 @@ TEST_F(GameLauncherTest, AFailureToStartWmctrlReachesTheCaller)
 {
     GameLauncher game([](const QString &) { return QStringLiteral("/opt/wmctrl"); });
     runner.whenRun("/opt/wmctrl", FakeProcessRunner::failedToStart());
-    EXPECT_FALSE(run([&](auto done) { game.activateGame(&context, done); }).ok());
+    EXPECT_FALSE(run([&](auto done) { game.activateMacOS(&context, done); }).ok());
 }

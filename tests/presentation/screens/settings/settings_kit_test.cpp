@@ -1,3 +1,4 @@
+#include "presentation/screens/settings/widget/accent_caret.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
 
 #include "core/theme/app_text_styles.h"
@@ -12,6 +13,10 @@
 #include "wait.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QStyleHints>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -229,6 +234,88 @@ TEST_F(SettingsKitTest, AFieldPicksItsKeyboardAndEditorFromItsLines)
     SettingsField off({.label = QStringLiteral("LOCKED"), .enabled = false});
     EXPECT_FALSE(off.editor()->isEnabled());
     EXPECT_TRUE(off.inputStates().testFlag(WidgetState::Disabled));
+}
+
+namespace {
+
+// Columns of `image` that hold a pixel of `rgb`, and the last column that holds any other
+// visible pixel (the text), -1 when there is none.
+struct Columns {
+    QList<int> of;
+    int lastOther = -1;
+};
+Columns columnsOf(const QImage &picture, QRgb rgb)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    Columns c;
+    for (int x = 0; x < image.width(); ++x) {
+        bool found = false;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb p = image.pixel(x, y);
+            if ((p & 0xFFFFFF) == (rgb & 0xFFFFFF) && qAlpha(p) == 255)
+                found = true;
+            else if (qAlpha(p) > 0)
+                c.lastOther = x;
+        }
+        if (found)
+            c.of.append(x);
+    }
+    return c;
+}
+
+// Focuses `w` in its active window and waits until it has the focus.
+bool focus(QWidget *w)
+{
+    w->window()->activateWindow();
+    QApplication::setActiveWindow(w->window());
+    w->setFocus(Qt::OtherFocusReason);
+    return test::waitUntil([w] { return w->hasFocus(); });
+}
+
+} // namespace
+
+TEST_F(SettingsKitTest, TheFieldCursorIsAnAccentCaretThatBlinksWithTheFocus)
+{
+    const int halfFlash = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+    for (const int lines : {1, 2}) {
+        SCOPED_TRACE(lines);
+        auto *field = show(new SettingsField({.label = QStringLiteral("NAME"), .maxLines = lines}), {300, 160});
+        QWidget *editor = field->editor();
+        QWidget *canvas = field->lineEdit() ? editor : field->textEdit()->viewport();
+        EXPECT_EQ(editor->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, editor) == 0 ||
+                      (field->textEdit() && field->textEdit()->cursorWidth() == 0),
+                  true)
+            << "Qt's own caret, in the text colour, is not drawn";
+        ASSERT_TRUE(focus(editor));
+        AccentCaret *caret = field->caret();
+        ASSERT_NE(caret, nullptr);
+        EXPECT_TRUE(caret->isOn());
+
+        // Empty: at the start edge. After typing: just past the last glyph.
+        Columns empty = columnsOf(canvas->grab().toImage(), SettingsField::kCursorColor);
+        ASSERT_EQ(empty.of.size(), AccentCaret::caretWidth());
+        EXPECT_LE(empty.of.first(), 4);
+        QTest::keyClicks(editor, QStringLiteral("abc"));
+        Columns typed = columnsOf(canvas->grab().toImage(), SettingsField::kCursorColor);
+        ASSERT_EQ(typed.of.size(), AccentCaret::caretWidth());
+        ASSERT_GE(typed.lastOther, 0);
+        EXPECT_GT(typed.of.first(), typed.lastOther - 1) << "not inside the text";
+        EXPECT_LE(typed.of.first(), typed.lastOther + 3) << "right after it";
+
+        // It blinks on the project clock, shows again at once on typing and goes with the focus.
+        advance(halfFlash);
+        EXPECT_FALSE(caret->isOn());
+        EXPECT_TRUE(columnsOf(canvas->grab().toImage(), SettingsField::kCursorColor).of.isEmpty());
+        advance(halfFlash);
+        EXPECT_TRUE(caret->isOn());
+        advance(halfFlash);
+        QTest::keyClick(editor, Qt::Key_D);
+        EXPECT_TRUE(caret->isOn());
+        editor->clearFocus();
+        EXPECT_FALSE(caret->isOn());
+        advance(4 * halfFlash);
+        EXPECT_FALSE(caret->isOn()) << "no blinking without the focus";
+    }
 }
 
 TEST_F(SettingsKitTest, TheResultLineShowsForTwoSecondsAfterTheLastShow)

@@ -4,6 +4,7 @@
 #include "core/utils/app_lifecycle.h"
 #include "core/utils/timer.h"
 #include "manual_clock.h"
+#include "presentation/widgets/motion/animation_value.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -181,6 +182,24 @@ TEST_F(FrameProbeTest, FramesWhileUnfocusedAreAttributedToWhatDroveThem)
         EXPECT_EQ(monitor->state().unfocusedFrames, 5);
         AppLifecycle::instance().setState(LifecycleState::Resumed);
     }
+}
+
+// Without a hook of its own the probe asks the motion kit: a loop left running behind an unfocused
+// window is what makes its frames ticker-driven.
+TEST_F(FrameProbeTest, AnAnimationOfTheMotionKitLeftRunningDrivesTickerFrames)
+{
+    EXPECT_FALSE(probe->animationFrameScheduled());
+    AnimationValue spinner;
+    ASSERT_TRUE(spinner.repeat(0, 1, 1000ms));
+    EXPECT_TRUE(probe->animationFrameScheduled());
+
+    AppLifecycle::instance().setState(LifecycleState::Inactive);
+    runFrames(3);
+    EXPECT_EQ(monitor->state().tickerFrameTimes.size(), 3u);
+    EXPECT_TRUE(monitor->state().rebuildFrameTimes.empty());
+
+    spinner.stop();
+    EXPECT_FALSE(probe->animationFrameScheduled());
 }
 
 TEST_F(FrameProbeTest, NothingIsReportedWhileTheMonitorIsStoppedOrGone)

@@ -81,19 +81,27 @@ TEST_F(SectionScrollWidgetsTest, AttachFindsTheScrollAreaAboveTheContext)
     EXPECT_EQ(inner->nearestScrollPosition(), ScrollAreaPosition::of(area)); // one position per area
     EXPECT_EQ(WidgetScrollViewContext(&screen).nearestScrollPosition(), nullptr);
 
+    // The screen scrolls with its content, so the sections are measured in the viewport: the
+    // section scrolled into view wins, not the one at the top of the content.
     SectionScrollAnalyticsHandler handler(
-        "s_gsetting", {{"overview", overview}},
+        "s_pprofile", {{"overview", overview}, {"matches", matches}},
         [&](const QString &, const QVariantMap &properties) { logged.append(properties); });
     handler.attach(inner);
     area->verticalScrollBar()->setValue(100);
     clock.advance(1s);
-    EXPECT_EQ(logged.size(), 1);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged[0].value("section_viewed").toString(), "overview");
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    clock.advance(1s);
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_EQ(logged[1].value("section_viewed").toString(), "matches");
+
+    const auto box = inner->boxOf(matches);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->top, 900 - area->verticalScrollBar()->maximum());
+    EXPECT_EQ(box->height, 900);
 
     // A hidden section has no box.
     matches->hide();
     EXPECT_EQ(inner->boxOf(matches), std::nullopt);
-    const auto box = inner->boxOf(overview);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->top, 0); // measured from the context's own top edge
-    EXPECT_EQ(box->height, 900);
 }

@@ -237,3 +237,20 @@ TEST_F(DisplayKitTest, AnimatedBorderTurnsOnlyInTheForeground)
     EXPECT_TRUE(late->isTurning());
     delete late;
 }
+
+TEST_F(DisplayKitTest, UnderReducedMotionTheMeterJumpsAndTheBorderStandsStill)
+{
+    MotionEnvironment::setReducedOverride(true);
+    auto *meter = show(new CustomCircularMeter(6.5, 120, 0xFF44D37A, 16));
+    EXPECT_FALSE(meter->isAnimating());
+    EXPECT_EQ(meter->numberText(), QStringLiteral("6.50"));
+    meter->setValue(2);
+    EXPECT_FALSE(meter->isAnimating());
+    EXPECT_DOUBLE_EQ(meter->shownValue(), 2.0);
+
+    AnimatedBorder border(200, 40, new QWidget);
+    EXPECT_FALSE(border.isTurning());
+    setLifecycle(LifecycleState::Hidden);
+    setLifecycle(LifecycleState::Resumed);
+    EXPECT_FALSE(border.isTurning()) << "returning to the foreground does not start it either";
+}

@@ -4,6 +4,7 @@
 #include "presentation/widgets/custom/custom_dialog.h"
 #include "presentation/widgets/custom/dialog_route.h"
 #include "presentation/widgets/custom/styled_text.h"
+#include "presentation/widgets/motion/reveal.h"
 
 #include "../motion/motion_test_fixture.h"
 #include "wait.h"
@@ -183,27 +184,29 @@ TEST_F(DialogTest, TheSurfaceFadesAndRisesInOnlyInTheForeground)
     AnimationTicker::setInstant(false);
     auto *dialog = new CustomDialog({.title = QStringLiteral("Exported")});
     CustomDialog::show(below, dialog);
-    EXPECT_TRUE(dialog->isEntering());
-    EXPECT_FALSE(dialog->surface()->isVisible()); // a still of it is painted meanwhile
-    EXPECT_DOUBLE_EQ(dialog->entranceOpacity(), 0.0);
-    EXPECT_DOUBLE_EQ(dialog->entranceOffset(), DsDialogFrame::kRise);
+    Reveal *reveal = dialog->reveal();
+    EXPECT_EQ(reveal->child(), dialog->surface());
+    EXPECT_EQ(reveal->geometry(), dialog->rect());
+    EXPECT_TRUE(reveal->isEntering());
+    EXPECT_DOUBLE_EQ(reveal->opacity(), 0.0);
+    EXPECT_DOUBLE_EQ(reveal->offset(), DsDialogFrame::kRise);
     advance(112);
-    EXPECT_GT(dialog->entranceOpacity(), 0.5);
-    EXPECT_LT(dialog->entranceOffset(), DsDialogFrame::kRise);
-    EXPECT_GT(dialog->entranceOffset(), 0.0);
-    advance(120);
-    EXPECT_FALSE(dialog->isEntering());
-    EXPECT_TRUE(dialog->surface()->isVisible());
-    EXPECT_DOUBLE_EQ(dialog->entranceOpacity(), 1.0);
-    EXPECT_DOUBLE_EQ(dialog->entranceOffset(), 0.0);
+    EXPECT_GT(reveal->opacity(), 0.5);
+    EXPECT_LT(reveal->offset(), DsDialogFrame::kRise);
+    EXPECT_GT(reveal->offset(), 0.0);
+    advance(112); // 220 ms in all
+    EXPECT_FALSE(reveal->isEntering());
+    EXPECT_DOUBLE_EQ(reveal->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(reveal->offset(), 0.0);
+    EXPECT_EQ(dialog->surface()->geometry(), dialog->rect()); // the live surface is back in place
     route()->close();
 
     // Opened in the background: at rest at once.
     setLifecycle(LifecycleState::Hidden);
     auto *hidden = new CustomDialog({.title = QStringLiteral("Exported")});
     CustomDialog::show(below, hidden);
-    EXPECT_FALSE(hidden->isEntering());
-    EXPECT_TRUE(hidden->surface()->isVisible());
+    EXPECT_FALSE(hidden->reveal()->isEntering());
+    EXPECT_EQ(hidden->surface()->geometry(), hidden->rect());
 }
 
 TEST_F(DialogTest, UnderReducedMotionTheSurfaceOnlyFades)
@@ -213,10 +216,10 @@ TEST_F(DialogTest, UnderReducedMotionTheSurfaceOnlyFades)
     auto *dialog = new CustomDialog({.title = QStringLiteral("Exported")});
     CustomDialog::show(below, dialog);
     advance(64);
-    EXPECT_NEAR(dialog->entranceOpacity(), 64.0 / 120.0, 1e-9); // linear, 120 ms
-    EXPECT_DOUBLE_EQ(dialog->entranceOffset(), 0.0);
+    EXPECT_NEAR(dialog->reveal()->opacity(), 64.0 / 120.0, 1e-9); // linear, 120 ms
+    EXPECT_DOUBLE_EQ(dialog->reveal()->offset(), 0.0);
     advance(64);
-    EXPECT_FALSE(dialog->isEntering());
+    EXPECT_FALSE(dialog->reveal()->isEntering());
 }
 
 TEST_F(DialogTest, AWindowClosingUnderAnOpenDialogStillCompletesItsFuture)

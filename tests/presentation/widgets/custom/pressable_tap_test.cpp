@@ -4,6 +4,7 @@
 
 #include "../motion/motion_test_fixture.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace kestrevan;
@@ -133,4 +134,30 @@ TEST_F(PressableTapTest, NewOptionsKeepTheTargetEnabled)
     EXPECT_EQ(tap->surface().params().hoverLift, 1);
     QTest::keyClick(tap, Qt::Key_Return);
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(PressableTapTest, AGrownOrLiftedTargetIsNotCutAtItsOwnEdges)
+{
+    PressableTap *solid = new PressableTap(
+        {.builder = [](QPainter &p, const QRectF &r, WidgetStates) { p.fillRect(r, Qt::red); },
+         .hoverLift = 1,
+         .contentSize = QSize(100, 40)},
+        &window);
+    solid->setGeometry(200, 140, 100, 40);
+    solid->show();
+    const auto redAt = [&](QPoint at) {
+        const QColor c = window.grab().toImage().pixelColor(at);
+        return c.red() > 200 && c.green() < 60;
+    };
+    // At rest nothing shows outside the target.
+    EXPECT_FALSE(redAt({199, 160}));
+    EXPECT_FALSE(redAt({250, 139}));
+
+    solid->states().set(S::Hovered, true);
+    advance(200);
+    ASSERT_DOUBLE_EQ(solid->surface().scale(), 1.02);
+    // Grown by 1 px on each side and lifted by 1: the rim beyond the widget is painted too.
+    EXPECT_TRUE(redAt({199, 160}));
+    EXPECT_TRUE(redAt({300, 160}));
+    EXPECT_TRUE(redAt({250, 139}));
 }

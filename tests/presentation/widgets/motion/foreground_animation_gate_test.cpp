@@ -1,7 +1,11 @@
 #include "presentation/widgets/motion/animation_value.h"
 #include "presentation/widgets/motion/foreground_animation_gate.h"
 
+#include "presentation/widgets/motion/lifecycle_hub.h"
+
 #include "motion_test_fixture.h"
+
+#include <QWidget>
 
 using namespace kestrevan;
 using namespace std::chrono_literals;
@@ -122,6 +126,45 @@ TEST_F(ForegroundAnimationGateTest, AnUnmountedViewIgnoresTheLifecycle)
     setLifecycle(LifecycleState::Hidden);
     EXPECT_EQ(view.stopsSeen, 0);
     EXPECT_TRUE(view.breath.isRepeating());
+    view.breath.stop();
+    view.pulse.stop();
+}
+
+TEST_F(ForegroundAnimationGateTest, TheMainWindowGoingAwayStopsLoopsAndItsReturnRestartsThemOnce)
+{
+    // The whole chain: window events → lifecycle hub → lifecycle → gate.
+    LifecycleHub &hub = LifecycleHub::instance();
+    hub.overrideApplicationStateForTesting(Qt::ApplicationActive);
+    QWidget window;
+    window.resize(400, 300);
+    hub.start(&window);
+    window.show();
+    LoopingView view;
+    ASSERT_TRUE(view.breath.isRepeating());
+
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        bool running;
+        int restarts;
+    };
+    const Step steps[] = {
+        {"minimised", [&] { window.showMinimized(); }, false, 0},
+        {"restored", [&] { window.showNormal(); }, true, 1},
+        {"another application in front",
+         [&] { hub.overrideApplicationStateForTesting(Qt::ApplicationInactive); }, false, 1},
+        {"hidden while inactive", [&] { window.hide(); }, false, 1},
+        {"shown, still inactive", [&] { window.show(); }, false, 1},
+        {"active again", [&] { hub.overrideApplicationStateForTesting(Qt::ApplicationActive); }, true, 2},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        EXPECT_EQ(view.breath.isAnimating(), step.running) << step.name;
+        EXPECT_EQ(view.pulse.isAnimating(), step.running) << step.name;
+        EXPECT_EQ(view.restarts, step.restarts) << step.name;
+    }
+    hub.stop();
+    hub.overrideApplicationStateForTesting(std::nullopt);
     view.breath.stop();
     view.pulse.stop();
 }

@@ -1,6 +1,8 @@
 #include "presentation/widgets/motion/motion_environment.h"
 
+#include "fake_process_runner.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +47,50 @@ TEST(MotionEnvironment, AnOverrideWinsOverTheDesktop)
     EXPECT_FALSE(MotionEnvironment::reduced());
     MotionEnvironment::setReducedOverride(std::nullopt);
     EXPECT_EQ(MotionEnvironment::reduced(), desktop);
+}
+
+TEST(MotionEnvironment, AsksGnomeOnceInTheBackgroundAndTakesItsAnswerWhenItComes)
+{
+    struct Case {
+        const char *name;
+        ProcessOutcome outcome;
+        bool disables;
+    };
+    const Case cases[] = {
+        {"animations off", test::FakeProcessRunner::finished(0, "false\n"), true},
+        {"animations on", test::FakeProcessRunner::finished(0, "true\n"), false},
+        {"no such schema", test::FakeProcessRunner::finished(1, {}, "No such schema"), false},
+        {"no gsettings", test::FakeProcessRunner::failedToStart(), false},
+    };
+    for (const Case &c : cases) {
+        test::FakeProcessRunner runner;
+        runner.whenRun(QStringLiteral("gsettings"), MotionEnvironment::gnomeQuery(), c.outcome);
+        ProcessRunner::setInstanceForTesting(&runner);
+        MotionEnvironment::refreshDesktopSetting();
+        EXPECT_FALSE(MotionEnvironment::desktopDisablesAnimations()) << c.name; // not answered yet
+        test::drainEvents();
+        EXPECT_EQ(MotionEnvironment::desktopDisablesAnimations(), c.disables) << c.name;
+        EXPECT_EQ(MotionEnvironment::reduced(), c.disables) << c.name;
+        EXPECT_EQ(runner.callCount(QStringLiteral("gsettings")), 1) << c.name;
+        ProcessRunner::setInstanceForTesting(nullptr);
+    }
+    MotionEnvironment::refreshDesktopSetting();
+}
+
+TEST(MotionEnvironment, AnAnswerToAnEarlierQuestionIsDroppedAfterARefresh)
+{
+    test::FakeProcessRunner runner;
+    runner.whenRun(QStringLiteral("gsettings"), MotionEnvironment::gnomeQuery(),
+                   test::FakeProcessRunner::finished(0, "false\n"));
+    ProcessRunner::setInstanceForTesting(&runner);
+    MotionEnvironment::refreshDesktopSetting();
+    MotionEnvironment::desktopDisablesAnimations(); // asks
+    runner.whenRun(QStringLiteral("gsettings"), MotionEnvironment::gnomeQuery(),
+                   test::FakeProcessRunner::finished(0, "true\n"));
+    MotionEnvironment::refreshDesktopSetting();     // the user changed the setting meanwhile
+    MotionEnvironment::desktopDisablesAnimations(); // asks again
+    test::drainEvents();
+    EXPECT_FALSE(MotionEnvironment::desktopDisablesAnimations());
+    ProcessRunner::setInstanceForTesting(nullptr);
+    MotionEnvironment::refreshDesktopSetting();
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "presentation/screens/settings/widget/accent_caret.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/motion/shake.h"
 
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <type_traits>
 
 namespace kestrevan {
 
@@ -22,6 +24,32 @@ bool nonEmpty(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
 }
+
+// An editor (QLineEdit or QPlainTextEdit) with the accent caret.
+template <typename Editor> class CaretEditor final : public Editor {
+public:
+    CaretEditor(const QString &text, QRgb caretColor) : Editor(text), m_caret(AccentCaret::install(this, caretColor)) {}
+
+    AccentCaret *caret() const { return m_caret; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        Editor::paintEvent(event);
+        if constexpr (std::is_same_v<Editor, QLineEdit>) {
+            // The line control's cursor box reaches 5 px left of the cursor and is one line high.
+            const QRect box = this->cursorRect();
+            QPainter painter(this);
+            m_caret->paint(painter, QRect(box.left() + 5, box.top(), 1, box.height() - 1));
+        } else {
+            QPainter painter(this->viewport());
+            m_caret->paint(painter, this->cursorRect());
+        }
+    }
+
+private:
+    AccentCaret *m_caret;
+};
 
 } // namespace
 
@@ -142,7 +170,9 @@ SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
     pal.setColor(QPalette::HighlightedText, textColor);
     const int lines = std::max(1, m_options.maxLines);
     if (lines == 1) {
-        m_line = new QLineEdit(m_options.text);
+        auto *line = new CaretEditor<QLineEdit>(m_options.text, kCursorColor);
+        m_caret = line->caret();
+        m_line = line;
         m_line->setFrame(false);
         m_line->setFont(style.font());
         m_line->setPalette(pal);
@@ -153,7 +183,9 @@ SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
         });
         m_frame->setEditor(m_line, style.lineHeight());
     } else {
-        m_text = new QPlainTextEdit(m_options.text);
+        auto *text = new CaretEditor<QPlainTextEdit>(m_options.text, kCursorColor);
+        m_caret = text->caret();
+        m_text = text;
         m_text->setFrameShape(QFrame::NoFrame);
         m_text->setFont(style.font());
         m_text->setPalette(pal);

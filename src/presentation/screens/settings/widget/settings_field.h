@@ -14,6 +14,7 @@ class QPlainTextEdit;
 
 namespace kestrevan {
 
+class AccentCaret;
 class Shake;
 class StyledText;
 
@@ -78,6 +79,8 @@ public:
     // The error or helper line; none when neither is shown.
     StyledText *messageText() const;
     Shake *shake() const { return m_shake; }
+    // The editor's text cursor, drawn in 0xFF3D8BFF.
+    AccentCaret *caret() const { return m_caret; }
     // The interaction states the input is drawn with.
     WidgetStates inputStates() const;
 
@@ -96,6 +99,7 @@ private:
     InputFrame *m_frame;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_text = nullptr;
+    AccentCaret *m_caret = nullptr;
     Shake *m_shake;
     StyledText *m_error;
     StyledText *m_helper;

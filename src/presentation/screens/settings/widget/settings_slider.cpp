@@ -1,6 +1,6 @@
 #include "presentation/screens/settings/widget/settings_slider.h"
 
-#include "presentation/widgets/common/blur_cache.h"
+#include "core/theme/blur_cache.h"
 
 #include <QMouseEvent>
 #include <QPainter>

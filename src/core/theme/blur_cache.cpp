@@ -1,4 +1,4 @@
-#include "presentation/widgets/common/blur_cache.h"
+#include "core/theme/blur_cache.h"
 
 #include <QCache>
 #include <QCryptographicHash>
