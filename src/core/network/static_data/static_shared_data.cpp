@@ -178,21 +178,17 @@ void StaticSharedData::meta(int playerRank, const QString &selectedRole, QObject
 void StaticSharedData::similar(const QString &role, QObject *context,
                                StaticDataCallback<SimilarHeroesFile> done)
 {
-    QString roleKey;
-    try {
-        roleKey = checkedRole(role);
-    } catch (const StaticDataException &e) {
-        static_data_detail::Waiter<SimilarHeroesFile>(context, std::move(done))
-            .deliver(StaticDataResult<SimilarHeroesFile>::failure(e));
-        return;
-    }
-    withIndex(context, std::move(done), [this, roleKey](const StaticDataPointer &index, const auto &waiter) {
-        readSimilar(index, roleKey, waiter);
-    });
+    similarFor(role, context, std::move(done), false);
 }
 
 void StaticSharedData::tryNextSimilar(const QString &role, QObject *context,
                                       StaticDataCallback<SimilarHeroesFile> done)
+{
+    similarFor(role, context, std::move(done), true);
+}
+
+void StaticSharedData::similarFor(const QString &role, QObject *context,
+                                  StaticDataCallback<SimilarHeroesFile> done, bool requireRoleMeta)
 {
     QString roleKey;
     try {
@@ -202,11 +198,13 @@ void StaticSharedData::tryNextSimilar(const QString &role, QObject *context,
             .deliver(StaticDataResult<SimilarHeroesFile>::failure(e));
         return;
     }
-    withIndex(context, std::move(done), [this, roleKey](const StaticDataPointer &index, const auto &waiter) {
-        // Only a check that the role has suggestions; nothing is fetched from it.
-        roleDatasetUrl(index, QLatin1String(shared_data_index::kRoleMeta), roleKey);
-        readSimilar(index, roleKey, waiter);
-    });
+    withIndex(context, std::move(done),
+              [this, roleKey, requireRoleMeta](const StaticDataPointer &index, const auto &waiter) {
+                  // Only a check that the role has suggestions; nothing is fetched from it.
+                  if (requireRoleMeta)
+                      roleDatasetUrl(index, QLatin1String(shared_data_index::kRoleMeta), roleKey);
+                  readSimilar(index, roleKey, waiter);
+              });
 }
 
 void StaticSharedData::readSimilar(const StaticDataPointer &index, const QString &role,

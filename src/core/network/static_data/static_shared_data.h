@@ -58,6 +58,8 @@ private:
     // Runs `then` with the index, or hands its failure to `done`.
     template <typename T, typename Then>
     void withIndex(QObject *context, StaticDataCallback<T> done, Then then);
+    void similarFor(const QString &role, QObject *context, StaticDataCallback<SimilarHeroesFile> done,
+                    bool requireRoleMeta);
     void readSimilar(const StaticDataPointer &index, const QString &role,
                      const static_data_detail::Waiter<SimilarHeroesFile> &waiter);
 
