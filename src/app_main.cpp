@@ -1,5 +1,6 @@
 #include "app_main.h"
 
+#include "core/di/app_services.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/ui_scale.h"
 #include "platform/platform_registry.h"
@@ -45,7 +46,10 @@ void showMainWindow(platform::WindowManager &window)
 
 void appMain(QWidget &view)
 {
-    Q_UNUSED(view);
+    // The core services, created once in their fixed order; they live until the process ends,
+    // since anything may report an error until then.
+    static AppServices *const services = new AppServices;
+    Q_UNUSED(services);
     registerBundledFonts();
     auto *window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
         platform::ServiceKind::WindowManager);

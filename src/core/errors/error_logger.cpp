@@ -1,8 +1,12 @@
 #include "core/errors/error_logger.h"
 
+#include "core/di/process_instance.h"
+#include "core/errors/error_sink.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
-#include "core/services/sentry_service.h"
+#include "core/utils/secret_redactor.h"
+
+#include <QDebug>
 
 namespace kestrevan {
 
@@ -20,9 +24,14 @@ void ErrorLogger::record(const QString &text, const QString &context,
 {
     try {
         // The trace starts at the caller, not inside the logger.
+        ErrorSink *sink = ProcessInstance<ErrorSink>::find();
+        if (!sink) {
+            qWarning().noquote() << "[ErrorLogger] no error reports yet:" << SecretRedactor::redact(context);
+            return;
+        }
         const QString trace =
             stackTrace ? *stackTrace : currentStackTrace({QStringLiteral("kestrevan::ErrorLogger::")});
-        SentryService::instance().recordError(text, trace, context);
+        sink->recordError(text, trace, context);
     } catch (...) {
         // Reporting must never make the caller fail.
     }

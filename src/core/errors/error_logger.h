@@ -7,8 +7,9 @@
 
 namespace kestrevan {
 
-// How the data layer reports an error it caught: one error report through SentryService, with
-// the context as the report's reason. Never throws and never waits for the report.
+// How the data layer reports an error it caught: one error report through the process's error
+// sink (the error reports, installed at start-up), with the context as the report's reason.
+// Never throws and never waits for the report.
 class ErrorLogger {
 public:
     // `context` names where it happened, e.g. "GoalSettingsRepository.fetchMetaData". Without

@@ -6,7 +6,6 @@
 #include "core/network/perf_interceptor.h"
 #include "core/network/rate_limit_interceptor.h"
 #include "core/network/transient_retry_interceptor.h"
-#include "core/services/hibernation_service.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
 
@@ -44,7 +43,7 @@ std::optional<QByteArray> bodyBytes(const QJsonValue &body)
 
 } // namespace
 
-BackendHttpClient::BackendHttpClient(const QString &baseUrl, Settings settings)
+BackendHttpClient::BackendHttpClient(const QString &baseUrl, const NetworkSinks &sinks, Settings settings)
 {
     BaseOptions &options = m_http.options();
     options.baseUrl = baseUrl;
@@ -55,71 +54,72 @@ BackendHttpClient::BackendHttpClient(const QString &baseUrl, Settings settings)
     options.headers.set("Accept", "application/json");
 
     // Asked at the moment of each retry: no retries while the window hibernates for a match.
-    auto suspended = [] { return HibernationService::instance().isHibernating(); };
+    std::function<bool()> suspended = sinks.isHibernating ? sinks.isHibernating : [] { return false; };
     TransientRetryInterceptor::Settings retrySettings;
     retrySettings.random = settings.random;
 
     m_http.addInterceptor(std::make_shared<ClientIdentityInterceptor>());
-    m_http.addInterceptor(std::make_shared<PerfInterceptor>());
+    if (sinks.perf)
+        m_http.addInterceptor(std::make_shared<PerfInterceptor>(*sinks.perf));
     m_http.addInterceptor(
         std::make_shared<RateLimitInterceptor>(kMaxRateLimitRetries, timerSleep(), m_http.redispatcher()));
     m_http.addInterceptor(std::make_shared<TransientRetryInterceptor>(m_http.redispatcher(),
                                                                       std::move(suspended), retrySettings));
 }
 
-BackendHttpClient BackendHttpClient::keyed(const QString &baseUrl, const QByteArray &header,
-                                           const QString &apiKey)
+BackendHttpClient BackendHttpClient::keyed(const QString &baseUrl, const NetworkSinks &sinks,
+                                           const QByteArray &header, const QString &apiKey)
 {
-    BackendHttpClient client(baseUrl);
+    BackendHttpClient client(baseUrl, sinks);
     SecretRedactor::registerSecret(apiKey);
     client.m_http.options().headers.set(header, apiKey.toUtf8());
     client.m_http.options().originBoundHeaders.append(header);
     return client;
 }
 
-BackendHttpClient BackendHttpClient::statsApi(const QString &apiKey)
+BackendHttpClient BackendHttpClient::statsApi(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(BackendEndpoints::current().statsFunction(), "X-API-Key", apiKey);
+    return keyed(BackendEndpoints::current().statsFunction(), sinks, "X-API-Key", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::lessonsApi(const QString &apiKey)
+BackendHttpClient BackendHttpClient::lessonsApi(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(AppConfig::lessonsBaseUrl(), "X-API-Key", apiKey);
+    return keyed(AppConfig::lessonsBaseUrl(), sinks, "X-API-Key", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::benchmarkApiV2(const QString &apiKey)
+BackendHttpClient BackendHttpClient::benchmarkApiV2(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(BackendEndpoints::current().benchmarkFunction(), "X-API-Key", apiKey);
+    return keyed(BackendEndpoints::current().benchmarkFunction(), sinks, "X-API-Key", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::goalSettingsApi(const QString &apiKey)
+BackendHttpClient BackendHttpClient::goalSettingsApi(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(BackendEndpoints::current().metaFunction(), "X-API-Key", apiKey);
+    return keyed(BackendEndpoints::current().metaFunction(), sinks, "X-API-Key", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::publicCheckApi(const QString &apiKey)
+BackendHttpClient BackendHttpClient::publicCheckApi(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(BackendEndpoints::current().cloudFunctions, "X-API-Key", apiKey);
+    return keyed(BackendEndpoints::current().cloudFunctions, sinks, "X-API-Key", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::llmApi(const QString &apiKey)
+BackendHttpClient BackendHttpClient::llmApi(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(BackendEndpoints::current().sessionSummaryService, "X-API-Key", apiKey);
+    return keyed(BackendEndpoints::current().sessionSummaryService, sinks, "X-API-Key", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::goalSettingServiceApi(const QString &apiKey)
+BackendHttpClient BackendHttpClient::goalSettingServiceApi(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(BackendEndpoints::current().goalSettingService, "X-API-Key", apiKey);
+    return keyed(BackendEndpoints::current().goalSettingService, sinks, "X-API-Key", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::updateMatchApi(const QString &apiKey)
+BackendHttpClient BackendHttpClient::updateMatchApi(const NetworkSinks &sinks, const QString &apiKey)
 {
-    return keyed(BackendEndpoints::current().backendApi, "X-API-KEY", apiKey);
+    return keyed(BackendEndpoints::current().backendApi, sinks, "X-API-KEY", apiKey);
 }
 
-BackendHttpClient BackendHttpClient::benchmarkApi()
+BackendHttpClient BackendHttpClient::benchmarkApi(const NetworkSinks &sinks)
 {
-    return BackendHttpClient(BackendEndpoints::current().heroBenchmarks());
+    return BackendHttpClient(BackendEndpoints::current().heroBenchmarks(), sinks);
 }
 
 bool BackendHttpClient::acceptsPath(const QString &path) const

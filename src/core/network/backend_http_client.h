@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/http_client.h"
+#include "core/network/network_sinks.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -25,7 +26,8 @@ namespace kestrevan {
 // that is an absolute URL, or that would leave the base URL's scheme, host and port, is refused
 // with an "unknown" error and never sent. The API key goes only to the client's own host.
 // Failures stay transport errors: each datasource reports them (reportNetworkFailure) and maps
-// them to its own exceptions.
+// them to its own exceptions. Timings and the hibernation question go to the sinks start-up
+// handed down.
 class BackendHttpClient {
 public:
     using ResultCallback = HttpClient::ResultCallback;
@@ -42,18 +44,20 @@ public:
         std::function<double()> random; // jitter of the transient retries, in [0, 1)
     };
 
-    explicit BackendHttpClient(const QString &baseUrl, Settings settings = {});
+    BackendHttpClient(const QString &baseUrl, const NetworkSinks &sinks, Settings settings = {});
 
     // One client per backend service (see BackendEndpoints for the hosts), with the user's key.
-    static BackendHttpClient statsApi(const QString &apiKey);
-    static BackendHttpClient lessonsApi(const QString &apiKey);
-    static BackendHttpClient benchmarkApiV2(const QString &apiKey);
-    static BackendHttpClient goalSettingsApi(const QString &apiKey);
-    static BackendHttpClient publicCheckApi(const QString &apiKey);
-    static BackendHttpClient llmApi(const QString &apiKey);
-    static BackendHttpClient goalSettingServiceApi(const QString &apiKey);
-    static BackendHttpClient updateMatchApi(const QString &apiKey); // key header "X-API-KEY"
-    static BackendHttpClient benchmarkApi();                        // the public bucket, no key
+    static BackendHttpClient statsApi(const NetworkSinks &sinks, const QString &apiKey);
+    static BackendHttpClient lessonsApi(const NetworkSinks &sinks, const QString &apiKey);
+    static BackendHttpClient benchmarkApiV2(const NetworkSinks &sinks, const QString &apiKey);
+    static BackendHttpClient goalSettingsApi(const NetworkSinks &sinks, const QString &apiKey);
+    static BackendHttpClient publicCheckApi(const NetworkSinks &sinks, const QString &apiKey);
+    static BackendHttpClient llmApi(const NetworkSinks &sinks, const QString &apiKey);
+    static BackendHttpClient goalSettingServiceApi(const NetworkSinks &sinks, const QString &apiKey);
+    // Key header "X-API-KEY".
+    static BackendHttpClient updateMatchApi(const NetworkSinks &sinks, const QString &apiKey);
+    // The public bucket, no key.
+    static BackendHttpClient benchmarkApi(const NetworkSinks &sinks);
 
     QPointer<HttpCall> get(const QString &path, QObject *context, ResultCallback done,
                            const QueryParameters &queryParameters = {},
@@ -71,7 +75,8 @@ public:
     bool acceptsPath(const QString &path) const;
 
 private:
-    static BackendHttpClient keyed(const QString &baseUrl, const QByteArray &header, const QString &apiKey);
+    static BackendHttpClient keyed(const QString &baseUrl, const NetworkSinks &sinks, const QByteArray &header,
+                                   const QString &apiKey);
     QPointer<HttpCall> run(const RequestOptions &options, QObject *context, ResultCallback done) const;
 
     HttpClient m_http;

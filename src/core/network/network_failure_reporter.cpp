@@ -1,54 +1,14 @@
 #include "core/network/network_failure_reporter.h"
 
 #include "core/services/performance/normalize_route.h"
-#include "core/services/sentry_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
-
-#include <atomic>
 
 namespace kestrevan {
 
 namespace {
-
-class SentrySink final : public NetworkFailureSink {
-public:
-    void error(const QString &error, const QString &stackTrace, const QString &reason) override
-    {
-        SentryService::instance().recordError(error, stackTrace, reason);
-    }
-    void breadcrumb(const QString &message, const QMap<QString, QString> &data) override
-    {
-        QVariantMap values;
-        for (auto it = data.cbegin(); it != data.cend(); ++it)
-            values.insert(it.key(), it.value());
-        SentryService::instance().breadcrumb(message, QStringLiteral("network"), values,
-                                             QStringLiteral("warning"));
-    }
-    void warning(const QString &message, const QStringList &fingerprint, const QMap<QString, QString> &tags,
-                 const QVariantMap &extras) override
-    {
-        SentryService::instance().captureHandledWarning(message, fingerprint, tags, extras);
-    }
-};
-
-std::atomic<NetworkFailureSink *> g_sinkOverride{nullptr};
-QSet<QString> &warned()
-{
-    static auto *keys = new QSet<QString>; // endpoint "|" category; never cleared
-    return *keys;
-}
-
-NetworkFailureSink &sink()
-{
-    if (NetworkFailureSink * override = g_sinkOverride.load(std::memory_order_acquire))
-        return *override;
-    static auto *sentry = new SentrySink;
-    return *sentry;
-}
 
 QString textForm(const QJsonValue &value)
 {
@@ -176,53 +136,44 @@ std::optional<QString> NetworkFailureReporter::serverMessage(const ApiResponse &
     return scrubbed.isEmpty() ? std::nullopt : std::optional<QString>(scrubbed);
 }
 
-void NetworkFailureReporter::setSinkForTesting(NetworkFailureSink *sink)
-{
-    g_sinkOverride.store(sink, std::memory_order_release);
-}
-
-void NetworkFailureReporter::resetForTesting()
-{
-    warned().clear();
-}
-
-NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace,
-                                        const QString &endpoint, const QString &source)
+NetworkFailureKind NetworkFailureReporter::reportNetworkFailure(const TransportError &error,
+                                                                const QString &stackTrace,
+                                                                const QString &endpoint, const QString &source)
 {
     NetworkFailureKind kind = NetworkFailureKind::ContractError;
     try {
-        kind = NetworkFailureReporter::classify(error);
+        kind = classify(error);
         const QString route = normalizeRoute(endpoint);
         const std::optional<int> status = error.statusCode();
 
         if (kind == NetworkFailureKind::ContractError) {
-            sink().error(error.toString(), stackTrace,
+            m_sink.error(error.toString(), stackTrace,
                          QStringLiteral("API Error - ") + source + QStringLiteral(": ") + route);
             return kind;
         }
 
-        const QString category = NetworkFailureReporter::category(kind, status).value_or(QString());
+        const QString categoryName = category(kind, status).value_or(QString());
         QMap<QString, QString> data{{QStringLiteral("endpoint"), route},
-                                    {QStringLiteral("category"), category}};
+                                    {QStringLiteral("category"), categoryName}};
         if (status)
             data.insert(QStringLiteral("status"), QString::number(*status));
-        sink().breadcrumb(QStringLiteral("Network failure: ") + category, data);
+        m_sink.breadcrumb(QStringLiteral("Network failure: ") + categoryName, data);
 
         if (kind == NetworkFailureKind::ClientRejected && status != 429)
             return kind;
-        const QString key = route + QLatin1Char('|') + category;
-        if (warned().contains(key))
+        const QString key = route + QLatin1Char('|') + categoryName;
+        if (m_warned.contains(key))
             return kind;
-        warned().insert(key);
+        m_warned.insert(key);
 
         QMap<QString, QString> tags{{QStringLiteral("network_endpoint"), route},
-                                    {QStringLiteral("network_category"), category},
+                                    {QStringLiteral("network_category"), categoryName},
                                     {QStringLiteral("network_source"), source}};
         if (kind == NetworkFailureKind::AuthRejected) {
             if (status)
                 tags.insert(QStringLiteral("status"), QString::number(*status));
             if (error.response) {
-                if (const auto message = NetworkFailureReporter::serverMessage(*error.response))
+                if (const auto message = serverMessage(*error.response))
                     tags.insert(QStringLiteral("server_message"), *message);
             }
         }
@@ -245,20 +196,20 @@ NetworkFailureKind reportNetworkFailure(const TransportError &error, const QStri
             message = QStringLiteral("Request rate limited");
             break;
         }
-        sink().warning(message, {QStringLiteral("network"), route, category}, tags);
+        m_sink.warning(message, {QStringLiteral("network"), route, categoryName}, tags);
     } catch (...) {
     }
     return kind;
 }
 
-void reportBackendAnalysisFailure(const QJsonValue &error)
+void NetworkFailureReporter::reportBackendAnalysisFailure(const QJsonValue &error)
 {
     try {
         const QString text = error.isUndefined() || error.isNull() ? QStringLiteral("-") : textForm(error);
-        sink().warning(
+        m_sink.warning(
             QStringLiteral("Backend analysis task failed"),
             {QStringLiteral("backend"), QStringLiteral("analytics-task"), QStringLiteral("analysis-failed")},
-            {}, {{QStringLiteral("backend_error"), NetworkFailureReporter::scrub(text)}});
+            {}, {{QStringLiteral("backend_error"), scrub(text)}});
     } catch (...) {
     }
 }

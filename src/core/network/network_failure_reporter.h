@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -29,11 +30,15 @@ public:
 
 // Leaves a trail of network failures in the error reports without flooding them: contract errors
 // become error reports; other failures a breadcrumb, plus one warning per endpoint and category
-// for the life of the process (404 and 410 leave the breadcrumb only). Endpoints are reported as
-// route keys; texts are redacted. Nothing here throws or waits for delivery.
+// for the life of the reporter (404 and 410 leave the breadcrumb only). Endpoints are reported as
+// route keys; texts are redacted. Nothing here throws or waits for delivery. Start-up makes one
+// for the process and hands it to the remote datasources.
 class NetworkFailureReporter {
 public:
     static constexpr qsizetype kMaxServerMessage = 150;
+
+    // `sink` must outlive the reporter.
+    explicit NetworkFailureReporter(NetworkFailureSink &sink) : m_sink(sink) {}
 
     static NetworkFailureKind classify(const TransportError &error);
     // "timeout", "connection", "server-error", "auth-rejected", "rate-limited" (429) or
@@ -45,20 +50,19 @@ public:
     // characters followed by "...".
     static QString scrub(const QString &text);
 
-    // Test hooks: `sink` (not owned) replaces the error-report sink, nullptr restores it; the
-    // reset forgets which warnings were sent.
-    static void setSinkForTesting(NetworkFailureSink *sink);
-    static void resetForTesting();
+    // Reports a transport error a remote datasource caught, under the endpoint (the request path
+    // as the datasource knows it) and the datasource's label ("Player Stats", "PGA Detail", ...).
+    // Returns its kind; the datasource then maps the error to an exception itself.
+    NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace,
+                                            const QString &endpoint, const QString &source);
+
+    // Reports a session-analysis task that the backend says failed, with its error value (null or
+    // undefined when absent).
+    void reportBackendAnalysisFailure(const QJsonValue &error);
+
+private:
+    NetworkFailureSink &m_sink;
+    QSet<QString> m_warned; // endpoint "|" category
 };
-
-// Reports a transport error a remote datasource caught, under the endpoint (the request path as
-// the datasource knows it) and the datasource's label ("Player Stats", "PGA Detail", ...).
-// Returns its kind; the datasource then maps the error to an exception itself.
-NetworkFailureKind reportNetworkFailure(const TransportError &error, const QString &stackTrace,
-                                        const QString &endpoint, const QString &source);
-
-// Reports a session-analysis task that the backend says failed, with its error value (null or
-// undefined when absent).
-void reportBackendAnalysisFailure(const QJsonValue &error);
 
 } // namespace kestrevan

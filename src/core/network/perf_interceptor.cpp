@@ -2,18 +2,9 @@
 
 #include "core/network/request_clock.h"
 #include "core/services/performance/normalize_route.h"
-#include "core/services/performance/perf_monitor.h"
+#include "core/services/performance/perf_recorder.h"
 
 namespace kestrevan {
-
-PerfInterceptor::PerfInterceptor(Recorder recorder) : m_recorder(std::move(recorder))
-{
-    if (!m_recorder) {
-        m_recorder = [](const QString &name, double ms, bool failed) {
-            PerfMonitor::instance().recordOperation(name, ms, failed);
-        };
-    }
-}
 
 QString PerfInterceptor::operationName(const RequestOptions &options)
 {
@@ -56,7 +47,7 @@ void PerfInterceptor::record(const RequestOptions &options, bool failed) const
         if (!t0)
             return;
         const double ms = double(requestClockMicros() - *t0) / 1000.0;
-        m_recorder(operationName(options), ms, failed);
+        m_recorder.recordOperation(operationName(options), ms, failed);
     } catch (...) {
     }
 }

@@ -4,19 +4,17 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace kestrevan {
 
+class PerfRecorder;
+
 // Times every attempt of a request, from its own dispatch to its response or error, and records
-// it in the performance monitor as "http <METHOD> <route key>". A response with status 400 or
-// more, and every error, counts as failed. Never fails a request.
+// it as the operation "http <METHOD> <route key>". A response with status 400 or more, and every
+// error, counts as failed. Never fails a request.
 class PerfInterceptor final : public Interceptor {
 public:
-    using Recorder = std::function<void(const QString &name, double ms, bool failed)>;
-
-    // By default PerfMonitor::instance().recordOperation.
-    explicit PerfInterceptor(Recorder recorder = {});
+    // `recorder` must outlive the interceptor.
+    explicit PerfInterceptor(PerfRecorder &recorder) : m_recorder(recorder) {}
 
     void onRequest(RequestOptions options, RequestInterceptorHandler handler) override;
     void onResponse(ApiResponse response, ResponseInterceptorHandler handler) override;
@@ -29,7 +27,7 @@ public:
 private:
     void record(const RequestOptions &options, bool failed) const;
 
-    Recorder m_recorder;
+    PerfRecorder &m_recorder;
 };
 
 } // namespace kestrevan

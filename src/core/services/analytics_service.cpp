@@ -1,12 +1,13 @@
 #include "core/services/analytics_service.h"
 
 #include "core/config/app_config.h"
+#include "core/di/process_instance.h"
 #include "core/services/analytics/system_facts.h"
+#include "core/services/consent_reader.h"
 #include "core/services/error_reports/diagnostic_http.h"
 #include "core/services/error_reports/endpoint_policy.h"
 #include "core/services/error_reports/report_event.h"
 #include "core/services/storage_service.h"
-#include "core/services/telemetry_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/version_helpers.h"
@@ -21,8 +22,6 @@
 namespace kestrevan {
 
 namespace {
-
-AnalyticsService *g_testInstance = nullptr;
 
 constexpr double kBytesPerMiB = 1048576.0;
 
@@ -47,10 +46,9 @@ std::optional<QString> textParameter(const QVariantMap &parameters, const QStrin
 
 } // namespace
 
-AnalyticsService::AnalyticsService() : AnalyticsService(Dependencies{}) {}
-
-AnalyticsService::AnalyticsService(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_dependencies(std::move(dependencies))
+AnalyticsService::AnalyticsService(const ConsentReader &consent, StorageService &storage,
+                                   Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_consent(consent), m_storage(storage), m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.system)
         m_dependencies.system = std::make_shared<LinuxSystemFacts>();
@@ -60,21 +58,12 @@ AnalyticsService::~AnalyticsService() = default;
 
 AnalyticsService &AnalyticsService::instance()
 {
-    if (g_testInstance)
-        return *g_testInstance;
-    // Never freed: events may be logged until the process ends.
-    static AnalyticsService *service = new AnalyticsService;
-    return *service;
-}
-
-void AnalyticsService::setInstanceForTesting(AnalyticsService *service)
-{
-    g_testInstance = service;
+    return ProcessInstance<AnalyticsService>::get();
 }
 
 bool AnalyticsService::shouldSend() const
 {
-    return m_enabled && m_token && !m_token->isEmpty() && TelemetryService::instance().telemetryConsent();
+    return m_enabled && m_token && !m_token->isEmpty() && m_consent.telemetryConsent();
 }
 
 // --- identity ---------------------------------------------------------------------------------
@@ -89,11 +78,10 @@ void AnalyticsService::persistDistinctId()
 {
     const QString key = QString::fromLatin1(kDistinctIdKey);
     try {
-        StorageService &storage = StorageService::instance();
         // A store that is not open would take the write silently and keep nothing.
-        if (!storage.isInitialized() || !m_distinctId)
+        if (!m_storage.isInitialized() || !m_distinctId)
             throw std::runtime_error("store not open");
-        storage.cacheString(key, *m_distinctId);
+        m_storage.cacheString(key, *m_distinctId);
         qDebug().noquote() << "[PostHog] distinct_id persisted locally key=" + key +
                                   " value=" + *m_distinctId;
     } catch (...) {
@@ -105,7 +93,7 @@ void AnalyticsService::init(const QString &projectToken)
 {
     std::optional<QString> stored;
     try {
-        stored = StorageService::instance().getCachedString(QString::fromLatin1(kDistinctIdKey));
+        stored = m_storage.getCachedString(QString::fromLatin1(kDistinctIdKey));
     } catch (...) {
     }
     if (stored && !stored->isEmpty()) {

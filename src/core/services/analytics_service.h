@@ -17,7 +17,9 @@
 
 namespace kestrevan {
 
+class ConsentReader;
 class DiagnosticHttp;
+class StorageService;
 class SystemFacts;
 
 // Product-analytics events, posted one by one to the analytics service's capture endpoint under
@@ -40,13 +42,14 @@ public:
     // The history is for the diagnostics of this run; older entries are dropped.
     static constexpr int kMaxEventHistory = 200;
 
-    AnalyticsService();
-    explicit AnalyticsService(Dependencies dependencies, QObject *parent = nullptr);
+    // `consent` is asked before every event; `storage` keeps the distinct id. Both must outlive
+    // the service.
+    AnalyticsService(const ConsentReader &consent, StorageService &storage, Dependencies dependencies = {},
+                     QObject *parent = nullptr);
     ~AnalyticsService() override;
 
+    // The one start-up created.
     static AnalyticsService &instance();
-    // Test hook: `service` (not owned) becomes the instance; nullptr restores the real one.
-    static void setInstanceForTesting(AnalyticsService *service);
 
     // Loads or creates the distinct id; with a non-empty token (and an https or loopback
     // endpoint) enables sending for the rest of the run.
@@ -95,6 +98,8 @@ private:
     void post(const QByteArray &body,
               std::function<void(std::optional<int> status, std::chrono::milliseconds)> done);
 
+    const ConsentReader &m_consent;
+    StorageService &m_storage;
     Dependencies m_dependencies;
     std::shared_ptr<DiagnosticHttp> m_http; // set by init(): the "client"
     QUrl m_captureUrl;

@@ -1,5 +1,7 @@
 #include "core/services/hibernation_service.h"
 
+#include "core/di/process_instance.h"
+
 namespace kestrevan {
 
 QString hibernationStateName(HibernationState state)
@@ -15,8 +17,7 @@ QString hibernationStateName(HibernationState state)
 
 HibernationService &HibernationService::instance()
 {
-    static auto *service = new HibernationService; // lives until the process exits
-    return *service;
+    return ProcessInstance<HibernationService>::get();
 }
 
 void HibernationService::setState(HibernationState state)

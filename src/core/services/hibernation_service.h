@@ -20,7 +20,9 @@ class HibernationService final : public QObject {
     Q_OBJECT
 
 public:
-    // Created on first use, awake; lives until the process exits.
+    explicit HibernationService(QObject *parent = nullptr) : QObject(parent) {}
+
+    // The one start-up created (awake).
     static HibernationService &instance();
 
     HibernationState state() const noexcept { return m_state; }
@@ -34,7 +36,6 @@ signals:
     void stateChanged(kestrevan::HibernationState state);
 
 private:
-    HibernationService() = default;
     void setState(HibernationState state);
 
     HibernationState m_state = HibernationState::Awake;

@@ -1,9 +1,10 @@
 #include "core/services/sentry_service.h"
 
 #include "core/config/app_config.h"
+#include "core/di/process_instance.h"
+#include "core/services/consent_reader.h"
 #include "core/services/error_reports/benign_errors.h"
-#include "core/services/performance/perf_monitor.h"
-#include "core/services/telemetry_service.h"
+#include "core/services/performance/perf_alert.h"
 #include "core/utils/clock.h"
 #include "core/utils/version_helpers.h"
 #include "platform/package_info.h"
@@ -15,8 +16,6 @@
 namespace kestrevan {
 
 namespace {
-
-SentryService *g_testInstance = nullptr;
 
 const platform::PackageInfo *packageInfo()
 {
@@ -66,23 +65,16 @@ QString newLogId()
 
 } // namespace
 
-SentryService::SentryService() : SentryService(Dependencies{}) {}
-
-SentryService::SentryService(Dependencies dependencies) : m_dependencies(std::move(dependencies)) {}
+SentryService::SentryService(const ConsentReader &consent, Dependencies dependencies)
+    : m_consent(consent), m_dependencies(std::move(dependencies))
+{
+}
 
 SentryService::~SentryService() = default;
 
 SentryService &SentryService::instance()
 {
-    if (g_testInstance)
-        return *g_testInstance;
-    static SentryService *service = new SentryService; // lives until the process exits
-    return *service;
-}
-
-void SentryService::setInstanceForTesting(SentryService *service)
-{
-    g_testInstance = service;
+    return ProcessInstance<SentryService>::get();
 }
 
 bool SentryService::isSteamIdKey(const QString &key)
@@ -93,7 +85,7 @@ bool SentryService::isSteamIdKey(const QString &key)
 
 bool SentryService::consent() const
 {
-    return TelemetryService::instance().telemetryConsent();
+    return m_consent.telemetryConsent();
 }
 
 QString SentryService::platform()
@@ -169,6 +161,12 @@ void SentryService::submit(ReportEvent event)
 }
 
 // --- reports ----------------------------------------------------------------------------------
+
+void SentryService::recordError(const QString &error, const QString &stackTrace,
+                                const std::optional<QString> &reason)
+{
+    recordError(error, stackTrace, reason, QString());
+}
 
 void SentryService::recordError(const QString &error, const QString &stackTrace,
                                 const std::optional<QString> &reason, const QString &errorType)
@@ -416,26 +414,9 @@ QJsonObject SentryService::perfContext()
     try {
         if (m_perfContext)
             return m_perfContext();
-        if (PerfMonitor *monitor = PerfMonitor::instanceIfCreated())
-            return monitor->sentryContext().toJsonObject();
     } catch (...) {
     }
     return QJsonObject{{QStringLiteral("error"), QStringLiteral("unavailable")}};
-}
-
-void SentryService::clearForTesting()
-{
-    m_client.reset();
-    m_started = false;
-    m_consentAtStart = false;
-    m_platform.reset();
-    m_appVersion.reset();
-    m_userId.reset();
-    m_preloginId.reset();
-    m_customKeys = OrderedFields();
-    m_recorded.clear();
-    m_displayMetrics = nullptr;
-    m_perfContext = nullptr;
 }
 
 } // namespace kestrevan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/error_sink.h"
 #include "core/services/error_reports/ordered_fields.h"
 #include "core/services/error_reports/report_client.h"
 #include "core/services/error_reports/report_event.h"
@@ -19,6 +20,7 @@
 
 namespace kestrevan {
 
+class ConsentReader;
 class DiagnosticHttp;
 struct PerfAlert;
 
@@ -35,7 +37,7 @@ struct DisplayMetrics {
 // sends exists only when consent was on when error reporting started, so a report leaves the
 // machine only with consent at both moments. Adds the system's own context to every report and
 // drops every tag, context entry or extra whose key names a Steam id. Never makes a caller fail.
-class SentryService {
+class SentryService final : public ErrorSink {
 public:
     // One recordError call as the callers made it, kept whether or not it was sent.
     struct RecordedError {
@@ -51,15 +53,14 @@ public:
     static constexpr char kPlatform[] = "linux";
     static constexpr int kMaxRecordedErrors = 50;
 
-    SentryService();
-    explicit SentryService(Dependencies dependencies);
-    ~SentryService();
+    // `consent` is asked before every report and must outlive the service.
+    explicit SentryService(const ConsentReader &consent, Dependencies dependencies = {});
+    ~SentryService() override;
     SentryService(const SentryService &) = delete;
     SentryService &operator=(const SentryService &) = delete;
 
+    // The one start-up created.
     static SentryService &instance();
-    // Test hook: `service` (not owned) becomes the instance; nullptr restores the real one.
-    static void setInstanceForTesting(SentryService *service);
 
     // "steam_id" or "steamid" in any capitals; keys that merely contain them are not.
     static bool isSteamIdKey(const QString &key);
@@ -76,10 +77,12 @@ public:
     ErrorReportClient *client() const { return m_client.get(); }
 
     // An exception report at level "error"; `reason` becomes the "kestrevan" context's "reason".
-    // `errorType` names the error's kind (kToolkitErrorType for the toolkit's own messages).
     void recordError(const QString &error, const QString &stackTrace,
-                     const std::optional<QString> &reason = std::nullopt,
-                     const QString &errorType = QString());
+                     const std::optional<QString> &reason = std::nullopt) override;
+    // The same, with `errorType` naming the error's kind (kToolkitErrorType for the toolkit's own
+    // messages).
+    void recordError(const QString &error, const QString &stackTrace, const std::optional<QString> &reason,
+                     const QString &errorType);
     // A message report at level "warning"; non-empty extras go to the "handled_warning" context.
     void captureHandledWarning(const QString &message, const std::optional<QStringList> &fingerprint,
                                const QMap<QString, QString> &tags, const QVariantMap &extras = {});
@@ -91,7 +94,7 @@ public:
 
     // Stored for every later report, replacing one with the same key. Keys naming a Steam id
     // are dropped. Not gated by consent.
-    void setCustomKey(const QString &key, const QJsonValue &value);
+    void setCustomKey(const QString &key, const QJsonValue &value) override;
     void setUserId(const QString &uid);
     void setPreloginId(const QString &id);
     // Forgets the user id and the pre-login id; custom keys stay.
@@ -118,11 +121,11 @@ public:
 
     // Set by the UI layer: the first window's display, or nothing when there is none yet.
     void setDisplayMetricsProvider(std::function<std::optional<DisplayMetrics>()> provider);
-    // Replaces where the "perf" member of the "kestrevan" context comes from (tests). Unset: the
-    // performance monitor's report context.
+    // Where the "perf" member of the "kestrevan" context comes from: the performance monitor's
+    // report context, set by start-up.
     void setPerfContextProvider(std::function<QJsonObject()> provider);
     // The "perf" member: the provider's map, or {"error": "unavailable"} when it cannot be built
-    // (it throws, or no monitor exists yet).
+    // (it throws, or none is set yet).
     QJsonObject perfContext();
 
     QString platform();   // "linux", once known
@@ -131,9 +134,6 @@ public:
     std::optional<QString> userId() const { return m_userId; }
     std::optional<QString> preloginId() const { return m_preloginId; }
     QList<RecordedError> recordedErrors() const { return m_recorded; }
-
-    // Test hook: back to the state at creation (no client, no keys, no user, nothing recorded).
-    void clearForTesting();
 
 private:
     bool consent() const;
@@ -144,6 +144,7 @@ private:
     OrderedFields displayTags() const;
     void applyUserAndTags(ReportEvent &event) const;
 
+    const ConsentReader &m_consent;
     Dependencies m_dependencies;
     std::unique_ptr<ErrorReportClient> m_client;
     bool m_started = false;

@@ -1,11 +1,12 @@
 #include "core/services/storage_service.h"
 
+#include "core/di/process_instance.h"
 #include "core/errors/error_log.h"
+#include "core/errors/error_sink.h"
 #include "core/errors/error_text.h"
 #include "core/errors/file_system_exception.h"
 #include "core/errors/stack_trace.h"
 #include "core/services/file_key_value_box.h"
-#include "core/services/sentry_service.h"
 #include "core/services/storage_lock.h"
 #include "core/services/storage_paths.h"
 #include "core/utils/clock.h"
@@ -50,8 +51,6 @@ const QString kFirebaseUid = QStringLiteral("firebase_uid");
 const QString kLegacyApiKey = QStringLiteral("api_key");
 const QString kLegacyFirebaseToken = QStringLiteral("firebase_token");
 
-StorageService *g_testInstance = nullptr;
-
 bool isTrue(const std::optional<QJsonValue> &value)
 {
     return value && value->isBool() && value->toBool();
@@ -73,38 +72,33 @@ std::optional<QString> asNonEmptyText(const std::optional<QJsonValue> &value)
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
-std::unique_ptr<KeyValueBox> openBoxFile(const QString &directory, const QString &name)
-{
-    auto box = FileKeyValueBox::open(directory, name);
-    if (const auto aside = box->recoveredFrom()) {
-        const QString message = QStringLiteral("unreadable box file %1 was moved to %2; the box starts empty")
-                                    .arg(box->filePath(), *aside);
-        qWarning().noquote() << "[StorageService]" << message;
-        SentryService::instance().recordError(
-            message, currentStackTrace(), QStringLiteral("Local Storage Error - StorageService.initialize"));
-    }
-    return box;
-}
-
 } // namespace
 
-StorageService::StorageService() : StorageService(Options{}) {}
-
-StorageService::StorageService(Options options) : m_options(std::move(options)) {}
+StorageService::StorageService(ErrorSink &errors, Options options)
+    : m_errors(errors), m_options(std::move(options))
+{
+}
 
 StorageService::~StorageService() = default;
 
 StorageService &StorageService::instance()
 {
-    if (g_testInstance)
-        return *g_testInstance;
-    static StorageService *service = new StorageService; // lives (and keeps its lock) until exit
-    return *service;
+    return ProcessInstance<StorageService>::get();
 }
 
-void StorageService::setInstanceForTesting(StorageService *service)
+std::unique_ptr<KeyValueBox> StorageService::openBox(const QString &directory, const QString &name) const
 {
-    g_testInstance = service;
+    if (m_options.openBox)
+        return m_options.openBox(directory, name);
+    auto box = FileKeyValueBox::open(directory, name);
+    if (const auto aside = box->recoveredFrom()) {
+        const QString message = QStringLiteral("unreadable box file %1 was moved to %2; the box starts empty")
+                                    .arg(box->filePath(), *aside);
+        qWarning().noquote() << "[StorageService]" << message;
+        m_errors.recordError(message, currentStackTrace(),
+                             QStringLiteral("Local Storage Error - StorageService.initialize"));
+    }
+    return box;
 }
 
 void StorageService::initialize()
@@ -123,14 +117,13 @@ void StorageService::initialize()
     if (!m_lock)
         m_lock = SingleInstanceLock::acquire(directory);
 
-    const BoxOpener open = m_options.openBox ? m_options.openBox : BoxOpener(openBoxFile);
-    auto gsi = open(directory, QString::fromLatin1(kGsiBox));
-    auto cache = open(directory, QString::fromLatin1(kCacheBox));
-    auto eula = open(directory, QString::fromLatin1(kEulaBox));
-    auto auth = open(directory, QString::fromLatin1(kAuthBox));
-    auto coachUpdater = open(directory, QString::fromLatin1(kCoachUpdaterBox));
-    auto updateGuard = open(directory, QString::fromLatin1(kUpdateGuardBox));
-    auto updateSettings = open(directory, QString::fromLatin1(kUpdateSettingsBox));
+    auto gsi = openBox(directory, QString::fromLatin1(kGsiBox));
+    auto cache = openBox(directory, QString::fromLatin1(kCacheBox));
+    auto eula = openBox(directory, QString::fromLatin1(kEulaBox));
+    auto auth = openBox(directory, QString::fromLatin1(kAuthBox));
+    auto coachUpdater = openBox(directory, QString::fromLatin1(kCoachUpdaterBox));
+    auto updateGuard = openBox(directory, QString::fromLatin1(kUpdateGuardBox));
+    auto updateSettings = openBox(directory, QString::fromLatin1(kUpdateSettingsBox));
 
     m_directory = directory;
     m_gsiBox = std::move(gsi);
@@ -151,10 +144,9 @@ void StorageService::report(const char *operation, const std::exception_ptr &err
     const QString reason = QStringLiteral("Local Storage Error - StorageService.") + QLatin1String(operation);
     const QString text = errorText(error);
     qWarning().noquote() << "[StorageService]" << operation << "failed:" << text;
-    SentryService::instance().recordError(
-        text, currentStackTrace({QStringLiteral("kestrevan::StorageService::report")}), reason);
+    m_errors.recordError(text, currentStackTrace({QStringLiteral("kestrevan::StorageService::report")}), reason);
     if (cacheKey)
-        SentryService::instance().setCustomKey(QStringLiteral("cache_key"), *cacheKey);
+        m_errors.setCustomKey(QStringLiteral("cache_key"), *cacheKey);
 }
 
 void StorageService::reportAndRethrow(const char *operation, const std::function<void()> &work,
@@ -577,7 +569,7 @@ KeyValueBox &StorageService::updateSettingsBox() const
 std::optional<QString> StorageServiceStaticDataDiskCache::read(const QString &key) const noexcept
 {
     try {
-        return StorageService::instance().getCachedString(key);
+        return m_storage.getCachedString(key);
     } catch (...) {
         return std::nullopt;
     }
@@ -586,7 +578,7 @@ std::optional<QString> StorageServiceStaticDataDiskCache::read(const QString &ke
 void StorageServiceStaticDataDiskCache::write(const QString &key, const QString &text) const noexcept
 {
     try {
-        StorageService::instance().cacheString(key, text);
+        m_storage.cacheString(key, text);
     } catch (...) {
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/static_data/static_data_disk_cache.h"
+#include "core/services/consent_reader.h"
 #include "data/models/hotkey_binding_model.h"
 
 #include <QString>
@@ -11,6 +13,7 @@
 
 namespace kestrevan {
 
+class ErrorSink;
 class KeyValueBox;
 class SingleInstanceLock;
 
@@ -19,7 +22,7 @@ class SingleInstanceLock;
 // has finished every getter returns its default and every setter does nothing. Storage failures
 // are reported as "Local Storage Error - StorageService.<operation>" and then rethrown, swallowed
 // or turned into the default, operation by operation.
-class StorageService {
+class StorageService final : public StoredConsent {
 public:
     // Opens the box `name` with `directory` as the store's home. Throws when it cannot.
     using BoxOpener =
@@ -38,15 +41,14 @@ public:
     static constexpr char kUpdateGuardBox[] = "update_guard";
     static constexpr char kUpdateSettingsBox[] = "update_settings";
 
-    StorageService();
-    explicit StorageService(Options options);
-    ~StorageService();
+    // Failures are reported to `errors`, which must outlive the store.
+    explicit StorageService(ErrorSink &errors, Options options = {});
+    ~StorageService() override;
     StorageService(const StorageService &) = delete;
     StorageService &operator=(const StorageService &) = delete;
 
+    // The one start-up created.
     static StorageService &instance();
-    // Test hook: `service` (not owned) becomes the instance; nullptr restores the real one.
-    static void setInstanceForTesting(StorageService *service);
 
     // Takes the single-instance lock, then opens the boxes. Runs once; later calls do nothing.
     // Throws StorageLockException when another copy holds the lock; any other failure (no
@@ -93,7 +95,7 @@ public:
     void setWelcomeTourSessionEndSeen(bool value);
 
     // --- consent and per-account flags (eula_box) ---
-    bool isTelemetrySelected() const;
+    bool isTelemetrySelected() const override;
     void setTelemetrySelected(bool value);
     void clearTelemetrySelected();
     bool isEulaAcceptedForSteamId(const QString &steamId) const;
@@ -137,6 +139,9 @@ private:
 
     KeyValueBox &wholeBox(const std::unique_ptr<KeyValueBox> &box, const char *name) const;
 
+    std::unique_ptr<KeyValueBox> openBox(const QString &directory, const QString &name) const;
+
+    ErrorSink &m_errors;
     Options m_options;
     QString m_directory;
     bool m_initialized = false;
@@ -150,12 +155,16 @@ private:
     std::unique_ptr<KeyValueBox> m_updateSettingsBox;
 };
 
-// The static shared-data client's disk cache: the feature cache of the process-wide store.
-// Never throws.
-class StorageServiceStaticDataDiskCache {
+// The static shared-data client's disk cache: the store's feature cache. Never throws.
+class StorageServiceStaticDataDiskCache final : public StaticDataDiskCache {
 public:
-    std::optional<QString> read(const QString &key) const noexcept;
-    void write(const QString &key, const QString &text) const noexcept;
+    explicit StorageServiceStaticDataDiskCache(StorageService &storage) : m_storage(storage) {}
+
+    std::optional<QString> read(const QString &key) const noexcept override;
+    void write(const QString &key, const QString &text) const noexcept override;
+
+private:
+    StorageService &m_storage;
 };
 
 } // namespace kestrevan

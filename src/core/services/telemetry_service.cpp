@@ -1,20 +1,19 @@
 #include "core/services/telemetry_service.h"
 
-#include "core/services/storage_service.h"
+#include "core/di/process_instance.h"
 
 namespace kestrevan {
 
 TelemetryService &TelemetryService::instance()
 {
-    static TelemetryService *service = new TelemetryService; // read until the process exits
-    return *service;
+    return ProcessInstance<TelemetryService>::get();
 }
 
-void TelemetryService::initialize()
+void TelemetryService::initialize(const StoredConsent &store)
 {
     if (m_initialized)
         return;
-    m_consent = StorageService::instance().isTelemetrySelected();
+    m_consent = store.isTelemetrySelected();
     m_initialized = true;
 }
 
@@ -22,12 +21,6 @@ void TelemetryService::setEnabled(bool value)
 {
     m_consent = value;
     m_initialized = true;
-}
-
-void TelemetryService::resetForTesting()
-{
-    m_consent = false;
-    m_initialized = false;
 }
 
 } // namespace kestrevan

@@ -2,7 +2,9 @@
 #include "core/errors/error_log.h"
 #include "core/errors/error_logger.h"
 #include "core/errors/error_text.h"
+#include "core/di/process_instance.h"
 #include "core/services/sentry_service.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "platform/platform_registry.h"
 #include "platform/standard_directories.h"
@@ -19,15 +21,13 @@ using namespace kestrevan::test;
 
 namespace {
 
+// The logger reports to the process's error sink: here a recording one.
 class ErrorLoggerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SentryService::instance().clearForTesting(); }
-    void TearDown() override { SentryService::instance().clearForTesting(); }
+    QList<RecordingErrorSink::Error> reports() const { return sink.errors; }
 
-    static QList<SentryService::RecordedError> reports()
-    {
-        return SentryService::instance().recordedErrors();
-    }
+    RecordingErrorSink sink;
+    ProcessInstance<ErrorSink>::Scope useSink{sink};
 };
 
 } // namespace
@@ -46,7 +46,7 @@ TEST_F(ErrorLoggerTest, ReportsCarryTheErrorTextAndTheContextAsReason)
         {std::make_exception_ptr(42), "unknown error (not an exception object)"},
     };
     for (const Case &c : cases) {
-        SentryService::instance().clearForTesting();
+        sink.errors.clear();
         ErrorLogger::logError(c.error, "GoalSettingsRepository.fetchMetaData", QStringLiteral("given trace"));
         ASSERT_EQ(reports().size(), 1);
         EXPECT_EQ(reports()[0].error, c.text);
@@ -76,9 +76,17 @@ TEST_F(ErrorLoggerTest, CacheErrorsNameTheKey)
     EXPECT_EQ(reports()[0].stackTrace, QStringLiteral("trace"));
 }
 
-TEST_F(ErrorLoggerTest, CustomKeysNamingASteamIdAreDropped)
+TEST_F(ErrorLoggerTest, WithoutAnErrorSinkNothingFails)
 {
-    auto &sentry = SentryService::instance();
+    ProcessInstance<ErrorSink>::install(nullptr); // the fixture's scope ends by putting back what was before
+    ErrorLogger::logError(std::runtime_error("early"), "StartUp.beforeErrorReports");
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+TEST(SentryCustomKeys, KeysNamingASteamIdAreDropped)
+{
+    FakeConsent consent;
+    SentryService sentry(consent);
     sentry.setCustomKey("cache_key", "a");
     sentry.setCustomKey("cache_key", "b");
     sentry.setCustomKey("Steam_ID", "765");

@@ -3,9 +3,8 @@
 #include "core/network/backend_hosts.h"
 #include "core/network/backend_http_client.h"
 #include "core/network/client_identity.h"
-#include "core/services/hibernation_service.h"
-#include "core/services/performance/perf_monitor.h"
 #include "loopback_http_server.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "network_test_support.h"
 
@@ -34,7 +33,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        PerfMonitor::setInstanceForTesting(&monitor);
         // Fixed here, so that no test computes the process-wide set from stand-in endpoints.
         setKestrevanBackendHostsForTesting(QSet<QString>());
     }
@@ -42,8 +40,6 @@ protected:
     void TearDown() override
     {
         setKestrevanBackendHostsForTesting(std::nullopt);
-        PerfMonitor::setInstanceForTesting(nullptr);
-        HibernationService::instance().setStateForTesting(HibernationState::Awake);
         BackendEndpoints::setForTesting(std::nullopt);
     }
 
@@ -51,17 +47,30 @@ protected:
     {
         BackendHttpClient::Settings settings;
         settings.random = [] { return 0.5; };
-        return BackendHttpClient(server.url("/").toString().chopped(1), settings);
+        return BackendHttpClient(server.url("/").toString().chopped(1), sinks(), settings);
     }
 
-    const OperationStats *operation(const QString &name) const
+    NetworkSinks sinks() { return NetworkSinks{&perf, [this] { return hibernating; }}; }
+
+    // How often an operation was timed, and how many of those failed.
+    struct Timed {
+        qsizetype count = 0;
+        qsizetype failures = 0;
+    };
+    Timed timed(const QString &name) const
     {
-        return monitor.state().operations.find(name);
+        Timed result;
+        for (const auto &operation : perf.named(name)) {
+            ++result.count;
+            result.failures += operation.failed ? 1 : 0;
+        }
+        return result;
     }
 
     ManualClock clock;
     ScopedClockOverride clockOverride{clock};
-    PerfMonitor monitor{PerfMonitor::Options{.clock = &clock, .cores = 1}};
+    RecordingPerfRecorder perf;
+    bool hibernating = false;
     LoopbackHttpServer server;
     QObject context;
 };
@@ -85,10 +94,9 @@ TEST_F(BackendHttpClientTest, TransientFailuresAreRetriedAndEveryAttemptIsTimed)
     EXPECT_EQ(outcome.response().requestOptions.extra.value("transient_retry_count"), 3);
     EXPECT_EQ(server.requestCount(kHistory), 4);
 
-    const OperationStats *stats = operation("http GET /player/:id/history");
-    ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats->count(), 4);
-    EXPECT_EQ(stats->failures(), 3);
+    const Timed stats = timed("http GET /player/:id/history");
+    EXPECT_EQ(stats.count, 4);
+    EXPECT_EQ(stats.failures, 3);
 }
 
 TEST_F(BackendHttpClientTest, TransientRetriesStopAfterThree)
@@ -113,7 +121,7 @@ TEST_F(BackendHttpClientTest, TransientWaitsAreJitteredAndBoundedByTheBudget)
     QList<double> draws = {0.0, 1.0, 7.5}; // the last is out of range and clamps to 1
     BackendHttpClient::Settings settings;
     settings.random = [&draws] { return draws.takeFirst(); };
-    const BackendHttpClient jittered(server.url("/").toString().chopped(1), settings);
+    const BackendHttpClient jittered(server.url("/").toString().chopped(1), sinks(), settings);
 
     Outcome outcome;
     jittered.get("/flaky", &context, outcome.callback());
@@ -183,7 +191,7 @@ TEST_F(BackendHttpClientTest, NoTransientRetryWhileHibernating)
     server.route("GET", kHistory, HttpResponse::json(502, "{}"));
     const BackendHttpClient http = client();
 
-    HibernationService::instance().setStateForTesting(HibernationState::Hibernating);
+    hibernating = true;
     Outcome atOnce;
     http.get(historyPath(), &context, atOnce.callback());
     ASSERT_TRUE(settle(atOnce));
@@ -191,11 +199,11 @@ TEST_F(BackendHttpClientTest, NoTransientRetryWhileHibernating)
     EXPECT_EQ(server.requestCount(kHistory), 1);
 
     // Hibernation that begins during the wait cancels the retry after the wait.
-    HibernationService::instance().setStateForTesting(HibernationState::Awake);
+    hibernating = false;
     Outcome afterWait;
     http.get(historyPath(), &context, afterWait.callback());
     ASSERT_TRUE(waitForTimer(clock, 1s));
-    HibernationService::instance().setStateForTesting(HibernationState::Hibernating);
+    hibernating = true;
     clock.advance(1s);
     ASSERT_TRUE(settle(afterWait));
     EXPECT_EQ(afterWait.error().statusCode(), 502);
@@ -267,7 +275,7 @@ TEST_F(BackendHttpClientTest, RateLimitBacksOffWithoutTransientRetries)
     ASSERT_TRUE(settle(outcome));
     EXPECT_EQ(outcome.error().statusCode(), 429);
     EXPECT_EQ(server.requestCount("/lesson"), 4);
-    EXPECT_EQ(operation("http GET /lesson")->count(), 4);
+    EXPECT_EQ(timed("http GET /lesson").count, 4);
     EXPECT_EQ(console.lines.filter("[RateLimit]"),
               QStringList({"[RateLimit] 429 on /lesson (attempt 1/3) — backing off 1000ms",
                            "[RateLimit] 429 on /lesson (attempt 2/3) — backing off 2000ms",
@@ -312,7 +320,7 @@ TEST_F(BackendHttpClientTest, TransportFailuresReachTheCallerWithTheirKind)
     BackendHttpClient::Settings settings;
     settings.random = [] { return 0.5; };
     Outcome refused;
-    BackendHttpClient(closed, settings).get("/refused", &context, refused.callback());
+    BackendHttpClient(closed, sinks(), settings).get("/refused", &context, refused.callback());
     for (const auto backoff : {1000ms, 3000ms, 7000ms}) {
         ASSERT_TRUE(waitForTimer(clock, backoff)) << backoff.count();
         clock.advance(backoff);
@@ -320,10 +328,9 @@ TEST_F(BackendHttpClientTest, TransportFailuresReachTheCallerWithTheirKind)
     ASSERT_TRUE(settle(refused));
     EXPECT_EQ(refused.error().kind, TransportErrorKind::ConnectionError);
     EXPECT_EQ(refused.error().requestOptions.extra.value("transient_retry_count"), 3);
-    const OperationStats *attempts = operation("http GET /refused");
-    ASSERT_NE(attempts, nullptr);
-    EXPECT_EQ(attempts->count(), 4);
-    EXPECT_EQ(attempts->failures(), 4);
+    const Timed attempts = timed("http GET /refused");
+    EXPECT_EQ(attempts.count, 4);
+    EXPECT_EQ(attempts.failures, 4);
 }
 
 TEST_F(BackendHttpClientTest, SafetyNetCancelsTheRequestAndItsRetries)
@@ -433,7 +440,7 @@ TEST_F(IdentityHeadersTest, SentToBackendHostsAndNeverToLoopback)
     PerRequestOptions callerHeaders;
     callerHeaders.headers.set("User-Agent", "caller/1.0");
     Outcome toBackend;
-    BackendHttpClient(backend.url("/").toString().chopped(1))
+    BackendHttpClient(backend.url("/").toString().chopped(1), sinks())
         .get("/echo", &context, toBackend.callback(), {}, callerHeaders);
     Outcome toLoopback;
     client().get("/echo", &context, toLoopback.callback());
@@ -478,14 +485,14 @@ TEST_F(BackendHttpClientTest, FactoriesSendTheirKeyHeader)
         QByteArray keyHeader; // empty: no key at all
     };
     Case cases[] = {
-        {"statsApi", BackendHttpClient::statsApi("key-stats-0001"), "/stats-api-dev/x", "X-API-Key"},
-        {"benchmarkApiV2", BackendHttpClient::benchmarkApiV2("key-bench-0001"),
+        {"statsApi", BackendHttpClient::statsApi(sinks(), "key-stats-0001"), "/stats-api-dev/x", "X-API-Key"},
+        {"benchmarkApiV2", BackendHttpClient::benchmarkApiV2(sinks(), "key-bench-0001"),
          "/stats-api-dev/v1/benchmark/x", "X-API-Key"},
-        {"goalSettingsApi", BackendHttpClient::goalSettingsApi("key-meta-0001"), "/dota2-meta-dev/x",
+        {"goalSettingsApi", BackendHttpClient::goalSettingsApi(sinks(), "key-meta-0001"), "/dota2-meta-dev/x",
          "X-API-Key"},
-        {"publicCheckApi", BackendHttpClient::publicCheckApi("key-public-0001"), "/x", "X-API-Key"},
-        {"updateMatchApi", BackendHttpClient::updateMatchApi("key-update-0001"), "/x", "X-API-KEY"},
-        {"benchmarkApi", BackendHttpClient::benchmarkApi(), "/benchmarks/hero_specific/current_week/x", ""},
+        {"publicCheckApi", BackendHttpClient::publicCheckApi(sinks(), "key-public-0001"), "/x", "X-API-Key"},
+        {"updateMatchApi", BackendHttpClient::updateMatchApi(sinks(), "key-update-0001"), "/x", "X-API-KEY"},
+        {"benchmarkApi", BackendHttpClient::benchmarkApi(sinks()), "/benchmarks/hero_specific/current_week/x", ""},
     };
     for (auto &c : cases) {
         server.clearLog();

@@ -3,6 +3,7 @@
 #include "core/network/http_client.h"
 #include "core/network/network_info.h"
 #include "core/network/perf_interceptor.h"
+#include "fake_services.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
 #include "network_test_support.h"
@@ -368,11 +369,8 @@ TEST_F(HttpClientTest, TimingMarksAcceptedErrorStatusesAsFailed)
     BaseOptions options;
     options.validateStatus = [](int status) { return status == 200 || status == 304 || status == 404; };
     HttpClient http = client(options);
-    QList<std::pair<QString, bool>> recorded;
-    http.addInterceptor(std::make_shared<PerfInterceptor>([&](const QString &name, double ms, bool failed) {
-        EXPECT_GE(ms, 0.0);
-        recorded.append({name, failed});
-    }));
+    RecordingPerfRecorder perf;
+    http.addInterceptor(std::make_shared<PerfInterceptor>(perf));
     server.route("GET", "/index/304", HttpResponse::text(304, ""));
     server.route("GET", "/index/404", HttpResponse::text(404, "gone"));
     server.route("GET", "/index/500", HttpResponse::text(500, "boom"));
@@ -381,6 +379,11 @@ TEST_F(HttpClientTest, TimingMarksAcceptedErrorStatusesAsFailed)
         Outcome outcome;
         http.get(QString::fromLatin1(path), &context, outcome.callback());
         ASSERT_TRUE(settle(outcome)) << path;
+    }
+    QList<std::pair<QString, bool>> recorded;
+    for (const auto &operation : perf.operations) {
+        EXPECT_GE(operation.ms, 0.0);
+        recorded.append({operation.name, operation.failed});
     }
     EXPECT_EQ(recorded, (QList<std::pair<QString, bool>>{{"http GET /index/:id", false},
                                                          {"http GET /index/:id", true},

@@ -61,24 +61,14 @@ TransportError failure(TransportErrorKind kind, std::optional<int> status = std:
 
 class NetworkFailureReporterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        NetworkFailureReporter::resetForTesting();
-        NetworkFailureReporter::setSinkForTesting(&sink);
-    }
-    void TearDown() override
-    {
-        NetworkFailureReporter::setSinkForTesting(nullptr);
-        NetworkFailureReporter::resetForTesting();
-    }
-
     NetworkFailureKind report(const TransportError &error,
                               const QString &endpoint = "/player/76561198000000001/history")
     {
-        return reportNetworkFailure(error, "stack", endpoint, "Player Stats");
+        return reporter.reportNetworkFailure(error, "stack", endpoint, "Player Stats");
     }
 
     RecordingSink sink;
+    NetworkFailureReporter reporter{sink};
 };
 
 TEST_F(NetworkFailureReporterTest, ClassifiesEveryTransportError)
@@ -213,8 +203,8 @@ TEST_F(NetworkFailureReporterTest, ContractErrorsBecomeErrorReportsWithoutIds)
 
 TEST_F(NetworkFailureReporterTest, BackendAnalysisFailureIsOneScrubbedWarning)
 {
-    reportBackendAnalysisFailure(QJsonObject{{"code", "E_TIMEOUT"}, {"match", "8123456789"}});
-    reportBackendAnalysisFailure(QJsonValue(QJsonValue::Undefined));
+    reporter.reportBackendAnalysisFailure(QJsonObject{{"code", "E_TIMEOUT"}, {"match", "8123456789"}});
+    reporter.reportBackendAnalysisFailure(QJsonValue(QJsonValue::Undefined));
     ASSERT_EQ(sink.warnings.size(), 2);
     EXPECT_EQ(sink.warnings[0].message, "Backend analysis task failed");
     EXPECT_EQ(sink.warnings[0].fingerprint, QStringList({"backend", "analytics-task", "analysis-failed"}));

@@ -2,10 +2,10 @@
 #include "core/services/analytics/system_facts.h"
 #include "core/services/analytics_service.h"
 #include "core/services/storage_service.h"
-#include "core/services/telemetry_service.h"
 #include "core/utils/ordered_json.h"
 #include "fake_process_runner.h"
 #include "loopback_http_server.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "temp_dir.h"
 #include "wait.h"
@@ -46,26 +46,21 @@ protected:
         AppConfig::setEnvForTesting(QHash<QString, QString>{
             {"POSTHOG_HOST", QStringLiteral("http://127.0.0.1:%1").arg(server.port())}});
         openStore();
-        TelemetryService::instance().setEnabled(true);
+        consent.consent = true;
     }
-    void TearDown() override
-    {
-        StorageService::setInstanceForTesting(nullptr);
-        TelemetryService::instance().resetForTesting();
-        AppConfig::resetForTesting();
-    }
+    void TearDown() override { AppConfig::resetForTesting(); }
 
+    // A service made before must be gone: it keeps the store it was given.
     void openStore()
     {
         storage.reset(); // releases the store's lock first
-        storage = std::make_unique<StorageService>(StorageService::Options{dir.path(), {}});
+        storage = std::make_unique<StorageService>(errors, StorageService::Options{dir.path(), {}});
         storage->initialize();
-        StorageService::setInstanceForTesting(storage.get());
     }
 
     std::unique_ptr<AnalyticsService> makeService()
     {
-        return std::make_unique<AnalyticsService>(AnalyticsService::Dependencies{nullptr, facts});
+        return std::make_unique<AnalyticsService>(consent, *storage, AnalyticsService::Dependencies{nullptr, facts});
     }
 
     QList<QJsonObject> bodies() const
@@ -88,6 +83,8 @@ protected:
     ScopedClockOverride useClock{clock};
     LoopbackHttpServer server{QHostAddress::LocalHost, clock};
     TempDir dir;
+    FakeConsent consent;
+    RecordingErrorSink errors;
     std::unique_ptr<StorageService> storage;
     std::shared_ptr<FixedSystemFacts> facts = std::make_shared<FixedSystemFacts>();
 };
@@ -100,12 +97,12 @@ TEST_F(AnalyticsServiceTest, EventsLeaveOnlyWithATokenAndConsentNow)
     service->init(kToken);
     ASSERT_TRUE(service->isEnabled());
 
-    TelemetryService::instance().setEnabled(false);
+    consent.consent = false;
     service->logEvent("hidden");
     service->logScreenView("settings");
     EXPECT_TRUE(service->eventHistory().isEmpty());
 
-    TelemetryService::instance().setEnabled(true);
+    consent.consent = true;
     service->logEvent("coach_started", {{"source", "goals"}});
     ASSERT_TRUE(waitUntil([&] { return settled(*service, 1); }));
     EXPECT_EQ(server.requestCount("/capture/"), 1);
@@ -178,6 +175,7 @@ TEST_F(AnalyticsServiceTest, TheDistinctIdSurvivesARestartAndBecomesTheSteamIdAt
     EXPECT_EQ(server.requestCount("/capture/"), 2);
     EXPECT_EQ(bodies().last()["distinct_id"].toString(), kSteamId);
 
+    second.reset();
     openStore();
     auto third = makeService();
     third->init(kToken);
@@ -362,7 +360,7 @@ TEST_F(AnalyticsServiceTest, TheSystemContextIsGatheredOnceFromThisMachine)
                    FakeProcessRunner::finished(0, "00:00.0 Host bridge: Intel Corporation 8th Gen\n"
                                                   "00:02.0 VGA compatible controller: Intel Corporation "
                                                   "UHD Graphics 630 (rev 02)\n"));
-    AnalyticsService service(AnalyticsService::Dependencies{nullptr, nullptr});
+    AnalyticsService service(consent, *storage, AnalyticsService::Dependencies{nullptr, nullptr});
     service.init(kToken);
     bool synced = false;
     service.logEvent("first");
@@ -379,7 +377,7 @@ TEST_F(AnalyticsServiceTest, TheSystemContextIsGatheredOnceFromThisMachine)
     EXPECT_GT(p.value("system_memory_current_mb").toDouble(), 0);
 
     // A tool that hangs is cut off: the model is unknown.
-    AnalyticsService other(AnalyticsService::Dependencies{nullptr, nullptr});
+    AnalyticsService other(consent, *storage, AnalyticsService::Dependencies{nullptr, nullptr});
     runner.hangOn("lspci");
     other.init(kToken);
     other.logEvent("third");

@@ -1,6 +1,6 @@
 #include "core/errors/file_system_exception.h"
 #include "core/services/file_key_value_box.h"
-#include "core/services/sentry_service.h"
+#include "fake_services.h"
 #include "core/services/storage_service.h"
 #include "temp_dir.h"
 
@@ -140,9 +140,9 @@ TEST(FileKeyValueBox, AFileThatCannotBeReadIsAnError)
 TEST(StorageServiceFiles, SettingsPersistAcrossRestartsAndCorruptBoxesAreReported)
 {
     TempDir dir;
-    SentryService::instance().clearForTesting();
+    RecordingErrorSink errors;
     {
-        StorageService first({dir.path(), {}});
+        StorageService first(errors, {dir.path(), {}});
         first.initialize();
         first.setAutoHideDuringMatches(false);
         first.cacheString("kestro_volume", "70");
@@ -151,7 +151,7 @@ TEST(StorageServiceFiles, SettingsPersistAcrossRestartsAndCorruptBoxesAreReporte
     } // a destroyed store releases its lock
     dir.write("eula_box.box.json", "{broken");
     {
-        StorageService second({dir.path(), {}});
+        StorageService second(errors, {dir.path(), {}});
         second.initialize();
         EXPECT_FALSE(second.autoHideDuringMatches());
         EXPECT_EQ(second.getCachedString("kestro_volume"), QString("70"));
@@ -159,10 +159,9 @@ TEST(StorageServiceFiles, SettingsPersistAcrossRestartsAndCorruptBoxesAreReporte
         EXPECT_EQ(second.updateSettingsBox().get("track"), QJsonValue("staging"));
         EXPECT_FALSE(second.isTelemetrySelected());
     }
-    const auto reports = SentryService::instance().recordedErrors();
+    const auto reports = errors.errors;
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].reason, QStringLiteral("Local Storage Error - StorageService.initialize"));
     EXPECT_TRUE(reports[0].error.contains("eula_box.box.json")) << reports[0].error.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({"eula_box.box.json.corrupt-*"}, QDir::Files).size(), 1);
-    SentryService::instance().clearForTesting();
 }

@@ -10,8 +10,7 @@ namespace {
 
 TEST(HibernationService, StartsAwakeAndSignalsEachChangeOnce)
 {
-    HibernationService &service = HibernationService::instance();
-    EXPECT_EQ(&service, &HibernationService::instance());
+    HibernationService service;
     EXPECT_EQ(service.state(), HibernationState::Awake);
     EXPECT_FALSE(service.isHibernating());
 

@@ -1,10 +1,11 @@
+#include "core/di/process_instance.h"
 #include "core/errors/error_logger.h"
 #include "core/services/error_reports/diagnostic_http.h"
 #include "core/services/error_reports/report_client.h"
 #include "core/services/sentry_service.h"
-#include "core/services/telemetry_service.h"
 #include "core/utils/secret_redactor.h"
 #include "loopback_http_server.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "platform/platform_registry.h"
 #include "sentry_test_support.h"
@@ -33,13 +34,10 @@ protected:
         ASSERT_TRUE(server.listen());
         server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
         platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
-        SentryService::setInstanceForTesting(&sentry);
-        TelemetryService::instance().setEnabled(true);
+        consent.consent = true;
     }
     void TearDown() override
     {
-        SentryService::setInstanceForTesting(nullptr);
-        TelemetryService::instance().resetForTesting();
         platform::PlatformRegistry::instance().clear();
         SecretRedactor::clearSecrets();
     }
@@ -75,7 +73,9 @@ protected:
     ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC)};
     ScopedClockOverride useClock{clock};
     LoopbackHttpServer server{QHostAddress::LocalHost, clock};
-    SentryService sentry;
+    FakeConsent consent;
+    SentryService sentry{consent};
+    ProcessInstance<ErrorSink>::Scope useSentry{sentry};
 };
 
 } // namespace
@@ -131,19 +131,19 @@ TEST_F(SentryDeliveryTest, AnErrorArrivesAsAnEnvelopeWithTheEnrichedEvent)
 TEST_F(SentryDeliveryTest, ReportsLeaveOnlyWithConsentAtTheMomentOfTheCall)
 {
     start();
-    TelemetryService::instance().setEnabled(false);
+    consent.consent = false;
     sentry.recordError("hidden-error", "");
     sentry.captureHandledWarning("hidden-warning", std::nullopt, {});
     sentry.captureCoachFailure("hidden-coach", {}, {"coach"}, "error", {});
     sentry.breadcrumb("hidden-crumb", "x", {});
     sentry.log("hidden-log");
 
-    TelemetryService::instance().setEnabled(true);
+    consent.consent = true;
     sentry.recordError("withdrawn-before-sending", "");
-    TelemetryService::instance().setEnabled(false); // the before-send hook drops it
+    consent.consent = false; // the before-send hook drops it
     drainEvents();
 
-    TelemetryService::instance().setEnabled(true);
+    consent.consent = true;
     sentry.log("visible-log");
     sentry.recordError("visible-error", "");
     const auto envelopes = received(1);
@@ -157,11 +157,11 @@ TEST_F(SentryDeliveryTest, ReportsLeaveOnlyWithConsentAtTheMomentOfTheCall)
 
 TEST_F(SentryDeliveryTest, WithoutConsentAtStartUpNothingIsCreatedForTheWholeRun)
 {
-    TelemetryService::instance().setEnabled(false);
+    consent.consent = false;
     start();
     EXPECT_FALSE(sentry.isReportingEnabled());
 
-    TelemetryService::instance().setEnabled(true); // consent given later in the run
+    consent.consent = true; // consent given later in the run
     sentry.startErrorReporting(dsn());             // start-up happens once
     sentry.recordError("after consent", "");
     sentry.captureHandledWarning("after consent", std::nullopt, {});

@@ -1,8 +1,9 @@
+#include "core/di/process_instance.h"
 #include "core/services/performance/perf_monitor.h"
 #include "core/services/sentry_service.h"
-#include "core/services/telemetry_service.h"
 #include "core/utils/secret_redactor.h"
 #include "loopback_http_server.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "platform/platform_registry.h"
 #include "sentry_test_support.h"
@@ -41,18 +42,14 @@ protected:
         ASSERT_TRUE(server.listen());
         server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
         platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
-        SentryService::setInstanceForTesting(&sentry);
-        PerfMonitor::setInstanceForTesting(&monitor);
-        TelemetryService::instance().setEnabled(true);
+        sentry.setPerfContextProvider([this] { return monitor.sentryContext().toJsonObject(); });
+        consent.consent = true;
         sentry.startErrorReporting(
             QStringLiteral("http://7b3e9f10c2d84a56be17f0c39a2d5e84@127.0.0.1:%1/2").arg(server.port()));
         ASSERT_TRUE(sentry.isReportingEnabled());
     }
     void TearDown() override
     {
-        PerfMonitor::setInstanceForTesting(nullptr);
-        SentryService::setInstanceForTesting(nullptr);
-        TelemetryService::instance().resetForTesting();
         platform::PlatformRegistry::instance().clear();
         SecretRedactor::clearSecrets();
     }
@@ -81,7 +78,9 @@ protected:
     ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC)};
     ScopedClockOverride useClock{clock};
     LoopbackHttpServer server{QHostAddress::LocalHost, clock};
-    SentryService sentry;
+    FakeConsent consent;
+    SentryService sentry{consent};
+    ProcessInstance<ErrorSink>::Scope useSentry{sentry};
     PerfMonitor monitor{monitorOptions(clock)};
 };
 
@@ -171,13 +170,13 @@ TEST_F(SentryPerfAlertTest, ExtraEntriesReplaceTheContextsFirstEntriesButNotTheR
 TEST_F(SentryPerfAlertTest, WithoutConsentTheMonitorStillListsTheAlertButNoReportLeaves)
 {
     monitor.setAlertSink([this](const PerfAlert &alert) { sentry.capturePerformanceAlert(alert); });
-    TelemetryService::instance().setEnabled(false);
+    consent.consent = false;
     monitor.handleTick(3400, 1000, 100); // a 2400 ms stall
     EXPECT_EQ(monitor.state().alertNames, QStringList{"main_thread_stall"});
     drainEvents();
     EXPECT_EQ(server.requestCount(), 0);
 
-    TelemetryService::instance().setEnabled(true);
+    consent.consent = true;
     monitor.handleFrameTimings({FrameTiming{1000, 1000, 6000, 6000, 1300000}}); // a frame of 1.3 s
     EXPECT_EQ(monitor.state().alertNames, (QStringList{"main_thread_stall", "freeze_frame"}));
     const auto envelopes = received(1);

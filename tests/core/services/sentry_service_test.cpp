@@ -2,8 +2,8 @@
 #include "core/services/error_reports/report_dsn.h"
 #include "core/services/error_reports/report_event.h"
 #include "core/services/sentry_service.h"
-#include "core/services/telemetry_service.h"
 #include "core/utils/secret_redactor.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "platform/platform_registry.h"
 #include "sentry_test_support.h"
@@ -24,13 +24,12 @@ class SentryServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TelemetryService::instance().setEnabled(true);
+        consent.consent = true;
         platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
     }
     void TearDown() override
     {
         platform::PlatformRegistry::instance().clear();
-        TelemetryService::instance().resetForTesting();
         SecretRedactor::clearSecrets();
     }
 
@@ -43,7 +42,8 @@ protected:
 
     ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC)};
     ScopedClockOverride useClock{clock};
-    SentryService sentry;
+    FakeConsent consent;
+    SentryService sentry{consent};
 };
 
 } // namespace
@@ -152,7 +152,7 @@ TEST_F(SentryServiceTest, WithoutConsentNowBothHooksDrop)
     transaction.kind = ReportEvent::Kind::Transaction;
     EXPECT_TRUE(sentry.enrichEvent(exceptionEvent("Error", "x")));
     EXPECT_TRUE(sentry.enrichTransaction(transaction));
-    TelemetryService::instance().setEnabled(false);
+    consent.consent = false;
     EXPECT_FALSE(sentry.enrichEvent(exceptionEvent("Error", "x")));
     EXPECT_FALSE(sentry.enrichTransaction(transaction));
 }
@@ -187,7 +187,7 @@ TEST_F(SentryServiceTest, SdkOptionsFollowTheConsentReadAtStartUp)
 
     platform::PlatformRegistry::instance().clear(); // no package information: no release
     EXPECT_EQ(sentry.sdkOptions(true, dsn).release, std::nullopt);
-    SentryService fresh;
+    SentryService fresh(consent);
     EXPECT_EQ(fresh.appVersion(), "unknown");
     EXPECT_EQ(fresh.platform(), "linux");
 }

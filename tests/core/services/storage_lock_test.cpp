@@ -3,6 +3,7 @@
 #include "core/services/storage_lock.h"
 #include "core/services/storage_service.h"
 #include "core/utils/process_runner.h"
+#include "fake_services.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -50,10 +51,11 @@ ProcessOutcome runSecondCopy(const QString &directory, const char *expect)
 // Only does something when started by the test below, as the second copy.
 TEST(StorageLockChild, OpensTheStoreAsASecondCopy)
 {
+    RecordingErrorSink errors;
     if (!qEnvironmentVariableIsSet(kChildDirVariable))
         GTEST_SKIP() << "runs only as the child process of StorageLock.ASecondProcessIsTurnedAway";
     const QString expect = qEnvironmentVariable(kChildExpectVariable);
-    StorageService store({qEnvironmentVariable(kChildDirVariable), {}});
+    StorageService store(errors, {qEnvironmentVariable(kChildDirVariable), {}});
     try {
         store.initialize();
         printf("opened\n");
@@ -70,8 +72,9 @@ TEST(StorageLockChild, OpensTheStoreAsASecondCopy)
 
 TEST(StorageLock, ASecondProcessIsTurnedAway)
 {
+    RecordingErrorSink errors;
     TempDir dir;
-    auto first = std::make_unique<StorageService>(StorageService::Options{dir.path(), {}});
+    auto first = std::make_unique<StorageService>(errors, StorageService::Options{dir.path(), {}});
     first->initialize();
 
     const ProcessOutcome held = runSecondCopy(dir.path(), "held");
@@ -93,11 +96,12 @@ TEST(StorageLock, ASecondProcessIsTurnedAway)
 
 TEST(StorageLock, ASecondStoreInTheSameProcessIsTurnedAwayBeforeOpeningBoxes)
 {
+    RecordingErrorSink errors;
     TempDir dir;
-    StorageService first({dir.path(), {}});
+    StorageService first(errors, {dir.path(), {}});
     first.initialize();
     int opened = 0;
-    StorageService second({dir.path(), [&](const QString &d, const QString &name) {
+    StorageService second(errors, {dir.path(), [&](const QString &d, const QString &name) {
                                ++opened;
                                return std::unique_ptr<KeyValueBox>(FileKeyValueBox::open(d, name));
                            }});
@@ -132,9 +136,10 @@ TEST(StorageLock, OnlyWouldBlockMeansAnotherCopy)
 
 TEST(StorageLock, ALockFileThatCannotBeOpenedIsAFileSystemError)
 {
+    RecordingErrorSink errors;
     TempDir dir;
     QDir(dir.path()).mkpath("kestrevan.lock");
-    StorageService store({dir.path(), {}});
+    StorageService store(errors, {dir.path(), {}});
     try {
         store.initialize();
         FAIL() << "expected FileSystemException";

@@ -1,5 +1,5 @@
-#include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
+#include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
 #include "temp_dir.h"
@@ -30,17 +30,21 @@ protected:
             boxes[name] = box.get();
             return box;
         };
-        storage = std::make_unique<StorageService>(options);
-        SentryService::instance().clearForTesting();
+        storage = std::make_unique<StorageService>(errors, options);
     }
-    ~StorageServiceTest() override { SentryService::instance().clearForTesting(); }
 
     InMemoryKeyValueBox &box(const QString &name) { return *boxes.at(name); }
-    static QList<SentryService::RecordedError> reports()
+    QList<RecordingErrorSink::Error> reports() const { return errors.errors; }
+    // The newest value of a custom key the store set.
+    std::optional<QJsonValue> customKey(const QString &key) const
     {
-        return SentryService::instance().recordedErrors();
+        for (auto it = errors.customKeys.crbegin(); it != errors.customKeys.crend(); ++it)
+            if (it->first == key)
+                return it->second;
+        return std::nullopt;
     }
 
+    RecordingErrorSink errors;
     TempDir dir;
     QStringList openOrder;
     std::map<QString, InMemoryKeyValueBox *> boxes;
@@ -335,7 +339,7 @@ TEST_F(StorageServiceTest, FailuresAreHandledOperationByOperation)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.operation);
-        SentryService::instance().clearForTesting();
+        errors = RecordingErrorSink();
         for (auto &[name, b] : boxes) {
             b->setFailReads(c.failReads && name == c.box);
             b->setFailWrites(!c.failReads && name == c.box);
@@ -368,7 +372,7 @@ TEST_F(StorageServiceTest, FailuresAreHandledOperationByOperation)
             EXPECT_TRUE(recorded.isEmpty());
         }
         if (c.cacheKey) {
-            EXPECT_EQ(SentryService::instance().customKeys().value("cache_key"), QJsonValue(*c.cacheKey));
+            EXPECT_EQ(customKey("cache_key"), QJsonValue(*c.cacheKey));
         }
     }
 }
@@ -515,7 +519,7 @@ TEST_F(StorageServiceTest, HotkeyBindingsRoundTripAndBadTextIsReported)
         {QJsonValue(12), true},
     };
     for (const Case &c : cases) {
-        SentryService::instance().clearForTesting();
+        errors = RecordingErrorSink();
         box("gsi_box").put("hotkey_bindings", c.stored);
         EXPECT_EQ(storage->getHotkeyBindings(), std::nullopt);
         EXPECT_EQ(reports().size(), c.reported ? 1 : 0) << c.stored.toVariant().toString().toStdString();
@@ -528,8 +532,7 @@ TEST_F(StorageServiceTest, HotkeyBindingsRoundTripAndBadTextIsReported)
 
 TEST_F(StorageServiceTest, StaticDataDiskCacheNeverThrows)
 {
-    StorageService::setInstanceForTesting(storage.get());
-    const StorageServiceStaticDataDiskCache cache;
+    const StorageServiceStaticDataDiskCache cache(*storage);
     EXPECT_EQ(cache.read("static_data:meta"), std::nullopt); // before initialize
     storage->initialize();
     cache.write("static_data:meta", R"({"v":1})");
@@ -539,5 +542,4 @@ TEST_F(StorageServiceTest, StaticDataDiskCacheNeverThrows)
     box("cache_box").setFailReads(true);
     EXPECT_NO_THROW(cache.write("static_data:meta", "x"));
     EXPECT_EQ(cache.read("static_data:meta"), std::nullopt);
-    StorageService::setInstanceForTesting(nullptr);
 }

@@ -1,56 +1,46 @@
-#include "core/services/storage_service.h"
 #include "core/services/telemetry_service.h"
-#include "temp_dir.h"
+#include "fake_services.h"
 
 #include <gtest/gtest.h>
 
 using namespace kestrevan;
 using namespace kestrevan::test;
 
-namespace {
-
-class TelemetryServiceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TelemetryService::instance().resetForTesting();
-        storage = std::make_unique<StorageService>(StorageService::Options{dir.path(), {}});
-        storage->initialize();
-        StorageService::setInstanceForTesting(storage.get());
-    }
-    void TearDown() override
-    {
-        StorageService::setInstanceForTesting(nullptr);
-        TelemetryService::instance().resetForTesting();
-    }
-
-    TempDir dir;
-    std::unique_ptr<StorageService> storage;
-    TelemetryService &telemetry = TelemetryService::instance();
-};
-
-} // namespace
-
-TEST_F(TelemetryServiceTest, InitializeReadsTheStoredChoiceOnce)
+TEST(TelemetryServiceTest, InitializeReadsTheStoredChoiceOnce)
 {
+    TelemetryService telemetry;
+    FakeConsent store;
     EXPECT_FALSE(telemetry.telemetryConsent());
-    storage->setTelemetrySelected(true);
-    telemetry.initialize();
+    store.stored = true;
+    telemetry.initialize(store);
     EXPECT_TRUE(telemetry.isInitialized());
     EXPECT_TRUE(telemetry.telemetryConsent());
 
     // Sign-out deletes the stored choice but leaves the flag; a second initialize reads nothing.
-    storage->clearTelemetrySelected();
-    telemetry.initialize();
+    store.stored = false;
+    telemetry.initialize(store);
     EXPECT_TRUE(telemetry.telemetryConsent());
 }
 
-TEST_F(TelemetryServiceTest, AnAnswerBeforeInitializeWins)
+TEST(TelemetryServiceTest, AnAnswerBeforeInitializeWins)
 {
-    storage->setTelemetrySelected(true);
+    TelemetryService telemetry;
+    FakeConsent store;
+    store.stored = true;
     telemetry.setEnabled(false);
-    telemetry.initialize();
+    telemetry.initialize(store);
     EXPECT_FALSE(telemetry.telemetryConsent());
     telemetry.setEnabled(true);
     EXPECT_TRUE(telemetry.telemetryConsent());
+}
+
+TEST(TelemetryServiceTest, AStoreThatCannotBeReadLeavesConsentOff)
+{
+    TelemetryService telemetry;
+    FakeConsent store;
+    store.stored = true;
+    store.storeFails = true;
+    EXPECT_ANY_THROW(telemetry.initialize(store));
+    EXPECT_FALSE(telemetry.telemetryConsent());
+    EXPECT_FALSE(telemetry.isInitialized());
 }

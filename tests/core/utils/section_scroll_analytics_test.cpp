@@ -1,7 +1,9 @@
 #include "core/services/analytics/system_facts.h"
 #include "core/services/analytics_service.h"
 #include "core/services/error_reports/diagnostic_http.h"
-#include "core/services/telemetry_service.h"
+#include "core/di/process_instance.h"
+#include "core/services/storage_service.h"
+#include "fake_services.h"
 #include "core/utils/section_scroll_analytics.h"
 #include "manual_clock.h"
 #include "wait.h"
@@ -264,19 +266,21 @@ public:
 
 TEST_F(SectionScrollTest, LogsToTheAnalyticsServiceByDefault)
 {
+    FakeConsent consent;
+    consent.consent = true;
+    RecordingErrorSink errors;
+    StorageService storage(errors); // never opened: the distinct id stays in memory
     AnalyticsService analytics(
+        consent, storage,
         AnalyticsService::Dependencies{std::make_shared<NoAnswerHttp>(), std::make_shared<StillFacts>()});
     analytics.init(QStringLiteral("token"));
-    AnalyticsService::setInstanceForTesting(&analytics);
-    TelemetryService::instance().setEnabled(true);
+    ProcessInstance<AnalyticsService>::Scope useAnalytics(analytics);
 
     SectionScrollAnalyticsHandler handler(QStringLiteral("s_gsetting"), {{QStringLiteral("overview"), &overview}});
     handler.attachTo(&context, &position);
     stopAt(100);
     EXPECT_TRUE(waitUntil([&] { return !analytics.eventHistory().isEmpty(); }));
     const auto history = analytics.eventHistory();
-    AnalyticsService::setInstanceForTesting(nullptr);
-    TelemetryService::instance().resetForTesting();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].name, "s_gsetting");
     EXPECT_EQ(history[0].properties.value("scroll_depth").toInt(), 10);

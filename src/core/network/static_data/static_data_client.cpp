@@ -63,11 +63,13 @@ bool isFetchableStaticDataUrl(const QUrl &url)
            (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
 }
 
-StaticDataClient::StaticDataClient(QString indexUrl, IndexParser indexParser, QObject *parent)
+StaticDataClient::StaticDataClient(QString indexUrl, IndexParser indexParser, const StaticDataDiskCache &disk,
+                                   const NetworkSinks &sinks, QObject *parent)
     : QObject(parent), m_indexUrl(std::move(indexUrl)), m_indexParser(std::move(indexParser)),
-      m_http(httpOptions())
+      m_http(httpOptions()), m_disk(disk)
 {
-    m_http.addInterceptor(std::make_shared<PerfInterceptor>());
+    if (sinks.perf)
+        m_http.addInterceptor(std::make_shared<PerfInterceptor>(*sinks.perf));
 }
 
 StaticDataClient::~StaticDataClient()

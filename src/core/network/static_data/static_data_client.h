@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/network/http_client.h"
+#include "core/network/network_sinks.h"
+#include "core/network/static_data/static_data_disk_cache.h"
 #include "core/network/static_data/static_data_lru.h"
 #include "core/network/static_data/static_data_pointer.h"
 #include "core/network/static_data/static_data_result.h"
-#include "core/services/storage_service.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,8 +26,8 @@ namespace kestrevan {
 bool isFetchableStaticDataUrl(const QUrl &url);
 
 // The fetching layer under the shared-data queries: the index document, kept in memory for a
-// short time, and dataset files, kept in a memory LRU and on disk (the store's feature cache,
-// under "static_data:" + the caller's cache key). Stale copies are revalidated by ETag; lifetimes
+// short time, and dataset files, kept in a memory LRU and on disk (the disk cache it is given,
+// the store's feature cache in the application, under "static_data:" + the caller's cache key). Stale copies are revalidated by ETag; lifetimes
 // come from Cache-Control; one request per URL is in flight at once and its callers share it.
 // It has an HTTP client of its own with request timing only: no identity headers, no key, no
 // retries. Expiries are wall-clock times on the project clock, since disk copies outlive the run.
@@ -47,7 +48,9 @@ public:
     static constexpr std::chrono::seconds kReceiveTimeout{20};
     static constexpr char kDiskKeyPrefix[] = "static_data:";
 
-    StaticDataClient(QString indexUrl, IndexParser indexParser, QObject *parent = nullptr);
+    // `disk` must outlive the client; requests are timed into `sinks.perf`.
+    StaticDataClient(QString indexUrl, IndexParser indexParser, const StaticDataDiskCache &disk,
+                     const NetworkSinks &sinks, QObject *parent = nullptr);
     ~StaticDataClient() override;
 
     QString indexUrl() const { return m_indexUrl; }
@@ -101,7 +104,7 @@ private:
     QString m_indexUrl;
     IndexParser m_indexParser;
     HttpClient m_http;
-    StorageServiceStaticDataDiskCache m_disk;
+    const StaticDataDiskCache &m_disk;
     StaticDataLru<Entry> m_memory{kMemoryCapacity};
     QHash<QString, std::shared_ptr<Pending<std::optional<QJsonValue>>>> m_inFlight;
     std::optional<Entry> m_indexEntry;

@@ -1,18 +1,15 @@
 #include "core/network/static_data/static_shared_data.h"
 
 #include "core/config/app_config.h"
+#include "core/di/process_instance.h"
 #include "core/network/static_data/shared_data_index.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <atomic>
-
 namespace kestrevan {
 
 namespace {
-
-std::atomic<StaticSharedData *> g_override{nullptr};
 
 constexpr char kSimilarSchema[] = "similar_heroes_v1";
 
@@ -25,8 +22,9 @@ void fail(const static_data_detail::Waiter<T> &waiter, const QString &message,
 
 } // namespace
 
-StaticSharedData::StaticSharedData(QString indexUrl, QObject *parent)
-    : QObject(parent), m_indexUrl(indexUrl), m_client(std::move(indexUrl), parseSharedDataIndex)
+StaticSharedData::StaticSharedData(QString indexUrl, const StaticDataDiskCache &disk, const NetworkSinks &sinks,
+                                   QObject *parent)
+    : QObject(parent), m_indexUrl(indexUrl), m_client(std::move(indexUrl), parseSharedDataIndex, disk, sinks)
 {
 }
 
@@ -39,16 +37,7 @@ QString StaticSharedData::defaultIndexUrl()
 
 StaticSharedData &StaticSharedData::instance()
 {
-    if (StaticSharedData *reader = g_override.load(std::memory_order_acquire))
-        return *reader;
-    static StaticSharedData *reader =
-        new StaticSharedData(defaultIndexUrl()); // lives until the process exits
-    return *reader;
-}
-
-void StaticSharedData::setInstanceForTesting(StaticSharedData *reader)
-{
-    g_override.store(reader, std::memory_order_release);
+    return ProcessInstance<StaticSharedData>::get();
 }
 
 QString StaticSharedData::checkedRole(const QString &role)

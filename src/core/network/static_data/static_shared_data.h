@@ -24,17 +24,16 @@ class StaticSharedData final : public QObject {
     Q_OBJECT
 
 public:
-    // `indexUrl`: where the index document lives; the process-wide instance uses
-    // defaultIndexUrl().
-    explicit StaticSharedData(QString indexUrl, QObject *parent = nullptr);
+    // `indexUrl`: where the index document lives; the process's reader uses defaultIndexUrl().
+    // `disk` must outlive the reader.
+    StaticSharedData(QString indexUrl, const StaticDataDiskCache &disk, const NetworkSinks &sinks,
+                     QObject *parent = nullptr);
     ~StaticSharedData() override;
 
     // The static content host's index document.
     static QString defaultIndexUrl();
-    // Created on first use; lives until the process exits.
+    // The one start-up created.
     static StaticSharedData &instance();
-    // Test hook: `reader` (not owned) becomes the instance; nullptr restores the real one.
-    static void setInstanceForTesting(StaticSharedData *reader);
 
     QString indexUrl() const { return m_indexUrl; }
     StaticDataClient &client() { return m_client; }

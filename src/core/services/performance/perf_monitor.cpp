@@ -1,5 +1,7 @@
 #include "core/services/performance/perf_monitor.h"
 
+#include "core/di/process_instance.h"
+
 #include "core/services/coach/coach_persisted_state.h"
 #include "core/services/performance/perf_frame_source.h"
 #include "core/services/performance/perf_math.h"
@@ -17,8 +19,6 @@ namespace kestrevan {
 
 namespace {
 
-std::atomic<PerfMonitor *> g_override{nullptr};
-std::atomic<PerfMonitor *> g_created{nullptr};
 
 // The monitor drops its own failures; debug builds say so on the console.
 void dropped(const char *where)
@@ -69,26 +69,7 @@ PerfMonitor::~PerfMonitor()
 
 PerfMonitor &PerfMonitor::instance()
 {
-    if (PerfMonitor * override = g_override.load(std::memory_order_acquire))
-        return *override;
-    static PerfMonitor *monitor = [] {
-        auto *created = new PerfMonitor; // lives until the process exits
-        g_created.store(created, std::memory_order_release);
-        return created;
-    }();
-    return *monitor;
-}
-
-PerfMonitor *PerfMonitor::instanceIfCreated()
-{
-    if (PerfMonitor * override = g_override.load(std::memory_order_acquire))
-        return override;
-    return g_created.load(std::memory_order_acquire);
-}
-
-void PerfMonitor::setInstanceForTesting(PerfMonitor *monitor)
-{
-    g_override.store(monitor, std::memory_order_release);
+    return ProcessInstance<PerfMonitor>::get();
 }
 
 qint64 PerfMonitor::nowMs() const

@@ -7,6 +7,7 @@
 #include "core/services/performance/insertion_ordered_map.h"
 #include "core/services/performance/operation_stats.h"
 #include "core/services/performance/perf_alert.h"
+#include "core/services/performance/perf_recorder.h"
 #include "core/services/performance/perf_snapshot.h"
 #include "core/services/performance/perf_types.h"
 #include "core/services/performance/perf_value_map.h"
@@ -134,7 +135,7 @@ struct PerfMonitorState {
 // processes in bounded structures, raises alerts, and once a minute writes a summary to the
 // session log and the diagnostic sink. It never throws into its callers; everything runs on the
 // UI thread.
-class PerfMonitor final : public QObject {
+class PerfMonitor final : public QObject, public PerfRecorder {
     Q_OBJECT
 
 public:
@@ -177,13 +178,8 @@ public:
     explicit PerfMonitor(Options options);
     ~PerfMonitor() override;
 
-    // Created on first use (the first start-up mark), never freed.
+    // The one start-up created.
     static PerfMonitor &instance();
-    // The instance when one exists already (a test's, or the one made at start-up); never creates
-    // one, so a reader does not start the monitor's clock at a random moment.
-    static PerfMonitor *instanceIfCreated();
-    // Test hook: `monitor` (not owned) becomes the instance; nullptr restores the real one.
-    static void setInstanceForTesting(PerfMonitor *monitor);
 
     // --- hooks and wiring ---
     void setDiagnosticSink(DiagnosticSink sink) { m_diagnosticSink = std::move(sink); }
@@ -207,8 +203,8 @@ public:
     void reset();
 
     // --- reports from the rest of the application ---
-    void mark(const QString &name);
-    void recordOperation(const QString &name, double ms, bool failed = false);
+    void mark(const QString &name) override;
+    void recordOperation(const QString &name, double ms, bool failed = false) override;
     void setCoachState(const std::optional<QString> &state);
     void setCoachReady(bool ready, const std::optional<QString> &lifecycleName);
     void setCoachVersion(const std::optional<QString> &version);

@@ -123,15 +123,9 @@ QString legacyCredentialMigrationName(LegacyCredentialMigration outcome)
     return QStringLiteral("unknown");
 }
 
-AuthLocalDataSource::AuthLocalDataSource(std::shared_ptr<const SecureCredentialStore> store,
-                                         StorageService *storage)
-    : m_store(store ? std::move(store) : std::make_shared<KeychainCredentialStore>()), m_storage(storage)
+AuthLocalDataSource::AuthLocalDataSource(StorageService &storage, std::shared_ptr<const SecureCredentialStore> store)
+    : m_storage(storage), m_store(store ? std::move(store) : std::make_shared<KeychainCredentialStore>())
 {
-}
-
-StorageService &AuthLocalDataSource::storage() const
-{
-    return m_storage ? *m_storage : StorageService::instance();
 }
 
 void AuthLocalDataSource::readEntry(const QString &key, QObject *context, ValueDone done) const
@@ -158,7 +152,7 @@ void AuthLocalDataSource::getFirebaseToken(QObject *context, ValueDone done) con
 
 void AuthLocalDataSource::getSteamId(QObject *context, ValueDone done) const
 {
-    StorageService *storage = &this->storage();
+    StorageService *storage = &m_storage;
     readEntry(kSteamId, context, [storage, done = std::move(done)](const std::optional<QString> &value) {
         if (value)
             return done(value);
@@ -175,7 +169,7 @@ void AuthLocalDataSource::getSteamId(QObject *context, ValueDone done) const
 
 void AuthLocalDataSource::getFirebaseUidFromLocalStore(QObject *context, ValueDone done) const
 {
-    StorageService *storage = &this->storage();
+    StorageService *storage = &m_storage;
     later(context, [storage, done = std::move(done)] {
         std::optional<QString> uid;
         try {
@@ -198,7 +192,7 @@ void AuthLocalDataSource::saveSession(const QString &apiKey, const std::optional
     else
         steps.append({false, kFirebaseToken, {}}); // no token of an earlier sign-in survives
 
-    StorageService *storage = &this->storage();
+    StorageService *storage = &m_storage;
     const Store store = m_store;
     const Operation operation(context);
     runSteps(store, steps, operation.guard(),
@@ -222,7 +216,7 @@ void AuthLocalDataSource::saveSession(const QString &apiKey, const std::optional
 
 void AuthLocalDataSource::clear(QObject *context, Done done) const
 {
-    StorageService *storage = &this->storage();
+    StorageService *storage = &m_storage;
     const Operation operation(context);
     deleteAll(m_store, operation.guard(), [storage, operation, done] {
         std::exception_ptr error;
@@ -238,7 +232,7 @@ void AuthLocalDataSource::clear(QObject *context, Done done) const
 void AuthLocalDataSource::migrateLegacyLocalStoreCredentials(QObject *context, MigrationDone done) const
 {
     using Outcome = LegacyCredentialMigration;
-    StorageService *storage = &this->storage();
+    StorageService *storage = &m_storage;
     const Store store = m_store;
     const Operation operation(context);
     QObject *guard = operation.guard();

@@ -47,9 +47,9 @@ public:
     static constexpr char kApiKeyKey[] = "api_key";
     static constexpr char kFirebaseTokenKey[] = "firebase_token";
 
-    // `store` defaults to the system keychain, `storage` (not owned) to the process-wide store.
-    explicit AuthLocalDataSource(std::shared_ptr<const SecureCredentialStore> store = nullptr,
-                                 StorageService *storage = nullptr);
+    // `storage` must outlive the datasource; `store` defaults to the system keychain.
+    explicit AuthLocalDataSource(StorageService &storage,
+                                 std::shared_ptr<const SecureCredentialStore> store = nullptr);
 
     // The keychain entry, or nothing when it is absent, empty or unreadable. Never fails.
     void getApiKey(QObject *context, ValueDone done) const;
@@ -73,11 +73,10 @@ public:
     void migrateLegacyLocalStoreCredentials(QObject *context, MigrationDone done) const;
 
 private:
-    StorageService &storage() const;
     void readEntry(const QString &key, QObject *context, ValueDone done) const;
 
+    StorageService &m_storage;
     std::shared_ptr<const SecureCredentialStore> m_store;
-    StorageService *m_storage;
 };
 
 } // namespace kestrevan

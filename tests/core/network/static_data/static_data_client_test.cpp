@@ -29,10 +29,13 @@ protected:
 
     std::unique_ptr<StaticDataClient> makeClient()
     {
-        return std::make_unique<StaticDataClient>(url("/v1/index.json"), [this](const QJsonValue &document) {
-            ++parses;
-            return parseSharedDataIndex(document);
-        });
+        return std::make_unique<StaticDataClient>(
+            url("/v1/index.json"),
+            [this](const QJsonValue &document) {
+                ++parses;
+                return parseSharedDataIndex(document);
+            },
+            disk, sinks());
     }
 
     // One getJson call, run to its end.
@@ -96,10 +99,9 @@ TEST_F(StaticDataClientTest, RequestsAreTimedCarryNoIdentityAndAreNotRetried)
     for (const QByteArray name :
          {"X-API-Key", "X-Kestrevan-Client", "X-Kestrevan-App-Version", "If-None-Match"})
         EXPECT_FALSE(request.hasHeader(name)) << name.constData();
-    const OperationStats *timed = monitor.state().operations.find("http GET /d.json");
-    ASSERT_NE(timed, nullptr);
-    EXPECT_EQ(timed->count(), 1);
-    EXPECT_EQ(timed->failures(), 1);
+    const auto timed = perf.named("http GET /d.json");
+    ASSERT_EQ(timed.size(), 1);
+    EXPECT_TRUE(timed[0].failed);
 }
 
 TEST_F(StaticDataClientTest, AFreshDiskCopyIsUsedAndAnExpiredOneIsRevalidated)

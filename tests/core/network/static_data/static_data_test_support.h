@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/network/network_sinks.h"
+#include "core/network/static_data/static_data_disk_cache.h"
 #include "core/network/static_data/static_data_result.h"
-#include "core/services/performance/perf_monitor.h"
 #include "core/services/storage_service.h"
+#include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
@@ -45,25 +47,35 @@ template <typename T> bool settle(const Got<T> &got)
     return waitUntil([&] { return got.arrived(); });
 }
 
-// A manual clock, a performance monitor of its own (requests are timed into it), a real store in a temporary
-// folder (the disk cache goes through it) and a loopback server that plays the static content host.
+// The fixture's current store as the disk cache, so a test may swap the store under a client.
+class FixtureDiskCache final : public StaticDataDiskCache {
+public:
+    explicit FixtureDiskCache(const std::unique_ptr<StorageService> &storage) : m_storage(storage) {}
+    std::optional<QString> read(const QString &key) const noexcept override
+    {
+        return StorageServiceStaticDataDiskCache(*m_storage).read(key);
+    }
+    void write(const QString &key, const QString &text) const noexcept override
+    {
+        StorageServiceStaticDataDiskCache(*m_storage).write(key, text);
+    }
+
+private:
+    const std::unique_ptr<StorageService> &m_storage;
+};
+
+// A manual clock, a recorder the requests are timed into, a real store in a temporary folder (the
+// disk cache goes through it) and a loopback server that plays the static content host.
 class StaticDataFixture : public ::testing::Test {
 protected:
-    StaticDataFixture() : clockOverride(clock), monitor(PerfMonitor::Options{&clock, {}, {}, {}, 4})
+    StaticDataFixture() : clockOverride(clock)
     {
-        PerfMonitor::setInstanceForTesting(&monitor);
         StorageService::Options options;
         options.directory = dir.path();
-        storage = std::make_unique<StorageService>(options);
+        storage = std::make_unique<StorageService>(errors, options);
         storage->initialize();
-        StorageService::setInstanceForTesting(storage.get());
         server = std::make_unique<LoopbackHttpServer>();
         EXPECT_TRUE(server->listen());
-    }
-    ~StaticDataFixture() override
-    {
-        StorageService::setInstanceForTesting(nullptr);
-        PerfMonitor::setInstanceForTesting(nullptr);
     }
 
     // Swaps the store for one whose boxes live in memory: for tests that write many copies and
@@ -75,12 +87,12 @@ protected:
         options.openBox = [](const QString &, const QString &name) {
             return std::make_unique<InMemoryKeyValueBox>(name);
         };
-        StorageService::setInstanceForTesting(nullptr);
         storage.reset();
-        storage = std::make_unique<StorageService>(options);
+        storage = std::make_unique<StorageService>(errors, options);
         storage->initialize();
-        StorageService::setInstanceForTesting(storage.get());
     }
+
+    NetworkSinks sinks() { return NetworkSinks{&perf, {}}; }
 
     QString url(const QString &path) const { return server->url(path).toString(); }
     std::optional<QJsonObject> diskRecord(const QString &cacheKey) const
@@ -93,9 +105,11 @@ protected:
 
     ManualClock clock;
     ScopedClockOverride clockOverride;
-    PerfMonitor monitor;
+    RecordingPerfRecorder perf;
+    RecordingErrorSink errors;
     TempDir dir;
     std::unique_ptr<StorageService> storage;
+    FixtureDiskCache disk{storage};
     std::unique_ptr<LoopbackHttpServer> server;
 };
 

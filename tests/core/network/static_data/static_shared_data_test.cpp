@@ -38,7 +38,7 @@ protected:
     StaticSharedDataTest()
     {
         server->route("GET", kIndexPath, jsonResponse(kIndex, "\"idx\""));
-        reader = std::make_unique<StaticSharedData>(url(kIndexPath));
+        reader = std::make_unique<StaticSharedData>(url(kIndexPath), disk, sinks());
     }
 
     template <typename T, typename Call> Got<T> run(Call call)
@@ -78,8 +78,6 @@ TEST(StaticSharedDataInstance, ReadsTheIndexFromTheStaticContentHost)
     EXPECT_EQ(StaticSharedData::defaultIndexUrl(), QStringLiteral("https://") +
                                                        QString::fromUtf8(config::kDefaultStaticContentHost) +
                                                        "/shared-data/v1/index.json");
-    EXPECT_EQ(StaticSharedData::instance().indexUrl(), StaticSharedData::defaultIndexUrl());
-    EXPECT_EQ(&StaticSharedData::instance(), &StaticSharedData::instance());
 }
 
 TEST_F(StaticSharedDataTest, BenchmarkReadsTheBucketOfTheMatchLength)
@@ -289,7 +287,7 @@ TEST_F(StaticSharedDataTest, AnUnusableIndexFailsEveryQuery)
     for (const auto &c : indexes) {
         SCOPED_TRACE(c.name);
         server->route("GET", kIndexPath, c.index);
-        reader = std::make_unique<StaticSharedData>(url(kIndexPath));
+        reader = std::make_unique<StaticSharedData>(url(kIndexPath), disk, sinks());
         for (const QString &error : {benchmark(2220, 1, "herald", "carry").error(), meta(10, "carry").error(),
                                      similar("carry").error(), tryNext("carry").error()})
             EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.error))) << error.toStdString();

@@ -3,6 +3,7 @@
 #include "data/datasources/local/auth_local_datasource.h"
 #include "data/datasources/local/keychain_credential_store.h"
 #include "in_memory_key_value_box.h"
+#include "fake_services.h"
 #include "in_memory_secure_storage.h"
 #include "platform/platform_registry.h"
 #include "temp_dir.h"
@@ -66,7 +67,7 @@ protected:
             boxes[name] = box.get();
             return box;
         };
-        storage = std::make_unique<StorageService>(options);
+        storage = std::make_unique<StorageService>(errors, options);
         storage->initialize();
         g_messages = &messages;
         previousHandler = qInstallMessageHandler(captureMessage);
@@ -81,8 +82,7 @@ protected:
 
     AuthLocalDataSource source(std::shared_ptr<const SecureCredentialStore> store = nullptr)
     {
-        return AuthLocalDataSource(store ? store : std::make_shared<KeychainCredentialStore>(&keychain),
-                                   storage.get());
+        return AuthLocalDataSource(*storage, store ? store : std::make_shared<KeychainCredentialStore>(&keychain));
     }
     InMemoryKeyValueBox &authBox() { return *boxes.at("auth_box"); }
 
@@ -113,6 +113,7 @@ protected:
 
     TempDir dir;
     std::map<QString, InMemoryKeyValueBox *> boxes;
+    RecordingErrorSink errors;
     std::unique_ptr<StorageService> storage;
     InMemorySecureStorage keychain;
     QObject context;
@@ -202,7 +203,6 @@ TEST_F(AuthLocalDataSourceTest, AFailedMetadataWriteComesBackAsThrown)
     authBox().setFailWrites(true);
     const std::exception_ptr error = saveSession(source(), std::nullopt);
     EXPECT_THROW(std::rethrow_exception(error), InjectedFailure);
-    SentryService::instance().clearForTesting();
 }
 
 TEST_F(AuthLocalDataSourceTest, ClearDeletesEveryEntryEvenWhenOneDeleteFails)
@@ -328,7 +328,6 @@ TEST_F(AuthLocalDataSourceTest, AFailedPurgeComesBackWithTheOutcome)
     const auto result = migrate(source());
     EXPECT_EQ(result.outcome, LegacyCredentialMigration::moved);
     EXPECT_THROW(std::rethrow_exception(result.error), InjectedFailure);
-    SentryService::instance().clearForTesting();
 }
 
 TEST_F(AuthLocalDataSourceTest, ASignInOutlivesItsCallerButDoesNotAnswerIt)
@@ -349,7 +348,7 @@ TEST_F(AuthLocalDataSourceTest, ASignInOutlivesItsCallerButDoesNotAnswerIt)
 TEST_F(AuthLocalDataSourceTest, WithoutAKeychainServiceSignInFailsCleanly)
 {
     platform::PlatformRegistry::instance().clear();
-    const std::exception_ptr error = saveSession(AuthLocalDataSource(nullptr, storage.get()), QString("ft"));
+    const std::exception_ptr error = saveSession(AuthLocalDataSource(*storage), QString("ft"));
     EXPECT_THROW(std::rethrow_exception(error), SecureStorageUnavailableException);
     EXPECT_TRUE(authBox().keys().isEmpty());
 }
