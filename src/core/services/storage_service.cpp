@@ -108,7 +108,8 @@ std::unique_ptr<KeyValueBox> StorageService::openBoxFile(const QString &director
 
 void StorageService::report(const Operation &operation, const QString &error, const QString &key) const
 {
-    // The trace starts in the public operation, below this function and the guarded accessors.
+    // The trace starts in the public operation: this function and the helpers between it and the
+    // operation (all named guarded...) are left out.
     static const QStringList helpers{QStringLiteral("kestrevan::StorageService::report"),
                                      QStringLiteral("kestrevan::StorageService::guarded")};
     SentryService::instance().recordError(error, currentStackTrace(helpers), failureReason(operation));
@@ -122,6 +123,7 @@ template <typename Result>
 Result StorageService::guarded(const Operation &operation, const QString &key, Result fallback,
                                const std::type_identity_t<std::function<Result()>> &work) const
 {
+    Q_ASSERT_X(operation.name, "StorageService", "a row used through an operation it does not have");
     if (!m_initialized)
         return fallback;
     if (operation.onFailure == OnFailure::Unhandled)

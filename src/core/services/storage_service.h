@@ -25,7 +25,8 @@ template <Kind K> struct Setting;
 // `cache_box`, three boxes handed out whole, and the single-instance lock. Before initialize()
 // has finished every getter returns its default and every setter does nothing. Storage failures
 // are reported as "Local Storage Error - StorageService.<operation>" and then rethrown, swallowed
-// or turned into the default, operation by operation.
+// or turned into the default, operation by operation: the settings rows and the failure table
+// are in storage_settings.h.
 class StorageService {
 public:
     // Opens the box `name` with `directory` as the store's home. Throws when it cannot.
