@@ -9,67 +9,26 @@
 #include "core/services/file_key_value_box.h"
 #include "core/services/storage_lock.h"
 #include "core/services/storage_paths.h"
+#include "core/services/storage_settings.h"
 #include "core/utils/clock.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace kestrevan {
 
+using namespace storage;
+
 namespace {
 
-// gsi_box
-const QString kAutoHide = QStringLiteral("auto_hide_during_matches");
-const QString kCoachInBotLobbies = QStringLiteral("coach_in_bot_lobbies");
-const QString kMatchLogAutoUpload = QStringLiteral("match_log_auto_upload");
-const QString kGsiAuthToken = QStringLiteral("gsi_auth_token");
-const QString kGsiConfigured = QStringLiteral("gsi_configured");
-const QString kGsiConfigPath = QStringLiteral("gsi_config_path");
-const QString kDotaInstallPath = QStringLiteral("dota_install_path");
-const QString kGsiSetupDate = QStringLiteral("gsi_setup_date");
-const QString kUiScale = QStringLiteral("ui_scale");
-const QString kHotkeyBindings = QStringLiteral("hotkey_bindings");
-// cache_box
-const QString kTourCompleted = QStringLiteral("welcome_tour_completed");
-const QString kTourMode = QStringLiteral("welcome_tour_mode");
-const QString kTourPaused = QStringLiteral("welcome_tour_paused_at_session_end");
-const QString kTourSessionEndSeen = QStringLiteral("welcome_tour_session_end_seen");
-const QString kDistinctId = QStringLiteral("posthog_distinct_id");
-const QString kVolume = QStringLiteral("kestro_volume");
-// eula_box
-const QString kTelemetrySelected = QStringLiteral("telemetry_selected");
-const QString kEulaAcceptedPrefix = QStringLiteral("eula_accepted_");
-const QString kSignupCompletePrefix = QStringLiteral("signup_complete_");
-// auth_box
-const QString kSteamId = QStringLiteral("steam_id");
-const QString kFirebaseUid = QStringLiteral("firebase_uid");
-const QString kLegacyApiKey = QStringLiteral("api_key");
-const QString kLegacyFirebaseToken = QStringLiteral("firebase_token");
-
-bool isTrue(const std::optional<QJsonValue> &value)
+// A row's value read without its operation's rules, for a step inside a larger operation.
+template <Kind K>
+std::optional<typename Codec<K>::Stored> stored(const KeyValueBox &box, const Setting<K> &row)
 {
-    return value && value->isBool() && value->toBool();
-}
-
-std::optional<bool> asBool(const std::optional<QJsonValue> &value)
-{
-    return value && value->isBool() ? std::optional<bool>(value->toBool()) : std::nullopt;
-}
-
-std::optional<QString> asText(const std::optional<QJsonValue> &value)
-{
-    return value && value->isString() ? std::optional<QString>(value->toString()) : std::nullopt;
-}
-
-std::optional<QString> asNonEmptyText(const std::optional<QJsonValue> &value)
-{
-    auto text = asText(value);
-    return text && !text->isEmpty() ? text : std::nullopt;
+    return Codec<K>::decode(box.get(row.keyFor({})));
 }
 
 } // namespace
@@ -84,21 +43,6 @@ StorageService::~StorageService() = default;
 StorageService &StorageService::instance()
 {
     return ProcessInstance<StorageService>::get();
-}
-
-std::unique_ptr<KeyValueBox> StorageService::openBox(const QString &directory, const QString &name) const
-{
-    if (m_options.openBox)
-        return m_options.openBox(directory, name);
-    auto box = FileKeyValueBox::open(directory, name);
-    if (const auto aside = box->recoveredFrom()) {
-        const QString message = QStringLiteral("unreadable box file %1 was moved to %2; the box starts empty")
-                                    .arg(box->filePath(), *aside);
-        qWarning().noquote() << "[StorageService]" << message;
-        m_errors.recordError(message, currentStackTrace(),
-                             QStringLiteral("Local Storage Error - StorageService.initialize"));
-    }
-    return box;
 }
 
 void StorageService::initialize()
@@ -117,13 +61,17 @@ void StorageService::initialize()
     if (!m_lock)
         m_lock = SingleInstanceLock::acquire(directory);
 
-    auto gsi = openBox(directory, QString::fromLatin1(kGsiBox));
-    auto cache = openBox(directory, QString::fromLatin1(kCacheBox));
-    auto eula = openBox(directory, QString::fromLatin1(kEulaBox));
-    auto auth = openBox(directory, QString::fromLatin1(kAuthBox));
-    auto coachUpdater = openBox(directory, QString::fromLatin1(kCoachUpdaterBox));
-    auto updateGuard = openBox(directory, QString::fromLatin1(kUpdateGuardBox));
-    auto updateSettings = openBox(directory, QString::fromLatin1(kUpdateSettingsBox));
+    const BoxOpener open =
+        m_options.openBox
+            ? m_options.openBox
+            : BoxOpener([this](const QString &dir, const QString &name) { return openBoxFile(dir, name); });
+    auto gsi = open(directory, QString::fromLatin1(kGsiBox));
+    auto cache = open(directory, QString::fromLatin1(kCacheBox));
+    auto eula = open(directory, QString::fromLatin1(kEulaBox));
+    auto auth = open(directory, QString::fromLatin1(kAuthBox));
+    auto coachUpdater = open(directory, QString::fromLatin1(kCoachUpdaterBox));
+    auto updateGuard = open(directory, QString::fromLatin1(kUpdateGuardBox));
+    auto updateSettings = open(directory, QString::fromLatin1(kUpdateSettingsBox));
 
     m_directory = directory;
     m_gsiBox = std::move(gsi);
@@ -136,356 +84,319 @@ void StorageService::initialize()
     m_initialized = true;
 }
 
+std::unique_ptr<KeyValueBox> StorageService::openBoxFile(const QString &directory, const QString &name) const
+{
+    auto box = FileKeyValueBox::open(directory, name);
+    if (const auto aside = box->recoveredFrom()) {
+        const QString message = QStringLiteral("unreadable box file %1 was moved to %2; the box starts empty")
+                                    .arg(box->filePath(), *aside);
+        qWarning().noquote() << "[StorageService]" << message;
+        report(operation("initialize"), message, {});
+    }
+    return box;
+}
+
 // --- failure handling ---------------------------------------------------------------------------
 
-void StorageService::report(const char *operation, const std::exception_ptr &error,
-                            const std::optional<QString> &cacheKey) const
+void StorageService::report(const Operation &operation, const QString &error, const QString &key) const
 {
-    const QString reason = QStringLiteral("Local Storage Error - StorageService.") + QLatin1String(operation);
-    const QString text = errorText(error);
-    qWarning().noquote() << "[StorageService]" << operation << "failed:" << text;
-    m_errors.recordError(text, currentStackTrace({QStringLiteral("kestrevan::StorageService::report")}), reason);
-    if (cacheKey)
-        m_errors.setCustomKey(QStringLiteral("cache_key"), *cacheKey);
+    // The trace starts in the public operation: this function and the helpers between it and the
+    // operation (all named guarded...) are left out.
+    static const QStringList helpers{QStringLiteral("kestrevan::StorageService::report"),
+                                     QStringLiteral("kestrevan::StorageService::guarded")};
+    m_errors.recordError(error, currentStackTrace(helpers), failureReason(operation));
+    if (operation.reportsCacheKey)
+        m_errors.setCustomKey(QStringLiteral("cache_key"), key);
 }
 
-void StorageService::reportAndRethrow(const char *operation, const std::function<void()> &work,
-                                      const std::optional<QString> &cacheKey)
+// `work` is a std::function so that this frame has a name in the reported stack trace (an
+// instantiation over a lambda of a non-template function would not) and can be skipped there.
+template <typename Result>
+Result StorageService::guarded(const Operation &operation, const QString &key, Result fallback,
+                               const std::type_identity_t<std::function<Result()>> &work) const
 {
+    Q_ASSERT_X(operation.name, "StorageService", "a row used through an operation it does not have");
+    if (!m_initialized)
+        return fallback;
+    if (operation.onFailure == OnFailure::Unhandled)
+        return work();
     try {
-        work();
+        return work();
     } catch (...) {
-        report(operation, std::current_exception(), cacheKey);
-        throw;
+        if (operation.onFailure == OnFailure::Default)
+            return fallback;
+        const QString error = errorText(std::current_exception());
+        qWarning().noquote() << "[StorageService]" << operation.name << "failed:" << error;
+        report(operation, error, key);
+        if (operation.onFailure == OnFailure::ReportRethrow)
+            throw;
+        return fallback;
     }
 }
 
-bool StorageService::reportAndContinue(const char *operation, const std::function<void()> &work,
-                                       const std::optional<QString> &cacheKey)
+template <Kind K> auto StorageService::guardedRead(const Setting<K> &row, const QString &keySuffix) const
 {
-    try {
-        work();
+    const QString key = row.keyFor(keySuffix);
+    return guarded(row.read, key, ValueOf<K>(row.fallback), [&]() -> ValueOf<K> {
+        if (auto value = Codec<K>::decode(box(row.box).get(key)))
+            return *value;
+        return ValueOf<K>(row.fallback);
+    });
+}
+
+template <Kind K, typename Value>
+bool StorageService::guardedWrite(const Setting<K> &row, const Value &value, const QString &keySuffix)
+{
+    const QString key = row.keyFor(keySuffix);
+    return guarded(row.write, key, false, [&] {
+        box(row.box).put(key, Codec<K>::encode(value));
         return true;
-    } catch (...) {
-        report(operation, std::current_exception(), cacheKey);
-        return false;
+    });
+}
+
+template <Kind K> bool StorageService::guardedRemove(const Setting<K> &row, const QString &keySuffix)
+{
+    const QString key = row.keyFor(keySuffix);
+    return guarded(row.remove, key, false, [&] {
+        box(row.box).remove({key});
+        return true;
+    });
+}
+
+KeyValueBox &StorageService::box(Box box) const
+{
+    switch (box) {
+    case Box::Gsi:
+        return *m_gsiBox;
+    case Box::Cache:
+        return *m_cacheBox;
+    case Box::Eula:
+        return *m_eulaBox;
+    case Box::Auth:
+        return *m_authBox;
     }
+    throw std::logic_error("StorageService: unknown box");
 }
 
 // --- gsi_box ------------------------------------------------------------------------------------
 
 bool StorageService::autoHideDuringMatches() const
 {
-    if (!m_initialized)
-        return true;
-    try {
-        return asBool(m_gsiBox->get(kAutoHide)).value_or(true);
-    } catch (...) {
-        return true;
-    }
+    return guardedRead(kAutoHideDuringMatches);
 }
-
 void StorageService::setAutoHideDuringMatches(bool value)
 {
-    if (m_initialized)
-        reportAndRethrow("setAutoHideDuringMatches", [&] { m_gsiBox->put(kAutoHide, value); });
+    guardedWrite(kAutoHideDuringMatches, value);
 }
-
 bool StorageService::coachInBotLobbies() const
 {
-    if (!m_initialized)
-        return false;
-    try {
-        return asBool(m_gsiBox->get(kCoachInBotLobbies)).value_or(false);
-    } catch (...) {
-        return false;
-    }
+    return guardedRead(kCoachInBotLobbies);
 }
-
 void StorageService::setCoachInBotLobbies(bool value)
 {
-    if (m_initialized)
-        reportAndRethrow("setCoachInBotLobbies", [&] { m_gsiBox->put(kCoachInBotLobbies, value); });
+    guardedWrite(kCoachInBotLobbies, value);
 }
-
 bool StorageService::matchLogAutoUpload() const
 {
-    if (!m_initialized)
-        return true;
-    try {
-        return asBool(m_gsiBox->get(kMatchLogAutoUpload)).value_or(true);
-    } catch (...) {
-        return true;
-    }
+    return guardedRead(kMatchLogAutoUpload);
 }
-
 void StorageService::setMatchLogAutoUpload(bool value)
 {
-    if (m_initialized)
-        reportAndRethrow("setMatchLogAutoUpload", [&] { m_gsiBox->put(kMatchLogAutoUpload, value); });
+    guardedWrite(kMatchLogAutoUpload, value);
 }
-
 void StorageService::clearMatchLogAutoUpload()
 {
-    if (m_initialized)
-        reportAndContinue("clearMatchLogAutoUpload", [&] { m_gsiBox->remove({kMatchLogAutoUpload}); });
+    guardedRemove(kMatchLogAutoUpload);
 }
 
 std::optional<QString> StorageService::gsiAuthToken() const
 {
-    return m_initialized ? asNonEmptyText(m_gsiBox->get(kGsiAuthToken)) : std::nullopt;
+    return guardedRead(kGsiAuthToken);
 }
-
 bool StorageService::setGsiAuthToken(const QString &token)
 {
-    return m_initialized &&
-           reportAndContinue("setGsiAuthToken", [&] { m_gsiBox->put(kGsiAuthToken, token); });
+    return guardedWrite(kGsiAuthToken, token);
 }
 
 bool StorageService::isGsiConfigured() const
 {
-    if (!m_initialized || !isTrue(m_gsiBox->get(kGsiConfigured)))
-        return false;
-    const auto path = asNonEmptyText(m_gsiBox->get(kGsiConfigPath));
-    return path && QFileInfo::exists(*path);
+    return guarded(operation("isGsiConfigured"), {}, false, [&] {
+        const KeyValueBox &gsi = box(Box::Gsi);
+        if (!stored(gsi, kGsiConfigured).value_or(false))
+            return false;
+        const auto path = stored(gsi, kGsiConfigPath);
+        return path && !path->isEmpty() && QFileInfo::exists(*path);
+    });
 }
 
 void StorageService::markGsiConfigured(const QString &configPath, const QString &installPath)
 {
-    if (!m_initialized)
-        return;
-    reportAndRethrow("markGsiConfigured", [&] {
-        m_gsiBox->put(kGsiConfigured, true);
-        m_gsiBox->put(kDotaInstallPath, installPath);
-        m_gsiBox->put(kGsiConfigPath, configPath);
-        m_gsiBox->put(kGsiSetupDate, localIsoTimestamp(Clock::instance().wallNow()));
-    });
+    // All four rows are written by markGsiConfigured, so the first failure stops the rest.
+    guardedWrite(kGsiConfigured, true);
+    guardedWrite(kDotaInstallPath, installPath);
+    guardedWrite(kGsiConfigPath, configPath);
+    guardedWrite(kGsiSetupDate, localIsoTimestamp(Clock::instance().wallNow()));
 }
 
 std::optional<QString> StorageService::gsiConfigPath() const
 {
-    return m_initialized ? asText(m_gsiBox->get(kGsiConfigPath)) : std::nullopt;
+    return guardedRead(kGsiConfigPath);
 }
-
 std::optional<QString> StorageService::dotaInstallPath() const
 {
-    return m_initialized ? asText(m_gsiBox->get(kDotaInstallPath)) : std::nullopt;
+    return guardedRead(kDotaInstallPath);
 }
-
 std::optional<QString> StorageService::getGsiSetupDate() const
 {
-    return m_initialized ? asText(m_gsiBox->get(kGsiSetupDate)) : std::nullopt;
+    return guardedRead(kGsiSetupDate);
 }
 
 std::optional<double> StorageService::uiScale() const
 {
-    if (!m_initialized)
-        return std::nullopt;
-    try {
-        const auto value = m_gsiBox->get(kUiScale);
-        if (!value || !value->isDouble())
-            return std::nullopt;
-        const double scale = value->toDouble();
-        return std::isfinite(scale) && scale > 0 ? std::optional<double>(scale) : std::nullopt;
-    } catch (...) {
-        return std::nullopt;
-    }
+    return guardedRead(kUiScale);
 }
 
 void StorageService::setUiScale(std::optional<double> scale)
 {
-    if (!m_initialized)
-        return;
-    reportAndRethrow("setUiScale", [&] {
-        if (scale)
-            m_gsiBox->put(kUiScale, *scale);
-        else
-            m_gsiBox->remove({kUiScale});
-    });
+    if (scale)
+        guardedWrite(kUiScale, *scale);
+    else
+        guardedRemove(kUiScale);
 }
 
 std::optional<HotkeyBindingModel> StorageService::getHotkeyBindings() const
 {
-    if (!m_initialized)
-        return std::nullopt;
-    try {
-        const auto value = m_gsiBox->get(kHotkeyBindings);
-        if (!value || value->isNull())
-            return std::nullopt;
-        if (!value->isString())
-            throw std::invalid_argument("stored hotkey bindings are not a text");
-        const QString text = value->toString();
-        if (text.isEmpty())
-            return std::nullopt;
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            throw std::invalid_argument("malformed hotkey bindings: " + error.errorString().toStdString());
-        if (!document.isObject())
-            throw std::invalid_argument("hotkey bindings are not a JSON object");
-        return HotkeyBindingModel::fromJson(document.object());
-    } catch (...) {
-        report("getHotkeyBindings", std::current_exception());
-        return std::nullopt;
-    }
+    return guardedRead(kHotkeyBindings);
 }
-
 void StorageService::saveHotkeyBindings(const HotkeyBindingModel &model)
 {
-    if (!m_initialized)
-        return;
-    reportAndRethrow("saveHotkeyBindings",
-                     [&] { m_gsiBox->put(kHotkeyBindings, QString::fromUtf8(model.toJsonText())); });
+    guardedWrite(kHotkeyBindings, model);
 }
 
 // --- guided tour --------------------------------------------------------------------------------
 
 bool StorageService::isWelcomeTourCompleted() const
 {
-    return m_initialized && isTrue(m_cacheBox->get(kTourCompleted));
+    return guardedRead(kWelcomeTourCompleted);
 }
-
 void StorageService::setWelcomeTourCompleted(bool value)
 {
-    if (m_initialized)
-        reportAndRethrow("setWelcomeTourCompleted", [&] { m_cacheBox->put(kTourCompleted, value); });
+    guardedWrite(kWelcomeTourCompleted, value);
 }
-
 std::optional<QString> StorageService::welcomeTourMode() const
 {
-    return m_initialized ? asText(m_cacheBox->get(kTourMode)) : std::nullopt;
+    return guardedRead(kWelcomeTourMode);
 }
-
 void StorageService::setWelcomeTourMode(const QString &mode)
 {
-    if (m_initialized)
-        reportAndContinue("setWelcomeTourMode", [&] { m_cacheBox->put(kTourMode, mode); });
+    guardedWrite(kWelcomeTourMode, mode);
 }
-
 bool StorageService::isWelcomeTourPausedAtSessionEnd() const
 {
-    return m_initialized && isTrue(m_cacheBox->get(kTourPaused));
+    return guardedRead(kWelcomeTourPaused);
 }
-
 void StorageService::setWelcomeTourPausedAtSessionEnd(bool value)
 {
-    if (m_initialized)
-        reportAndRethrow("setWelcomeTourPausedAtSessionEnd", [&] { m_cacheBox->put(kTourPaused, value); });
+    guardedWrite(kWelcomeTourPaused, value);
 }
-
 bool StorageService::isWelcomeTourSessionEndSeen() const
 {
-    return m_initialized && isTrue(m_cacheBox->get(kTourSessionEndSeen));
+    return guardedRead(kWelcomeTourSessionEndSeen);
 }
-
 void StorageService::setWelcomeTourSessionEndSeen(bool value)
 {
-    if (m_initialized)
-        reportAndRethrow("setWelcomeTourSessionEndSeen",
-                         [&] { m_cacheBox->put(kTourSessionEndSeen, value); });
+    guardedWrite(kWelcomeTourSessionEndSeen, value);
 }
 
 // --- eula_box -----------------------------------------------------------------------------------
 
 bool StorageService::isTelemetrySelected() const
 {
-    return m_initialized && isTrue(m_eulaBox->get(kTelemetrySelected));
+    return guardedRead(kTelemetrySelected);
 }
-
 void StorageService::setTelemetrySelected(bool value)
 {
-    if (m_initialized)
-        reportAndRethrow("setTelemetrySelected", [&] { m_eulaBox->put(kTelemetrySelected, value); });
+    guardedWrite(kTelemetrySelected, value);
 }
-
 void StorageService::clearTelemetrySelected()
 {
-    if (m_initialized)
-        reportAndContinue("clearTelemetrySelected", [&] { m_eulaBox->remove({kTelemetrySelected}); });
+    guardedRemove(kTelemetrySelected);
 }
 
 bool StorageService::isEulaAcceptedForSteamId(const QString &steamId) const
 {
-    return m_initialized && !steamId.isEmpty() && isTrue(m_eulaBox->get(kEulaAcceptedPrefix + steamId));
+    return !steamId.isEmpty() && guardedRead(kEulaAccepted, steamId);
 }
 
 void StorageService::acceptEulaForSteamId(const QString &steamId)
 {
-    if (m_initialized && !steamId.isEmpty())
-        m_eulaBox->put(kEulaAcceptedPrefix + steamId, true);
+    if (!steamId.isEmpty())
+        guardedWrite(kEulaAccepted, true, steamId);
 }
 
 void StorageService::resetEulaForSteamId(const QString &steamId)
 {
-    if (m_initialized)
-        m_eulaBox->remove({kEulaAcceptedPrefix + steamId});
+    guardedRemove(kEulaAccepted, steamId);
 }
 
 bool StorageService::isSignupCompleteForSteamId(const QString &steamId) const
 {
-    return m_initialized && !steamId.isEmpty() && isTrue(m_eulaBox->get(kSignupCompletePrefix + steamId));
+    return !steamId.isEmpty() && guardedRead(kSignupComplete, steamId);
 }
 
 void StorageService::markSignupCompleteForSteamId(const QString &steamId)
 {
-    if (m_initialized && !steamId.isEmpty())
-        m_eulaBox->put(kSignupCompletePrefix + steamId, true);
+    if (!steamId.isEmpty())
+        guardedWrite(kSignupComplete, true, steamId);
 }
 
 void StorageService::clearSignupCompleteForSteamId(const QString &steamId)
 {
-    if (m_initialized && !steamId.isEmpty())
-        m_eulaBox->remove({kSignupCompletePrefix + steamId});
+    if (!steamId.isEmpty())
+        guardedRemove(kSignupComplete, steamId);
 }
 
 // --- auth_box -----------------------------------------------------------------------------------
 
 void StorageService::saveAuthMetadata(const std::optional<QString> &firebaseUid, const QString &steamId)
 {
-    if (!m_initialized)
-        return;
-    reportAndRethrow("saveAuthMetadata", [&] {
-        m_authBox->put(kSteamId, steamId);
-        if (firebaseUid && !firebaseUid->isEmpty())
-            m_authBox->put(kFirebaseUid, *firebaseUid);
-        else
-            m_authBox->remove({kFirebaseUid});
-    });
+    guardedWrite(kAuthSteamId, steamId);
+    if (firebaseUid && !firebaseUid->isEmpty())
+        guardedWrite(kAuthFirebaseUid, *firebaseUid);
+    else
+        guardedRemove(kAuthFirebaseUid);
 }
 
 std::optional<QString> StorageService::getAuthSteamId() const
 {
-    return m_initialized ? asNonEmptyText(m_authBox->get(kSteamId)) : std::nullopt;
+    return guardedRead(kAuthSteamId);
 }
-
 std::optional<QString> StorageService::getAuthFirebaseUid() const
 {
-    return m_initialized ? asNonEmptyText(m_authBox->get(kFirebaseUid)) : std::nullopt;
+    return guardedRead(kAuthFirebaseUid);
 }
-
 std::optional<QString> StorageService::legacyAuthApiKey() const
 {
-    return m_initialized ? asNonEmptyText(m_authBox->get(kLegacyApiKey)) : std::nullopt;
+    return guardedRead(kLegacyAuthApiKey);
 }
-
 std::optional<QString> StorageService::legacyAuthFirebaseToken() const
 {
-    return m_initialized ? asNonEmptyText(m_authBox->get(kLegacyFirebaseToken)) : std::nullopt;
+    return guardedRead(kLegacyAuthFirebaseToken);
 }
 
 void StorageService::purgeLegacyAuthSecrets()
 {
-    if (!m_initialized)
-        return;
-    reportAndRethrow("purgeLegacyAuthSecrets", [&] {
+    guarded(operation("purgeLegacyAuthSecrets"), {}, false, [&] {
+        KeyValueBox &auth = box(Box::Auth);
         QStringList present;
-        for (const QString &key : {kLegacyApiKey, kLegacyFirebaseToken}) {
-            if (m_authBox->contains(key))
+        for (const QString &key : {kLegacyAuthApiKey.keyFor({}), kLegacyAuthFirebaseToken.keyFor({})}) {
+            if (auth.contains(key))
                 present.append(key);
         }
         if (!present.isEmpty())
-            m_authBox->remove(present);
-        m_authBox->compact();
+            auth.remove(present);
+        auth.compact();
+        return true;
     });
 }
 
@@ -493,52 +404,41 @@ void StorageService::purgeLegacyAuthSecrets()
 
 void StorageService::cacheString(const QString &key, const QString &text)
 {
-    if (m_initialized)
-        reportAndRethrow(
-            "cacheString", [&] { m_cacheBox->put(key, text); }, key);
+    guardedWrite(kFeatureCache, text, key);
 }
-
 std::optional<QString> StorageService::getCachedString(const QString &key) const
 {
-    if (!m_initialized)
-        return std::nullopt;
-    try {
-        return asText(m_cacheBox->get(key));
-    } catch (...) {
-        report("getCachedString", std::current_exception(), key);
-        return std::nullopt;
-    }
+    return guardedRead(kFeatureCache, key);
 }
-
 void StorageService::removeCached(const QString &key)
 {
-    if (m_initialized)
-        reportAndContinue(
-            "removeCached", [&] { m_cacheBox->remove({key}); }, key);
+    guardedRemove(kFeatureCache, key);
 }
 
 void StorageService::clearCache()
 {
-    if (m_initialized)
-        reportAndRethrow("clearCache", [&] { m_cacheBox->clear(); });
+    guarded(operation("clearCache"), {}, false, [&] {
+        box(Box::Cache).clear();
+        return true;
+    });
 }
 
 void StorageService::clearAuthSession()
 {
-    if (!m_initialized)
-        return;
-    // A failure stops the remaining steps; what was cleared stays cleared.
-    reportAndContinue("clearAuthSession", [&] {
-        m_authBox->clear();
-        m_authBox->compact();
+    guarded(operation("clearAuthSession"), {}, false, [&] {
+        KeyValueBox &auth = box(Box::Auth);
+        KeyValueBox &cache = box(Box::Cache);
+        auth.clear();
+        auth.compact();
         clearTelemetrySelected();
-        const auto distinctId = asNonEmptyText(m_cacheBox->get(kDistinctId));
-        const auto volume = asNonEmptyText(m_cacheBox->get(kVolume));
+        const auto distinctId = stored(cache, kAnalyticsDistinctId);
+        const auto volume = stored(cache, kVoiceVolume);
         clearCache();
         if (distinctId)
-            m_cacheBox->put(kDistinctId, *distinctId);
+            cache.put(kAnalyticsDistinctId.keyFor({}), *distinctId);
         if (volume)
-            m_cacheBox->put(kVolume, *volume);
+            cache.put(kVoiceVolume.keyFor({}), *volume);
+        return true;
     });
 }
 

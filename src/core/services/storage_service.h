@@ -6,10 +6,10 @@
 
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace kestrevan {
 
@@ -17,11 +17,19 @@ class ErrorSink;
 class KeyValueBox;
 class SingleInstanceLock;
 
-// The process-wide facade over the key-value store: typed settings, the feature cache in
+namespace storage {
+enum class Box;
+enum class Kind;
+struct Operation;
+template <Kind K> struct Setting;
+} // namespace storage
+
+// The facade over the key-value store: typed settings, the feature cache in
 // `cache_box`, three boxes handed out whole, and the single-instance lock. Before initialize()
 // has finished every getter returns its default and every setter does nothing. Storage failures
 // are reported as "Local Storage Error - StorageService.<operation>" and then rethrown, swallowed
-// or turned into the default, operation by operation.
+// or turned into the default, operation by operation: the settings rows and the failure table
+// are in storage_settings.h.
 class StorageService final : public StoredConsent {
 public:
     // Opens the box `name` with `directory` as the store's home. Throws when it cannot.
@@ -129,17 +137,26 @@ public:
     KeyValueBox &updateSettingsBox() const;
 
 private:
-    // Sends the failure of `operation` to the error reports; for the feature cache also the key.
-    void report(const char *operation, const std::exception_ptr &error,
-                const std::optional<QString> &cacheKey = std::nullopt) const;
-    void reportAndRethrow(const char *operation, const std::function<void()> &work,
-                          const std::optional<QString> &cacheKey = std::nullopt);
-    bool reportAndContinue(const char *operation, const std::function<void()> &work,
-                           const std::optional<QString> &cacheKey = std::nullopt);
+    // The one place that talks to the error sink: the failure of `operation` (its reason from the
+    // failure table) and, for the feature cache, the key.
+    void report(const storage::Operation &operation, const QString &error, const QString &key) const;
 
+    // Applies the before-initialize rule (gives `fallback`) and the failure rule of `operation`
+    // to `work`; `key` is the key the work touches.
+    template <typename Result>
+    Result guarded(const storage::Operation &operation, const QString &key, Result fallback,
+                   const std::type_identity_t<std::function<Result()>> &work) const;
+    // The typed accessors over a setting row, each under the row's own operation.
+    template <storage::Kind K>
+    auto guardedRead(const storage::Setting<K> &row, const QString &keySuffix = {}) const;
+    template <storage::Kind K, typename Value>
+    bool guardedWrite(const storage::Setting<K> &row, const Value &value, const QString &keySuffix = {});
+    template <storage::Kind K>
+    bool guardedRemove(const storage::Setting<K> &row, const QString &keySuffix = {});
+
+    KeyValueBox &box(storage::Box box) const;
+    std::unique_ptr<KeyValueBox> openBoxFile(const QString &directory, const QString &name) const;
     KeyValueBox &wholeBox(const std::unique_ptr<KeyValueBox> &box, const char *name) const;
-
-    std::unique_ptr<KeyValueBox> openBox(const QString &directory, const QString &name) const;
 
     ErrorSink &m_errors;
     Options m_options;

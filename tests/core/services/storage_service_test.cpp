@@ -35,7 +35,7 @@ protected:
 
     InMemoryKeyValueBox &box(const QString &name) { return *boxes.at(name); }
     QList<RecordingErrorSink::Error> reports() const { return errors.errors; }
-    // The newest value of a custom key the store set.
+    // The newest value the store gave a custom key.
     std::optional<QJsonValue> customKey(const QString &key) const
     {
         for (auto it = errors.customKeys.crbegin(); it != errors.customKeys.crend(); ++it)
@@ -76,11 +76,73 @@ TEST_F(StorageServiceTest, BeforeInitializeGettersGiveDefaultsAndSettersDoNothin
     s.clearAuthSession();
     s.purgeLegacyAuthSecrets();
     s.saveHotkeyBindings(HotkeyBindingModel::defaultBindings());
+    s.setCoachInBotLobbies(true);
+    s.setMatchLogAutoUpload(false);
+    s.clearMatchLogAutoUpload();
+    s.setUiScale(1.5);
+    s.setUiScale(std::nullopt);
+    s.setWelcomeTourCompleted(true);
+    s.setWelcomeTourMode("guided");
+    s.setWelcomeTourPausedAtSessionEnd(true);
+    s.setWelcomeTourSessionEndSeen(true);
+    s.setTelemetrySelected(true);
+    s.clearTelemetrySelected();
+    s.acceptEulaForSteamId("765");
+    s.resetEulaForSteamId("765");
+    s.markSignupCompleteForSteamId("765");
+    s.clearSignupCompleteForSteamId("765");
+    s.removeCached("k");
     EXPECT_TRUE(boxes.empty()); // nothing was opened, so nothing can have been written
     EXPECT_TRUE(reports().isEmpty());
     EXPECT_THROW(s.coachUpdaterBox(), std::logic_error);
     EXPECT_THROW(s.updateGuardBox(), std::logic_error);
     EXPECT_THROW(s.updateSettingsBox(), std::logic_error);
+}
+
+TEST_F(StorageServiceTest, EveryReadGivesItsDefaultBeforeInitializeAndOnAnEmptyStore)
+{
+    auto opt = [](const auto &value) { return value ? QVariant(true) : QVariant(); };
+    struct Case {
+        const char *read;
+        std::function<QVariant(StorageService &)> call;
+        QVariant expected; // invalid QVariant stands for "nothing"
+    };
+    const Case cases[] = {
+        {"autoHideDuringMatches", [](auto &s) { return QVariant(s.autoHideDuringMatches()); }, true},
+        {"coachInBotLobbies", [](auto &s) { return QVariant(s.coachInBotLobbies()); }, false},
+        {"matchLogAutoUpload", [](auto &s) { return QVariant(s.matchLogAutoUpload()); }, true},
+        {"gsiAuthToken", [&](auto &s) { return opt(s.gsiAuthToken()); }, {}},
+        {"isGsiConfigured", [](auto &s) { return QVariant(s.isGsiConfigured()); }, false},
+        {"gsiConfigPath", [&](auto &s) { return opt(s.gsiConfigPath()); }, {}},
+        {"dotaInstallPath", [&](auto &s) { return opt(s.dotaInstallPath()); }, {}},
+        {"getGsiSetupDate", [&](auto &s) { return opt(s.getGsiSetupDate()); }, {}},
+        {"uiScale", [&](auto &s) { return opt(s.uiScale()); }, {}},
+        {"getHotkeyBindings", [&](auto &s) { return opt(s.getHotkeyBindings()); }, {}},
+        {"isWelcomeTourCompleted", [](auto &s) { return QVariant(s.isWelcomeTourCompleted()); }, false},
+        {"welcomeTourMode", [&](auto &s) { return opt(s.welcomeTourMode()); }, {}},
+        {"isWelcomeTourPausedAtSessionEnd",
+         [](auto &s) { return QVariant(s.isWelcomeTourPausedAtSessionEnd()); }, false},
+        {"isWelcomeTourSessionEndSeen", [](auto &s) { return QVariant(s.isWelcomeTourSessionEndSeen()); },
+         false},
+        {"isTelemetrySelected", [](auto &s) { return QVariant(s.isTelemetrySelected()); }, false},
+        {"isEulaAcceptedForSteamId", [](auto &s) { return QVariant(s.isEulaAcceptedForSteamId("765")); },
+         false},
+        {"isSignupCompleteForSteamId", [](auto &s) { return QVariant(s.isSignupCompleteForSteamId("765")); },
+         false},
+        {"getAuthSteamId", [&](auto &s) { return opt(s.getAuthSteamId()); }, {}},
+        {"getAuthFirebaseUid", [&](auto &s) { return opt(s.getAuthFirebaseUid()); }, {}},
+        {"legacyAuthApiKey", [&](auto &s) { return opt(s.legacyAuthApiKey()); }, {}},
+        {"legacyAuthFirebaseToken", [&](auto &s) { return opt(s.legacyAuthFirebaseToken()); }, {}},
+        {"getCachedString", [&](auto &s) { return opt(s.getCachedString("k")); }, {}},
+    };
+    for (const bool initialized : {false, true}) {
+        if (initialized)
+            storage->initialize();
+        for (const Case &c : cases) {
+            EXPECT_EQ(c.call(*storage), c.expected) << c.read << (initialized ? " on an empty store" : "");
+        }
+    }
+    EXPECT_TRUE(reports().isEmpty());
 }
 
 TEST_F(StorageServiceTest, InitializeOpensEveryBoxInOrderOnce)
@@ -118,6 +180,14 @@ TEST_F(StorageServiceTest, TypedReadsApplyTheirDefaultsToMissingAndMistypedValue
     const Read botLobbies = [](StorageService &s) { return QVariant(s.coachInBotLobbies()); };
     const Read tourDone = [](StorageService &s) { return QVariant(s.isWelcomeTourCompleted()); };
     const Read signup = [](StorageService &s) { return QVariant(s.isSignupCompleteForSteamId("765")); };
+    const Read configPath = [&](StorageService &s) { return opt(s.gsiConfigPath()); };
+    const Read installPath = [&](StorageService &s) { return opt(s.dotaInstallPath()); };
+    const Read setupDate = [&](StorageService &s) { return opt(s.getGsiSetupDate()); };
+    const Read tourPaused = [](StorageService &s) { return QVariant(s.isWelcomeTourPausedAtSessionEnd()); };
+    const Read tourSeen = [](StorageService &s) { return QVariant(s.isWelcomeTourSessionEndSeen()); };
+    const Read telemetry = [](StorageService &s) { return QVariant(s.isTelemetrySelected()); };
+    const Read eula = [](StorageService &s) { return QVariant(s.isEulaAcceptedForSteamId("765")); };
+    const Read firebaseUid = [&](StorageService &s) { return opt(s.getAuthFirebaseUid()); };
 
     const Case cases[] = {
         {"gsi_box", "ui_scale", std::nullopt, uiScale, QVariant()},
@@ -140,6 +210,22 @@ TEST_F(StorageServiceTest, TypedReadsApplyTheirDefaultsToMissingAndMistypedValue
         {"eula_box", "signup_complete_765", QJsonValue(1), signup, QVariant(false)},
         {"auth_box", "steam_id", QJsonValue(""), steamId, QVariant()},
         {"auth_box", "steam_id", QJsonValue("765"), steamId, QVariant(QString("765"))},
+        {"gsi_box", "match_log_auto_upload", QJsonValue(false), matchLog, QVariant(false)},
+        {"gsi_box", "gsi_config_path", QJsonValue(""), configPath, QVariant(QString(""))},
+        {"gsi_box", "gsi_config_path", QJsonValue("/c"), configPath, QVariant(QString("/c"))},
+        {"gsi_box", "dota_install_path", QJsonValue("/d"), installPath, QVariant(QString("/d"))},
+        {"gsi_box", "dota_install_path", QJsonValue(true), installPath, QVariant()},
+        {"gsi_box", "gsi_setup_date", QJsonValue("2024-01-02"), setupDate, QVariant(QString("2024-01-02"))},
+        {"cache_box", "welcome_tour_mode", QJsonValue(""), tourMode, QVariant(QString(""))},
+        {"cache_box", "welcome_tour_paused_at_session_end", QJsonValue(true), tourPaused, QVariant(true)},
+        {"cache_box", "welcome_tour_session_end_seen", QJsonValue(true), tourSeen, QVariant(true)},
+        {"eula_box", "telemetry_selected", QJsonValue(true), telemetry, QVariant(true)},
+        {"eula_box", "telemetry_selected", QJsonValue("true"), telemetry, QVariant(false)},
+        {"eula_box", "eula_accepted_765", QJsonValue(true), eula, QVariant(true)},
+        {"eula_box", "signup_complete_765", QJsonValue(true), signup, QVariant(true)},
+        {"auth_box", "firebase_uid", QJsonValue("uid"), firebaseUid, QVariant(QString("uid"))},
+        {"auth_box", "firebase_uid", QJsonValue(""), firebaseUid, QVariant()},
+        {"cache_box", "feature", QJsonValue(""), cached, QVariant(QString(""))},
         {"cache_box", "feature", QJsonValue(QJsonObject{{"a", 1}}), cached, QVariant()},
         {"cache_box", "feature", QJsonValue("{\"a\":1}"), cached, QVariant(QString("{\"a\":1}"))},
     };
@@ -151,6 +237,91 @@ TEST_F(StorageServiceTest, TypedReadsApplyTheirDefaultsToMissingAndMistypedValue
             << c.key << " stored as "
             << (c.stored ? c.stored->toVariant().toString().toStdString() : "absent");
     }
+}
+
+// Each write lands on its own key in its own box, in the shape the reads expect, and touches
+// no other box: the files of earlier versions must stay readable.
+TEST_F(StorageServiceTest, EveryWriteStoresItsOwnKeyInItsOwnBox)
+{
+    storage->initialize();
+    struct Case {
+        const char *write;
+        std::function<void(StorageService &)> call;
+        const char *box;
+        const char *key;
+        std::optional<QJsonValue> before; // arranged first; nullopt: absent
+        std::optional<QJsonValue> after;  // nullopt: deleted
+    };
+    const auto absent = std::nullopt;
+    const Case cases[] = {
+        {"setAutoHideDuringMatches", [](auto &s) { s.setAutoHideDuringMatches(false); }, "gsi_box",
+         "auto_hide_during_matches", absent, QJsonValue(false)},
+        {"setCoachInBotLobbies", [](auto &s) { s.setCoachInBotLobbies(true); }, "gsi_box",
+         "coach_in_bot_lobbies", absent, QJsonValue(true)},
+        {"setMatchLogAutoUpload", [](auto &s) { s.setMatchLogAutoUpload(false); }, "gsi_box",
+         "match_log_auto_upload", absent, QJsonValue(false)},
+        {"clearMatchLogAutoUpload", [](auto &s) { s.clearMatchLogAutoUpload(); }, "gsi_box",
+         "match_log_auto_upload", QJsonValue(false), absent},
+        {"setGsiAuthToken", [](auto &s) { s.setGsiAuthToken("tok"); }, "gsi_box", "gsi_auth_token", absent,
+         QJsonValue("tok")},
+        {"markGsiConfigured", [](auto &s) { s.markGsiConfigured("/c", "/d"); }, "gsi_box", "gsi_configured",
+         absent, QJsonValue(true)},
+        {"markGsiConfigured", [](auto &s) { s.markGsiConfigured("/c", "/d"); }, "gsi_box", "gsi_config_path",
+         absent, QJsonValue("/c")},
+        {"markGsiConfigured", [](auto &s) { s.markGsiConfigured("/c", "/d"); }, "gsi_box",
+         "dota_install_path", absent, QJsonValue("/d")},
+        {"setUiScale", [](auto &s) { s.setUiScale(1.5); }, "gsi_box", "ui_scale", absent, QJsonValue(1.5)},
+        {"setUiScale", [](auto &s) { s.setUiScale(std::nullopt); }, "gsi_box", "ui_scale", QJsonValue(2),
+         absent},
+        {"setWelcomeTourCompleted", [](auto &s) { s.setWelcomeTourCompleted(true); }, "cache_box",
+         "welcome_tour_completed", absent, QJsonValue(true)},
+        {"setWelcomeTourMode", [](auto &s) { s.setWelcomeTourMode("guided"); }, "cache_box",
+         "welcome_tour_mode", absent, QJsonValue("guided")},
+        {"setWelcomeTourPausedAtSessionEnd", [](auto &s) { s.setWelcomeTourPausedAtSessionEnd(true); },
+         "cache_box", "welcome_tour_paused_at_session_end", absent, QJsonValue(true)},
+        {"setWelcomeTourSessionEndSeen", [](auto &s) { s.setWelcomeTourSessionEndSeen(true); }, "cache_box",
+         "welcome_tour_session_end_seen", absent, QJsonValue(true)},
+        {"cacheString", [](auto &s) { s.cacheString("feature", "v"); }, "cache_box", "feature", absent,
+         QJsonValue("v")},
+        {"removeCached", [](auto &s) { s.removeCached("feature"); }, "cache_box", "feature", QJsonValue("v"),
+         absent},
+        {"setTelemetrySelected", [](auto &s) { s.setTelemetrySelected(true); }, "eula_box",
+         "telemetry_selected", absent, QJsonValue(true)},
+        {"clearTelemetrySelected", [](auto &s) { s.clearTelemetrySelected(); }, "eula_box",
+         "telemetry_selected", QJsonValue(true), absent},
+        {"acceptEulaForSteamId", [](auto &s) { s.acceptEulaForSteamId("765"); }, "eula_box",
+         "eula_accepted_765", absent, QJsonValue(true)},
+        {"resetEulaForSteamId", [](auto &s) { s.resetEulaForSteamId("765"); }, "eula_box",
+         "eula_accepted_765", QJsonValue(true), absent},
+        {"markSignupCompleteForSteamId", [](auto &s) { s.markSignupCompleteForSteamId("765"); }, "eula_box",
+         "signup_complete_765", absent, QJsonValue(true)},
+        {"clearSignupCompleteForSteamId", [](auto &s) { s.clearSignupCompleteForSteamId("765"); }, "eula_box",
+         "signup_complete_765", QJsonValue(true), absent},
+        {"saveAuthMetadata", [](auto &s) { s.saveAuthMetadata("uid", "765"); }, "auth_box", "steam_id",
+         absent, QJsonValue("765")},
+        {"saveAuthMetadata", [](auto &s) { s.saveAuthMetadata("uid", "765"); }, "auth_box", "firebase_uid",
+         absent, QJsonValue("uid")},
+        {"saveAuthMetadata", [](auto &s) { s.saveAuthMetadata(std::nullopt, "765"); }, "auth_box",
+         "firebase_uid", QJsonValue("uid"), absent},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.write) + " " + c.key);
+        std::map<QString, int> writesBefore;
+        for (auto &[name, b] : boxes) {
+            b->clear();
+            if (c.before && name == c.box)
+                b->put(c.key, *c.before);
+            writesBefore[name] = b->writeCount();
+        }
+        c.call(*storage);
+        EXPECT_EQ(box(c.box).get(c.key), c.after);
+        for (auto &[name, b] : boxes) {
+            if (name != c.box) {
+                EXPECT_EQ(b->writeCount(), writesBefore[name]) << name.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(reports().isEmpty());
 }
 
 // How each operation behaves when its box fails: report and rethrow, report and carry on,
@@ -336,6 +507,51 @@ TEST_F(StorageServiceTest, FailuresAreHandledOperationByOperation)
          Expect::Propagate},
         {"isWelcomeTourCompleted", "cache_box", true,
          [](auto &s) { return QVariant(s.isWelcomeTourCompleted()); }, Expect::Propagate},
+        {"welcomeTourMode", "cache_box", true, [&](auto &s) { return opt(s.welcomeTourMode()); },
+         Expect::Propagate},
+        {"isWelcomeTourPausedAtSessionEnd", "cache_box", true,
+         [](auto &s) { return QVariant(s.isWelcomeTourPausedAtSessionEnd()); }, Expect::Propagate},
+        {"isWelcomeTourSessionEndSeen", "cache_box", true,
+         [](auto &s) { return QVariant(s.isWelcomeTourSessionEndSeen()); }, Expect::Propagate},
+        {"gsiConfigPath", "gsi_box", true, [&](auto &s) { return opt(s.gsiConfigPath()); },
+         Expect::Propagate},
+        {"dotaInstallPath", "gsi_box", true, [&](auto &s) { return opt(s.dotaInstallPath()); },
+         Expect::Propagate},
+        {"getGsiSetupDate", "gsi_box", true, [&](auto &s) { return opt(s.getGsiSetupDate()); },
+         Expect::Propagate},
+        {"isSignupCompleteForSteamId", "eula_box", true,
+         [](auto &s) { return QVariant(s.isSignupCompleteForSteamId("765")); }, Expect::Propagate},
+        {"resetEulaForSteamId", "eula_box", false,
+         [](auto &s) {
+             s.resetEulaForSteamId("765");
+             return QVariant();
+         },
+         Expect::Propagate},
+        {"clearSignupCompleteForSteamId", "eula_box", false,
+         [](auto &s) {
+             s.clearSignupCompleteForSteamId("765");
+             return QVariant();
+         },
+         Expect::Propagate},
+        {"getAuthFirebaseUid", "auth_box", true, [&](auto &s) { return opt(s.getAuthFirebaseUid()); },
+         Expect::Propagate},
+        {"legacyAuthApiKey", "auth_box", true, [&](auto &s) { return opt(s.legacyAuthApiKey()); },
+         Expect::Propagate},
+        {"legacyAuthFirebaseToken", "auth_box", true,
+         [&](auto &s) { return opt(s.legacyAuthFirebaseToken()); }, Expect::Propagate},
+        // The deleting branches of two writes follow the write's own rule.
+        {"setUiScale", "gsi_box", false,
+         [](auto &s) {
+             s.setUiScale(std::nullopt);
+             return QVariant();
+         },
+         Expect::ReportRethrow},
+        {"saveAuthMetadata", "auth_box", false,
+         [](auto &s) {
+             s.saveAuthMetadata(std::nullopt, "765");
+             return QVariant();
+         },
+         Expect::ReportRethrow},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.operation);
@@ -373,6 +589,8 @@ TEST_F(StorageServiceTest, FailuresAreHandledOperationByOperation)
         }
         if (c.cacheKey) {
             EXPECT_EQ(customKey("cache_key"), QJsonValue(*c.cacheKey));
+        } else {
+            EXPECT_EQ(customKey("cache_key"), std::nullopt);
         }
     }
 }

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "data/models/hotkey_binding_model.h"
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+// The store's settings as rows, and its failure table. Only StorageService reads this header.
+namespace kestrevan::storage {
+
+enum class Box { Gsi, Cache, Eula, Auth };
+
+// What an operation does when its box throws. Before initialize() every operation gives its
+// default (a write: does nothing) whatever its rule.
+enum class OnFailure {
+    Unhandled,      // the box's exception reaches the caller, nothing is reported
+    Default,        // quietly gives the default
+    ReportContinue, // reported, then gives the default (a write: carries on and answers false)
+    ReportRethrow,  // reported, then the exception reaches the caller
+};
+
+struct Operation {
+    const char *name = nullptr; // the StorageService method; the report reason ends with it
+    OnFailure onFailure = OnFailure::Unhandled;
+    bool reportsCacheKey = false; // the report also sets the "cache_key" custom key
+};
+
+// The failure table: every operation of the store and what its failure does.
+// clang-format off
+inline constexpr Operation kFailureTable[] = {
+    // A box that cannot be opened propagates; a box file recovered from corruption is reported.
+    {"initialize",                        OnFailure::Unhandled},
+
+    {"autoHideDuringMatches",             OnFailure::Default},
+    {"coachInBotLobbies",                 OnFailure::Default},
+    {"matchLogAutoUpload",                OnFailure::Default},
+    {"uiScale",                           OnFailure::Default},
+    {"getHotkeyBindings",                 OnFailure::ReportContinue},
+    {"getCachedString",                   OnFailure::ReportContinue, true},
+    {"gsiAuthToken",                      OnFailure::Unhandled},
+    {"isGsiConfigured",                   OnFailure::Unhandled},
+    {"gsiConfigPath",                     OnFailure::Unhandled},
+    {"dotaInstallPath",                   OnFailure::Unhandled},
+    {"getGsiSetupDate",                   OnFailure::Unhandled},
+    {"isWelcomeTourCompleted",            OnFailure::Unhandled},
+    {"welcomeTourMode",                   OnFailure::Unhandled},
+    {"isWelcomeTourPausedAtSessionEnd",   OnFailure::Unhandled},
+    {"isWelcomeTourSessionEndSeen",       OnFailure::Unhandled},
+    {"isTelemetrySelected",               OnFailure::Unhandled},
+    {"isEulaAcceptedForSteamId",          OnFailure::Unhandled},
+    {"isSignupCompleteForSteamId",        OnFailure::Unhandled},
+    {"getAuthSteamId",                    OnFailure::Unhandled},
+    {"getAuthFirebaseUid",                OnFailure::Unhandled},
+    {"legacyAuthApiKey",                  OnFailure::Unhandled},
+    {"legacyAuthFirebaseToken",           OnFailure::Unhandled},
+
+    {"setAutoHideDuringMatches",          OnFailure::ReportRethrow},
+    {"setCoachInBotLobbies",              OnFailure::ReportRethrow},
+    {"setMatchLogAutoUpload",             OnFailure::ReportRethrow},
+    {"clearMatchLogAutoUpload",           OnFailure::ReportContinue},
+    {"setGsiAuthToken",                   OnFailure::ReportContinue},
+    {"markGsiConfigured",                 OnFailure::ReportRethrow},
+    {"setUiScale",                        OnFailure::ReportRethrow},
+    {"saveHotkeyBindings",                OnFailure::ReportRethrow},
+    {"setWelcomeTourCompleted",           OnFailure::ReportRethrow},
+    {"setWelcomeTourMode",                OnFailure::ReportContinue},
+    {"setWelcomeTourPausedAtSessionEnd",  OnFailure::ReportRethrow},
+    {"setWelcomeTourSessionEndSeen",      OnFailure::ReportRethrow},
+    {"setTelemetrySelected",              OnFailure::ReportRethrow},
+    {"clearTelemetrySelected",            OnFailure::ReportContinue},
+    {"acceptEulaForSteamId",              OnFailure::Unhandled},
+    {"resetEulaForSteamId",               OnFailure::Unhandled},
+    {"markSignupCompleteForSteamId",      OnFailure::Unhandled},
+    {"clearSignupCompleteForSteamId",     OnFailure::Unhandled},
+    {"saveAuthMetadata",                  OnFailure::ReportRethrow},
+    {"purgeLegacyAuthSecrets",            OnFailure::ReportRethrow},
+    {"cacheString",                       OnFailure::ReportRethrow, true},
+    {"removeCached",                      OnFailure::ReportContinue, true},
+    {"clearCache",                        OnFailure::ReportRethrow},
+    // A failed step stops the later ones; its own nested operations apply their own rules first.
+    {"clearAuthSession",                  OnFailure::ReportContinue},
+};
+// clang-format on
+
+// The table entry of `name`; a name missing from the table does not compile.
+consteval Operation operation(std::string_view name)
+{
+    for (const Operation &entry : kFailureTable) {
+        if (name == entry.name)
+            return entry;
+    }
+    throw "operation missing from the failure table";
+}
+
+// "Local Storage Error - StorageService.<operation>"
+QString failureReason(const Operation &operation);
+
+// How a setting's JSON value is stored; a value of another shape reads as the default.
+enum class Kind {
+    Bool,           // a JSON boolean
+    Text,           // a JSON string, empty allowed
+    NonEmptyText,   // a JSON string; empty reads as nothing
+    FinitePositive, // a JSON number, finite and above 0
+    HotkeyJson,     // a JSON string holding a hotkey-bindings object; a bad text is an error
+};
+
+template <Kind K> struct Codec;
+
+template <> struct Codec<Kind::Bool> {
+    using Stored = bool;
+    static std::optional<bool> decode(const std::optional<QJsonValue> &value);
+    static QJsonValue encode(bool value) { return value; }
+};
+
+template <> struct Codec<Kind::Text> {
+    using Stored = QString;
+    static std::optional<QString> decode(const std::optional<QJsonValue> &value);
+    static QJsonValue encode(const QString &value) { return value; }
+};
+
+template <> struct Codec<Kind::NonEmptyText> {
+    using Stored = QString;
+    static std::optional<QString> decode(const std::optional<QJsonValue> &value);
+    static QJsonValue encode(const QString &value) { return value; }
+};
+
+template <> struct Codec<Kind::FinitePositive> {
+    using Stored = double;
+    static std::optional<double> decode(const std::optional<QJsonValue> &value);
+    static QJsonValue encode(double value) { return value; }
+};
+
+template <> struct Codec<Kind::HotkeyJson> {
+    using Stored = HotkeyBindingModel;
+    static std::optional<HotkeyBindingModel> decode(const std::optional<QJsonValue> &value); // throws
+    static QJsonValue encode(const HotkeyBindingModel &value);
+};
+
+// A flag has a default of its own; every other kind defaults to nothing.
+template <Kind K> using DefaultOf = std::conditional_t<K == Kind::Bool, bool, std::nullopt_t>;
+template <Kind K>
+using ValueOf = std::conditional_t<K == Kind::Bool, bool, std::optional<typename Codec<K>::Stored>>;
+
+// One setting: where it lives, how it is stored, its default and the operations (entries of the
+// failure table) that read, write and delete it. An empty operation means the setting is only
+// touched inside another operation.
+template <Kind K> struct Setting {
+    consteval Setting(Box inBox, const char *inKey, DefaultOf<K> inFallback, std::string_view readBy,
+                      std::string_view writtenBy, std::string_view removedBy = {})
+        : box(inBox), key(inKey), fallback(inFallback), read(entry(readBy)), write(entry(writtenBy)),
+          remove(entry(removedBy))
+    {
+    }
+
+    // Per-account flags and the feature cache: `key` is a prefix and the caller gives the rest.
+    QString keyFor(const QString &suffix) const { return QLatin1String(key) + suffix; }
+
+    Box box;
+    const char *key;
+    DefaultOf<K> fallback;
+    Operation read;
+    Operation write;
+    Operation remove;
+
+private:
+    static consteval Operation entry(std::string_view name)
+    {
+        return name.empty() ? Operation{} : operation(name);
+    }
+};
+
+// The row table.
+// clang-format off
+// gsi_box                                                                 box         key                                   default       read                               write                               remove
+inline constexpr Setting<Kind::Bool>           kAutoHideDuringMatches     {Box::Gsi,   "auto_hide_during_matches",           true,         "autoHideDuringMatches",           "setAutoHideDuringMatches"};
+inline constexpr Setting<Kind::Bool>           kCoachInBotLobbies         {Box::Gsi,   "coach_in_bot_lobbies",               false,        "coachInBotLobbies",               "setCoachInBotLobbies"};
+inline constexpr Setting<Kind::Bool>           kMatchLogAutoUpload        {Box::Gsi,   "match_log_auto_upload",              true,         "matchLogAutoUpload",              "setMatchLogAutoUpload",            "clearMatchLogAutoUpload"};
+inline constexpr Setting<Kind::NonEmptyText>   kGsiAuthToken              {Box::Gsi,   "gsi_auth_token",                     std::nullopt, "gsiAuthToken",                    "setGsiAuthToken"};
+inline constexpr Setting<Kind::Bool>           kGsiConfigured             {Box::Gsi,   "gsi_configured",                     false,        "isGsiConfigured",                 "markGsiConfigured"};
+inline constexpr Setting<Kind::Text>           kGsiConfigPath             {Box::Gsi,   "gsi_config_path",                    std::nullopt, "gsiConfigPath",                   "markGsiConfigured"};
+inline constexpr Setting<Kind::Text>           kDotaInstallPath           {Box::Gsi,   "dota_install_path",                  std::nullopt, "dotaInstallPath",                 "markGsiConfigured"};
+inline constexpr Setting<Kind::Text>           kGsiSetupDate              {Box::Gsi,   "gsi_setup_date",                     std::nullopt, "getGsiSetupDate",                 "markGsiConfigured"};
+inline constexpr Setting<Kind::FinitePositive> kUiScale                   {Box::Gsi,   "ui_scale",                           std::nullopt, "uiScale",                         "setUiScale",                       "setUiScale"};
+inline constexpr Setting<Kind::HotkeyJson>     kHotkeyBindings            {Box::Gsi,   "hotkey_bindings",                    std::nullopt, "getHotkeyBindings",               "saveHotkeyBindings"};
+// cache_box                                                               box         key                                   default       read                               write                               remove
+inline constexpr Setting<Kind::Bool>           kWelcomeTourCompleted      {Box::Cache, "welcome_tour_completed",             false,        "isWelcomeTourCompleted",          "setWelcomeTourCompleted"};
+inline constexpr Setting<Kind::Text>           kWelcomeTourMode           {Box::Cache, "welcome_tour_mode",                  std::nullopt, "welcomeTourMode",                 "setWelcomeTourMode"};
+inline constexpr Setting<Kind::Bool>           kWelcomeTourPaused         {Box::Cache, "welcome_tour_paused_at_session_end", false,        "isWelcomeTourPausedAtSessionEnd", "setWelcomeTourPausedAtSessionEnd"};
+inline constexpr Setting<Kind::Bool>           kWelcomeTourSessionEndSeen {Box::Cache, "welcome_tour_session_end_seen",      false,        "isWelcomeTourSessionEndSeen",     "setWelcomeTourSessionEndSeen"};
+inline constexpr Setting<Kind::Text>           kFeatureCache              {Box::Cache, "",                                   std::nullopt, "getCachedString",                 "cacheString",                      "removeCached"};
+inline constexpr Setting<Kind::NonEmptyText>   kAnalyticsDistinctId       {Box::Cache, "posthog_distinct_id",                std::nullopt, "",                                ""}; // kept by clearAuthSession
+inline constexpr Setting<Kind::NonEmptyText>   kVoiceVolume               {Box::Cache, "kestro_volume",                      std::nullopt, "",                                ""}; // kept by clearAuthSession
+// eula_box                                                                box         key                                   default       read                               write                               remove
+inline constexpr Setting<Kind::Bool>           kTelemetrySelected         {Box::Eula,  "telemetry_selected",                 false,        "isTelemetrySelected",             "setTelemetrySelected",             "clearTelemetrySelected"};
+inline constexpr Setting<Kind::Bool>           kEulaAccepted              {Box::Eula,  "eula_accepted_",                     false,        "isEulaAcceptedForSteamId",        "acceptEulaForSteamId",             "resetEulaForSteamId"};
+inline constexpr Setting<Kind::Bool>           kSignupComplete            {Box::Eula,  "signup_complete_",                   false,        "isSignupCompleteForSteamId",      "markSignupCompleteForSteamId",     "clearSignupCompleteForSteamId"};
+// auth_box                                                                box         key                                   default       read                               write                               remove
+inline constexpr Setting<Kind::NonEmptyText>   kAuthSteamId               {Box::Auth,  "steam_id",                           std::nullopt, "getAuthSteamId",                  "saveAuthMetadata"};
+inline constexpr Setting<Kind::NonEmptyText>   kAuthFirebaseUid           {Box::Auth,  "firebase_uid",                       std::nullopt, "getAuthFirebaseUid",              "saveAuthMetadata",                 "saveAuthMetadata"};
+inline constexpr Setting<Kind::NonEmptyText>   kLegacyAuthApiKey          {Box::Auth,  "api_key",                            std::nullopt, "legacyAuthApiKey",                ""}; // deleted by purgeLegacyAuthSecrets
+inline constexpr Setting<Kind::NonEmptyText>   kLegacyAuthFirebaseToken   {Box::Auth,  "firebase_token",                     std::nullopt, "legacyAuthFirebaseToken",         ""}; // deleted by purgeLegacyAuthSecrets
+// clang-format on
+
+} // namespace kestrevan::storage
