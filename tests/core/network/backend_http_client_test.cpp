@@ -54,9 +54,12 @@ protected:
         return BackendHttpClient(server.url("/").toString().chopped(1), settings);
     }
 
-    const OperationStats *operation(const QString &name) const
+    std::optional<OperationSnapshot> operation(const QString &name)
     {
-        return monitor.state().operations.find(name);
+        for (const OperationSnapshot &op : monitor.snapshot().operations)
+            if (op.name == name)
+                return op;
+        return std::nullopt;
     }
 
     ManualClock clock;
@@ -85,10 +88,10 @@ TEST_F(BackendHttpClientTest, TransientFailuresAreRetriedAndEveryAttemptIsTimed)
     EXPECT_EQ(outcome.response().requestOptions.extra.value("transient_retry_count"), 3);
     EXPECT_EQ(server.requestCount(kHistory), 4);
 
-    const OperationStats *stats = operation("http GET /player/:id/history");
-    ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats->count(), 4);
-    EXPECT_EQ(stats->failures(), 3);
+    const auto stats = operation("http GET /player/:id/history");
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->count, 4);
+    EXPECT_EQ(stats->failures, 3);
 }
 
 TEST_F(BackendHttpClientTest, TransientRetriesStopAfterThree)
@@ -267,7 +270,7 @@ TEST_F(BackendHttpClientTest, RateLimitBacksOffWithoutTransientRetries)
     ASSERT_TRUE(settle(outcome));
     EXPECT_EQ(outcome.error().statusCode(), 429);
     EXPECT_EQ(server.requestCount("/lesson"), 4);
-    EXPECT_EQ(operation("http GET /lesson")->count(), 4);
+    EXPECT_EQ(operation("http GET /lesson")->count, 4);
     EXPECT_EQ(console.lines.filter("[RateLimit]"),
               QStringList({"[RateLimit] 429 on /lesson (attempt 1/3) — backing off 1000ms",
                            "[RateLimit] 429 on /lesson (attempt 2/3) — backing off 2000ms",
@@ -320,10 +323,10 @@ TEST_F(BackendHttpClientTest, TransportFailuresReachTheCallerWithTheirKind)
     ASSERT_TRUE(settle(refused));
     EXPECT_EQ(refused.error().kind, TransportErrorKind::ConnectionError);
     EXPECT_EQ(refused.error().requestOptions.extra.value("transient_retry_count"), 3);
-    const OperationStats *attempts = operation("http GET /refused");
-    ASSERT_NE(attempts, nullptr);
-    EXPECT_EQ(attempts->count(), 4);
-    EXPECT_EQ(attempts->failures(), 4);
+    const auto attempts = operation("http GET /refused");
+    ASSERT_TRUE(attempts);
+    EXPECT_EQ(attempts->count, 4);
+    EXPECT_EQ(attempts->failures, 4);
 }
 
 TEST_F(BackendHttpClientTest, SafetyNetCancelsTheRequestAndItsRetries)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -96,10 +97,12 @@ TEST_F(StaticDataClientTest, RequestsAreTimedCarryNoIdentityAndAreNotRetried)
     for (const QByteArray name :
          {"X-API-Key", "X-Kestrevan-Client", "X-Kestrevan-App-Version", "If-None-Match"})
         EXPECT_FALSE(request.hasHeader(name)) << name.constData();
-    const OperationStats *timed = monitor.state().operations.find("http GET /d.json");
-    ASSERT_NE(timed, nullptr);
-    EXPECT_EQ(timed->count(), 1);
-    EXPECT_EQ(timed->failures(), 1);
+    const QList<OperationSnapshot> ops = monitor.snapshot().operations;
+    const auto timed = std::find_if(
+        ops.begin(), ops.end(), [](const OperationSnapshot &op) { return op.name == "http GET /d.json"; });
+    ASSERT_NE(timed, ops.end());
+    EXPECT_EQ(timed->count, 1);
+    EXPECT_EQ(timed->failures, 1);
 }
 
 TEST_F(StaticDataClientTest, AFreshDiskCopyIsUsedAndAnExpiredOneIsRevalidated)
