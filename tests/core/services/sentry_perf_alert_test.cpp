@@ -172,13 +172,13 @@ TEST_F(SentryPerfAlertTest, WithoutConsentTheMonitorStillListsTheAlertButNoRepor
     monitor.setAlertSink([this](const PerfAlert &alert) { sentry.capturePerformanceAlert(alert); });
     consent.consent = false;
     monitor.handleTick(3400, 1000, 100); // a 2400 ms stall
-    EXPECT_EQ(monitor.state().alertNames, QStringList{"main_thread_stall"});
+    EXPECT_EQ(monitor.snapshot().alerts, QStringList{"main_thread_stall"});
     drainEvents();
     EXPECT_EQ(server.requestCount(), 0);
 
     consent.consent = true;
     monitor.handleFrameTimings({FrameTiming{1000, 1000, 6000, 6000, 1300000}}); // a frame of 1.3 s
-    EXPECT_EQ(monitor.state().alertNames, (QStringList{"main_thread_stall", "freeze_frame"}));
+    EXPECT_EQ(monitor.snapshot().alerts, (QStringList{"main_thread_stall", "freeze_frame"}));
     const auto envelopes = received(1);
     ASSERT_EQ(envelopes.size(), 1);
     const QJsonObject event = envelopes[0].event();

@@ -1,6 +1,7 @@
 #include "core/services/performance/operation_stats.h"
 
 #include "core/services/performance/perf_math.h"
+#include "core/services/performance/perf_snapshot.h"
 
 #include <algorithm>
 
@@ -39,6 +40,24 @@ double OperationStats::p50() const
 double OperationStats::p95() const
 {
     return percentile(recentSorted(), 95);
+}
+
+QString OperationTable::record(const QString &name, double ms, bool failed)
+{
+    QString key = name;
+    if (!m_operations.contains(key) && m_operations.size() >= kMaxNames)
+        key = QStringLiteral("(other)");
+    m_operations.getOrInsert(key, [&] { return OperationStats(key); }).add(ms, failed);
+    return key;
+}
+
+QList<OperationSnapshot> OperationTable::snapshots() const
+{
+    QList<OperationSnapshot> out;
+    out.reserve(m_operations.size());
+    for (const auto &entry : m_operations)
+        out.append(OperationSnapshot::from(entry.second));
+    return out;
 }
 
 } // namespace kestrevan

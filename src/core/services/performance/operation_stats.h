@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/performance/insertion_ordered_map.h"
+
 #include <QList>
 #include <QString>
 
@@ -40,6 +42,24 @@ private:
     double m_maxMs = 0;
     double m_lastMs = 0;
     mutable std::optional<QList<double>> m_sorted;
+};
+
+struct OperationSnapshot;
+
+// The statistics of every operation name, in the order of first record. Past kMaxNames names new
+// names pool under "(other)".
+class OperationTable {
+public:
+    static constexpr int kMaxNames = 128;
+
+    // Records one duration; gives the key it was counted under.
+    QString record(const QString &name, double ms, bool failed);
+    void clear() { m_operations.clear(); }
+
+    QList<OperationSnapshot> snapshots() const;
+
+private:
+    InsertionOrderedMap<OperationStats> m_operations;
 };
 
 } // namespace kestrevan

@@ -2,33 +2,18 @@
 
 #include "core/di/process_instance.h"
 
-#include "core/services/coach/coach_persisted_state.h"
+#include "core/services/performance/normalize_route.h"
 #include "core/services/performance/perf_frame_source.h"
 #include "core/services/performance/perf_math.h"
 #include "core/services/performance/perf_route_source.h"
-#include "core/services/performance/perf_session_log.h"
+#include "core/services/performance/perf_sentry_context.h"
 #include "core/services/performance/self_resources.h"
-#include "core/services/storage_paths.h"
-#include "core/utils/timer.h"
 
-#include <QDebug>
-
-#include <atomic>
 
 namespace kestrevan {
 
 namespace {
 
-
-// The monitor drops its own failures; debug builds say so on the console.
-void dropped(const char *where)
-{
-#ifndef NDEBUG
-    qDebug().noquote() << "[PerfMonitor] dropped a failure in" << where;
-#else
-    Q_UNUSED(where);
-#endif
-}
 
 PerfPhase phaseFor(LifecycleState state)
 {
@@ -53,10 +38,10 @@ PerfMonitor::PerfMonitor() : PerfMonitor(Options{}) {}
 
 PerfMonitor::PerfMonitor(Options options)
     : m_options(std::move(options)), m_clock(m_options.clock ? m_options.clock : &Clock::instance()),
-      m_stopwatch(*m_clock)
+      m_stopwatch(*m_clock), m_heartbeat(*m_clock, [this] { onTick(); }),
+      m_processes(m_options.cores ? *m_options.cores : processorCount()),
+      m_writer(*m_clock, m_options.supportDirectory)
 {
-    m_state.cores = m_options.cores ? *m_options.cores : processorCount();
-    m_exportChain = QtFuture::makeReadyFuture();
 }
 
 PerfMonitor::~PerfMonitor()
@@ -84,7 +69,7 @@ qint64 PerfMonitor::clockUs() const
 
 QString PerfMonitor::sessionLogPath() const
 {
-    return m_sessionLog ? m_sessionLog->path() : QString();
+    return m_writer.sessionLogPath();
 }
 
 // --- wiring -------------------------------------------------------------------------------------
@@ -98,8 +83,8 @@ void PerfMonitor::attachFrameSource(PerfFrameSource *source)
         m_frameSource->setFrameDriverCallback({});
     }
     m_frameSource = source;
-    m_state.frameDriverInstalled = false;
-    if (m_state.running)
+    m_frameDriverInstalled = false;
+    if (m_running)
         installFrameSourceCallbacks();
 }
 
@@ -107,7 +92,7 @@ void PerfMonitor::detachFrameSource(PerfFrameSource *source)
 {
     if (source && m_frameSource == source) {
         m_frameSource = nullptr;
-        m_state.frameDriverInstalled = false;
+        m_frameDriverInstalled = false;
     }
 }
 
@@ -117,10 +102,49 @@ void PerfMonitor::installFrameSourceCallbacks()
         return;
     m_frameSource->setTimingsCallback(
         [this](const QList<FrameTiming> &timings) { handleFrameTimings(timings); });
-    if (!m_state.frameDriverInstalled) {
+    if (!m_frameDriverInstalled) {
         // Kept for the life of the source; the callback itself checks the running flag.
         m_frameSource->setFrameDriverCallback([this] { onFrameDriver(); });
-        m_state.frameDriverInstalled = true;
+        m_frameDriverInstalled = true;
+    }
+}
+
+void PerfMonitor::attachRouter(PerfRouteSource *router)
+{
+    detachRouterListener();
+    m_router = router;
+    attachRouterListener();
+}
+
+void PerfMonitor::attachRouterListener()
+{
+    if (!m_router || m_listeningToRouter)
+        return;
+    try {
+        m_routerConnection =
+            connect(m_router.data(), &PerfRouteSource::locationChanged, this, &PerfMonitor::onRouterChanged);
+        m_listeningToRouter = true;
+        onRouterChanged();
+    } catch (...) {
+    }
+}
+
+void PerfMonitor::detachRouterListener()
+{
+    if (!m_listeningToRouter)
+        return;
+    disconnect(m_routerConnection);
+    m_listeningToRouter = false;
+}
+
+void PerfMonitor::onRouterChanged()
+{
+    try {
+        if (!m_router)
+            return;
+        if (const auto path = m_router->currentPath())
+            setRoute(*path);
+    } catch (...) {
     }
 }
 
@@ -128,9 +152,9 @@ void PerfMonitor::installFrameSourceCallbacks()
 
 void PerfMonitor::start()
 {
-    if (m_state.running)
+    if (m_running)
         return;
-    m_state.running = true;
+    m_running = true;
     try {
         installFrameSourceCallbacks();
         m_lifecycleConnection = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
@@ -138,37 +162,17 @@ void PerfMonitor::start()
         if (const auto known = AppLifecycle::instance().state())
             setPhase(phaseFor(*known));
         attachRouterListener();
-        m_state.lastTickMs = nowMs();
-        m_state.resourceAccumMs = 0;
+        m_heartbeat.restartAt(nowMs());
         armTimer();
-        if (!m_sessionLog)
-            resolveSessionLog();
+        m_writer.openSessionLog();
     } catch (...) {
-        dropped("start");
-    }
-}
-
-QString PerfMonitor::supportDirectory() const
-{
-    return m_options.supportDirectory ? m_options.supportDirectory() : applicationSupportDirectory();
-}
-
-void PerfMonitor::resolveSessionLog()
-{
-    try {
-        const QString directory = supportDirectory();
-        if (directory.isEmpty() || m_sessionLog)
-            return;
-        m_sessionLog =
-            std::make_unique<PerfSessionLog>(directory + u'/' + QLatin1String(PerfSessionLog::kFileName));
-    } catch (...) {
-        dropped("resolveSessionLog");
+        perfDropped("start");
     }
 }
 
 QFuture<void> PerfMonitor::stop()
 {
-    if (!m_state.running)
+    if (!m_running)
         return QtFuture::makeReadyFuture();
     detach();
     return flush();
@@ -176,15 +180,14 @@ QFuture<void> PerfMonitor::stop()
 
 void PerfMonitor::detach()
 {
-    m_state.running = false;
-    m_tickTimer.reset();
-    m_state.tickPeriodMs = 0;
+    m_running = false;
+    m_heartbeat.disarm();
     try {
         if (m_frameSource)
             m_frameSource->setTimingsCallback({});
         disconnect(m_lifecycleConnection);
     } catch (...) {
-        dropped("detach");
+        perfDropped("detach");
     }
     detachRouterListener();
 }
@@ -194,94 +197,38 @@ QFuture<void> PerfMonitor::flush()
     OrderedJsonObject summary;
     try {
         summary = summaryJson();
-        if (m_foregroundGateLine)
-            summary.insert(QStringLiteral("fg_gate"), m_foregroundGateLine());
     } catch (...) {
-        dropped("flush");
+        perfDropped("flush");
         return QtFuture::makeReadyFuture();
     }
-    if (m_diagnosticSink) {
-        try {
-            m_diagnosticSink(QStringLiteral("[perf] ") +
-                             QString::fromUtf8(summary.toJson(QJsonDocument::Compact)));
-        } catch (...) {
-            dropped("diagnosticSink");
-        }
-    }
-    if (m_sessionLog) {
-        try {
-            return m_sessionLog->append(summary);
-        } catch (...) {
-            dropped("sessionLog");
-        }
-    }
-    return QtFuture::makeReadyFuture();
+    return m_writer.flush(std::move(summary));
 }
 
 void PerfMonitor::reset()
 {
     const qint64 t = nowMs();
-    PerfMonitorState &s = m_state;
-    s.frames.clear();
-    s.resources.clear();
-    s.events.clear();
-    s.marks.clear();
-    s.routes.clear();
-    s.operations.clear();
-    s.alertPolicy.reset();
-    s.alertNames.clear();
-    s.unfocusedFrameTimes.clear();
-    s.tickerFrameTimes.clear();
-    s.rebuildFrameTimes.clear();
-    s.frameSourceNotes.clear();
-    s.phaseBoundaries.clear();
-    s.routeBoundaries.clear();
-    s.hibernationBoundaries.clear();
-    s.processRings.clear();
-    s.processStats.clear();
-    s.cpuTracker.clear();
-    s.frameCount = s.jankFrames = s.severeFrames = s.freezeFrames = 0;
-    s.unfocusedFrames = s.hiddenFrames = s.hibernatingFrames = 0;
-    s.stalls = 0;
-    s.worstStallMs = 0;
-    s.percentilesAtFrames = -1;
-    s.residentMaxMb = s.residentMb;
-    s.phaseWallMs.fill(0);
-    s.phaseFrames.fill(0);
-    s.resourceAccumMs = 0;
-    s.flushAccumMs = 0;
-    s.phaseEnteredMs = t;
-    s.routeEnteredMs = t;
+    m_frames.clear();
+    m_heartbeat.clear();
+    m_journal.clear();
+    m_routes.clear();
+    m_operations.clear();
+    m_processes.clear();
+    m_phaseClock.clear(t);
 }
 
 // --- ticks --------------------------------------------------------------------------------------
 
 void PerfMonitor::armTimer()
 {
-    const qint64 period = m_state.phase == PerfPhase::Focused ? kFocusedTickMs : kBackgroundTickMs;
-    if (m_tickTimer && m_state.tickPeriodMs == period)
+    const qint64 period = m_phaseClock.phase() == PerfPhase::Focused ? kFocusedTickMs : kBackgroundTickMs;
+    if (m_heartbeat.isArmed() && m_heartbeat.periodMs() == period)
         return;
-    const bool existed = bool(m_tickTimer);
-    m_tickTimer.reset();
-    m_state.tickPeriodMs = period;
     const qint64 t = nowMs();
-    if (existed) {
-        if (m_state.running && t - m_state.lastTickMs > kSleepGapMs)
-            absorbSleepGap(t);
-        carryWall(t - m_state.lastTickMs);
-    }
-    m_state.lastTickMs = t;
-    m_tickTimer = std::make_unique<Timer>(*m_clock, nullptr);
-    connect(m_tickTimer.get(), &Timer::timeout, this, &PerfMonitor::onTick);
-    m_tickTimer->start(std::chrono::milliseconds(period));
-}
-
-void PerfMonitor::carryWall(qint64 ms)
-{
-    if (ms <= 0)
-        return;
-    m_state.resourceAccumMs += ms;
-    m_state.flushAccumMs += ms;
+    // A timer replaced after a long silence first records the sleep gap; the time it carries over
+    // is then nothing.
+    if (m_heartbeat.isArmed() && m_running && t - m_heartbeat.lastBeatMs() > kSleepGapMs)
+        absorbSleepGap(t);
+    m_heartbeat.arm(period, t);
 }
 
 void PerfMonitor::debugFireTick()
@@ -292,10 +239,8 @@ void PerfMonitor::debugFireTick()
 void PerfMonitor::onTick()
 {
     try {
-        const qint64 t = nowMs();
-        const qint64 elapsed = t - m_state.lastTickMs;
-        m_state.lastTickMs = t;
-        const qint64 expected = m_state.tickPeriodMs;
+        const qint64 elapsed = m_heartbeat.beatAt(nowMs());
+        const qint64 expected = m_heartbeat.periodMs();
         std::optional<double> mb;
         if (m_options.residentMemoryMb) {
             mb = m_options.residentMemoryMb();
@@ -306,71 +251,50 @@ void PerfMonitor::onTick()
             return;
         handleTick(elapsed, expected, *mb);
     } catch (...) {
-        dropped("tick");
+        perfDropped("tick");
     }
 }
 
 void PerfMonitor::handleTick(qint64 elapsedMs, qint64 expectedMs, double residentMb)
 {
     try {
-        PerfMonitorState &s = m_state;
         const qint64 t = nowMs();
         if (elapsedMs > kSleepGapMs) {
             onSleepGap(t, elapsedMs);
             return;
         }
 
-        const qint64 threshold = s.phase == PerfPhase::Focused ? kFocusedStallMs : kBackgroundStallMs;
-        if (elapsedMs >= 1 && expectedMs >= 1 && elapsedMs - expectedMs >= threshold) {
-            const double stall = double(elapsedMs - expectedMs);
-            ++s.stalls;
-            if (stall > s.worstStallMs)
-                s.worstStallMs = stall;
-            routeStatsFor(s.route).addStall(stall);
+        const PerfPhase phase = m_phaseClock.phase();
+        const QString &route = m_phaseClock.route();
+        const qint64 threshold = phase == PerfPhase::Focused ? kFocusedStallMs : kBackgroundStallMs;
+        if (const auto stall = m_heartbeat.noteStall(elapsedMs, expectedMs, threshold)) {
+            m_routes.statsFor(route).addStall(*stall);
             addEvent(PerfEventKind::Stall,
                      QStringLiteral("main thread blocked %1 ms (%2)")
-                         .arg(roundedText(stall), perfPhaseName(s.phase)),
-                     std::nullopt, t, stall);
-            raise(s.alertPolicy.onStall(s.phase, s.route, stall));
+                         .arg(roundedText(*stall), perfPhaseName(phase)),
+                     std::nullopt, t, *stall);
+            raise(m_journal.policy().onStall(phase, route, *stall));
         }
 
-        if (residentMb > 0) {
-            s.residentMb = residentMb;
-            if (residentMb > s.residentMaxMb)
-                s.residentMaxMb = residentMb;
-            raise(s.alertPolicy.onRss(s.phase, s.route, residentMb));
-        }
+        if (m_heartbeat.noteMemory(residentMb))
+            raise(m_journal.policy().onRss(phase, route, residentMb));
 
-        const qint64 accumulated = elapsedMs < 1 ? 0 : elapsedMs;
-        s.resourceAccumMs += accumulated;
-        s.flushAccumMs += accumulated;
-
-        if (s.resourceAccumMs >= kResourceSampleMs) {
-            s.resourceAccumMs = 0;
-            s.resources.add(ResourceSample{t, s.residentMb, s.phase});
+        const PerfHeartbeat::Due due = m_heartbeat.accumulate(elapsedMs, t, phase);
+        if (due.resourceSample)
             sampleProcesses(t);
-        }
-        if (s.flushAccumMs >= kFlushMs) {
-            s.flushAccumMs = 0;
+        if (due.flush)
             flush(); // not waited for
-        }
     } catch (...) {
-        dropped("handleTick");
+        perfDropped("handleTick");
     }
 }
 
 void PerfMonitor::onSleepGap(qint64 t, qint64 gapMs)
 {
-    PerfMonitorState &s = m_state;
-    s.resourceAccumMs = 0;
-    s.cpuTracker.clear();
-    const qint64 gapStart = t - gapMs;
-    if (s.phaseEnteredMs < gapStart)
-        s.phaseWallMs[size_t(perfPhaseIndex(s.phase))] += gapStart - s.phaseEnteredMs;
-    s.phaseEnteredMs = t;
-    if (s.routeEnteredMs < gapStart)
-        routeStatsFor(s.route).timeOnRouteMs += gapStart - s.routeEnteredMs;
-    s.routeEnteredMs = t;
+    m_heartbeat.restartResourceWait();
+    m_processes.forgetCpuReadings();
+    if (const auto routeTime = m_phaseClock.skipGap(t - gapMs, t))
+        m_routes.statsFor(m_phaseClock.route()).timeOnRouteMs += *routeTime;
     addEvent(PerfEventKind::SleepGap,
              QStringLiteral("sleep_gap %1 s (machine asleep or process frozen)")
                  .arg(roundedText(double(gapMs) / 1000.0)),
@@ -379,11 +303,10 @@ void PerfMonitor::onSleepGap(qint64 t, qint64 gapMs)
 
 void PerfMonitor::absorbSleepGap(qint64 t)
 {
-    onSleepGap(t, t - m_state.lastTickMs);
-    m_state.lastTickMs = t;
+    onSleepGap(t, m_heartbeat.beatAt(t));
 }
 
-// --- phases -------------------------------------------------------------------------------------
+// --- phases, routes, hibernation ----------------------------------------------------------------
 
 void PerfMonitor::didChangeAppLifecycleState(LifecycleState state)
 {
@@ -392,29 +315,49 @@ void PerfMonitor::didChangeAppLifecycleState(LifecycleState state)
 
 void PerfMonitor::setPhase(PerfPhase phase)
 {
-    PerfMonitorState &s = m_state;
-    if (phase == s.phase)
+    if (phase == m_phaseClock.phase())
         return;
     try {
         const qint64 t = nowMs();
-        if (s.running && t - s.lastTickMs > kSleepGapMs)
+        if (m_running && t - m_heartbeat.lastBeatMs() > kSleepGapMs)
             absorbSleepGap(t);
-        const PerfPhase old = s.phase;
-        s.phaseWallMs[size_t(perfPhaseIndex(old))] += t - s.phaseEnteredMs;
-        pushBoundary(s.phaseBoundaries, old);
-        s.phase = phase;
-        s.phaseEnteredMs = t;
+        const PerfPhase old = m_phaseClock.phase();
+        m_phaseClock.setPhase(phase, t, engineNowUs());
         addEvent(PerfEventKind::Phase, perfPhaseName(old) + kArrow + perfPhaseName(phase), std::nullopt, t);
-        if (s.running)
+        if (m_running)
             armTimer();
     } catch (...) {
-        dropped("setPhase");
+        perfDropped("setPhase");
     }
 }
 
+void PerfMonitor::setRoute(const QString &route)
+{
+    try {
+        const QString key = normalizeRoute(route);
+        const QString old = m_phaseClock.route();
+        const qint64 t = nowMs();
+        const auto spent = m_phaseClock.setRoute(key, t, engineNowUs());
+        if (!spent)
+            return;
+        m_routes.statsFor(old).timeOnRouteMs += *spent;
+        addEvent(PerfEventKind::Route, old + kArrow + key, std::nullopt, t);
+    } catch (...) {
+    }
+}
+
+void PerfMonitor::setHibernating(bool hibernating)
+{
+    if (!m_phaseClock.setHibernating(hibernating, engineNowUs()))
+        return;
+    addEvent(PerfEventKind::Phase,
+             hibernating ? QStringLiteral("hibernating") : QStringLiteral("awake from hibernation"));
+}
+
+// The frame-clock time of a change: the start of the frame being made, or of the newest seen.
 qint64 PerfMonitor::engineNowUs() const
 {
-    qint64 engine = m_state.lastEngineUs;
+    qint64 engine = m_phaseClock.newestFrameUs();
     if (m_frameSource) {
         if (const auto start = m_frameSource->currentFrameStartUs())
             engine = std::max(engine, *start);
@@ -422,128 +365,215 @@ qint64 PerfMonitor::engineNowUs() const
     return engine;
 }
 
-void PerfMonitor::addEvent(PerfEventKind kind, const QString &message, std::optional<QString> route,
-                           std::optional<qint64> tMs, std::optional<double> valueMs)
-{
-    PerfEvent event;
-    event.timeMs = tMs ? *tMs : nowMs();
-    event.kind = kind;
-    event.route = route ? *route : m_state.route;
-    event.message = message;
-    event.value = valueMs;
-    m_state.events.add(std::move(event));
-}
+// --- frames -------------------------------------------------------------------------------------
 
-void PerfMonitor::raise(const std::optional<PerfAlert> &alert)
+void PerfMonitor::handleFrameTimings(const QList<FrameTiming> &timings)
 {
-    if (!alert)
-        return;
-    m_state.alertNames.append(perfAlertKindName(alert->kind));
-    addEvent(PerfEventKind::Alert, alert->message, alert->route, std::nullopt, alert->value);
-    if (m_alertSink) {
-        try {
-            m_alertSink(*alert);
-        } catch (...) {
-            dropped("alertSink");
+    try {
+        const qint64 t = nowMs();
+        QString statsRoute = m_phaseClock.route();
+        RouteStats *stats = &m_routes.statsFor(statsRoute);
+        for (const FrameTiming &timing : timings) {
+            const qint64 v = timing.vsyncStartUs;
+            m_phaseClock.noteFrame(v);
+            const PerfPlace place = m_phaseClock.at(v);
+
+            const FrameSample sample{t, v, timing.buildMs(), timing.rasterMs(), timing.totalMs()};
+            if (place.route != statsRoute) {
+                statsRoute = place.route;
+                stats = &m_routes.statsFor(statsRoute);
+            }
+            stats->addFrame(sample);
+            const PerfFrameRecorder::Recorded recorded =
+                m_frames.add(sample, place.phase, place.hibernating, t);
+
+            if (recorded.frameClass == FrameClass::Freeze)
+                addEvent(PerfEventKind::Freeze,
+                         QStringLiteral("frame work %1 ms, span %2 ms")
+                             .arg(roundedText(sample.workMs()), roundedText(sample.totalMs)),
+                         place.route, t, sample.totalMs);
+            if (sample.totalMs >= PerfAlertPolicy::kFreezeFrameMs)
+                raise(m_journal.policy().onFreezeFrame(place.phase, place.route, sample.totalMs));
+            if (place.phase != PerfPhase::Focused)
+                raise(m_journal.policy().onUnfocusedFrames(
+                    recorded.unfocusedLastMinute, [this, t] { return unfocusedAttribution(t); }, place.phase,
+                    place.route));
         }
+        m_phaseClock.prune();
+    } catch (...) {
     }
 }
 
-// --- marks, operations, coach -------------------------------------------------------------------
+void PerfMonitor::onFrameDriver()
+{
+    if (!m_running || m_phaseClock.phase() == PerfPhase::Focused)
+        return;
+    m_frames.noteDriver(m_frameSource && m_frameSource->animationFrameScheduled(), nowMs());
+}
+
+void PerfMonitor::noteFrameSource(const QString &label)
+{
+    try {
+        if (m_phaseClock.phase() == PerfPhase::Focused)
+            return;
+        m_frames.noteSource(label, nowMs());
+    } catch (...) {
+        perfDropped("noteFrameSource");
+    }
+}
+
+PerfValueMap PerfMonitor::unfocusedAttribution(qint64 nowMs)
+{
+    return m_frames.unfocusedAttribution(nowMs);
+}
+
+const FramePercentiles &PerfMonitor::framePercentiles()
+{
+    return m_frames.percentiles();
+}
+
+// --- marks, operations, coach, events -----------------------------------------------------------
 
 void PerfMonitor::mark(const QString &name)
 {
     try {
         const qint64 t = nowMs();
-        if (m_state.marks.size() < kMaxMarks)
-            m_state.marks.append(PerfMark{name, t});
+        m_journal.addMark(name, t);
         addEvent(PerfEventKind::Mark, name, std::nullopt, t, double(t));
     } catch (...) {
-        dropped("mark");
+        perfDropped("mark");
     }
 }
 
 void PerfMonitor::recordOperation(const QString &name, double ms, bool failed)
 {
     try {
-        QString key = name;
-        if (!m_state.operations.contains(key) && m_state.operations.size() >= kMaxOperations)
-            key = QStringLiteral("(other)");
-        m_state.operations.getOrInsert(key, [&] { return OperationStats(key); }).add(ms, failed);
+        const QString key = m_operations.record(name, ms, failed);
         if (ms >= kOperationEventMs)
             addEvent(PerfEventKind::Operation, failed ? key + QStringLiteral(" (failed)") : key, std::nullopt,
                      std::nullopt, ms);
     } catch (...) {
-        dropped("recordOperation");
+        perfDropped("recordOperation");
     }
 }
 
 void PerfMonitor::setCoachState(const std::optional<QString> &state)
 {
     try {
-        m_state.coachState = state;
-        const bool live = CoachPersistedState::isLive(state);
-        if (live != m_state.coachLive) {
-            m_state.coachLive = live;
-            addEvent(PerfEventKind::Phase, live ? QStringLiteral("coach live: ") + state.value_or(QString())
-                                                : QStringLiteral("coach idle"));
-        }
+        if (m_coach.setState(state))
+            addEvent(PerfEventKind::Phase, m_coach.live()
+                                               ? QStringLiteral("coach live: ") + state.value_or(QString())
+                                               : QStringLiteral("coach idle"));
     } catch (...) {
-        dropped("setCoachState");
+        perfDropped("setCoachState");
     }
 }
 
 void PerfMonitor::setCoachReady(bool ready, const std::optional<QString> &lifecycleName)
 {
-    m_state.coachLifecycle = lifecycleName;
-    if (ready != m_state.coachReady) {
-        m_state.coachReady = ready;
+    if (m_coach.setReady(ready, lifecycleName))
         addEvent(PerfEventKind::Phase,
                  ready ? QStringLiteral("coach ready") : QStringLiteral("coach starting"));
-    }
 }
 
 void PerfMonitor::setCoachVersion(const std::optional<QString> &version)
 {
-    m_state.coachVersion = version && !version->isEmpty() ? version : std::nullopt;
-}
-
-void PerfMonitor::setHibernating(bool hibernating)
-{
-    if (hibernating == m_state.hibernating)
-        return;
-    pushBoundary(m_state.hibernationBoundaries, m_state.hibernating);
-    m_state.hibernating = hibernating;
-    addEvent(PerfEventKind::Phase,
-             hibernating ? QStringLiteral("hibernating") : QStringLiteral("awake from hibernation"));
-}
-
-void PerfMonitor::noteFrameSource(const QString &label)
-{
-    try {
-        if (m_state.phase == PerfPhase::Focused)
-            return;
-        if (m_state.frameSourceNotes.size() >= size_t(kMaxFrameSourceNotes))
-            m_state.frameSourceNotes.pop_front();
-        m_state.frameSourceNotes.emplace_back(nowMs(), label);
-    } catch (...) {
-        dropped("noteFrameSource");
-    }
+    m_coach.setVersion(version);
 }
 
 PerfValueMap PerfMonitor::coachAlertContext() const
 {
-    PerfValueMap context;
-    const QString state = m_state.coachState   ? *m_state.coachState
-                          : m_state.coachReady ? QStringLiteral("unknown")
-                                               : QStringLiteral("not_ready");
-    context.insert(QStringLiteral("coach_state"), state);
-    context.insert(QStringLiteral("coach_ready"), m_state.coachReady);
-    if (m_state.coachLifecycle)
-        context.insert(QStringLiteral("coach_lifecycle"), *m_state.coachLifecycle);
-    if (m_state.coachVersion)
-        context.insert(QStringLiteral("coach_version"), *m_state.coachVersion);
-    return context;
+    return m_coach.alertContext();
+}
+
+void PerfMonitor::addEvent(PerfEventKind kind, const QString &message, std::optional<QString> route,
+                           std::optional<qint64> tMs, std::optional<double> valueMs)
+{
+    m_journal.add(
+        PerfEvent{tMs ? *tMs : nowMs(), kind, route ? *route : m_phaseClock.route(), message, valueMs});
+}
+
+void PerfMonitor::raise(const std::optional<PerfAlert> &alert)
+{
+    if (alert)
+        m_journal.raise(alert, nowMs());
+}
+
+// --- child processes ----------------------------------------------------------------------------
+
+void PerfMonitor::sampleProcesses(qint64 nowMs)
+{
+    const bool throttled = m_phaseClock.phase() == PerfPhase::Hidden || m_phaseClock.hibernating();
+    std::optional<QList<ProcessInfoSample>> rows;
+    try {
+        rows = m_options.processTable ? m_options.processTable(throttled)
+                                      : snapshotDescendantProcesses(throttled);
+    } catch (...) {
+        return;
+    }
+    if (!rows)
+        return;
+    recordProcessRows(nowMs, *rows);
+}
+
+void PerfMonitor::recordProcessRows(qint64 nowMs, const QList<ProcessInfoSample> &rows)
+{
+    const PerfProcessRecorder::Context context{m_phaseClock.phase(), m_phaseClock.route(), &m_coach};
+    for (const PerfAlert &alert : m_processes.record(nowMs, rows, context, m_journal.policy()))
+        raise(alert);
+}
+
+QList<ProcessSample>
+PerfMonitor::mergedProcessSamples(const std::function<bool(const QString &)> &filter) const
+{
+    return m_processes.mergedSamples(filter);
+}
+
+// --- outlets ------------------------------------------------------------------------------------
+
+PerfSnapshot PerfMonitor::snapshot(bool includeSeries, const ProcessNameFilter &processFilter)
+{
+    const qint64 now = nowMs();
+    PerfSnapshot snap;
+    snap.takenAt = m_clock->wallNow();
+    snap.uptimeMs = now;
+    m_phaseClock.addTo(snap, now);
+    m_frames.addTo(snap, includeSeries, now);
+    snap.routes = m_routes.snapshots(m_phaseClock.route(), now - m_phaseClock.routeEnteredMs());
+    snap.operations = m_operations.snapshots();
+    m_journal.addTo(snap, includeSeries);
+    m_heartbeat.addTo(snap, includeSeries);
+    m_processes.addTo(snap, includeSeries, processFilter);
+    snap.coachLive = m_coach.live();
+    snap.coachVersion = m_coach.version();
+    return snap;
+}
+
+OrderedJsonObject PerfMonitor::summaryJson()
+{
+    return snapshot(false).toSummaryJson();
+}
+
+QFuture<std::optional<QString>> PerfMonitor::exportJson()
+{
+    return m_writer.exportReport([this] { return snapshot().toJson(); });
+}
+
+OrderedJsonObject PerfMonitor::sentryContext()
+{
+    try {
+        const qint64 t = nowMs();
+        return buildPerfSentryContext(
+            m_journal.alertNames(), m_processes.coachSnapshot(), m_phaseClock.hibernating(),
+            m_frames.overBudgetFrames(), m_phaseClock.phase(), m_phaseClock.route(), m_frames.recentFps(t),
+            m_frames.percentiles().totalP95, m_heartbeat.residentMaxMb(), m_heartbeat.residentMb(),
+            m_heartbeat.worstStallMs(), m_heartbeat.stalls(), m_frames.unfocusedFrames(), t);
+    } catch (...) {
+        OrderedJsonObject fallback;
+        fallback.insert(QStringLiteral("route"), m_phaseClock.route());
+        fallback.insert(QStringLiteral("phase"), perfPhaseName(m_phaseClock.phase()));
+        return fallback;
+    }
 }
 
 } // namespace kestrevan

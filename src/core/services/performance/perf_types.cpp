@@ -1,6 +1,17 @@
 #include "core/services/performance/perf_types.h"
 
+#include <QDebug>
+
 namespace kestrevan {
+
+void perfDropped(const char *where)
+{
+#ifndef NDEBUG
+    qDebug().noquote() << "[PerfMonitor] dropped a failure in" << where;
+#else
+    Q_UNUSED(where);
+#endif
+}
 
 QString perfPhaseName(PerfPhase phase)
 {

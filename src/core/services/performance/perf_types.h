@@ -21,6 +21,10 @@ inline constexpr int perfPhaseIndex(PerfPhase phase)
 // "focused", "unfocused", "hidden": the form used in every event, report and context.
 QString perfPhaseName(PerfPhase phase);
 
+// The monitor drops its own failures rather than throw into its callers; debug builds say so on
+// the console.
+void perfDropped(const char *where);
+
 enum class PerfEventKind {
     Phase,
     Route,

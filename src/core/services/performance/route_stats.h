@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/services/performance/frame_sample.h"
+#include "core/services/performance/insertion_ordered_map.h"
 
+#include <QList>
 #include <QString>
 
 namespace kestrevan {
@@ -28,6 +30,26 @@ struct RouteStats {
     qint64 severityScore() const;
     // Negative when `a` is the worse route (higher score, then higher worst work), so it sorts first.
     static int compareBySeverity(const RouteStats &a, const RouteStats &b);
+};
+
+struct RouteSnapshot;
+
+// The statistics of every route key, in the order the keys first appeared. Past kMaxKeys keys the
+// statistics of new routes pool under "(other)".
+class RouteTable {
+public:
+    static constexpr int kMaxKeys = 64;
+
+    // The entry that collects `route`'s figures: its own, or the pool once the keys ran out.
+    RouteStats &statsFor(const QString &route);
+    void clear() { m_routes.clear(); }
+
+    // Every entry, worst first; the entry that collects `currentRoute` gains `openMs`, the time
+    // since it was entered. Adds no entry.
+    QList<RouteSnapshot> snapshots(const QString &currentRoute, qint64 openMs) const;
+
+private:
+    InsertionOrderedMap<RouteStats> m_routes;
 };
 
 } // namespace kestrevan

@@ -30,6 +30,14 @@ QByteArray statLine(qint64 pid, const QByteArray &comm, qint64 parent, quint64 u
            " 1000 2000 18446744073709551615\n";
 }
 
+QSet<qint64> pidsOf(const QList<ProcessSample> &samples)
+{
+    QSet<qint64> pids;
+    for (const ProcessSample &sample : samples)
+        pids.insert(sample.pid);
+    return pids;
+}
+
 ProcessInfoSample row(qint64 pid, const QString &name, std::optional<double> rss, std::optional<double> cpu,
                       qint64 parent = 1)
 {
@@ -160,7 +168,7 @@ TEST_F(PerfMonitorTest, ProcessSamplesAreSharesOfTheMachine)
         o.cores = c.cores;
         PerfMonitor m(o);
         m.recordProcessRows(100, {row(11, "worker", 10, c.oneCore)});
-        EXPECT_DOUBLE_EQ(*m.state().processStats.find("worker")->lastCpuPct(), c.machine)
+        EXPECT_DOUBLE_EQ(*processIn(m.snapshot(), "worker")->cpuPct, c.machine)
             << c.cores << " " << c.oneCore;
     }
 }
@@ -169,14 +177,19 @@ TEST_F(PerfMonitorTest, OneNameInOneSamplingIsOneAggregate)
 {
     monitor().recordProcessRows(100, {row(11, "helper", 20, 10), row(12, "helper", 50, std::nullopt),
                                       row(13, "helper", std::nullopt, 6)});
-    const ChildProcessStats *stats = monitor().state().processStats.find("helper");
-    ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats->samples(), 1);
-    EXPECT_EQ(stats->pid(), 12); // the largest process
-    EXPECT_DOUBLE_EQ(*stats->lastRssMb(), 70);
-    EXPECT_DOUBLE_EQ(*stats->lastCpuPct(), 2); // (10 + 6) % of one core on 8 cores
-    EXPECT_EQ(stats->pids(), (QSet<qint64>{11, 12, 13}));
-    EXPECT_EQ(monitor().state().processRings.size(), 3u); // each pid keeps its own history
+    const std::optional<ProcessSnapshot> stats = processIn(monitor().snapshot(), "helper");
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->samples, 1);
+    EXPECT_EQ(stats->pid, 12); // the largest process
+    EXPECT_DOUBLE_EQ(*stats->rssMb, 70);
+    EXPECT_DOUBLE_EQ(*stats->cpuPct, 2); // (10 + 6) % of one core on 8 cores
+    EXPECT_EQ(pidsOf(monitor().mergedProcessSamples()), (QSet<qint64>{11, 12, 13})); // a history each
+
+    // The aggregate stands for all three pids: any one of them later is no restart.
+    monitor().recordProcessRows(200, {row(13, "helper", 5, 1)});
+    EXPECT_EQ(processIn(monitor().snapshot(), "helper")->restarts, 0);
+    monitor().recordProcessRows(300, {row(20, "helper", 5, 1)});
+    EXPECT_EQ(processIn(monitor().snapshot(), "helper")->restarts, 1);
 }
 
 TEST_F(PerfMonitorTest, NamesPastSixteenPoolUnderOther)
@@ -188,12 +201,13 @@ TEST_F(PerfMonitorTest, NamesPastSixteenPoolUnderOther)
     m.recordProcessRows(100, rows);
     for (int sampling = 0; sampling < 3; ++sampling)
         m.recordProcessRows(200 + sampling, {row(200, "late-a", 1, 0), row(201, "late-b", 1, 0)});
-    const ChildProcessStats *other = m.state().processStats.find("(other)");
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(m.state().processStats.size(), 17);
-    EXPECT_EQ(other->samples(), 6);
-    EXPECT_EQ(other->restarts(), 5); // every addition but the first brings pids the last one lacked
-    EXPECT_EQ(m.state().processStats.find("p3")->restarts(), 0);
+    const PerfSnapshot s = m.snapshot();
+    const std::optional<ProcessSnapshot> other = processIn(s, "(other)");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(s.processes.size(), 17);
+    EXPECT_EQ(other->samples, 6);
+    EXPECT_EQ(other->restarts, 5); // every addition but the first brings pids the last one lacked
+    EXPECT_EQ(processIn(s, "p3")->restarts, 0);
 }
 
 TEST_F(PerfMonitorTest, HistoriesAreKeptForAtMostEightProcesses)
@@ -203,15 +217,14 @@ TEST_F(PerfMonitorTest, HistoriesAreKeptForAtMostEightProcesses)
     for (int i = 0; i < 9; ++i)
         rows.append(row(300 + i, QStringLiteral("n%1").arg(i), 1, 0));
     m.recordProcessRows(100, rows);
-    EXPECT_EQ(m.state().processRings.size(), 8u);
-    EXPECT_EQ(m.state().processStats.find("n8")->samples(), 1); // no ring, still counted
+    EXPECT_EQ(pidsOf(m.mergedProcessSamples()).size(), 8);
+    EXPECT_EQ(processIn(m.snapshot(), "n8")->samples, 1); // no history, still counted
 
     // Once processes are gone, the one quiet for longest makes room.
     m.recordProcessRows(200, {row(301, "n1", 1, 0)});
     m.recordProcessRows(300, {row(400, "fresh", 1, 0)});
-    QList<qint64> pids;
-    for (const auto &[pid, ring] : m.state().processRings)
-        pids.append(pid);
+    const QSet<qint64> pids = pidsOf(m.mergedProcessSamples());
+    EXPECT_EQ(pids.size(), 8);
     EXPECT_FALSE(pids.contains(300));
     EXPECT_TRUE(pids.contains(301));
     EXPECT_TRUE(pids.contains(400));
@@ -229,7 +242,7 @@ TEST_F(PerfMonitorTest, CpuIsSplitByTheCoachStateAtTheSample)
     m.recordProcessRows(300, {row(9, coach, 100, 8)});  // idle
     m.recordProcessRows(400, {row(9, coach, 100, 16)}); // idle
 
-    const ProcessSnapshot snap = m.state().processStats.find(coach)->toSnapshot();
+    const ProcessSnapshot snap = *processIn(m.snapshot(), coach);
     EXPECT_TRUE(snap.isCoach());
     EXPECT_DOUBLE_EQ(*snap.cpuStartupPct, 10);
     EXPECT_DOUBLE_EQ(*snap.cpuLivePct, 5);
@@ -253,11 +266,16 @@ TEST_F(PerfMonitorTest, ASamplingWithoutDescendantsKeepsTheLastFigures)
     m.recordProcessRows(100, {coach});
     coach.cpuTime = ProcessCpuReading{1, 2000, 5000};
     m.recordProcessRows(200, {coach});
-    EXPECT_DOUBLE_EQ(*m.state().processStats.find("Kestrevan Coach")->lastCpuPct(), 5); // 40 % of one core
+    EXPECT_DOUBLE_EQ(*processIn(m.snapshot(), "Kestrevan Coach")->cpuPct, 5); // 40 % of one core
     m.recordProcessRows(300, {});
-    EXPECT_EQ(m.state().cpuTracker.size(), 0);
-    EXPECT_DOUBLE_EQ(*m.state().processStats.find("Kestrevan Coach")->lastRssMb(), 100);
-    EXPECT_EQ(m.state().processStats.find("Kestrevan Coach")->samples(), 2);
+    const ProcessSnapshot kept = *processIn(m.snapshot(), "Kestrevan Coach");
+    EXPECT_DOUBLE_EQ(*kept.rssMb, 100);
+    EXPECT_EQ(kept.samples, 2);
+
+    // The readings of a process that went missing are forgotten: its next one is a first one.
+    coach.cpuTime = ProcessCpuReading{1, 4000, 7000};
+    m.recordProcessRows(400, {coach});
+    EXPECT_FALSE(processIn(m.snapshot(), "Kestrevan Coach")->cpuPct);
 }
 
 TEST_F(PerfMonitorTest, SamplingIsThrottledWhileHiddenOrHibernating)
@@ -388,8 +406,8 @@ TEST_F(PerfMonitorTest, SamplesARealChildProcess)
         return waitUntil(
             [&] {
                 m.sampleProcesses(m.nowMs());
-                const ChildProcessStats *stats = m.state().processStats.find(name);
-                return stats && stats->samples() >= count && (count < 2 || stats->lastCpuPct());
+                const std::optional<ProcessSnapshot> stats = processIn(m.snapshot(false), name);
+                return stats && stats->samples >= count && (count < 2 || stats->cpuPct);
             },
             20s);
     };
@@ -397,7 +415,7 @@ TEST_F(PerfMonitorTest, SamplesARealChildProcess)
     clock.advance(5000ms); // the next table is read five seconds later
     ASSERT_TRUE(sampledTimes(2));
 
-    const ProcessSnapshot helper = m.state().processStats.find(name)->toSnapshot();
+    const ProcessSnapshot helper = *processIn(m.snapshot(false), name);
     ASSERT_TRUE(helper.rssMb);
     EXPECT_GT(*helper.rssMb, 0);
     ASSERT_TRUE(helper.cpuPct);

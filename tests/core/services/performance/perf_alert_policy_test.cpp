@@ -167,7 +167,7 @@ TEST_F(PerfMonitorTest, RaisedAlertsAreRecordedEvenWhenTheSinkFails)
     });
     monitor().setRoute("/goals");
     monitor().handleTick(3000, 1000, 1600);
-    EXPECT_EQ(monitor().state().alertNames, (QStringList{"main_thread_stall", "memory_high"}));
+    EXPECT_EQ(monitor().snapshot().alerts, (QStringList{"main_thread_stall", "memory_high"}));
     ASSERT_EQ(delivered.size(), 2);
     EXPECT_EQ(delivered[0].route, QStringLiteral("/goals"));
     const auto alerts = eventsOf(PerfEventKind::Alert);

@@ -4,15 +4,6 @@ using namespace std::chrono_literals;
 using namespace kestrevan;
 using namespace kestrevan::test;
 
-namespace {
-
-qint64 phaseFrames(const PerfMonitor &m, PerfPhase phase)
-{
-    return m.state().phaseFrames[size_t(perfPhaseIndex(phase))];
-}
-
-} // namespace
-
 // The toolkit reports frames after the fact: a batch that arrives after a change holds frames that
 // began before it. Each frame counts for what was current when it began; a frame that began at
 // the very moment of the change still counts for the old state.
@@ -21,23 +12,23 @@ TEST_F(PerfMonitorTest, ABatchSplitAcrossAChangeIsAttributedByFrameStart)
     struct Case {
         const char *change;
         std::function<void(PerfMonitor &)> apply;
-        std::function<void(const PerfMonitor &)> check;
+        std::function<void(const PerfSnapshot &)> check;
     };
     const Case cases[] = {
         {"route", [](PerfMonitor &m) { m.setRoute("/goals"); },
-         [](const PerfMonitor &m) {
-             EXPECT_EQ(m.state().routes.find("/")->frames, 4);
-             EXPECT_EQ(m.state().routes.find("/goals")->frames, 1);
+         [](const PerfSnapshot &s) {
+             EXPECT_EQ(routeIn(s, "/")->frames, 4);
+             EXPECT_EQ(routeIn(s, "/goals")->frames, 1);
          }},
         {"phase", [](PerfMonitor &m) { m.didChangeAppLifecycleState(LifecycleState::Inactive); },
-         [](const PerfMonitor &m) {
-             EXPECT_EQ(phaseFrames(m, PerfPhase::Focused), 4);
-             EXPECT_EQ(phaseFrames(m, PerfPhase::UnfocusedVisible), 1);
-             EXPECT_EQ(m.state().unfocusedFrames, 1);
-             EXPECT_EQ(m.state().unfocusedFrameTimes.size(), 1u);
+         [](const PerfSnapshot &s) {
+             EXPECT_EQ(phaseIn(s, PerfPhase::Focused).frames, 4);
+             EXPECT_EQ(phaseIn(s, PerfPhase::UnfocusedVisible).frames, 1);
+             EXPECT_EQ(s.unfocusedFrames, 1);
+             EXPECT_EQ(s.unfocusedFramesLastMinute, 1);
          }},
         {"hibernation", [](PerfMonitor &m) { m.setHibernating(true); },
-         [](const PerfMonitor &m) { EXPECT_EQ(m.state().hibernatingFrames, 1); }},
+         [](const PerfSnapshot &s) { EXPECT_EQ(s.hibernatingFrames, 1); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
@@ -48,13 +39,9 @@ TEST_F(PerfMonitorTest, ABatchSplitAcrossAChangeIsAttributedByFrameStart)
         source.frameStartUs = 5000; // the toolkit's latest frame began here when the change came
         c.apply(m);
         m.handleFrameTimings({frameAt(4000), frameAt(5000), frameAt(6000)});
-        EXPECT_EQ(m.state().frameCount, 5);
-        c.check(m);
-        // Once a frame after the change arrived, its boundary is no longer needed.
-        EXPECT_TRUE(m.state().routeBoundaries.empty());
-        EXPECT_TRUE(m.state().phaseBoundaries.empty());
-        EXPECT_TRUE(m.state().hibernationBoundaries.empty());
-        EXPECT_EQ(m.state().lastEngineUs, 6000);
+        const PerfSnapshot s = m.snapshot();
+        EXPECT_EQ(s.totalFrames, 5);
+        c.check(s);
     }
 }
 
@@ -63,10 +50,11 @@ TEST_F(PerfMonitorTest, WithoutAFrameSourceChangesAreStampedAtTheNewestFrameSeen
     PerfMonitor &m = monitor();
     m.handleFrameTimings({frameAt(1000), frameAt(2000)});
     m.setRoute("/profile");
-    ASSERT_EQ(m.state().routeBoundaries.size(), 1u);
-    EXPECT_EQ(m.state().routeBoundaries.back().engineUs, 2000);
-    m.handleFrameTimings({frameAt(3000)});
-    EXPECT_EQ(m.state().routes.find("/profile")->frames, 1);
+    // A frame that began at the stamp still counts for the old route; one just after, for the new.
+    m.handleFrameTimings({frameAt(2000), frameAt(2001)});
+    const PerfSnapshot s = m.snapshot();
+    EXPECT_EQ(routeIn(s, "/")->frames, 3);
+    EXPECT_EQ(routeIn(s, "/profile")->frames, 1);
 }
 
 TEST_F(PerfMonitorTest, FramesAreClassifiedCountedAndFreezesRaiseOnce)
@@ -82,13 +70,13 @@ TEST_F(PerfMonitorTest, FramesAreClassifiedCountedAndFreezesRaiseOnce)
         frameAt(6000, 10, 10, 1000),  // freeze, alert
         frameAt(7000, 10, 10, 4000),  // another, no second alert
     });
-    const PerfMonitorState &s = m.state();
-    EXPECT_EQ(s.frameCount, 7);
-    EXPECT_EQ(s.jankFrames, 1);
-    EXPECT_EQ(s.severeFrames, 1);
-    EXPECT_EQ(s.freezeFrames, 4);
-    EXPECT_EQ(s.routes.find("/match/:id")->freeze, 4);
-    EXPECT_EQ(s.alertNames, QStringList{"freeze_frame"});
+    const PerfSnapshot s = m.snapshot();
+    EXPECT_EQ(s.totalFrames, 7);
+    EXPECT_EQ(s.jank, 1);
+    EXPECT_EQ(s.severe, 1);
+    EXPECT_EQ(s.freeze, 4);
+    EXPECT_EQ(routeIn(s, "/match/:id")->freeze, 4);
+    EXPECT_EQ(s.alerts, QStringList{"freeze_frame"});
     const auto freezes = eventsOf(PerfEventKind::Freeze);
     ASSERT_EQ(freezes.size(), 4);
     EXPECT_EQ(freezes[0].message, QStringLiteral("frame work 10 ms, span 1000 ms"));
@@ -105,10 +93,10 @@ TEST_F(PerfMonitorTest, RouteStatisticsPoolPastSixtyFourKeys)
         m.setRoute(QStringLiteral("/r/page%1").arg(i));
         m.handleFrameTimings({frameAt(i * 1000)});
     }
-    const PerfMonitorState &s = m.state();
+    const PerfSnapshot s = m.snapshot();
     EXPECT_EQ(s.routes.size(), 65); // "/", 63 pages and "(other)"
-    ASSERT_NE(s.routes.find("(other)"), nullptr);
-    EXPECT_EQ(s.routes.find("(other)")->frames, 7);
+    ASSERT_TRUE(routeIn(s, "(other)"));
+    EXPECT_EQ(routeIn(s, "(other)")->frames, 7);
     EXPECT_EQ(s.route, QStringLiteral("/r/page70")); // the route itself is never replaced
 }
 
@@ -189,22 +177,29 @@ TEST_F(PerfMonitorTest, FrameDriversAreOnlyRecordedWhileRunningAndUnfocused)
     ASSERT_TRUE(source.driver); // stays installed
     EXPECT_FALSE(source.timings);
     source.driver();
-    EXPECT_EQ(m.state().rebuildFrameTimes.size(), 1u);
+    EXPECT_EQ(m.unfocusedAttribution(m.nowMs()).value("rebuild_frames").toInt(), 1);
 
     // Older than a minute: trimmed when the attribution is built.
     clock.advance(60001ms);
     EXPECT_EQ(m.unfocusedAttribution(m.nowMs()).value("rebuild_frames").toInt(), 0);
 }
 
+// The animation-leak rule counts the unfocused frames of the last minute, the frame that
+// completes it included.
 TEST_F(PerfMonitorTest, TheUnfocusedWindowIsOneMinute)
 {
-    for (const auto &[gap, expected] : {std::pair{60000ms, 2u}, std::pair{60001ms, 1u}}) {
+    for (const auto &[gap, raised] : {std::pair{60000ms, true}, std::pair{60001ms, false}}) {
         PerfMonitor m(options());
         m.didChangeAppLifecycleState(LifecycleState::Inactive);
         m.handleFrameTimings({frameAt(1000)});
         clock.advance(gap);
-        m.handleFrameTimings({frameAt(2000)});
-        EXPECT_EQ(m.state().unfocusedFrameTimes.size(), expected) << gap.count();
+        QList<FrameTiming> batch;
+        for (int i = 1; i <= 299; ++i)
+            batch.append(frameAt(1000 + i * 16000));
+        m.handleFrameTimings(batch);
+        const PerfSnapshot s = m.snapshot();
+        EXPECT_EQ(s.alerts.contains("animation_leak"), raised) << gap.count();
+        EXPECT_EQ(s.unfocusedFramesLastMinute, raised ? 300 : 299) << gap.count();
     }
 }
 
@@ -225,10 +220,10 @@ TEST_F(PerfMonitorTest, ThreeHundredUnfocusedFramesInAMinuteRaiseAnAnimationLeak
     for (int i = 1; i <= 299; ++i)
         batch.append(frameAt(i * 16000));
     m.handleFrameTimings(batch);
-    EXPECT_TRUE(m.state().alertNames.isEmpty());
+    EXPECT_TRUE(m.snapshot().alerts.isEmpty());
     m.handleFrameTimings({frameAt(300 * 16000)});
-    ASSERT_EQ(m.state().alertNames, QStringList{"animation_leak"});
-    EXPECT_EQ(m.state().hiddenFrames, 300);
+    ASSERT_EQ(m.snapshot().alerts, QStringList{"animation_leak"});
+    EXPECT_EQ(m.snapshot().hiddenFrames, 300);
     EXPECT_EQ(
         eventsOf(PerfEventKind::Alert).last().message,
         QStringLiteral("300 frames rendered in one minute while unfocused on /goals (something is still "

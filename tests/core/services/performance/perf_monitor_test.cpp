@@ -9,15 +9,6 @@ using namespace std::chrono_literals;
 using namespace kestrevan;
 using namespace kestrevan::test;
 
-namespace {
-
-qint64 phaseWall(const PerfMonitor &m, PerfPhase phase)
-{
-    return m.state().phaseWallMs[size_t(perfPhaseIndex(phase))];
-}
-
-} // namespace
-
 TEST_F(PerfMonitorTest, StallsStartAtThePhaseThresholdOverTheTickPeriod)
 {
     struct Case {
@@ -41,14 +32,15 @@ TEST_F(PerfMonitorTest, StallsStartAtThePhaseThresholdOverTheTickPeriod)
         m.start();
         clock.jump(c.gap); // the main thread was busy: the tick comes late
         SCOPED_TRACE(c.gap.count());
+        const PerfSnapshot s = m.snapshot();
         if (c.stall) {
-            EXPECT_EQ(m.state().stalls, 1);
-            EXPECT_DOUBLE_EQ(m.state().worstStallMs, *c.stall);
-            EXPECT_EQ(m.state().routes.find("/")->stalls, 1);
+            EXPECT_EQ(s.stalls, 1);
+            EXPECT_DOUBLE_EQ(s.worstStallMs, *c.stall);
+            EXPECT_EQ(routeIn(s, "/")->stalls, 1);
         } else {
-            EXPECT_EQ(m.state().stalls, 0);
+            EXPECT_EQ(s.stalls, 0);
         }
-        EXPECT_EQ(m.state().alertNames.contains("main_thread_stall"), c.stall && *c.stall >= 2000);
+        EXPECT_EQ(s.alerts.contains("main_thread_stall"), c.stall && *c.stall >= 2000);
     }
 }
 
@@ -67,21 +59,28 @@ TEST_F(PerfMonitorTest, StallEventNamesTheBlockAndThePhase)
 TEST_F(PerfMonitorTest, ATickAfterMoreThanThirtySecondsIsASleepGap)
 {
     monitor().start();
-    clock.advance(10000ms);
-    monitor().setRoute("/goals"); // entered at 10000
-    clock.jump(30001ms);          // the next tick was due at 11000 and comes at 40001
-    const PerfMonitorState &s = monitor().state();
+    clock.advance(12000ms);       // 2 s towards the next resource sample
+    monitor().setRoute("/goals"); // entered at 12000
+    clock.jump(30001ms);          // the next tick was due at 13000 and comes at 42001
+    const PerfSnapshot s = monitor().snapshot();
     EXPECT_EQ(s.stalls, 0);
     const auto gaps = eventsOf(PerfEventKind::SleepGap);
     ASSERT_EQ(gaps.size(), 1);
     EXPECT_EQ(gaps[0].message, QStringLiteral("sleep_gap 30 s (machine asleep or process frozen)"));
     EXPECT_EQ(gaps[0].value, 30001.0);
-    // The time asleep counts for no phase and no route.
-    EXPECT_EQ(phaseWall(monitor(), PerfPhase::Focused), 10000);
-    EXPECT_EQ(s.phaseEnteredMs, 40001);
-    EXPECT_EQ(s.routes.find("/goals"), nullptr); // no time was counted for it
-    EXPECT_EQ(s.routeEnteredMs, 40001);
-    EXPECT_EQ(s.resourceAccumMs, 0);
+    // The time asleep counts for no phase and no route: both start again at 42001.
+    EXPECT_EQ(phaseIn(s, PerfPhase::Focused).wallMs, 12000);
+    EXPECT_FALSE(routeIn(s, "/goals")); // no time was counted for it
+    const qsizetype samples = s.resourceSamples.size();
+    clock.advance(4000ms);
+    monitor().setRoute("/profile");
+    const PerfSnapshot later = monitor().snapshot();
+    EXPECT_EQ(phaseIn(later, PerfPhase::Focused).wallMs, 16000);
+    EXPECT_EQ(routeIn(later, "/goals")->timeOnRouteMs, 4000);
+    // The wait for the next resource sample starts over too: 4.5 s after the gap.
+    EXPECT_EQ(later.resourceSamples.size(), samples);
+    clock.advance(1000ms);
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), samples + 1);
 }
 
 TEST_F(PerfMonitorTest, TicksSampleResourcesEveryFiveSecondsAndFlushEveryMinute)
@@ -92,12 +91,12 @@ TEST_F(PerfMonitorTest, TicksSampleResourcesEveryFiveSecondsAndFlushEveryMinute)
     monitor().start();
 
     clock.advance(59000ms);
-    EXPECT_EQ(monitor().state().resources.length(), 11);
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), 11);
     EXPECT_EQ(throttledCalls, QList<bool>(11, false));
     EXPECT_TRUE(sink.isEmpty());
 
     clock.advance(1000ms);
-    EXPECT_EQ(monitor().state().resources.length(), 12);
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), 12);
     ASSERT_EQ(sink.size(), 1);
     ASSERT_TRUE(sink[0].startsWith("[perf] {"));
     const QByteArray json = sink[0].mid(7).toUtf8();
@@ -113,34 +112,43 @@ TEST_F(PerfMonitorTest, MemoryReadingsKeepTheMaximumAndIgnoreNonPositiveOnes)
     monitor().handleTick(1000, 1000, 250);
     monitor().handleTick(1000, 1000, 120);
     monitor().handleTick(1000, 1000, 0);
-    EXPECT_DOUBLE_EQ(monitor().state().residentMb, 120);
-    EXPECT_DOUBLE_EQ(monitor().state().residentMaxMb, 250);
+    EXPECT_DOUBLE_EQ(monitor().snapshot().rssMb, 120);
+    EXPECT_DOUBLE_EQ(monitor().snapshot().rssMaxMb, 250);
 
-    // A failed reading skips the tick: nothing is accumulated.
+    // A failed reading skips the tick: nothing is accumulated, so the first resource sample comes
+    // 4.5 s into good readings, not 1.5 s.
     residentMb.reset();
     monitor().start();
     clock.advance(3000ms);
-    EXPECT_EQ(monitor().state().resourceAccumMs, 0);
     residentMb = 100;
     clock.advance(4000ms);
-    EXPECT_EQ(monitor().state().resourceAccumMs, 4000);
-    EXPECT_EQ(monitor().state().resources.length(), 0);
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), 0);
     clock.advance(1000ms);
-    EXPECT_EQ(monitor().state().resources.length(), 1);
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), 1);
 }
 
 TEST_F(PerfMonitorTest, PhaseChangesCloseWallTimeAndReArmTheTimer)
 {
     monitor().start();
-    EXPECT_EQ(monitor().state().tickPeriodMs, 1000);
     clock.advance(2700ms);
+    EXPECT_EQ(memoryReads, 2); // a tick every second while focused
     AppLifecycle::instance().setState(LifecycleState::Inactive);
-    const PerfMonitorState &s = monitor().state();
+    const PerfSnapshot s = monitor().snapshot();
     EXPECT_EQ(s.phase, PerfPhase::UnfocusedVisible);
-    EXPECT_EQ(s.tickPeriodMs, 5000);
-    EXPECT_EQ(phaseWall(monitor(), PerfPhase::Focused), 2700);
-    EXPECT_EQ(s.resourceAccumMs, 2700); // the 700 ms since the last tick are carried over
+    EXPECT_EQ(phaseIn(s, PerfPhase::Focused).wallMs, 2700);
     EXPECT_EQ(eventsOf(PerfEventKind::Phase).last().message, QStringLiteral("focused \u2192 unfocused"));
+    clock.advance(4999ms);
+    EXPECT_EQ(memoryReads, 2); // every five seconds while not
+    clock.advance(1ms);
+    EXPECT_EQ(memoryReads, 3);
+
+    // The time since the last tick is carried over: 4.4 s unfocused and one focused second take
+    // the resource sample.
+    clock.advance(4400ms);
+    AppLifecycle::instance().setState(LifecycleState::Resumed);
+    const qsizetype samples = monitor().snapshot().resourceSamples.size();
+    clock.advance(1000ms);
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), samples + 1);
 
     struct Step {
         LifecycleState state;
@@ -157,7 +165,7 @@ TEST_F(PerfMonitorTest, PhaseChangesCloseWallTimeAndReArmTheTimer)
     };
     for (const Step &step : steps) {
         AppLifecycle::instance().setState(step.state);
-        EXPECT_EQ(s.phase, step.phase) << qPrintable(lifecycleStateName(step.state));
+        EXPECT_EQ(monitor().snapshot(false).phase, step.phase) << qPrintable(lifecycleStateName(step.state));
     }
 }
 
@@ -166,19 +174,23 @@ TEST_F(PerfMonitorTest, StartingLateInAnotherPhaseRecordsTheSleepGapFirst)
     monitor().start();
     clock.advance(2000ms);
     monitor().stop().waitForFinished();
-    EXPECT_EQ(monitor().state().tickPeriodMs, 0);
+    const int reads = memoryReads;
     clock.advance(40000ms);
-    EXPECT_EQ(monitor().state().resources.length(), 0); // no ticks while stopped
+    EXPECT_EQ(memoryReads, reads); // no ticks while stopped
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), 0);
 
     AppLifecycle::instance().setState(LifecycleState::Inactive);
     monitor().start();
-    const PerfMonitorState &s = monitor().state();
-    ASSERT_GE(s.events.length(), 2);
-    EXPECT_EQ(s.events.at(s.events.length() - 2).kind, PerfEventKind::SleepGap);
-    EXPECT_EQ(s.events.at(s.events.length() - 2).message,
+    const QList<PerfEvent> events = monitor().snapshot().events;
+    ASSERT_GE(events.size(), 2);
+    EXPECT_EQ(events.at(events.size() - 2).kind, PerfEventKind::SleepGap);
+    EXPECT_EQ(events.at(events.size() - 2).message,
               QStringLiteral("sleep_gap 40 s (machine asleep or process frozen)"));
-    EXPECT_EQ(s.events.last().kind, PerfEventKind::Phase);
-    EXPECT_EQ(s.tickPeriodMs, 5000);
+    EXPECT_EQ(events.last().kind, PerfEventKind::Phase);
+    clock.advance(4999ms);
+    EXPECT_EQ(memoryReads, reads);
+    clock.advance(1ms);
+    EXPECT_EQ(memoryReads, reads + 1); // the unfocused period
 }
 
 TEST_F(PerfMonitorTest, StartAndStopRunOnce)
@@ -189,14 +201,18 @@ TEST_F(PerfMonitorTest, StartAndStopRunOnce)
     EXPECT_EQ(flushes, 0);
 
     monitor().start();
-    clock.advance(500ms);
-    monitor().start(); // does not re-arm the timer
-    clock.advance(500ms);
-    EXPECT_EQ(monitor().state().resourceAccumMs, 1000);
+    clock.advance(900ms);
+    monitor().start(); // neither re-arms the timer nor restarts the count towards a resource sample
+    clock.advance(100ms);
+    EXPECT_EQ(memoryReads, 1);
+    clock.advance(4000ms);
+    EXPECT_EQ(monitor().snapshot().resourceSamples.size(), 1);
 
     monitor().stop().waitForFinished();
     EXPECT_EQ(flushes, 1);
-    EXPECT_FALSE(monitor().state().running);
+    const int reads = memoryReads;
+    clock.advance(5000ms);
+    EXPECT_EQ(memoryReads, reads); // stopped: no more ticks
     monitor().stop().waitForFinished();
     EXPECT_EQ(flushes, 1);
 }
@@ -208,8 +224,9 @@ TEST_F(PerfMonitorTest, MarksAreCappedButAlwaysLeaveAnEvent)
         clock.advance(1ms);
         monitor().mark(QStringLiteral("m%1").arg(i));
     }
-    EXPECT_EQ(monitor().state().marks.size(), 64);
-    EXPECT_EQ(monitor().state().marks.last().name, QStringLiteral("m63"));
+    const QList<PerfMark> kept = monitor().snapshot().marks;
+    EXPECT_EQ(kept.size(), 64);
+    EXPECT_EQ(kept.last().name, QStringLiteral("m63"));
     const auto marks = eventsOf(PerfEventKind::Mark);
     ASSERT_EQ(marks.size(), 65);
     EXPECT_EQ(marks.last().message, QStringLiteral("m64"));
@@ -224,12 +241,12 @@ TEST_F(PerfMonitorTest, OperationsPoolPastTheNameLimitAndSlowOnesLeaveEvents)
     monitor().recordOperation("op3", 499.9);
     monitor().recordOperation("op3", 500);
 
-    const PerfMonitorState &s = monitor().state();
+    const PerfSnapshot s = monitor().snapshot();
     EXPECT_EQ(s.operations.size(), 129);
-    EXPECT_FALSE(s.operations.contains("late"));
-    ASSERT_NE(s.operations.find("(other)"), nullptr);
-    EXPECT_EQ(s.operations.find("(other)")->failures(), 1);
-    EXPECT_EQ(s.operations.find("op3")->count(), 3);
+    EXPECT_FALSE(operationIn(s, "late"));
+    ASSERT_TRUE(operationIn(s, "(other)"));
+    EXPECT_EQ(operationIn(s, "(other)")->failures, 1);
+    EXPECT_EQ(operationIn(s, "op3")->count, 3);
     const auto ops = eventsOf(PerfEventKind::Operation);
     ASSERT_EQ(ops.size(), 2);
     EXPECT_EQ(ops[0].message, QStringLiteral("(other) (failed)"));
@@ -252,7 +269,7 @@ TEST_F(PerfMonitorTest, CoachNotesChangeStateOnlyOnChange)
     m.setCoachState(QStringLiteral("DOTA_GAMERULES_STATE_POST_GAME"));
     m.setCoachState(QStringLiteral("DOTA_GAMERULES_STATE_POST_GAME"));
     m.setCoachVersion(QString());
-    EXPECT_FALSE(m.state().coachVersion);
+    EXPECT_FALSE(m.snapshot().coachVersion);
     m.setCoachVersion(QStringLiteral("1.8.0+4"));
 
     QStringList phaseMessages;
@@ -260,7 +277,7 @@ TEST_F(PerfMonitorTest, CoachNotesChangeStateOnlyOnChange)
         phaseMessages.append(e.message);
     EXPECT_EQ(phaseMessages, (QStringList{"coach ready", "coach live: DOTA_GAMERULES_STATE_GAME_IN_PROGRESS",
                                           "coach idle"}));
-    EXPECT_FALSE(m.state().coachLive);
+    EXPECT_FALSE(m.snapshot().coachLive);
 
     const PerfValueMap context = m.coachAlertContext();
     EXPECT_EQ(context.keys(),
@@ -274,18 +291,19 @@ TEST_F(PerfMonitorTest, HibernationAndFrameSourceNotes)
     PerfMonitor &m = monitor();
     m.setHibernating(true);
     m.setHibernating(true);
-    EXPECT_EQ(m.state().hibernationBoundaries.size(), 1u);
     EXPECT_EQ(eventsOf(PerfEventKind::Phase).size(), 1);
+    EXPECT_TRUE(m.snapshot().hibernating);
     m.setHibernating(false);
     EXPECT_EQ(eventsOf(PerfEventKind::Phase).last().message, QStringLiteral("awake from hibernation"));
 
     m.noteFrameSource("poll"); // focused: ignored
-    EXPECT_TRUE(m.state().frameSourceNotes.empty());
+    EXPECT_FALSE(m.unfocusedAttribution(m.nowMs()).contains("sources"));
     m.didChangeAppLifecycleState(LifecycleState::Hidden);
     for (int i = 0; i < 70; ++i)
         m.noteFrameSource(QStringLiteral("poll%1").arg(i));
-    EXPECT_EQ(m.state().frameSourceNotes.size(), 64u);
-    EXPECT_EQ(m.state().frameSourceNotes.front().second, QStringLiteral("poll6"));
+    const QStringList sources = m.unfocusedAttribution(m.nowMs()).value("sources").toString().split(", ");
+    EXPECT_EQ(sources.size(), 64); // the newest notes
+    EXPECT_EQ(sources.first(), QStringLiteral("poll6 x1"));
 }
 
 TEST_F(PerfMonitorTest, ResetClearsFiguresButKeepsWhereTheAppIs)
@@ -303,27 +321,37 @@ TEST_F(PerfMonitorTest, ResetClearsFiguresButKeepsWhereTheAppIs)
     clock.advance(1000ms);
 
     m.reset();
-    const PerfMonitorState &s = m.state();
+    const PerfSnapshot s = m.snapshot();
     EXPECT_TRUE(s.marks.isEmpty());
     EXPECT_TRUE(s.events.isEmpty());
     EXPECT_TRUE(s.operations.isEmpty());
     EXPECT_TRUE(s.routes.isEmpty());
-    EXPECT_TRUE(s.alertNames.isEmpty());
-    EXPECT_TRUE(s.phaseBoundaries.empty());
+    EXPECT_TRUE(s.alerts.isEmpty());
     EXPECT_EQ(s.stalls, 0);
     EXPECT_EQ(s.worstStallMs, 0);
-    EXPECT_DOUBLE_EQ(s.residentMaxMb, 200);
+    EXPECT_DOUBLE_EQ(s.rssMaxMb, 200);
     EXPECT_EQ(s.phase, PerfPhase::UnfocusedVisible);
     EXPECT_EQ(s.route, QStringLiteral("/goals"));
     EXPECT_EQ(s.coachVersion, QStringLiteral("1.0.0"));
-    EXPECT_TRUE(s.running);
-    EXPECT_EQ(s.phaseWallMs, (std::array<qint64, 3>{0, 0, 0}));
-    EXPECT_EQ(s.phaseEnteredMs, m.nowMs());
-    EXPECT_EQ(s.routeEnteredMs, m.nowMs());
+    for (const PhaseSnapshot &phase : s.phases)
+        EXPECT_EQ(phase.wallMs, 0) << qPrintable(perfPhaseName(phase.phase));
+
+    // Still running, and the phase and the route count again from the reset.
+    const int reads = memoryReads;
+    clock.advance(5000ms);
+    EXPECT_EQ(memoryReads, reads + 1);
+    m.setRoute("/profile");
+    const PerfSnapshot later = m.snapshot();
+    EXPECT_EQ(phaseIn(later, PerfPhase::UnfocusedVisible).wallMs, 5000);
+    EXPECT_EQ(routeIn(later, "/goals")->timeOnRouteMs, 5000);
+
+    // The changes before the reset no longer reach back: a frame from before them counts for now.
+    m.handleFrameTimings({frameAt(0)});
+    EXPECT_EQ(m.snapshot().unfocusedFrames, 1);
 
     // A kind raised before the reset can be raised again.
     m.handleTick(3000, 1000, 100);
-    EXPECT_EQ(s.alertNames, QStringList{"main_thread_stall"});
+    EXPECT_EQ(m.snapshot().alerts, QStringList{"main_thread_stall"});
 }
 
 TEST_F(PerfMonitorTest, FollowsTheAttachedRouterOnlyWhileListening)
@@ -331,23 +359,23 @@ TEST_F(PerfMonitorTest, FollowsTheAttachedRouterOnlyWhileListening)
     FakeRouter router;
     router.path = QStringLiteral("/match/42?tab=scorecard");
     monitor().attachRouter(&router); // listens at once, even when not running
-    EXPECT_EQ(monitor().state().route, QStringLiteral("/match/:id"));
+    EXPECT_EQ(monitor().snapshot().route, QStringLiteral("/match/:id"));
     router.go("/goals");
-    EXPECT_EQ(monitor().state().route, QStringLiteral("/goals"));
+    EXPECT_EQ(monitor().snapshot().route, QStringLiteral("/goals"));
     EXPECT_EQ(eventsOf(PerfEventKind::Route).last().message, QStringLiteral("/match/:id \u2192 /goals"));
     EXPECT_EQ(eventsOf(PerfEventKind::Route).last().route, QStringLiteral("/goals"));
 
     monitor().start();
     monitor().stop().waitForFinished();
     router.go("/profile");
-    EXPECT_EQ(monitor().state().route, QStringLiteral("/goals"));
+    EXPECT_EQ(monitor().snapshot().route, QStringLiteral("/goals"));
     monitor().start(); // listens again and reads the current location
-    EXPECT_EQ(monitor().state().route, QStringLiteral("/profile"));
+    EXPECT_EQ(monitor().snapshot().route, QStringLiteral("/profile"));
 
     FakeRouter other;
     monitor().attachRouter(&other); // no location yet: the route stays
     router.go("/settings");
-    EXPECT_EQ(monitor().state().route, QStringLiteral("/profile"));
+    EXPECT_EQ(monitor().snapshot().route, QStringLiteral("/profile"));
     other.go("/lessons");
-    EXPECT_EQ(monitor().state().route, QStringLiteral("/lessons"));
+    EXPECT_EQ(monitor().snapshot().route, QStringLiteral("/lessons"));
 }

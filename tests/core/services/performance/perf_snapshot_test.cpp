@@ -249,7 +249,7 @@ TEST_F(PerfMonitorTest, TheCurrentRouteGainsItsOpenTime)
     EXPECT_EQ(s.routes[0].route, "/goals");
     EXPECT_EQ(s.routes[0].timeOnRouteMs, 2500);
     EXPECT_EQ(s.routes[1].timeOnRouteMs, 1000);
-    EXPECT_EQ(m.state().routes.find("/goals")->timeOnRouteMs, 0); // the monitor itself is untouched
+    EXPECT_EQ(m.snapshot().routes[0].timeOnRouteMs, 2500); // taking one added nothing to the monitor
 }
 
 TEST_F(PerfMonitorTest, ExportsWithinOneSecondShareTheFileAndTheLaterWins)

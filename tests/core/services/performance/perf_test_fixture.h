@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace kestrevan::test {
 
@@ -64,8 +65,38 @@ inline FrameTiming frameAt(qint64 vsyncUs, double buildMs = 5, double rasterMs =
                            buildStart + build + raster};
 }
 
-// A monitor on a manual clock, with a fixed memory reading, no process table and its session log
-// in a temporary folder.
+// The entry of a snapshot list with the given name (route, process or operation), if any.
+template <typename T, typename Key>
+std::optional<T> entryNamed(const QList<T> &list, Key T::*key, const QString &name)
+{
+    for (const T &entry : list)
+        if (entry.*key == name)
+            return entry;
+    return std::nullopt;
+}
+
+inline std::optional<RouteSnapshot> routeIn(const PerfSnapshot &s, const QString &route)
+{
+    return entryNamed(s.routes, &RouteSnapshot::route, route);
+}
+
+inline std::optional<ProcessSnapshot> processIn(const PerfSnapshot &s, const QString &name)
+{
+    return entryNamed(s.processes, &ProcessSnapshot::name, name);
+}
+
+inline std::optional<OperationSnapshot> operationIn(const PerfSnapshot &s, const QString &name)
+{
+    return entryNamed(s.operations, &OperationSnapshot::name, name);
+}
+
+inline const PhaseSnapshot &phaseIn(const PerfSnapshot &s, PerfPhase phase)
+{
+    return s.phases.at(perfPhaseIndex(phase));
+}
+
+// A monitor on a manual clock, with a fixed memory reading (each read counted: one per tick), no
+// process table and its session log in a temporary folder.
 class PerfMonitorTest : public ::testing::Test {
 protected:
     PerfMonitorTest() { AppLifecycle::instance().resetForTesting(); }
@@ -75,7 +106,10 @@ protected:
     {
         PerfMonitor::Options o;
         o.clock = &clock;
-        o.residentMemoryMb = [this] { return residentMb; };
+        o.residentMemoryMb = [this] {
+            ++memoryReads;
+            return residentMb;
+        };
         o.processTable = [this](bool throttled) {
             throttledCalls.append(throttled);
             return processRows;
@@ -95,7 +129,7 @@ protected:
     QList<PerfEvent> eventsOf(PerfEventKind kind) const
     {
         QList<PerfEvent> out;
-        for (const PerfEvent &e : m_monitor->state().events)
+        for (const PerfEvent &e : m_monitor->snapshot().events)
             if (e.kind == kind)
                 out.append(e);
         return out;
@@ -105,6 +139,7 @@ protected:
     ScopedClockOverride clockOverride{clock};
     TempDir dir;
     std::optional<double> residentMb = 100.0;
+    int memoryReads = 0;
     std::optional<QList<ProcessInfoSample>> processRows;
     QList<bool> throttledCalls;
 

@@ -106,15 +106,18 @@ protected:
 
 TEST_F(FrameProbeTest, CountsTheFramesOfAnAnimatingWindow)
 {
-    const qint64 before = monitor->state().frameCount;
+    const qint64 before = monitor->snapshot().totalFrames;
     const qint64 measuredBefore = probe->framesMeasured();
     runFrames(30);
     EXPECT_EQ(probe->framesMeasured() - measuredBefore, 30);
-    EXPECT_EQ(monitor->state().frameCount - before, 30);
-    EXPECT_EQ(monitor->state().routes.find("/")->frames, monitor->state().frameCount);
+    const PerfSnapshot s = monitor->snapshot();
+    EXPECT_EQ(s.totalFrames - before, 30);
+    ASSERT_EQ(s.routes.size(), 1);
+    EXPECT_EQ(s.routes.first().route, "/");
+    EXPECT_EQ(s.routes.first().frames, s.totalFrames);
 
     // Every frame is bracketed in order on the monitor's clock.
-    const FrameSample &last = monitor->state().frames.last();
+    const FrameSample &last = s.frameSamples.last();
     EXPECT_GT(last.vsyncUs, 0);
     EXPECT_GE(last.buildMs, 0);
     EXPECT_GE(last.rasterMs, 0);
@@ -149,7 +152,7 @@ TEST_F(FrameProbeTest, EachWayOfAskingForAFrameIsCountedOnce)
         settle();
         EXPECT_EQ(probe->framesMeasured() - before, 1) << c.name;
     }
-    EXPECT_EQ(monitor->state().frameCount, probe->framesMeasured());
+    EXPECT_EQ(monitor->snapshot().totalFrames, probe->framesMeasured());
 }
 
 TEST_F(FrameProbeTest, ASlowPaintIsAnOverBudgetFrame)
@@ -157,29 +160,31 @@ TEST_F(FrameProbeTest, ASlowPaintIsAnOverBudgetFrame)
     window->paintCost = 40ms;
     window->update();
     settle();
-    ASSERT_GE(monitor->state().frames.length(), 1);
-    const FrameSample &frame = monitor->state().frames.last();
+    const PerfSnapshot s = monitor->snapshot();
+    ASSERT_GE(s.frameSamples.size(), 1);
+    const FrameSample &frame = s.frameSamples.last();
     EXPECT_GE(frame.rasterMs, 40);
     EXPECT_LT(frame.buildMs, 40);
     EXPECT_EQ(classifyFrame(frame), FrameClass::Severe);
-    EXPECT_EQ(monitor->state().severeFrames, 1);
+    EXPECT_EQ(s.severe, 1);
 }
 
 TEST_F(FrameProbeTest, FramesWhileUnfocusedAreAttributedToWhatDroveThem)
 {
     struct Case {
         int runningAnimations;
-        std::size_t ticker;
-        std::size_t rebuild;
+        int ticker;
+        int rebuild;
     };
     for (const Case c : {Case{0, 0, 5}, Case{2, 5, 0}}) {
         monitor->reset();
         probe->setRunningAnimationsHook([c] { return c.runningAnimations; });
         AppLifecycle::instance().setState(LifecycleState::Inactive);
         runFrames(5);
-        EXPECT_EQ(monitor->state().tickerFrameTimes.size(), c.ticker) << c.runningAnimations;
-        EXPECT_EQ(monitor->state().rebuildFrameTimes.size(), c.rebuild) << c.runningAnimations;
-        EXPECT_EQ(monitor->state().unfocusedFrames, 5);
+        const PerfValueMap drivers = monitor->unfocusedAttribution(monitor->nowMs());
+        EXPECT_EQ(drivers.value("ticker_frames").toInt(), c.ticker) << c.runningAnimations;
+        EXPECT_EQ(drivers.value("rebuild_frames").toInt(), c.rebuild) << c.runningAnimations;
+        EXPECT_EQ(monitor->snapshot().unfocusedFrames, 5);
         AppLifecycle::instance().setState(LifecycleState::Resumed);
     }
 }
@@ -195,8 +200,9 @@ TEST_F(FrameProbeTest, AnAnimationOfTheMotionKitLeftRunningDrivesTickerFrames)
 
     AppLifecycle::instance().setState(LifecycleState::Inactive);
     runFrames(3);
-    EXPECT_EQ(monitor->state().tickerFrameTimes.size(), 3u);
-    EXPECT_TRUE(monitor->state().rebuildFrameTimes.empty());
+    const PerfValueMap drivers = monitor->unfocusedAttribution(monitor->nowMs());
+    EXPECT_EQ(drivers.value("ticker_frames").toInt(), 3);
+    EXPECT_EQ(drivers.value("rebuild_frames").toInt(), 0);
 
     spinner.stop();
     EXPECT_FALSE(probe->animationFrameScheduled());
@@ -205,9 +211,9 @@ TEST_F(FrameProbeTest, AnAnimationOfTheMotionKitLeftRunningDrivesTickerFrames)
 TEST_F(FrameProbeTest, NothingIsReportedWhileTheMonitorIsStoppedOrGone)
 {
     monitor->stop().waitForFinished();
-    const qint64 before = monitor->state().frameCount;
+    const qint64 before = monitor->snapshot().totalFrames;
     runFrames(3);
-    EXPECT_EQ(monitor->state().frameCount, before);
+    EXPECT_EQ(monitor->snapshot().totalFrames, before);
 
     monitor.reset(); // the probe outlives its monitor
     window->update();

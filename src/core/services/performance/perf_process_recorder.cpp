@@ -1,30 +1,17 @@
-// Child-process sampling of the performance monitor: per-pid histories, per-name statistics and
-// the coach's process alerts.
-#include "core/services/performance/perf_monitor.h"
+#include "core/services/performance/perf_process_recorder.h"
+
+#include "core/services/performance/perf_coach_status.h"
+#include "core/services/performance/perf_snapshot.h"
 
 #include <algorithm>
 
 namespace kestrevan {
 
-void PerfMonitor::sampleProcesses(qint64 nowMs)
+QList<PerfAlert> PerfProcessRecorder::record(qint64 nowMs, const QList<ProcessInfoSample> &rows,
+                                             const Context &context, PerfAlertPolicy &policy)
 {
-    const bool throttled = m_state.phase == PerfPhase::Hidden || m_state.hibernating;
-    std::optional<QList<ProcessInfoSample>> rows;
+    QList<PerfAlert> raised;
     try {
-        rows = m_options.processTable ? m_options.processTable(throttled)
-                                      : snapshotDescendantProcesses(throttled);
-    } catch (...) {
-        return;
-    }
-    if (!rows)
-        return;
-    recordProcessRows(nowMs, *rows);
-}
-
-void PerfMonitor::recordProcessRows(qint64 nowMs, const QList<ProcessInfoSample> &rows)
-{
-    try {
-        PerfMonitorState &s = m_state;
         QSet<qint64> alive;
         for (const ProcessInfoSample &row : rows)
             alive.insert(row.pid);
@@ -33,25 +20,25 @@ void PerfMonitor::recordProcessRows(qint64 nowMs, const QList<ProcessInfoSample>
         for (const ProcessInfoSample &row : rows) {
             std::optional<double> oneCore = row.cpuPercent;
             if (!oneCore && row.cpuTime)
-                oneCore = s.cpuTracker.update(row.pid, *row.cpuTime);
+                oneCore = m_cpuTracker.update(row.pid, *row.cpuTime);
             else
-                s.cpuTracker.drop(row.pid);
+                m_cpuTracker.drop(row.pid);
 
             ProcessSample sample;
             sample.timeMs = nowMs;
             sample.pid = row.pid;
             sample.name = row.name;
             if (oneCore)
-                sample.cpuPct = std::clamp(*oneCore / double(s.cores > 0 ? s.cores : 1), 0.0, 100.0);
+                sample.cpuPct = std::clamp(*oneCore / double(m_cores > 0 ? m_cores : 1), 0.0, 100.0);
             sample.residentMb = row.residentMb;
             sample.threads = row.threads;
             sample.handles = row.handles;
-            sample.phase = s.phase;
-            sample.coachLive = s.coachLive;
-            sample.coachReady = s.coachReady;
+            sample.phase = context.phase;
+            sample.coachLive = context.coach->live();
+            sample.coachReady = context.coach->ready();
 
-            if (auto ring = ringFor(row.pid, alive))
-                (*ring)->add(sample);
+            if (RingBuffer<ProcessSample> *ring = ringFor(row.pid, alive))
+                ring->add(sample);
 
             auto group = std::find_if(byName.begin(), byName.end(),
                                       [&](const auto &g) { return g.first == row.name; });
@@ -60,58 +47,54 @@ void PerfMonitor::recordProcessRows(qint64 nowMs, const QList<ProcessInfoSample>
             else
                 group->second.append(sample);
         }
-        s.cpuTracker.prune(alive);
+        m_cpuTracker.prune(alive);
 
         for (const auto &[name, samples] : byName) {
             const ProcessSample aggregated = aggregate(samples);
-            const QString bucket = s.processStats.contains(name) || s.processStats.size() < kMaxProcessNames
-                                       ? name
-                                       : QStringLiteral("(other)");
-            ChildProcessStats &stats =
-                s.processStats.getOrInsert(bucket, [&] { return ChildProcessStats(bucket); });
+            const QString bucket =
+                m_stats.contains(name) || m_stats.size() < kMaxNames ? name : QStringLiteral("(other)");
+            ChildProcessStats &stats = m_stats.getOrInsert(bucket, [&] { return ChildProcessStats(bucket); });
             QSet<qint64> pids;
             for (const ProcessSample &sample : samples)
                 pids.insert(sample.pid);
             stats.add(aggregated, pids);
-            const auto alerts = s.alertPolicy.onProcess(
-                bucket, coachAlertContext(), s.cores, stats.idleCpuAvg(), int(stats.idleCpuCount()),
-                ProcessSnapshot::isCoachName(name), s.phase, s.route, aggregated.residentMb);
-            for (const PerfAlert &alert : alerts)
-                raise(alert);
+            raised += policy.onProcess(bucket, context.coach->alertContext(), m_cores, stats.idleCpuAvg(),
+                                       int(stats.idleCpuCount()), ProcessSnapshot::isCoachName(name),
+                                       context.phase, context.route, aggregated.residentMb);
         }
     } catch (...) {
         // What was recorded before the failure stays; the next sampling starts afresh.
     }
+    return raised;
 }
 
-std::optional<RingBuffer<ProcessSample> *> PerfMonitor::ringFor(qint64 pid, const QSet<qint64> &alive)
+RingBuffer<ProcessSample> *PerfProcessRecorder::ringFor(qint64 pid, const QSet<qint64> &alive)
 {
-    auto &rings = m_state.processRings;
-    for (auto &[ringPid, ring] : rings)
+    for (auto &[ringPid, ring] : m_rings)
         if (ringPid == pid)
             return &ring;
-    if (rings.size() >= size_t(kMaxProcessRings)) {
+    if (m_rings.size() >= size_t(kMaxRings)) {
         // Only the ring of a process that is gone may make room: the one quiet for longest.
-        auto victim = rings.end();
+        auto victim = m_rings.end();
         qint64 victimNewest = 0;
-        for (auto it = rings.begin(); it != rings.end(); ++it) {
+        for (auto it = m_rings.begin(); it != m_rings.end(); ++it) {
             if (alive.contains(it->first))
                 continue;
             const qint64 newest = it->second.isEmpty() ? -1 : it->second.last().timeMs;
-            if (victim == rings.end() || newest < victimNewest) {
+            if (victim == m_rings.end() || newest < victimNewest) {
                 victim = it;
                 victimNewest = newest;
             }
         }
-        if (victim == rings.end())
-            return std::nullopt;
-        rings.erase(victim);
+        if (victim == m_rings.end())
+            return nullptr;
+        m_rings.erase(victim);
     }
-    rings.emplace_back(pid, RingBuffer<ProcessSample>(kProcessRingCapacity));
-    return &rings.back().second;
+    m_rings.emplace_back(pid, RingBuffer<ProcessSample>(kRingCapacity));
+    return &m_rings.back().second;
 }
 
-ProcessSample PerfMonitor::aggregate(const QList<ProcessSample> &samples)
+ProcessSample PerfProcessRecorder::aggregate(const QList<ProcessSample> &samples)
 {
     if (samples.size() == 1)
         return samples.first();
@@ -135,11 +118,10 @@ ProcessSample PerfMonitor::aggregate(const QList<ProcessSample> &samples)
     return out;
 }
 
-QList<ProcessSample>
-PerfMonitor::mergedProcessSamples(const std::function<bool(const QString &)> &filter) const
+QList<ProcessSample> PerfProcessRecorder::mergedSamples(const NameFilter &filter) const
 {
     QList<ProcessSample> merged;
-    for (const auto &[pid, ring] : m_state.processRings) {
+    for (const auto &[pid, ring] : m_rings) {
         if (ring.isEmpty())
             continue;
         if (filter && !filter(ring.last().name))
@@ -151,6 +133,30 @@ PerfMonitor::mergedProcessSamples(const std::function<bool(const QString &)> &fi
         return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.pid < b.pid;
     });
     return merged;
+}
+
+std::optional<ProcessSnapshot> PerfProcessRecorder::coachSnapshot() const
+{
+    for (const auto &entry : m_stats)
+        if (ProcessSnapshot::isCoachName(entry.first))
+            return entry.second.toSnapshot();
+    return std::nullopt;
+}
+
+void PerfProcessRecorder::clear()
+{
+    m_rings.clear();
+    m_stats.clear();
+    m_cpuTracker.clear();
+}
+
+void PerfProcessRecorder::addTo(PerfSnapshot &snapshot, bool includeSeries, const NameFilter &filter) const
+{
+    for (const auto &entry : m_stats)
+        snapshot.processes.append(entry.second.toSnapshot());
+    if (includeSeries)
+        snapshot.processSamples = mergedSamples(filter);
+    snapshot.cores = m_cores;
 }
 
 } // namespace kestrevan
