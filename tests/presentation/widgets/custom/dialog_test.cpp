@@ -166,7 +166,7 @@ TEST_F(DialogTest, AnOrdinaryDialogClosesOnEscapeBarrierAndItsCloseButton)
         QFuture<QVariant> result = CustomDialog::show(below, dialog);
         DialogRoute *r = route();
         ASSERT_NE(r, nullptr) << c.name;
-        EXPECT_EQ(r->options().barrierColor, DialogRoute::kDefaultBarrier);
+        EXPECT_EQ(r->options().barrierColor, AppTheme::darkTheme()->customDialog().barrierColor);
         // A click on the dialog itself is not a barrier click.
         clickAt(r, dialog->geometry().center());
         EXPECT_FALSE(result.isFinished()) << c.name;
