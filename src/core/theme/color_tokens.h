@@ -3,8 +3,9 @@
 #include "core/theme/palette.h"
 
 // The semantic tier between the palette and the component styles: what a colour is for. The
-// component styles (component_styles.h, kit_styles.h, settings_styles.h) take their defaults from
-// these roles, never from the palette, so a role moves to another colour in one place.
+// component styles (component_styles.h, kit_styles.h, settings_styles.h, the dialog extension) take
+// their colours from these roles rather than from the palette, so a role moves to another colour in
+// one place. Widgets paint from their style and, where a style has no say, from these tokens.
 namespace kestrevan::tokens {
 
 // Surfaces, from the page forward.
