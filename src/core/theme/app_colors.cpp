@@ -21,7 +21,7 @@ LinearGradientSpec AppColors::glassDefaultGradient()
 {
     return {{-1, -1},
             {1, 1},
-            {palette::withOpacity(0xFF808080, 0.15), palette::withOpacity(0xFF277CFF, 0.05)},
+            {palette::withOpacity(0xFF808080, 0.15), palette::withOpacity(palette::azure, 0.05)},
             {0.0, 1.0}};
 }
 

@@ -1,6 +1,6 @@
 #include "core/theme/app_theme.h"
 
-#include "core/theme/palette.h"
+#include "core/theme/color_tokens.h"
 #include "core/theme/ui_scale.h"
 
 #include <stdexcept>
@@ -41,27 +41,27 @@ ButtonStyle withColors(ButtonStyle style, QRgb background, QRgb foreground)
 
 InputStyle inputTheme(double f)
 {
-    using namespace palette;
+    using namespace tokens;
     InputStyle input;
     input.label = AppTextStyles::eyebrowAt(f);
     input.floatingLabelBase = AppTextStyles::eyebrowAt(f);
     input.labelAlwaysFloats = true;
-    input.hint = AppTextStyles::bodyAt(f).withColor(textTertiary);
+    input.hint = AppTextStyles::bodyAt(f).withColor(textMuted);
     input.helper = AppTextStyles::smallAt(f);
     input.error = AppTextStyles::smallAt(f).withColor(danger);
     input.contentPadding = {12, 12, 12, 12};
     input.filled = true;
-    input.focusColor = transparent;
-    input.hoverColor = transparent;
-    const auto border = [](QRgb color) {
+    input.focusColor = clear;
+    input.hoverColor = clear;
+    const auto side = [](QRgb color) {
         return CutInputBorder(CutShapeBorder::kCutDefault, BorderSide::inside(color, 1));
     };
-    input.border = border(hairline);
-    input.enabledBorder = border(hairline);
-    input.disabledBorder = border(hairlineFaint);
-    input.focusedBorder = border(accent);
-    input.errorBorder = border(danger);
-    input.focusedErrorBorder = border(danger);
+    input.border = side(border);
+    input.enabledBorder = side(border);
+    input.disabledBorder = side(divider);
+    input.focusedBorder = side(accent);
+    input.errorBorder = side(danger);
+    input.focusedErrorBorder = side(danger);
     return input;
 }
 
@@ -106,63 +106,66 @@ void AppTheme::resetCacheForTesting()
 
 std::shared_ptr<ThemeData> AppTheme::buildDarkTheme(double f)
 {
-    using namespace palette;
+    using namespace tokens;
     auto theme = std::make_shared<ThemeData>();
     ThemeData &t = *theme;
     t.dark = true;
-    t.scaffoldBackground = page;
-    t.canvasColor = page;
+    t.scaffoldBackground = surfacePage;
+    t.canvasColor = surfacePage;
     t.textTheme = AppTextStyles::designTextTheme(f);
     t.colorScheme = {.primary = accent,
                      .onPrimary = inkOnAccent,
                      .secondary = secondary,
-                     .onSecondary = white,
+                     .onSecondary = inkOnSecondary,
                      .error = danger,
-                     .onError = page,
-                     .surface = surface,
-                     .onSurface = textPrimary,
-                     .onSurfaceVariant = textSecondary,
-                     .outline = hairline,
-                     .outlineVariant = hairlineFaint};
-    t.appBar = {page, textBright, 0};
-    t.card = {raised, 0, 2};
-    t.dialog = {surface, 0, 2};
+                     .onError = inkOnLight,
+                     .surface = surfacePanel,
+                     .onSurface = textStrong,
+                     .onSurfaceVariant = textBody,
+                     .outline = border,
+                     .outlineVariant = divider};
+    t.appBar = {surfacePage, textBright, 0};
+    t.card = {surfaceRaised, 0, 2};
+    t.dialog = {surfacePanel, 0, 2};
     t.popupMenu = {std::nullopt, 0, 2};
     t.snackBar = {std::nullopt, 0, 2};
     t.bottomSheet = {std::nullopt, 0, 2};
 
     t.tooltip.padding = {12, 8, 12, 8};
-    t.tooltip.fill = elevated;
-    t.tooltip.border = BorderSide::inside(hairline, 1);
+    t.tooltip.fill = surfaceOverlay;
+    t.tooltip.border = BorderSide::inside(border, 1);
     t.tooltip.radius = 2;
-    t.tooltip.text = AppTextStyles::smallAt(f).withColor(textSecondary);
+    t.tooltip.text = AppTextStyles::smallAt(f).withColor(textBody);
 
-    t.divider = {hairlineFaint, 1};
+    t.divider = {divider, 1};
     t.icon = {24, textBright};
-    t.legacyButtonColor = textPrimary;
+    t.legacyButtonColor = fillLight;
 
-    t.elevatedButton = withColors(buttonFeel(page, std::nullopt, kDefaultCut), textPrimary, page);
+    // The variants of the house button; the filled one glows at rest.
+    t.elevatedButton = withColors(buttonFeel(inkOnLight, std::nullopt, kDefaultCut), fillLight, inkOnLight);
     t.elevatedButton.elevation = 0;
-    t.filledButton = withColors(buttonFeel(page, std::nullopt, kDefaultCut), textPrimary, page);
-    t.outlinedButton = withColors(buttonFeel(textPrimary, BorderSide::inside(hairline, 1), kDefaultCut),
-                                  transparent, textPrimary);
-    t.textButton =
-        withColors(buttonFeel(textSecondary, std::nullopt, kDefaultCut), transparent, textSecondary);
+    t.filledButton = withColors(buttonFeel(inkOnLight, std::nullopt, kDefaultCut), fillLight, inkOnLight);
+    t.filledButton.glowsAtRest = true;
+    t.outlinedButton =
+        withColors(buttonFeel(fillLight, BorderSide::inside(border, 1), kDefaultCut), clear, fillLight);
+    t.textButton = withColors(buttonFeel(textBody, std::nullopt, kDefaultCut), clear, textBody);
+    t.underlinedButton = withColors(buttonFeel(link, std::nullopt, kDefaultCut), clear, link);
+    t.underlinedButton.underline = true;
     t.iconButton = buttonFeel(textBright, std::nullopt, std::nullopt);
 
     t.chip.shape = kDefaultCut;
     t.chip.label = AppTextStyles::chipAt(f);
     t.chip.checkmarkColor = inkOnAccent;
     t.chip.iconSize = 16;
-    t.chip.iconColor = textSecondary;
+    t.chip.iconColor = textBody;
     t.chip.elevation = 0;
     t.chip.pressElevation = 0;
-    t.chip.shadowColor = transparent;
-    t.chip.selectedShadowColor = transparent;
-    t.chip.surfaceTint = transparent;
+    t.chip.shadowColor = clear;
+    t.chip.selectedShadowColor = clear;
+    t.chip.surfaceTint = clear;
 
     t.input = inputTheme(f);
-    t.switchStyle = {.trackOutlineWidth = 1, .overlayColor = transparent, .splashRadius = 0};
+    t.switchStyle = {.trackOutlineWidth = 1, .overlayColor = clear, .splashRadius = 0};
 
     t.glow = GlowTheme{1.0};
     t.customContainerExtension = CustomContainerTheme{};

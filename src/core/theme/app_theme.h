@@ -2,6 +2,8 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/component_styles.h"
+#include "core/theme/kit_styles.h"
+#include "core/theme/settings_styles.h"
 #include "core/theme/theme_extensions.h"
 
 #include <memory>
@@ -9,8 +11,9 @@
 
 namespace kestrevan {
 
-// The application's theme: colour scheme, text theme, the styles of the stock components and the
-// kit's extensions. All lengths are logical pixels; only the text styles follow the text unit.
+// The application's theme: colour scheme, text theme, the styles of the stock components, of the
+// kit's widgets and of the settings kit, and the kit's extensions. Every widget takes its look from
+// here. All lengths are logical pixels; only the text styles follow the text unit.
 struct ThemeData {
     bool dark = true;
     QRgb scaffoldBackground = 0;
@@ -31,10 +34,13 @@ struct ThemeData {
     ButtonStyle filledButton;
     ButtonStyle outlinedButton;
     ButtonStyle textButton;
+    ButtonStyle underlinedButton;
     ButtonStyle iconButton;
     ChipStyle chip;
     InputStyle input;
     SwitchStyle switchStyle;
+    KitStyles kit;
+    SettingsStyles settings;
 
     std::optional<GlowTheme> glow;
     std::optional<CustomContainerTheme> customContainerExtension;

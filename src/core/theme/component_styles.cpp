@@ -1,6 +1,6 @@
 #include "core/theme/component_styles.h"
 
-#include "core/theme/palette.h"
+#include "core/theme/color_tokens.h"
 
 namespace kestrevan {
 
@@ -31,10 +31,10 @@ std::optional<BorderSide> ButtonStyle::side(WidgetStates states) const
     if (has(states, WidgetState::Disabled)) {
         if (!restingSide)
             return std::nullopt;
-        return restingSide->withColor(palette::withOpacity(palette::textBright, 0.12));
+        return restingSide->withColor(palette::withOpacity(tokens::textBright, 0.12));
     }
     if (has(states, WidgetState::Focused))
-        return BorderSide::inside(palette::accent, 2);
+        return BorderSide::inside(tokens::accent, 2);
     return restingSide;
 }
 
@@ -61,40 +61,40 @@ std::optional<QRgb> ButtonStyle::foregroundColor(WidgetStates states) const
 
 QRgb ChipStyle::fill(WidgetStates states) const
 {
-    const QRgb base = has(states, WidgetState::Selected) ? palette::accent : palette::raised;
+    const QRgb base = has(states, WidgetState::Selected) ? tokens::accent : tokens::surfaceRaised;
     return has(states, WidgetState::Disabled) ? palette::scaleOpacity(base, kDisabledOpacity) : base;
 }
 
 BorderSide ChipStyle::side(WidgetStates states) const
 {
-    return BorderSide::inside(has(states, WidgetState::Selected) ? palette::accent : palette::hairline, 1);
+    return BorderSide::inside(has(states, WidgetState::Selected) ? tokens::accent : tokens::border, 1);
 }
 
 QRgb ChipStyle::labelColor(WidgetStates states) const
 {
     if (has(states, WidgetState::Selected))
-        return palette::inkOnAccent;
+        return tokens::inkOnAccent;
     if (has(states, WidgetState::Disabled))
-        return palette::textTertiary;
-    return palette::textSecondary;
+        return tokens::textMuted;
+    return tokens::textBody;
 }
 
 TextStyle InputStyle::floatingLabel(WidgetStates states) const
 {
     if (has(states, WidgetState::Error))
-        return floatingLabelBase.withColor(palette::danger);
+        return floatingLabelBase.withColor(tokens::danger);
     if (has(states, WidgetState::Focused))
-        return floatingLabelBase.withColor(palette::accent);
-    return floatingLabelBase.withColor(palette::textTertiary);
+        return floatingLabelBase.withColor(tokens::accent);
+    return floatingLabelBase.withColor(tokens::textMuted);
 }
 
 QRgb InputStyle::fillColor(WidgetStates states) const
 {
     if (has(states, WidgetState::Disabled))
-        return palette::scaleOpacity(palette::raised, kDisabledOpacity);
+        return palette::scaleOpacity(tokens::surfaceRaised, kDisabledOpacity);
     if (has(states, WidgetState::Focused))
-        return palette::accentTint;
-    return palette::raised;
+        return tokens::surfaceAccentTint;
+    return tokens::surfaceRaised;
 }
 
 const CutInputBorder &InputStyle::borderFor(WidgetStates states) const
@@ -109,18 +109,18 @@ const CutInputBorder &InputStyle::borderFor(WidgetStates states) const
 
 QRgb SwitchStyle::thumbColor(WidgetStates states) const
 {
-    const QRgb base = has(states, WidgetState::Selected) ? palette::accent : palette::textTertiary;
+    const QRgb base = has(states, WidgetState::Selected) ? tokens::accent : tokens::textMuted;
     return has(states, WidgetState::Disabled) ? palette::scaleOpacity(base, kDisabledOpacity) : base;
 }
 
 QRgb SwitchStyle::trackColor(WidgetStates states) const
 {
-    return has(states, WidgetState::Selected) ? palette::accentTint : palette::elevated;
+    return has(states, WidgetState::Selected) ? tokens::surfaceAccentTint : tokens::surfaceOverlay;
 }
 
 QRgb SwitchStyle::trackOutlineColor(WidgetStates states) const
 {
-    return has(states, WidgetState::Selected) ? palette::accent : palette::hairline;
+    return has(states, WidgetState::Selected) ? tokens::accent : tokens::border;
 }
 
 } // namespace kestrevan

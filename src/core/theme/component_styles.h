@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/theme/border_side.h"
+#include "core/theme/color_tokens.h"
 #include "core/theme/cut_shape_border.h"
+#include "core/theme/decoration.h"
 #include "core/theme/text_style.h"
 #include "core/theme/widget_states.h"
 
@@ -12,8 +14,8 @@
 
 namespace kestrevan {
 
-// Per-component styles of the theme. Each resolves its colours and sides from the control's
-// current states; a widget paints only from its style and the palette.
+// Per-component styles of the stock controls. Each resolves its colours and sides from the
+// control's current states; a widget paints only from its style and the tokens.
 
 struct ButtonStyle {
     // Overlays and the disabled side are drawn from these.
@@ -26,6 +28,12 @@ struct ButtonStyle {
     std::optional<double> elevation;
     std::chrono::milliseconds animationDuration{180};
     bool splash = false;
+    // The glow behind the house button at rest: on by default where `glowsAtRest` and the button
+    // keeps the style's own fill; any button may ask for it.
+    BoxShadow restGlow{tokens::accentGlow, {0, 0}, 12, 0};
+    bool glowsAtRest = false;
+    // A line under the label, in the label's colour.
+    bool underline = false;
 
     // Pressed 0.10, else hovered 0.06, else focused 0.10, else none.
     std::optional<QRgb> overlayColor(WidgetStates states) const;
@@ -50,6 +58,8 @@ struct ChipStyle {
     QRgb shadowColor = 0;
     QRgb selectedShadowColor = 0;
     QRgb surfaceTint = 0;
+    // The glow of a selected chip that asks for one.
+    BoxShadow selectedGlow{tokens::accentGlow, {0, 0}, 12, 0};
 
     QRgb fill(WidgetStates states) const;
     BorderSide side(WidgetStates states) const;
@@ -68,6 +78,10 @@ struct InputStyle {
     bool filled = true;
     QRgb focusColor = 0;
     QRgb hoverColor = 0;
+    // The entered text, the caret and the selection behind selected text.
+    QRgb textColor = tokens::textStrong;
+    QRgb cursorColor = tokens::accent;
+    QRgb selectionColor = tokens::selection;
     CutInputBorder border;
     CutInputBorder enabledBorder;
     CutInputBorder disabledBorder;

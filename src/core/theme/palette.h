@@ -2,8 +2,9 @@
 
 #include <QColor>
 
-// The house palette: 32-bit ARGB values (0xAARRGGBB). These are the primitive tier; the theme's
-// component styles (component_styles.h) say which of them each part of a control uses.
+// The house palette: 32-bit ARGB values (0xAARRGGBB). This is the primitive tier: named colours
+// and nothing else. The semantic tokens (color_tokens.h) give them their roles, and the component
+// styles take their colours from those roles.
 namespace kestrevan::palette {
 
 inline constexpr QRgb page = 0xFF04080E;        // window and page background, ink on light buttons
@@ -23,6 +24,15 @@ inline constexpr QRgb textLegacySecondary = 0xFF94A3B8; // secondary text of the
 inline constexpr QRgb hairline = 0x29FFFFFF;            // borders of fields, outlined buttons, chips
 inline constexpr QRgb hairlineFaint = 0x14FFFFFF;       // dividers, disabled field borders
 inline constexpr QRgb borderDark = 0xFF262D3A;          // hover tooltips, profile overview card
+inline constexpr QRgb abyss = 0xFF04070C;               // a shade under the page: hover cards
+inline constexpr QRgb slate = 0xFF1E293B;               // placeholders of pictures
+inline constexpr QRgb trackGrey = 0xFF2A3A4D;           // the empty part of the score ring
+inline constexpr QRgb sky = 0xFF32B4F4;                 // links
+inline constexpr QRgb steelBlue = 0xFF315996;           // deep end of the turning border
+inline constexpr QRgb periwinkle = 0xFF96B5FA;          // light end of the turning border
+inline constexpr QRgb azure = 0xFF277CFF;               // cool end of the profile ring and glass
+inline constexpr QRgb mist = 0xFFECF0EF;                // light middle of the profile ring
+inline constexpr QRgb fog = 0xFFE8EAED;                 // light end of the profile ring
 inline constexpr QRgb danger = 0xFFFF4D4D;              // errors, negative values
 inline constexpr QRgb positive = 0xFF44D37A;            // good results, wins
 inline constexpr QRgb caution = 0xFFF5C542;             // middling results, warnings

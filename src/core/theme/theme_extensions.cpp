@@ -68,7 +68,13 @@ CustomDialogTheme CustomDialogTheme::lerp(const CustomDialogTheme *other, double
             lerpDouble(paddingVertical, other->paddingVertical, t),
             lerpDouble(closeTop, other->closeTop, t),
             lerpDouble(closeRight, other->closeRight, t),
-            lerpDouble(closeButtonPadding, other->closeButtonPadding, t)};
+            lerpDouble(closeButtonPadding, other->closeButtonPadding, t),
+            palette::lerpColor(surfaceColor, other->surfaceColor, t),
+            lerpDouble(radius, other->radius, t),
+            palette::lerpColor(barrierColor, other->barrierColor, t),
+            palette::lerpColor(blockingBarrierColor, other->blockingBarrierColor, t),
+            palette::lerpColor(closeIconColor, other->closeIconColor, t),
+            palette::lerpColor(closeHoverColor, other->closeHoverColor, t)};
 }
 
 } // namespace kestrevan

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/theme/color_tokens.h"
 #include "core/theme/decoration.h"
-#include "core/theme/palette.h"
 
 #include <QList>
 #include <QPointF>
@@ -27,7 +27,7 @@ struct GlowTheme {
 
 // Defaults of the container kit.
 struct CustomContainerTheme {
-    QRgb backgroundColor = 0xFF070D16;
+    QRgb backgroundColor = tokens::surfacePanel;
     LinearGradientSpec gradient{{-1.33, 0}, {0.74, 0}, {0xFF000E22, palette::transparent}, {}};
     QList<BoxShadow> innerShadows{{0x4710346B, {0, 0}, 13.2, 0}};
     double borderRadius = 2;
@@ -58,7 +58,7 @@ struct AppBadgeTheme {
     friend bool operator==(const AppBadgeTheme &, const AppBadgeTheme &) = default;
 };
 
-// The frame of the kit's dialogs.
+// The frame of the kit's dialogs, its close button and the barriers of their routes.
 struct CustomDialogTheme {
     double width = 580;
     double paddingHorizontal = 24;
@@ -66,6 +66,14 @@ struct CustomDialogTheme {
     double closeTop = 24;
     double closeRight = 20;
     double closeButtonPadding = 3.75;
+    QRgb surfaceColor = tokens::surfaceRaised;
+    double radius = 2;
+    // Behind a dialog that a barrier click closes, and behind one only its own actions close.
+    QRgb barrierColor = tokens::scrim;
+    QRgb blockingBarrierColor = tokens::scrimBlocking;
+    QRgb closeIconColor = tokens::iconBody;
+    // The circle behind the close icon under the pointer.
+    QRgb closeHoverColor = tokens::surfaceOverlay;
 
     CustomDialogTheme lerp(const CustomDialogTheme *other, double t) const;
 

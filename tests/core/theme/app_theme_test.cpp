@@ -141,6 +141,101 @@ TEST_F(AppThemeTest, ButtonsResolveTheirStatesInOrder)
     EXPECT_EQ(theme->iconButton.overlayColor(S::Hovered), palette::withOpacity(0xFFF1F5F9, 0.06));
 }
 
+TEST_F(AppThemeTest, TheHouseButtonVariantsAreThemeStyles)
+{
+    const auto theme = AppTheme::darkTheme();
+    struct Case {
+        const char *name;
+        const ButtonStyle *style;
+        QRgb background, foreground;
+        bool glowsAtRest, underline;
+    };
+    const Case cases[] = {
+        {"filled", &theme->filledButton, 0xFFC5DCFF, 0xFF04080E, true, false},
+        {"outlined", &theme->outlinedButton, 0x00000000, 0xFFC5DCFF, false, false},
+        {"text", &theme->textButton, 0x00000000, 0xFF8FA6C4, false, false},
+        {"underlined", &theme->underlinedButton, 0x00000000, 0xFF32B4F4, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.style->background, c.background);
+        EXPECT_EQ(c.style->foreground, c.foreground);
+        EXPECT_EQ(c.style->glowsAtRest, c.glowsAtRest);
+        EXPECT_EQ(c.style->underline, c.underline);
+        // Every variant glows in the same blue when a button asks for it.
+        EXPECT_EQ(c.style->restGlow, (BoxShadow{0x8C3D8BFF, {0, 0}, 12, 0}));
+    }
+}
+
+// The colours the kit's widgets used to carry themselves, now in the theme: the house look must
+// not move when a token does.
+TEST_F(AppThemeTest, KitAndSettingsStylesKeepTheHouseColours)
+{
+    const auto theme = AppTheme::darkTheme();
+    const KitStyles &kit = theme->kit;
+    const SettingsStyles &settings = theme->settings;
+    const CustomDialogTheme &dialog = theme->customDialog();
+    struct Case {
+        const char *name;
+        QRgb actual;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"scrim: black at 54 %", tokens::scrim, 0x8A000000},
+        {"blocking scrim: black at 80 %", tokens::scrimBlocking, 0xCC000000},
+        {"selection: accent at 40 %", tokens::selection, 0x663D8BFF},
+        {"shadow: black at 40 %", tokens::shadow, 0x66000000},
+        {"dialog surface", dialog.surfaceColor, 0xFF0A111B},
+        {"dialog barrier", dialog.barrierColor, 0x8A000000},
+        {"blocking dialog barrier", dialog.blockingBarrierColor, 0xCC000000},
+        {"close icon", dialog.closeIconColor, 0xFF8FA6C4},
+        {"close hover", dialog.closeHoverColor, 0xFF0F1725},
+        {"focus ring", kit.pressable.focusRing, 0xFFC5DCFF},
+        {"press wash", kit.pressable.wash, 0xFFFFFFFF},
+        {"snack bar", kit.snackBar.background, 0xFF0F1725},
+        {"snack bar edge", kit.snackBar.bar, 0xFF3D8BFF},
+        {"snack bar icon", kit.snackBar.icon, 0xFF8FA6C4},
+        {"snack bar text", kit.snackBar.text, 0xFFC5DCFF},
+        {"snack bar action", kit.snackBar.action, 0xFF3D8BFF},
+        {"meter track", kit.circularMeter.track, 0xFF2A3A4D},
+        {"meter number", kit.circularMeter.number, 0xFFF1F5F9},
+        {"meter knob", kit.circularMeter.knob, 0xFFFFFFFF},
+        {"avatar placeholder", kit.profileImage.placeholderFill, 0xFF1E293B},
+        {"avatar placeholder icon", kit.profileImage.placeholderIcon, 0xFF94A3B8},
+        {"flat avatar border", kit.profileImage.flatBorder, 0x29FFFFFF},
+        {"hover card", kit.hoverCard.fill, 0xFF04070C},
+        {"hover card border", kit.hoverCard.border, 0xFF262D3A},
+        {"turning border from", kit.animatedBorder.from, 0xFF315996},
+        {"turning border to", kit.animatedBorder.to, 0xFF96B5FA},
+        {"key cap", kit.keyCap.fill, 0xFF0A111B},
+        {"key cap border", kit.keyCap.border, 0x29FFFFFF},
+        {"select sweep", kit.selectSweep.fill, 0xFF3D8BFF},
+        {"settings group", settings.group.background, 0xFF070D16},
+        {"link row hover", settings.linkRow.hover, 0xFF0A111B},
+        {"link row icon", settings.linkRow.icon, 0xFF8FA6C4},
+        {"tag border", settings.tag.border, 0x29FFFFFF},
+        {"tag text", settings.tag.text, 0xFF8FA6C4},
+        {"field label", settings.field.label, 0xFF8FA6C4},
+        {"field error", settings.field.error, 0xFFFF4D4D},
+        {"result line", settings.resultLine.text, 0xFF8FA6C4},
+        {"result line error", settings.resultLine.error, 0xFFFF4D4D},
+        {"settings dialog", settings.dialog.background, 0xFF070D16},
+        {"destructive fill", settings.dialog.destructiveFill, 0xFFFF4D4D},
+        {"destructive ink", settings.dialog.destructiveInk, 0xFF04080E},
+        {"slider track", settings.slider.inactiveTrackColor, 0xFF0F1725},
+        {"slider thumb shadow", settings.slider.thumbShadowColor, 0x66000000},
+        {"entered text", theme->input.textColor, 0xFFC5DCFF},
+        {"caret", theme->input.cursorColor, 0xFF3D8BFF},
+        {"text selection", theme->input.selectionColor, 0x663D8BFF},
+        {"divider", theme->divider.color, 0x14FFFFFF},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.name;
+    EXPECT_EQ(kit.profileImage.ring.colors, QList<QRgb>({0x4D277CFF, 0x4DECF0EF, 0x33E8EAED}));
+    EXPECT_EQ(kit.profileImage.shadows, AppColors::profileImageBoxShadows());
+    EXPECT_EQ(theme->chip.selectedGlow, (BoxShadow{0x8C3D8BFF, {0, 0}, 12, 0}));
+}
+
 TEST_F(AppThemeTest, FieldsChipsAndSwitchesFollowTheirStates)
 {
     const auto theme = AppTheme::darkTheme();
@@ -231,7 +326,11 @@ TEST(ThemeExtensions, InterpolateFieldByField)
 
     CustomDialogTheme wide;
     wide.width = 780;
+    wide.barrierColor = 0xFF000000;
     EXPECT_DOUBLE_EQ(CustomDialogTheme{}.lerp(&wide, 0.25).width, 630);
+    EXPECT_EQ(CustomDialogTheme{}.lerp(&wide, 0.5).barrierColor,
+              palette::lerpColor(0x8A000000, 0xFF000000, 0.5));
+    EXPECT_EQ(CustomDialogTheme{}.lerp(&wide, 0.5).closeIconColor, CustomDialogTheme{}.closeIconColor);
     AppBadgeTheme thick;
     thick.borderWidth = 3;
     EXPECT_DOUBLE_EQ(AppBadgeTheme{}.lerp(&thick, 0.5).borderWidth, 2);

@@ -52,8 +52,9 @@ public:
         for (bool selected : {true, false}) {
             auto *label = new QWidget;
             label->setFixedSize(int(kSegmentWidth), int(kSegmentHeight));
-            m_live.append(new SelectSweep(label, selected, EdgeDirection::Left, CutShapeBorder(CutShapeBorder::kCutDefault),
-                                          std::nullopt, SelectSweep::kDefaultColor, this));
+            m_live.append(new SelectSweep(label, selected, EdgeDirection::Left,
+                                          CutShapeBorder(CutShapeBorder::kCutDefault), std::nullopt,
+                                          std::nullopt, this));
         }
     }
 

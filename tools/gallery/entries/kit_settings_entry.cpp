@@ -41,7 +41,7 @@ CustomButton *smallPrimary(const QString &text)
     return CustomButton::primary([] {}, o);
 }
 
-QWidget *tags(const QList<QPair<QString, QRgb>> &items)
+QWidget *tags(const QList<QPair<QString, std::optional<QRgb>>> &items)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -69,7 +69,7 @@ public:
                               .trailing = update}),
              new SettingsRow({.title = QStringLiteral("Coach voice"),
                               .subtitle = QStringLiteral("Callouts while you play"),
-                              .below = tags({{QStringLiteral("Smart"), SettingsTag::kDefaultColor},
+                              .below = tags({{QStringLiteral("Smart"), std::nullopt},
                                              {QStringLiteral("Timed"), palette::accent},
                                              {QStringLiteral("Repeats 30s"), palette::positive}})}),
              new SettingsRow({.title = QStringLiteral("Dense row with a leading icon"),

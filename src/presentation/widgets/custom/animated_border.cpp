@@ -1,5 +1,6 @@
 #include "presentation/widgets/custom/animated_border.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/decoration.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
@@ -12,7 +13,8 @@
 namespace kestrevan {
 
 AnimatedBorder::AnimatedBorder(double width, double height, QWidget *child, QWidget *parent)
-    : SingleChildHost(child, parent), m_turn([this] { update(); })
+    : SingleChildHost(child, parent), m_style(AppTheme::darkTheme()->kit.animatedBorder),
+      m_turn([this] { update(); })
 {
     setUpForegroundGate();
     setFixedSize(static_cast<int>(std::round(width)), static_cast<int>(std::round(height)));
@@ -66,8 +68,8 @@ void AnimatedBorder::paintEvent(QPaintEvent *)
     const QRectF stroked(QPointF(1, 1), QPointF(w - 1, h - 1));
     const auto [begin, end] = gradientAxis(turn(), QSizeF(w, h));
     QLinearGradient gradient(alignmentPoint(begin, stroked), alignmentPoint(end, stroked));
-    gradient.setColorAt(0.0, QColor::fromRgba(kFrom));
-    gradient.setColorAt(1.0, QColor::fromRgba(kTo));
+    gradient.setColorAt(0.0, QColor::fromRgba(m_style.from));
+    gradient.setColorAt(1.0, QColor::fromRgba(m_style.to));
     painter.setPen(QPen(QBrush(gradient), kBorderWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(stroked, kRadius, kRadius);

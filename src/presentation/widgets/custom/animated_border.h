@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/kit_styles.h"
 #include "presentation/widgets/motion/animation_value.h"
 #include "presentation/widgets/motion/foreground_animation_gate.h"
 #include "presentation/widgets/motion/single_child_host.h"
@@ -9,7 +10,8 @@
 
 namespace kestrevan {
 
-// A thin border whose two-colour gradient turns round the box once every 4 s, only while the
+// A thin border whose two-colour gradient (the theme's `AnimatedBorderStyle`) turns round the box
+// once every 4 s, only while the
 // application is in the foreground: leaving it freezes the turn where it is, coming back resumes
 // from there. Under reduced motion it does not turn. The child sits 2 px inside the border on
 // every side.
@@ -21,8 +23,6 @@ public:
     static constexpr double kBorderWidth = 2;
     static constexpr int kInset = 2;
     static constexpr double kRadius = 2;
-    static constexpr QRgb kFrom = 0xFF315996;
-    static constexpr QRgb kTo = 0xFF96B5FA;
 
     AnimatedBorder(double width, double height, QWidget *child, QWidget *parent = nullptr);
     ~AnimatedBorder() override;
@@ -34,6 +34,7 @@ public:
     // Where the turn is, 0..1.
     double turn() const;
     bool isTurning() const { return m_turn.isRepeating(); }
+    const AnimatedBorderStyle &style() const { return m_style; }
     using ForegroundAnimationGate::appIsForeground;
 
 protected:
@@ -44,6 +45,7 @@ protected:
 private:
     void startTurning();
 
+    AnimatedBorderStyle m_style;
     AnimationValue m_turn;
     // A resumed loop continues from here, so the gradient does not jump back.
     double m_phase = 0.0;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/custom/app_snack_bar.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/bundled_fonts.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/styled_text.h"
@@ -52,7 +53,7 @@ TextStyle appSnackBarTextStyle()
     s.size = 13;
     s.weight = 400;
     s.height = 19.0 / 13.0;
-    s.color = 0xFFC5DCFF;
+    s.color = AppTheme::darkTheme()->kit.snackBar.text;
     return s;
 }
 
@@ -62,8 +63,8 @@ AppSnackBar *appSnackBar(SnackBarAction action)
 }
 
 AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
-    : QWidget(parent), m_actionInfo(std::move(action)), m_shape(kBarColor, kBarWidth),
-      m_message(new StyledText(kMessage, appSnackBarTextStyle(), this))
+    : QWidget(parent), m_actionInfo(std::move(action)), m_style(AppTheme::darkTheme()->kit.snackBar),
+      m_shape(m_style.bar, kBarWidth), m_message(new StyledText(kMessage, appSnackBarTextStyle(), this))
 {
     setObjectName(QStringLiteral("app-snack-bar"));
     m_message->setObjectName(QStringLiteral("snack-bar-message"));
@@ -71,7 +72,7 @@ AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
     button.text = m_actionInfo.label;
     button.variant = ButtonVariant::Text;
     button.size = ButtonSize::Small;
-    button.textColor = m_actionInfo.textColor;
+    button.textColor = m_actionInfo.textColor.value_or(m_style.action);
     button.padding = QMarginsF(12, 8, 12, 8);
     button.onPressed = [this] {
         // The caller's callback may tear the window down: take what is needed first.
@@ -181,10 +182,11 @@ void AppSnackBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    painter.fillPath(m_shape.outerPath(box), QColor::fromRgba(kBackground));
+    painter.fillPath(m_shape.outerPath(box), QColor::fromRgba(m_style.background));
     m_shape.paint(painter, box);
     const double left = kPaddingStart + m_shape.dimensions().left();
-    paintAnalyticsIcon(painter, QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize), kIconColor);
+    paintAnalyticsIcon(painter, QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
+                       m_style.icon);
 }
 
 } // namespace kestrevan

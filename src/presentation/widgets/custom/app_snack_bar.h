@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/kit_styles.h"
 #include "core/theme/text_style.h"
 #include "presentation/widgets/custom/edge_bar_border.h"
 
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace kestrevan {
 
@@ -17,20 +19,18 @@ class StyledText;
 // The action of a snack bar: its label, colour and callback are the caller's.
 struct SnackBarAction {
     QString label{};
-    QRgb textColor = 0xFF3D8BFF;
+    // None: the snack bar style's action colour.
+    std::optional<QRgb> textColor{};
     std::function<void()> onPressed{};
 };
 
-// The application's one snack bar: "Your session summary is ready." with an action. It floats
-// above the window's bottom edge and is persistent: it stays until its action is taken or it is
-// dismissed, whatever its display time.
+// The application's one snack bar: "Your session summary is ready." with an action, in the
+// theme's `SnackBarStyle`. It floats above the window's bottom edge and is persistent: it stays
+// until its action is taken or it is dismissed, whatever its display time.
 class AppSnackBar : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kBackground = 0xFF0F1725;
-    static constexpr QRgb kIconColor = 0xFF8FA6C4;
-    static constexpr QRgb kBarColor = 0xFF3D8BFF;
     static constexpr double kBarWidth = 2;
     static constexpr int kIconSize = 24;
     static constexpr int kIconGap = 12;
@@ -47,6 +47,7 @@ public:
     bool isPersistent() const { return true; }
     bool isFloating() const { return true; }
     const EdgeBarBorder &shape() const { return m_shape; }
+    const SnackBarStyle &style() const { return m_style; }
     CustomButton *actionButton() const { return m_action; }
     StyledText *messageText() const { return m_message; }
 
@@ -72,13 +73,15 @@ private:
     void layoutContent();
 
     SnackBarAction m_actionInfo;
+    SnackBarStyle m_style;
     EdgeBarBorder m_shape;
     StyledText *m_message;
     CustomButton *m_action;
     bool m_dismissed = false;
 };
 
-// The snack bar's text: Geist, 13 px (not scaled), weight 400, line height 19 px, 0xFFC5DCFF.
+// The snack bar's text: Geist, 13 px (not scaled), weight 400, line height 19 px, in the style's
+// text colour.
 TextStyle appSnackBarTextStyle();
 
 // Builds the snack bar with `action`; show it with `showIn`.

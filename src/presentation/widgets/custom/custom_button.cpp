@@ -3,8 +3,8 @@
 #include "core/theme/app_dimensions.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/color_tokens.h"
 #include "core/theme/cut_shape_border.h"
-#include "core/theme/palette.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 
@@ -97,33 +97,39 @@ TextStyle CustomButton::labelStyleFor(ButtonSize size)
     return AppTextStyles::controlAt(UiScale::instance().textUnit());
 }
 
-ButtonLook CustomButton::resolve(const CustomButtonOptions &o)
+const ButtonStyle &CustomButton::styleFor(ButtonVariant variant, const ThemeData &theme)
+{
+    switch (variant) {
+    case ButtonVariant::Filled:
+        return theme.filledButton;
+    case ButtonVariant::Outlined:
+        return theme.outlinedButton;
+    case ButtonVariant::Text:
+        return theme.textButton;
+    case ButtonVariant::Underlined:
+        return theme.underlinedButton;
+    }
+    return theme.filledButton;
+}
+
+ButtonLook CustomButton::resolve(const CustomButtonOptions &options)
+{
+    return resolve(options, *AppTheme::darkTheme());
+}
+
+ButtonLook CustomButton::resolve(const CustomButtonOptions &o, const ThemeData &theme)
 {
     ButtonLook look;
     look.variant = o.isOutlined ? ButtonVariant::Outlined : o.variant;
-    QRgb defaultForeground = kLightFill;
+    const ButtonStyle &st = styleFor(look.variant, theme);
+    const QRgb styleFill = st.background.value_or(tokens::clear);
+    // Filled and text buttons take the caller's fill; the others stay clear.
+    const bool ownFill = look.variant == ButtonVariant::Filled || look.variant == ButtonVariant::Text;
+    look.fill = ownFill ? o.backgroundColor.value_or(styleFill) : styleFill;
+    look.foreground = o.textColor.value_or(st.foreground.value_or(tokens::textStrong));
     switch (look.variant) {
     case ButtonVariant::Filled:
-        look.fill = o.backgroundColor.value_or(kLightFill);
-        defaultForeground = kDarkInk;
-        break;
-    case ButtonVariant::Outlined:
-        look.fill = palette::transparent;
-        defaultForeground = kLightFill;
-        break;
-    case ButtonVariant::Text:
-        look.fill = o.backgroundColor.value_or(palette::transparent);
-        defaultForeground = kTextForeground;
-        break;
-    case ButtonVariant::Underlined:
-        look.fill = palette::transparent;
-        defaultForeground = kUnderlinedForeground;
-        break;
-    }
-    look.foreground = o.textColor.value_or(defaultForeground);
-    switch (look.variant) {
-    case ButtonVariant::Filled:
-        look.glowColor = o.backgroundColor.value_or(kLightFill);
+        look.glowColor = look.fill;
         break;
     case ButtonVariant::Outlined:
         look.glowColor = o.borderColor.value_or(look.foreground);
@@ -133,22 +139,19 @@ ButtonLook CustomButton::resolve(const CustomButtonOptions &o)
         look.glowColor = look.foreground;
         break;
     }
-    if (look.variant == ButtonVariant::Outlined)
-        look.outline = BorderSide::inside(o.borderColor.value_or(kHairline), 1);
+    if (st.restingSide)
+        look.outline = o.borderColor ? st.restingSide->withColor(*o.borderColor) : *st.restingSide;
 
-    const bool glowOn = o.glow.value_or(look.variant == ButtonVariant::Filled &&
-                                        (!o.backgroundColor || *o.backgroundColor == kLightFill));
-    if (glowOn) {
-        const auto theme = AppTheme::darkTheme();
-        look.restGlows =
-            GlowTheme::of(theme.get()).scale({BoxShadow{kRestGlowColor, {0, 0}, kRestGlowBlur, 0}});
-    }
+    const bool glowOn =
+        o.glow.value_or(st.glowsAtRest && (!o.backgroundColor || *o.backgroundColor == styleFill));
+    if (glowOn)
+        look.restGlows = GlowTheme::of(&theme).scale({st.restGlow});
 
     look.cornerRadius = o.borderRadius;
     look.cut = cutFor(o.size);
     look.labelStyle = o.textStyle.value_or(labelStyleFor(o.size)).withColor(look.foreground);
     // The declared variant, not the effective one: an outlined underlined button keeps its line.
-    look.underline = o.variant == ButtonVariant::Underlined;
+    look.underline = styleFor(o.variant, theme).underline;
     look.underlineColor = o.textColor.value_or(*look.labelStyle.color);
     look.padding = o.padding.value_or(
         QMarginsF(AppDimensions::spaceXl(), kVerticalPadding, AppDimensions::spaceXl(), kVerticalPadding));
@@ -198,6 +201,7 @@ CustomButton::~CustomButton() = default;
 
 CustomButton *CustomButton::primary(std::function<void()> onPressed, PrimaryButtonOptions o, QWidget *parent)
 {
+    const ButtonStyle &st = AppTheme::darkTheme()->filledButton;
     CustomButtonOptions options;
     options.onPressed = std::move(onPressed);
     options.text = o.text;
@@ -205,14 +209,15 @@ CustomButton *CustomButton::primary(std::function<void()> onPressed, PrimaryButt
     options.size = o.size;
     options.isFullWidth = o.isFullWidth;
     options.variant = ButtonVariant::Filled;
-    options.backgroundColor = kLightFill;
-    options.textColor = o.textColor.value_or(kDarkInk);
+    options.backgroundColor = st.background;
+    options.textColor = o.textColor ? o.textColor : st.foreground;
     return new CustomButton(std::move(options), parent);
 }
 
 CustomButton *CustomButton::outlined(std::function<void()> onPressed, OutlinedButtonOptions o,
                                      QWidget *parent)
 {
+    const ButtonStyle &st = AppTheme::darkTheme()->outlinedButton;
     CustomButtonOptions options;
     options.onPressed = std::move(onPressed);
     options.text = o.text;
@@ -221,9 +226,10 @@ CustomButton *CustomButton::outlined(std::function<void()> onPressed, OutlinedBu
     options.isFullWidth = o.isFullWidth;
     options.isOutlined = true;
     options.variant = ButtonVariant::Outlined;
-    options.backgroundColor = palette::transparent;
-    options.textColor = kLightFill;
-    options.borderColor = kHairline;
+    options.backgroundColor = st.background;
+    options.textColor = st.foreground;
+    if (st.restingSide)
+        options.borderColor = st.restingSide->color;
     options.borderRadius = o.borderRadius;
     return new CustomButton(std::move(options), parent);
 }

@@ -13,6 +13,9 @@
 
 namespace kestrevan {
 
+struct ButtonStyle;
+struct ThemeData;
+
 enum class ButtonVariant { Filled, Outlined, Text, Underlined };
 enum class ButtonSize { Small, Medium, Large, ExtraLarge };
 
@@ -74,7 +77,7 @@ struct GhostButtonOptions {
     bool isFullWidth = false;
 };
 
-// Everything a button's options resolve to.
+// Everything a button's options resolve to against its variant's style.
 struct ButtonLook {
     ButtonVariant variant = ButtonVariant::Filled; // effective
     QRgb fill = 0;
@@ -95,20 +98,14 @@ struct ButtonLook {
 };
 
 // The house button: a pressable with the house shape (cut corners unless a corner radius is
-// asked for), the colours of its variant, a fixed height per size, a blue rest glow on light
-// filled buttons and a faded look when disabled (45 % opacity, no hover, press, focus or glow,
-// arrow cursor, same layout).
+// asked for), the colours of its variant's theme style (`ThemeData::filledButton`,
+// `outlinedButton`, `textButton`, `underlinedButton`), a fixed height per size, the style's rest
+// glow on filled buttons that keep its fill, and a faded look when disabled (45 % opacity, no
+// hover, press, focus or glow, arrow cursor, same layout).
 class CustomButton : public PressableWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kLightFill = 0xFFC5DCFF;
-    static constexpr QRgb kDarkInk = 0xFF04080E;
-    static constexpr QRgb kTextForeground = 0xFF8FA6C4;
-    static constexpr QRgb kUnderlinedForeground = 0xFF32B4F4;
-    static constexpr QRgb kHairline = 0x29FFFFFF;
-    static constexpr QRgb kRestGlowColor = 0x8C3D8BFF;
-    static constexpr double kRestGlowBlur = 12;
     static constexpr double kDisabledOpacity = 0.45;
 
     explicit CustomButton(CustomButtonOptions options, QWidget *parent = nullptr);
@@ -124,7 +121,11 @@ public:
     static CustomButton *ghost(std::function<void()> onPressed, GhostButtonOptions options = {},
                                QWidget *parent = nullptr);
 
+    // The theme's style of a variant.
+    static const ButtonStyle &styleFor(ButtonVariant variant, const ThemeData &theme);
+    // The options against the current theme, or against `theme`.
     static ButtonLook resolve(const CustomButtonOptions &options);
+    static ButtonLook resolve(const CustomButtonOptions &options, const ThemeData &theme);
     // 36 and 44 logical pixels; 52 and 60 width units.
     static double heightFor(ButtonSize size);
     static QSizeF cutFor(ButtonSize size);

@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/custom_circular_meter.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/text_painter.h"
 #include "presentation/widgets/common/responsive_context.h"
 #include "presentation/widgets/motion/motion_environment.h"
@@ -23,8 +24,8 @@ constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 CustomCircularMeter::CustomCircularMeter(double value, double size, QRgb progressColor, double knobSize,
                                          QWidget *parent)
-    : QWidget(parent), m_value(value), m_size(size), m_progressColor(progressColor), m_knobSize(knobSize),
-      m_shown([this] { update(); }, 0.0)
+    : QWidget(parent), m_style(AppTheme::darkTheme()->kit.circularMeter), m_value(value), m_size(size),
+      m_progressColor(progressColor), m_knobSize(knobSize), m_shown([this] { update(); }, 0.0)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QString::number(value, 'f', 2));
@@ -156,7 +157,7 @@ const QPixmap &CustomCircularMeter::drawing()
     const double v = shownValue();
     QPixmap pixmap(QSize(static_cast<int>(std::ceil(s * dpr)), static_cast<int>(std::ceil(s * dpr))));
     pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
+    pixmap.fill(QColor::fromRgba(tokens::clear));
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -171,7 +172,7 @@ const QPixmap &CustomCircularMeter::drawing()
         return path;
     };
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor::fromRgba(kTrackColor), kTrackWidthFactor * s, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(QColor::fromRgba(m_style.track), kTrackWidthFactor * s, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(arc(kFullSweep));
     if (v > 0) {
         p.setPen(QPen(QColor::fromRgba(m_progressColor), kProgressWidthFactor * s, Qt::SolidLine, Qt::RoundCap));
@@ -181,7 +182,7 @@ const QPixmap &CustomCircularMeter::drawing()
         p.setBrush(QColor::fromRgba(m_progressColor));
         const double kr = knobRadius(m_knobSize, tablet);
         p.drawEllipse(knob, kr, kr);
-        p.setBrush(Qt::white);
+        p.setBrush(QColor::fromRgba(m_style.knob));
         const double wr = whiteKnobRadius(s, tablet);
         p.drawEllipse(knob, wr, wr);
     }
@@ -206,7 +207,7 @@ void CustomCircularMeter::paintEvent(QPaintEvent *)
         painter.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), image);
     }
 
-    const TextStyle style = AppTextStyles::scoreAt(1.0).withSize(kNumberFactor * s).withColor(kNumberColor);
+    const TextStyle style = AppTextStyles::scoreAt(1.0).withSize(kNumberFactor * s).withColor(m_style.number);
     TextPainter::draw(painter, box, Qt::AlignCenter, numberText(), style);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/kit_styles.h"
 #include "presentation/widgets/motion/animation_value.h"
 
 #include <QPixmap>
@@ -11,10 +12,10 @@
 namespace kestrevan {
 
 // The score ring of one match: a 270° arc on a 0..10 scale with a knob at its end, the logo in the
-// centre and the score as a number. The shown value counts to `value` over 1500 ms
-// (ease-out-cubic) when the meter is first shown, and from where it stands to a new value when
-// the value changes; under reduced motion it shows the value at once. The arc picture is redrawn
-// only when the shown value, the colour, the knob size or the tablet flag change.
+// centre and the score as a number; track, number and knob in the theme's `CircularMeterStyle`. The shown
+// value counts to `value` over 1500 ms (ease-out-cubic) when the meter is first shown, and from where it
+// stands to a new value when the value changes; under reduced motion it shows the value at once. The arc
+// picture is redrawn only when the shown value, the colour, the knob size or the tablet flag change.
 class CustomCircularMeter : public QWidget {
     Q_OBJECT
 
@@ -28,8 +29,6 @@ public:
     static constexpr double kWhiteKnobFactor = 0.04;
     static constexpr double kLogoFactor = 0.35;
     static constexpr double kNumberFactor = 0.22;
-    static constexpr QRgb kTrackColor = 0xFF2A3A4D;
-    static constexpr QRgb kNumberColor = 0xFFF1F5F9;
     static constexpr std::chrono::milliseconds kAnimation{1500};
     static inline const QString kLogoPath = QStringLiteral(":/assets/icons/circular-meter-bg-logo.png");
 
@@ -44,6 +43,7 @@ public:
     void setProgressColor(QRgb color);
     void setKnobSize(double knobSize);
     double meterSize() const { return m_size; }
+    const CircularMeterStyle &style() const { return m_style; }
 
     // The number under the arc: the shown value with two decimals.
     QString numberText() const;
@@ -74,6 +74,7 @@ private:
     void runTo(double value, double from);
     const QPixmap &drawing();
 
+    CircularMeterStyle m_style;
     double m_value;
     double m_size;
     QRgb m_progressColor;

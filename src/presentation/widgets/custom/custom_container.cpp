@@ -243,7 +243,7 @@ void CustomContainer::captureBackdrop()
         return;
 
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(QColor::fromRgba(tokens::clear));
     {
         QPainter painter(&image);
         // Down the chain from the window to this panel: each ancestor's own painting, then its

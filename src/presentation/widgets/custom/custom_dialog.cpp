@@ -4,8 +4,6 @@
 #include "presentation/widgets/custom/dialog_route.h"
 #include "presentation/widgets/custom/svg_icon.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -31,7 +29,7 @@ DsDialogFrameOptions frameOptions(DsDialogBody *body, QWidget *closeButton)
 DsDialogFrameOptions customFrame(CustomDialogOptions &o)
 {
     auto *close = new DialogCloseButton(AppTheme::darkTheme()->customDialog().closeButtonPadding);
-    QObject::connect(close, &DialogCloseButton::pressed, close, [close] { closeDialogOf(close); });
+    QObject::connect(close, &DialogCloseButton::activated, close, [close] { closeDialogOf(close); });
     DsDialogBodyOptions body;
     body.leading = o.image;
     body.extraTitleGap = o.extraTitleGap;
@@ -54,15 +52,25 @@ DsDialogFrameOptions nonDismissibleFrame(NonDismissibleDialogOptions &o)
     return frameOptions(new DsDialogBody(std::move(body)), nullptr);
 }
 
+PressableSurfaceParams inertSurface()
+{
+    // The hover circle is the button's feedback; the surface adds none.
+    PressableSurfaceParams params;
+    params.enabled = false;
+    return params;
+}
+
 } // namespace
 
-DialogCloseButton::DialogCloseButton(double padding, QWidget *parent) : QWidget(parent), m_padding(padding)
+DialogCloseButton::DialogCloseButton(double padding, QWidget *parent)
+    : PressableWidget(inertSurface(), parent), m_padding(padding)
 {
+    const CustomDialogTheme &theme = AppTheme::darkTheme()->customDialog();
+    m_iconColor = theme.closeIconColor;
+    m_hoverColor = theme.closeHoverColor;
     setObjectName(QStringLiteral("dialog-close-button"));
     setToolTip(QStringLiteral("Close"));
     setAccessibleName(QStringLiteral("Close"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
 }
 
 QSize DialogCloseButton::sizeHint() const
@@ -71,65 +79,27 @@ QSize DialogCloseButton::sizeHint() const
     return QSize(side, side);
 }
 
-void DialogCloseButton::press()
+void DialogCloseButton::statesChanged(WidgetStates)
 {
-    emit pressed();
+    update(); // the circle follows the pointer at once
 }
 
-void DialogCloseButton::paintEvent(QPaintEvent *)
+void DialogCloseButton::paintContent(QPainter &painter, const QRectF &rect)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered) {
+    if (isHovered()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(kHoverColor));
-        painter.drawEllipse(QRectF(rect()));
+        painter.setBrush(QColor::fromRgba(m_hoverColor));
+        painter.drawEllipse(rect);
     }
-    const QRectF icon((width() - kIconSize) / 2.0, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    if (SvgIcon::paint(painter, icon, kIconPath, kIconColor))
+    const QRectF icon(rect.left() + (rect.width() - kIconSize) / 2.0,
+                      rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
+    if (SvgIcon::paint(painter, icon, kIconPath, m_iconColor))
         return;
     // Without the icon asset, the same cross drawn by hand.
-    painter.setPen(QPen(QColor::fromRgba(kIconColor), 1.75, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(QColor::fromRgba(m_iconColor), 1.75, Qt::SolidLine, Qt::RoundCap));
     const QRectF cross = icon.adjusted(6, 6, -6, -6);
     painter.drawLine(cross.topLeft(), cross.bottomRight());
     painter.drawLine(cross.topRight(), cross.bottomLeft());
-}
-
-void DialogCloseButton::enterEvent(QEnterEvent *event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void DialogCloseButton::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    update();
-}
-
-void DialogCloseButton::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void DialogCloseButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        press();
-}
-
-void DialogCloseButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        !event->isAutoRepeat()) {
-        event->accept();
-        press();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 CustomDialog::CustomDialog(CustomDialogOptions options, QWidget *parent)
@@ -140,7 +110,7 @@ CustomDialog::CustomDialog(CustomDialogOptions options, QWidget *parent)
 
 QFuture<QVariant> CustomDialog::show(QWidget *context, CustomDialog *dialog)
 {
-    return DialogRoute::open(context, dialog, {DialogRoute::kDefaultBarrier, true});
+    return DialogRoute::open(context, dialog, {AppTheme::darkTheme()->customDialog().barrierColor, true});
 }
 
 NonDismissibleDialog::NonDismissibleDialog(NonDismissibleDialogOptions options, QWidget *parent)
@@ -151,7 +121,8 @@ NonDismissibleDialog::NonDismissibleDialog(NonDismissibleDialogOptions options, 
 
 QFuture<QVariant> NonDismissibleDialog::show(QWidget *context, QWidget *dialog)
 {
-    return DialogRoute::open(context, dialog, {kBarrierColor, false});
+    return DialogRoute::open(context, dialog,
+                             {AppTheme::darkTheme()->customDialog().blockingBarrierColor, false});
 }
 
 bool closeDialogOf(const QWidget *widget, const QVariant &result)

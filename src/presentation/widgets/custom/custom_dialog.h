@@ -1,45 +1,40 @@
 #pragma once
 
 #include "presentation/widgets/custom/ds_dialog.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 
 #include <QFuture>
 #include <QVariant>
 
 namespace kestrevan {
 
-// The close button of a dialog: the close icon tinted 0xFF8FA6C4 with the theme's padding, a
-// 0xFF0F1725 circle under the pointer, the tooltip "Close". It pops the dialog's route without
-// a result.
-class DialogCloseButton : public QWidget {
+// The close button of a dialog: the close icon in the dialog theme's close colour with the theme's
+// padding, a circle in its hover colour under the pointer, the tooltip "Close". Activating it (a
+// click, Enter, Return or Space) pops the dialog's route without a result. The circle is its only
+// feedback: its pressable surface stays inert, so it neither moves nor glows nor shows a ring.
+class DialogCloseButton : public PressableWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kIconColor = 0xFF8FA6C4;
-    static constexpr QRgb kHoverColor = 0xFF0F1725;
     static constexpr int kIconSize = 24;
     static inline const QString kIconPath = QStringLiteral(":/assets/icons/close-icon.svg");
 
     explicit DialogCloseButton(double padding, QWidget *parent = nullptr);
 
-    bool isHovered() const { return m_hovered; }
-    void press();
+    bool isHovered() const { return states().has(WidgetState::Hovered); }
+    QRgb iconColor() const { return m_iconColor; }
+    QRgb hoverColor() const { return m_hoverColor; }
 
     QSize sizeHint() const override;
 
-signals:
-    void pressed();
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void statesChanged(WidgetStates states) override;
 
 private:
     double m_padding;
-    bool m_hovered = false;
+    QRgb m_iconColor;
+    QRgb m_hoverColor;
 };
 
 struct CustomDialogOptions {
@@ -74,14 +69,12 @@ struct NonDismissibleDialogOptions {
     QList<QWidget *> actions{};
 };
 
-// The same frame without a close button. Only its own actions close it: a barrier click, Escape
-// and back navigations are refused.
+// The same frame without a close button, over the theme's blocking barrier. Only its own actions
+// close it: a barrier click, Escape and back navigations are refused.
 class NonDismissibleDialog : public DsDialogFrame {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kBarrierColor = 0xCC000000;
-
     explicit NonDismissibleDialog(NonDismissibleDialogOptions options, QWidget *parent = nullptr);
 
     // Opens `dialog` modally over the window of `context`; the future completes with the result

@@ -1,5 +1,7 @@
 #include "presentation/widgets/custom/custom_hover_container.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -15,8 +17,8 @@ namespace kestrevan {
 class HoverCard final : public QWidget {
 public:
     HoverCard(QWidget *host, CustomHoverContainer::Placement placement, double width, QWidget *content)
-        : QWidget(host, host ? Qt::Widget : Qt::ToolTip | Qt::FramelessWindowHint), m_placement(placement),
-          m_content(content)
+        : QWidget(host, host ? Qt::Widget : Qt::ToolTip | Qt::FramelessWindowHint),
+          m_style(AppTheme::darkTheme()->kit.hoverCard), m_placement(placement), m_content(content)
     {
         using C = CustomHoverContainer;
         setObjectName(QStringLiteral("hover-card"));
@@ -56,9 +58,9 @@ protected:
         const double arrowTop = below ? 0 : m_boxHeight;
         const QRectF box(0, below ? C::kArrowHeight : 0, width(), m_boxHeight);
 
-        const QPen border(QColor::fromRgba(C::kCardBorder), 1);
+        const QPen border(QColor::fromRgba(m_style.border), 1);
         painter.setPen(border);
-        painter.setBrush(QColor::fromRgba(C::kCardFill));
+        painter.setBrush(QColor::fromRgba(m_style.fill));
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), C::kCardRadius - 0.5,
                                 C::kCardRadius - 0.5);
 
@@ -80,6 +82,7 @@ protected:
     }
 
 private:
+    HoverCardStyle m_style;
     CustomHoverContainer::Placement m_placement;
     QPointer<QWidget> m_content;
     int m_boxHeight = 0;

@@ -9,9 +9,9 @@ namespace kestrevan {
 
 class HoverCard;
 
-// Shows a hover card (a small dark box with an arrow) next to its child while the pointer is over
-// the child. The card lives in the window's root overlay (a child of the top-level window,
-// above everything), so no scrolling or clipping view around the child cuts it.
+// Shows a hover card (a small dark box with an arrow, in the theme's `HoverCardStyle`) next to its
+// child while the pointer is over the child. The card lives in the window's root overlay (a child of the
+// top-level window, above everything), so no scrolling or clipping view around the child cuts it.
 //
 // Placement: below the child when at least 190 px of the overlay are free under it (the card
 // then follows the child, for instance while scrolling, and hides while the child is off
@@ -27,8 +27,6 @@ public:
     static constexpr double kArrowHeight = 29;
     static constexpr double kCardPadding = 12;
     static constexpr double kCardRadius = 2;
-    static constexpr QRgb kCardFill = 0xFF04070C;
-    static constexpr QRgb kCardBorder = 0xFF262D3A;
 
     enum class Placement { Below, Above };
 

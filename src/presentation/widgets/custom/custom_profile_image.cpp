@@ -1,6 +1,6 @@
 #include "presentation/widgets/custom/custom_profile_image.h"
 
-#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "presentation/widgets/custom/interaction_states.h"
 #include "presentation/widgets/custom/network_image_loader.h"
 #include "presentation/widgets/custom/pressable_surface.h"
@@ -17,7 +17,8 @@ namespace kestrevan {
 
 CustomProfileImage::CustomProfileImage(const QString &imageUrl, double width, double height, bool isFlat,
                                        QWidget *parent)
-    : QWidget(parent), m_url(imageUrl), m_width(width), m_height(height), m_flat(isFlat)
+    : QWidget(parent), m_style(AppTheme::darkTheme()->kit.profileImage), m_url(imageUrl), m_width(width),
+      m_height(height), m_flat(isFlat)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!m_flat) {
@@ -26,7 +27,7 @@ CustomProfileImage::CustomProfileImage(const QString &imageUrl, double width, do
         m_states = new InteractionStates(this);
         PressableSurfaceParams params;
         params.borderRadius = kRadius;
-        params.restGlows = AppColors::profileImageBoxShadows();
+        params.restGlows = m_style.shadows;
         m_shadows = new PressableSurface(this, m_states, params);
     }
     startLoad();
@@ -104,23 +105,19 @@ void CustomProfileImage::paintEvent(QPaintEvent *)
         const QSizeF shown = source * scale;
         painter.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), m_image);
     } else if (m_state == State::Failed) {
-        painter.fillRect(box, QColor::fromRgba(kPlaceholderFill));
+        painter.fillRect(box, QColor::fromRgba(m_style.placeholderFill));
         const double icon = placeholderIconSize(m_height);
         SvgIcon::paint(painter, QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                       kPersonIconPath, kPlaceholderIcon);
+                       kPersonIconPath, m_style.placeholderIcon);
     }
 
     if (m_flat) {
-        painter.setPen(QPen(QColor::fromRgba(kFlatBorder), 1.0));
+        painter.setPen(QPen(QColor::fromRgba(m_style.flatBorder), 1.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
     } else {
         const double inset = kRingWidth / 2;
-        QLinearGradient ring(box.topLeft(), box.bottomRight());
-        ring.setColorAt(0.0, QColor::fromRgba(0x4D277CFF));
-        ring.setColorAt(0.5, QColor::fromRgba(0x4DECF0EF));
-        ring.setColorAt(1.0, QColor::fromRgba(0x33E8EAED));
-        painter.setPen(QPen(QBrush(ring), kRingWidth));
+        painter.setPen(QPen(QBrush(m_style.ring.toGradient(box)), kRingWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), kRingRadius, kRingRadius);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/kit_styles.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +15,7 @@ class PressableSurface;
 // The picture (decoded at 400 × 400) fills the box once it has loaded; nothing stands in its place
 // before that. When it cannot be loaded, or there is no address, a placeholder shows a person icon.
 // The raised variant has the profile shadows behind the box and a gradient ring over it; the flat
-// variant a hairline border instead.
+// variant a hairline border instead. Its colours are the theme's `ProfileImageStyle`.
 class CustomProfileImage : public QWidget {
     Q_OBJECT
 
@@ -22,9 +24,6 @@ public:
 
     static constexpr QSize kDecodeSize{400, 400};
     static constexpr double kRadius = 2.0;
-    static constexpr QRgb kPlaceholderFill = 0xFF1E293B;
-    static constexpr QRgb kPlaceholderIcon = 0xFF94A3B8;
-    static constexpr QRgb kFlatBorder = 0x29FFFFFF;
     static constexpr double kRingWidth = 3.0;
     static constexpr double kRingRadius = 0.5;
     static inline const QString kPersonIconPath = QStringLiteral(":/assets/icons/person.svg");
@@ -41,6 +40,7 @@ public:
     bool isFlat() const { return m_flat; }
     State state() const { return m_state; }
     QImage image() const { return m_image; }
+    const ProfileImageStyle &style() const { return m_style; }
     // The surface that draws the raised variant's shadows; none when flat.
     PressableSurface *shadowSurface() const { return m_shadows; }
 
@@ -57,6 +57,7 @@ private:
     void startLoad();
     void setState(State state);
 
+    ProfileImageStyle m_style;
     QString m_url;
     double m_width;
     double m_height;

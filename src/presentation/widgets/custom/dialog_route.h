@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/color_tokens.h"
+
 #include <QFuture>
 #include <QPointer>
 #include <QVariant>
@@ -20,14 +22,13 @@ class DialogRoute : public QWidget {
     Q_OBJECT
 
 public:
-    // The barrier of an ordinary dialog: black at 54 %.
-    static constexpr QRgb kDefaultBarrier = 0x8A000000;
     // Space kept free around the dialog inside the window.
     static constexpr int kInsetHorizontal = 40;
     static constexpr int kInsetVertical = 24;
 
     struct Options {
-        QRgb barrierColor = kDefaultBarrier;
+        // The dialogs pass their theme's barrier.
+        QRgb barrierColor = tokens::scrim;
         bool dismissible = true;
     };
 

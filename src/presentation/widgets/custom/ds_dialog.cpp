@@ -1,5 +1,6 @@
 #include "presentation/widgets/custom/ds_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/ds_type.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/motion/reveal.h"
@@ -14,11 +15,6 @@
 namespace kestrevan {
 
 namespace {
-
-int preferredHeight(const QWidget *w, int width)
-{
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-}
 
 // Natural width, or all of it when the widget asks to expand.
 int naturalWidth(const QWidget *w, int available)
@@ -36,6 +32,9 @@ public:
     DsDialogSurface(const DsDialogFrameOptions &options, QWidget *parent)
         : QWidget(parent), m_closeTop(options.closeTop), m_closeRight(options.closeRight)
     {
+        const CustomDialogTheme &theme = AppTheme::darkTheme()->customDialog();
+        m_color = theme.surfaceColor;
+        m_radius = theme.radius;
         setObjectName(QStringLiteral("ds-dialog-surface"));
         QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -72,17 +71,19 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), DsDialogFrame::kRadius, DsDialogFrame::kRadius);
-        painter.fillPath(path, QColor::fromRgba(DsDialogFrame::kSurfaceColor));
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.fillPath(path, QColor::fromRgba(m_color));
     }
 
 private:
     double m_closeTop;
     double m_closeRight;
+    QRgb m_color;
+    double m_radius;
 };
 
 DsDialogBody::DsDialogBody(DsDialogBodyOptions o, QWidget *parent)
-    : QWidget(parent), m_leading(o.leading), m_title(new StyledText(o.title, DsType::title(), this)),
+    : Arranged(parent), m_leading(o.leading), m_title(new StyledText(o.title, DsType::title(), this)),
       m_description(new StyledText(o.description, o.descriptionStyle.value_or(DsType::body()), this)),
       m_content(o.content), m_extraTitleGap(o.extraTitleGap), m_reserveCloseSpace(o.reserveCloseSpace)
 {
@@ -157,39 +158,13 @@ int DsDialogBody::arrange(int outerWidth, bool apply) const
     return y + margins.top() + margins.bottom();
 }
 
-QSize DsDialogBody::sizeHint() const
+int DsDialogBody::preferredWidth() const
 {
-    const int width = 400 + contentsMargins().left() + contentsMargins().right();
-    return QSize(width, arrange(width, false));
-}
-
-QSize DsDialogBody::minimumSizeHint() const
-{
-    return QSize(0, 0);
-}
-
-int DsDialogBody::heightForWidth(int width) const
-{
-    return arrange(width, false);
-}
-
-void DsDialogBody::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    arrange(width(), true);
-}
-
-bool DsDialogBody::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        arrange(width(), true);
-    }
-    return QWidget::event(event);
+    return 400 + contentsMargins().left() + contentsMargins().right();
 }
 
 DsDialogFrame::DsDialogFrame(DsDialogFrameOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options))
+    : Arranged(parent), m_options(std::move(options))
 {
     m_surface = new DsDialogSurface(m_options, nullptr);
     m_body = m_options.body ? m_options.body : new DsDialogBody({});
@@ -229,28 +204,16 @@ QWidget *DsDialogFrame::surface() const
     return m_surface;
 }
 
-QSize DsDialogFrame::sizeHint() const
+int DsDialogFrame::preferredWidth() const
 {
-    const int w = static_cast<int>(std::round(m_options.width));
-    return QSize(w, heightForWidth(w));
+    return static_cast<int>(std::round(m_options.width));
 }
 
-int DsDialogFrame::heightForWidth(int width) const
+int DsDialogFrame::arrange(int width, bool apply) const
 {
+    if (apply)
+        m_reveal->setGeometry(rect());
     return m_body->heightForWidth(width);
-}
-
-void DsDialogFrame::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_reveal->setGeometry(rect());
-}
-
-bool DsDialogFrame::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest)
-        updateGeometry();
-    return QWidget::event(event);
 }
 
 } // namespace kestrevan

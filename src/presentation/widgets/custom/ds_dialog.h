@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/text_style.h"
+#include "presentation/widgets/common/arranged.h"
 
 #include <QMarginsF>
 #include <QPointer>
@@ -35,7 +36,7 @@ struct DsDialogBodyOptions {
 // The body every dialog shares: one left-aligned column, as tall as its content: leading (then
 // 16 px), an optional 8 px, the title, 8 px, the description, then 16 px and the content, then
 // 24 px and the action row (12 px between actions).
-class DsDialogBody : public QWidget {
+class DsDialogBody : public Arranged<QWidget> {
     Q_OBJECT
 
 public:
@@ -55,19 +56,12 @@ public:
     QWidget *content() const { return m_content; }
     const QList<QPointer<QWidget>> &actions() const { return m_actions; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    // 400 plus the margins.
+    int preferredWidth() const override;
+    int arrange(int width, bool apply) const override;
 
 private:
-    // Lays the column out at `width` (placing the children when `apply`); returns its height.
-    int arrange(int width, bool apply) const;
-
     QPointer<QWidget> m_leading;
     StyledText *m_title;
     StyledText *m_description;
@@ -89,16 +83,14 @@ struct DsDialogFrameOptions {
     double closeRight = 0;
 };
 
-// The frame every dialog shares: a surface `width` wide, filled 0xFF0A111B with corners of
-// radius 2 (object name "ds-dialog-surface"), holding the padded body and the close button. The
-// surface enters through a `Reveal`: it fades in while rising 8 px into place over 220 ms, only in
-// the foreground (a short fade without movement under reduced motion).
-class DsDialogFrame : public QWidget {
+// The frame every dialog shares: a surface `width` wide, filled and rounded as the theme's
+// `CustomDialogTheme` says (object name "ds-dialog-surface"), holding the padded body and the
+// close button. The surface enters through a `Reveal`: it fades in while rising 8 px into place
+// over 220 ms, only in the foreground (a short fade without movement under reduced motion).
+class DsDialogFrame : public Arranged<QWidget> {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kSurfaceColor = 0xFF0A111B;
-    static constexpr double kRadius = 2;
     static constexpr double kRise = 8;
     static constexpr std::chrono::milliseconds kEntranceDuration{220};
 
@@ -112,13 +104,11 @@ public:
     QWidget *closeButton() const { return m_close; }
     const DsDialogFrameOptions &options() const { return m_options; }
 
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    // The options' width.
+    int preferredWidth() const override;
+    // The body's height; the reveal covers the whole frame.
+    int arrange(int width, bool apply) const override;
 
 private:
     DsDialogFrameOptions m_options;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/hotkey_chip_widget.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/text_painter.h"
 
 #include <QPainter>
@@ -9,7 +10,8 @@
 
 namespace kestrevan {
 
-HotkeyChipWidget::HotkeyChipWidget(QStringList keys, QWidget *parent) : QWidget(parent), m_keys(std::move(keys))
+HotkeyChipWidget::HotkeyChipWidget(QStringList keys, QWidget *parent)
+    : QWidget(parent), m_style(AppTheme::darkTheme()->kit.keyCap), m_keys(std::move(keys))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_keys.join(QLatin1Char(' ')));
@@ -63,8 +65,8 @@ void HotkeyChipWidget::paintEvent(QPaintEvent *)
     for (int i = 0; i < rects.size(); ++i) {
         const QRectF &cap = rects[i];
         const QRectF stroke = cap.adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(QColor::fromRgba(kBorder), kBorderWidth));
-        painter.setBrush(QColor::fromRgba(kFill));
+        painter.setPen(QPen(QColor::fromRgba(m_style.border), kBorderWidth));
+        painter.setBrush(QColor::fromRgba(m_style.fill));
         painter.drawRoundedRect(stroke, kRadius - 0.5, kRadius - 0.5);
         const double inset = kBorderWidth;
         TextPainter::draw(painter, cap.adjusted(kPaddingHorizontal + inset, kPaddingVertical + inset,

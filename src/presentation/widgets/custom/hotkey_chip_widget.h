@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/kit_styles.h"
 #include "core/theme/text_style.h"
 
 #include <QStringList>
@@ -8,7 +9,8 @@
 namespace kestrevan {
 
 // A hotkey as a row of key caps, one per display token (for instance the modifier symbols and the
-// key letter of `SingleHotkey::toDisplayTokens`), touching each other. No keys: no size at all.
+// key letter of `SingleHotkey::toDisplayTokens`), touching each other, in the theme's `KeyCapStyle`.
+// No keys: no size at all.
 class HotkeyChipWidget : public QWidget {
     Q_OBJECT
 
@@ -17,13 +19,12 @@ public:
     static constexpr double kPaddingVertical = 4;
     static constexpr double kBorderWidth = 1;
     static constexpr double kRadius = 2;
-    static constexpr QRgb kFill = 0xFF0A111B;
-    static constexpr QRgb kBorder = 0x29FFFFFF;
 
     explicit HotkeyChipWidget(QStringList keys = {}, QWidget *parent = nullptr);
 
     void setKeys(const QStringList &keys);
     const QStringList &keys() const { return m_keys; }
+    const KeyCapStyle &style() const { return m_style; }
     // The code style at one text unit.
     static TextStyle capStyle();
     // Each cap's box, left to right.
@@ -36,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    KeyCapStyle m_style;
     QStringList m_keys;
 };
 

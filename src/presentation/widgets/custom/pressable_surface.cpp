@@ -1,6 +1,6 @@
 #include "presentation/widgets/custom/pressable_surface.h"
 
-#include "core/theme/palette.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/blur_cache.h"
 #include "presentation/widgets/custom/focus_highlight.h"
 #include "presentation/widgets/custom/interaction_states.h"
@@ -51,7 +51,8 @@ constexpr WidgetStates kInteractionStates =
 } // namespace
 
 PressableSurface::PressableSurface(QWidget *child, InteractionStates *states, PressableSurfaceParams params)
-    : QObject(child), m_child(child), m_params(std::move(params)), m_hover([this] { repaint(); }),
+    : QObject(child), m_child(child), m_params(std::move(params)),
+      m_style(AppTheme::darkTheme()->kit.pressable), m_hover([this] { repaint(); }),
       m_wash([this] { repaint(); }), m_scale([this] { repaint(); }, 1.0), m_shift([this] { repaint(); })
 {
     if (child)
@@ -222,7 +223,7 @@ void PressableSurface::paintTransformed(QPainter &painter, const QRectF &rect,
     const double wash = m_wash.value();
     if (wash > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(outline(rect), QColor::fromRgba(palette::withOpacity(palette::white, wash)));
+        painter.fillPath(outline(rect), QColor::fromRgba(palette::withOpacity(m_style.wash, wash)));
     }
     painter.restore();
 }
@@ -277,8 +278,8 @@ void PressableSurface::paintGlows(QPainter &painter, const QRectF &rect) const
         // Only outside the outline, and stronger below it: the glow's shape drops 4 px.
         const QPainterPath shape = outline(rect);
         painter.setOpacity(painter.opacity() * qAlpha(glow) / 255.0);
-        BlurCache::drawShape(painter, shape.translated(0, kHoverGlowDrop), m_params.glowColor | 0xFF000000u,
-                             kHoverGlowSigma, shape);
+        BlurCache::drawShape(painter, shape.translated(0, kHoverGlowDrop),
+                             palette::withOpacity(m_params.glowColor, 1.0), kHoverGlowSigma, shape);
     }
     painter.restore();
 }
@@ -298,8 +299,8 @@ void PressableSurface::paintRing(QPainter &painter, const QRectF &rect) const
         const double r = m_params.borderRadius + kFocusRingGap;
         path.addRoundedRect(ring, r, r);
     }
-    painter.setPen(
-        QPen(QColor::fromRgba(kFocusRingColor), kFocusRingWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setPen(QPen(QColor::fromRgba(m_style.focusRing), kFocusRingWidth, Qt::SolidLine, Qt::FlatCap,
+                        Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     painter.restore();

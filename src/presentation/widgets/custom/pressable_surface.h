@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/theme/color_tokens.h"
 #include "core/theme/cut_shape_border.h"
 #include "core/theme/decoration.h"
+#include "core/theme/kit_styles.h"
 #include "core/theme/widget_states.h"
 #include "presentation/widgets/custom/interaction_states.h"
 #include "presentation/widgets/motion/animation_value.h"
@@ -21,7 +23,7 @@ class PressableHalo;
 // What a pressable surface looks like; fixed for a surface until `setParams`.
 struct PressableSurfaceParams {
     // Colour of the hover glow; its own alpha is replaced.
-    QRgb glowColor = 0xFF8FA6C4;
+    QRgb glowColor = tokens::hoverGlow;
     // False makes the surface inert: no transform, wash, glow or ring, and no rest glow.
     bool enabled = true;
     // Corner radius of the outline when there is no shape.
@@ -39,6 +41,7 @@ struct PressableSurfaceParams {
 // The physical feedback of every clickable control: it lifts and grows a little under the
 // pointer, sinks and shrinks while pressed, springs back on release, glows softly around its
 // outline while hovered, may carry a rest glow, and shows a focus ring when reached by keyboard.
+// The ring and the wash take their colours from the theme's `PressableStyle`.
 //
 // The surface does not handle input: it reads the states that the child's input handling writes
 // into a shared `InteractionStates`. The child paints itself through `paintChild` (transform,
@@ -61,7 +64,6 @@ public:
     static constexpr double kHoverGlowSigma = 7.4282; // the sigma of a 12 px blur radius
     static constexpr double kHoverGlowDrop = 4;
     static constexpr double kHoverGlowReach = 27.2846; // three sigmas + the drop + 1
-    static constexpr QRgb kFocusRingColor = 0xFFC5DCFF;
     static constexpr double kFocusRingGap = 3;
     static constexpr double kFocusRingWidth = 2;
 
@@ -74,6 +76,7 @@ public:
     void setParams(const PressableSurfaceParams &params);
     void setStatesController(InteractionStates *states);
     const PressableSurfaceParams &params() const { return m_params; }
+    const PressableStyle &style() const { return m_style; }
     InteractionStates *statesController() const { return m_states; }
 
     WidgetStates lastStates() const { return m_last; }
@@ -144,6 +147,7 @@ private:
     QMetaObject::Connection m_statesConnection;
     QMetaObject::Connection m_modeConnection;
     PressableSurfaceParams m_params;
+    PressableStyle m_style;
     QPointer<PressableHalo> m_halo;
     ContentPainter m_contentPainter;
 

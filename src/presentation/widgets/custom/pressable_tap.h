@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/palette.h"
+#include "core/theme/color_tokens.h"
 #include "presentation/widgets/custom/pressable_widget.h"
 
 #include <functional>
@@ -13,7 +13,7 @@ struct PressableTapOptions {
     // Paints the content for the current states; called on every repaint, so content restyles
     // itself for hover, press and focus.
     std::function<void(QPainter &, const QRectF &, WidgetStates)> builder{};
-    QRgb glowColor = palette::textSecondary;
+    QRgb glowColor = tokens::hoverGlow;
     // Callers pass cut shapes of 6 × 11 or 4 × 7.
     std::optional<CutShapeBorder> shape{};
     QList<BoxShadow> restGlows{};

@@ -1,5 +1,7 @@
 #include "presentation/widgets/custom/svg_icon.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPaintDevice>
@@ -43,7 +45,7 @@ QImage SvgIcon::image(const QString &path, QSizeF size, QRgb tint, qreal dpr)
         const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)),
                            static_cast<int>(std::ceil(size.height() * dpr)));
         out = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
+        out.fill(QColor::fromRgba(tokens::clear));
         QPainter p(&out);
         p.setRenderHint(QPainter::Antialiasing);
         svg.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));

@@ -4,7 +4,6 @@
 #include "core/theme/text_painter.h"
 #include "presentation/widgets/motion/motion_curves.h"
 #include "presentation/widgets/motion/motion_environment.h"
-#include "presentation/widgets/motion/page_entrance.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -14,7 +13,9 @@
 namespace kestrevan {
 
 CountUpText::CountUpText(double value, CountUpTextOptions options, QWidget *parent)
-    : QWidget(parent), m_value(value), m_options(std::move(options))
+    : QWidget(parent), m_value(value), m_options(std::move(options)),
+      m_follower(
+          this, [this] { onFirstShown(); }, [this] { onGenerationChanged(); })
 {
     // The ambient style of running text, then the caller's, then figures of equal width.
     const TextStyle ambient = AppTheme::darkTheme()->textTheme.bodyMedium;
@@ -27,7 +28,6 @@ CountUpText::CountUpText(double value, CountUpTextOptions options, QWidget *pare
 
 CountUpText::~CountUpText()
 {
-    QObject::disconnect(m_entranceConnection);
     entranceController().setOnUpdate(nullptr);
     disposeEntranceGuard();
 }
@@ -65,50 +65,20 @@ QSize CountUpText::sizeHint() const
 bool CountUpText::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Show) {
-        if (!m_resolved)
-            resolveFirst();
-        else
-            followEntrance();
-    } else if (event->type() == QEvent::ParentChange && m_resolved) {
-        followEntrance();
-    }
+    m_follower.handle(event);
     return handled;
 }
 
-void CountUpText::resolveFirst()
+void CountUpText::onFirstShown()
 {
-    m_resolved = true;
-    m_entrance = PageEntrance::of(this);
-    if (m_entrance)
-        m_entranceConnection =
-            connect(m_entrance, &PageEntrance::generationChanged, this, &CountUpText::onGenerationChanged);
-    m_generation = PageEntrance::generationOf(this);
     if (MotionEnvironment::reduced(this))
         entranceController().jumpTo(1.0);
     else
         runEntrance();
 }
 
-void CountUpText::followEntrance()
-{
-    PageEntrance *entrance = PageEntrance::of(this);
-    if (entrance != m_entrance) {
-        QObject::disconnect(m_entranceConnection);
-        m_entrance = entrance;
-        if (entrance)
-            m_entranceConnection =
-                connect(entrance, &PageEntrance::generationChanged, this, &CountUpText::onGenerationChanged);
-    }
-    onGenerationChanged();
-}
-
 void CountUpText::onGenerationChanged()
 {
-    const std::optional<int> generation = m_entrance ? std::optional<int>(m_entrance->generation()) : std::nullopt;
-    if (generation == m_generation)
-        return;
-    m_generation = generation;
     // No replay switch: a counter always counts again when its tab is entered.
     replayEntrance(MotionEnvironment::reduced(this));
 }

@@ -2,17 +2,14 @@
 
 #include "core/theme/text_style.h"
 #include "presentation/widgets/motion/entrance_focus_guard.h"
+#include "presentation/widgets/motion/entrance_follower.h"
 
-#include <QMetaObject>
-#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
 
 namespace kestrevan {
-
-class PageEntrance;
 
 struct CountUpTextOptions {
     // Digits after the decimal point.
@@ -50,7 +47,7 @@ public:
     double progress() const;
     // What is shown now.
     QString text() const;
-    std::optional<int> recordedGeneration() const { return m_generation; }
+    std::optional<int> recordedGeneration() const { return m_follower.recordedGeneration(); }
     const AnimationValue &controller() const { return entranceController(); }
 
     QSize sizeHint() const override;
@@ -62,17 +59,13 @@ protected:
     void entranceChanged() override;
 
 private:
-    void resolveFirst();
-    void followEntrance();
+    void onFirstShown();
     void onGenerationChanged();
 
     double m_value;
     CountUpTextOptions m_options;
     TextStyle m_style;
-    bool m_resolved = false;
-    std::optional<int> m_generation;
-    QPointer<PageEntrance> m_entrance;
-    QMetaObject::Connection m_entranceConnection;
+    EntranceFollower m_follower;
 };
 
 } // namespace kestrevan

@@ -1,5 +1,6 @@
 #include "presentation/widgets/motion/cross_fade_switcher.h"
 
+#include "presentation/widgets/common/arranged.h"
 #include "presentation/widgets/motion/animation_value.h"
 
 #include <QEvent>
@@ -17,11 +18,6 @@ constexpr QPoint kParkingSpot(-100000, -100000);
 std::chrono::milliseconds share(std::chrono::milliseconds total, double fraction)
 {
     return std::chrono::milliseconds(std::lround(static_cast<double>(total.count()) * std::clamp(fraction, 0.0, 1.0)));
-}
-
-int preferredHeight(const QWidget *w, int width)
-{
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
 }
 
 } // namespace

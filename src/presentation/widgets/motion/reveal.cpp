@@ -1,7 +1,6 @@
 #include "presentation/widgets/motion/reveal.h"
 
 #include "presentation/widgets/motion/motion_environment.h"
-#include "presentation/widgets/motion/page_entrance.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -34,7 +33,9 @@ void Reveal::resetSeenKeysForTesting()
 }
 
 Reveal::Reveal(QWidget *child, RevealOptions options, QWidget *parent)
-    : SingleChildHost(child, parent), m_options(std::move(options))
+    : SingleChildHost(child, parent), m_options(std::move(options)),
+      m_follower(
+          this, [this] { onFirstShown(); }, [this] { onGenerationChanged(); })
 {
     // The key is marked even when the reveal does not animate.
     const bool wasSeen = m_options.onceKey && seen(*m_options.onceKey);
@@ -47,7 +48,6 @@ Reveal::Reveal(QWidget *child, RevealOptions options, QWidget *parent)
 
 Reveal::~Reveal()
 {
-    QObject::disconnect(m_entranceConnection);
     entranceController().setOnUpdate(nullptr);
     disposeEntranceGuard();
 }
@@ -69,31 +69,12 @@ double Reveal::rise() const
 bool Reveal::event(QEvent *event)
 {
     const bool handled = SingleChildHost::event(event);
-    switch (event->type()) {
-    case QEvent::Show:
-        if (!m_resolved)
-            resolveFirst();
-        else
-            followEntrance();
-        break;
-    case QEvent::ParentChange:
-        if (m_resolved)
-            followEntrance();
-        break;
-    default:
-        break;
-    }
+    m_follower.handle(event);
     return handled;
 }
 
-void Reveal::resolveFirst()
+void Reveal::onFirstShown()
 {
-    m_resolved = true;
-    m_entrance = PageEntrance::of(this);
-    if (m_entrance)
-        m_entranceConnection = connect(m_entrance, &PageEntrance::generationChanged, this,
-                                       &Reveal::onGenerationChanged);
-    m_generation = PageEntrance::generationOf(this);
     if (m_atRest) {
         entranceController().jumpTo(1.0);
         entranceChanged();
@@ -104,25 +85,8 @@ void Reveal::resolveFirst()
     entranceChanged();
 }
 
-void Reveal::followEntrance()
-{
-    PageEntrance *entrance = PageEntrance::of(this);
-    if (entrance != m_entrance) {
-        QObject::disconnect(m_entranceConnection);
-        m_entrance = entrance;
-        if (entrance)
-            m_entranceConnection = connect(entrance, &PageEntrance::generationChanged, this,
-                                           &Reveal::onGenerationChanged);
-    }
-    onGenerationChanged();
-}
-
 void Reveal::onGenerationChanged()
 {
-    const std::optional<int> generation = m_entrance ? std::optional<int>(m_entrance->generation()) : std::nullopt;
-    if (generation == m_generation)
-        return;
-    m_generation = generation;
     if (!m_options.replay)
         return;
     if (MotionEnvironment::reduced(this)) {

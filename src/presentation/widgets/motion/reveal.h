@@ -1,20 +1,17 @@
 #pragma once
 
 #include "presentation/widgets/motion/entrance_focus_guard.h"
+#include "presentation/widgets/motion/entrance_follower.h"
 #include "presentation/widgets/motion/motion_curves.h"
 #include "presentation/widgets/motion/single_child_host.h"
 
-#include <QMetaObject>
 #include <QPixmap>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <optional>
 
 namespace kestrevan {
-
-class PageEntrance;
 
 struct RevealOptions {
     // Wait before the fade starts.
@@ -54,9 +51,9 @@ public:
     const RevealOptions &options() const { return m_options; }
     // Decided once at set-up: a seen once key, or `animate` false.
     bool isAtRest() const { return m_atRest; }
-    bool hasResolved() const { return m_resolved; }
+    bool hasResolved() const { return m_follower.hasResolved(); }
     // The entrance generation read last; none outside any tab.
-    std::optional<int> recordedGeneration() const { return m_generation; }
+    std::optional<int> recordedGeneration() const { return m_follower.recordedGeneration(); }
 
     // The entrance controller: 0 hidden and lowered, 1 at rest.
     double progress() const { return entranceController().value(); }
@@ -75,21 +72,17 @@ protected:
     void entranceChanged() override;
 
 private:
-    void resolveFirst();
-    void followEntrance();
+    void onFirstShown();
     void onGenerationChanged();
     void configure(bool reduced);
     void refreshPicture();
 
     RevealOptions m_options;
     bool m_atRest = false;
-    bool m_resolved = false;
     bool m_curved = false;
     bool m_reduced = false;
     MotionCurve m_curve;
-    std::optional<int> m_generation;
-    QPointer<PageEntrance> m_entrance;
-    QMetaObject::Connection m_entranceConnection;
+    EntranceFollower m_follower;
     QPixmap m_picture;
 };
 

@@ -1,5 +1,7 @@
 #include "presentation/widgets/motion/reveal_group.h"
 
+#include "presentation/widgets/common/arranged.h"
+
 #include <QEvent>
 
 #include <algorithm>
@@ -10,7 +12,7 @@ namespace {
 
 // The default arrangement: a column as tall as its content on the start edge. A child takes its
 // natural width, or the whole width when it asks to expand.
-class StartColumn final : public QWidget {
+class StartColumn final : public Arranged<QWidget> {
 public:
     explicit StartColumn(const QList<Reveal *> &items)
     {
@@ -27,32 +29,19 @@ public:
         setSizePolicy(policy);
     }
 
-    QSize sizeHint() const override
+protected:
+    // The widest item.
+    int preferredWidth() const override
     {
         int width = 0;
         for (const QPointer<Reveal> &item : m_items) {
             if (item)
                 width = std::max(width, item->sizeHint().width());
         }
-        return {width, arrange(width, false)};
-    }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(width, false); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { arrange(width(), true); }
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest) {
-            updateGeometry();
-            arrange(width(), true);
-        }
-        return QWidget::event(event);
+        return width;
     }
 
-private:
-    int arrange(int width, bool apply) const
+    int arrange(int width, bool apply) const override
     {
         int y = 0;
         for (const QPointer<Reveal> &item : m_items) {
@@ -60,7 +49,7 @@ private:
                 continue;
             const bool expands = item->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
             const int w = expands ? width : std::min(width, item->sizeHint().width());
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
+            const int h = preferredHeight(item, w);
             if (apply)
                 item->setGeometry(0, y, w, h);
             y += h;
@@ -68,6 +57,7 @@ private:
         return y;
     }
 
+private:
     QList<QPointer<Reveal>> m_items;
 };
 

@@ -1,5 +1,6 @@
 #include "presentation/widgets/motion/select_sweep.h"
 
+#include "core/theme/app_theme.h"
 #include "presentation/widgets/motion/motion_curves.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
@@ -116,9 +117,9 @@ void SelectSweepFill::paint(QPainter &painter, const QRectF &rect, const CutShap
 }
 
 SelectSweep::SelectSweep(QWidget *child, bool selected, EdgeDirection direction, CutShapeBorder shape,
-                         std::optional<SweepSlot> slot, QRgb color, QWidget *parent)
+                         std::optional<SweepSlot> slot, std::optional<QRgb> color, QWidget *parent)
     : SingleChildHost(child, parent), m_fill(new SelectSweepFill(selected, direction, std::move(slot), this)),
-      m_shape(shape), m_color(color)
+      m_shape(shape), m_color(color.value_or(AppTheme::darkTheme()->kit.selectSweep.fill))
 {
     connect(m_fill, &SelectSweepFill::changed, this, qOverload<>(&QWidget::update));
 }

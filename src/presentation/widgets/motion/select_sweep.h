@@ -71,15 +71,15 @@ private:
 };
 
 // The fill layer of one segment under the segment's content: a rectangle clipped out of the
-// segment's cut shape that grows from one edge (see `SelectSweepFill`).
+// segment's cut shape that grows from one edge (see `SelectSweepFill`). Without a colour it fills
+// in the theme's `SelectSweepStyle`.
 class SelectSweep : public SingleChildHost {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kDefaultColor = 0xFF3D8BFF;
-
     SelectSweep(QWidget *child, bool selected, EdgeDirection direction, CutShapeBorder shape,
-                std::optional<SweepSlot> slot = std::nullopt, QRgb color = kDefaultColor, QWidget *parent = nullptr);
+                std::optional<SweepSlot> slot = std::nullopt, std::optional<QRgb> color = std::nullopt,
+                QWidget *parent = nullptr);
 
     // The fill for width w, height h and progress t (clamped to 0..1), in the segment's
     // coordinates: growing from the left covers (0, 0, t·w, h), from the right ((1 − t)·w, 0, w, h),

@@ -1,5 +1,7 @@
 #include "presentation/widgets/motion/single_child_host.h"
 
+#include "presentation/widgets/common/arranged.h"
+
 #include <QEvent>
 
 namespace kestrevan {
@@ -77,8 +79,7 @@ int SingleChildHost::heightForWidth(int width) const
     if (!m_child)
         return m_padding.top() + m_padding.bottom();
     const int inner = std::max(0, width - m_padding.left() - m_padding.right());
-    const int h = m_child->hasHeightForWidth() ? m_child->heightForWidth(inner) : m_child->sizeHint().height();
-    return h + m_padding.top() + m_padding.bottom();
+    return preferredHeight(m_child, inner) + m_padding.top() + m_padding.bottom();
 }
 
 QRect SingleChildHost::childRestRect() const

@@ -2,6 +2,7 @@
 #include "presentation/screens/settings/widget/settings_kit.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/timer.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/dialog_route.h"
@@ -202,7 +203,7 @@ TEST_F(SettingsKitTest, AFieldShakesOncePerNewErrorMessage)
         EXPECT_EQ(field->messageText()->text(), s.helperShown ? QStringLiteral("From your account page") : *s.error);
         EXPECT_EQ(field->isInError(), !s.helperShown);
         EXPECT_EQ(field->labelText()->style().color,
-                  field->isInError() ? SettingsField::kErrorColor : SettingsField::kLabelColor);
+                  field->isInError() ? field->style().error : field->style().label);
         EXPECT_EQ(field->inputStates().testFlag(WidgetState::Error), field->isInError());
     }
     EXPECT_TRUE(field->shake()->isShaking());
@@ -292,11 +293,12 @@ TEST_F(SettingsKitTest, TheFieldCursorIsAnAccentCaretThatBlinksWithTheFocus)
         EXPECT_TRUE(caret->isOn());
 
         // Empty: at the start edge. After typing: just past the last glyph.
-        Columns empty = columnsOf(canvas->grab().toImage(), SettingsField::kCursorColor);
+        const QRgb cursorColor = AppTheme::darkTheme()->input.cursorColor;
+        Columns empty = columnsOf(canvas->grab().toImage(), cursorColor);
         ASSERT_EQ(empty.of.size(), AccentCaret::caretWidth());
         EXPECT_LE(empty.of.first(), 4);
         QTest::keyClicks(editor, QStringLiteral("abc"));
-        Columns typed = columnsOf(canvas->grab().toImage(), SettingsField::kCursorColor);
+        Columns typed = columnsOf(canvas->grab().toImage(), cursorColor);
         ASSERT_EQ(typed.of.size(), AccentCaret::caretWidth());
         ASSERT_GE(typed.lastOther, 0);
         EXPECT_GT(typed.of.first(), typed.lastOther - 1) << "not inside the text";
@@ -305,7 +307,7 @@ TEST_F(SettingsKitTest, TheFieldCursorIsAnAccentCaretThatBlinksWithTheFocus)
         // It blinks on the project clock, shows again at once on typing and goes with the focus.
         advance(halfFlash);
         EXPECT_FALSE(caret->isOn());
-        EXPECT_TRUE(columnsOf(canvas->grab().toImage(), SettingsField::kCursorColor).of.isEmpty());
+        EXPECT_TRUE(columnsOf(canvas->grab().toImage(), cursorColor).of.isEmpty());
         advance(halfFlash);
         EXPECT_TRUE(caret->isOn());
         advance(halfFlash);
@@ -326,11 +328,11 @@ TEST_F(SettingsKitTest, TheResultLineShowsForTwoSecondsAfterTheLastShow)
     QSignalSpy changes(&controller, &ResultLineController::changed);
 
     controller.show(QStringLiteral("Could not reach the coach"), true);
-    EXPECT_EQ(controller.color(), ResultLineController::kErrorColor);
+    EXPECT_EQ(controller.color(), controller.style().error);
     advance(1500);
     controller.show(QStringLiteral("Saved"));
     EXPECT_EQ(controller.text(), QStringLiteral("Saved"));
-    EXPECT_EQ(controller.color(), ResultLineController::kColor);
+    EXPECT_EQ(controller.color(), controller.style().text);
     advance(1500); // 3 s after the first show: still up
     EXPECT_EQ(controller.text(), QStringLiteral("Saved"));
     advance(500);
@@ -355,7 +357,7 @@ TEST_F(SettingsKitTest, TheSameTextAgainOnlyChangesItsColour)
     EXPECT_NE(line->currentChild(), shown);
     auto *label = line->currentChild()->findChild<StyledText *>(QStringLiteral("settings-result-line"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->style().color, ResultLineController::kErrorColor);
+    EXPECT_EQ(label->style().color, controller.style().error);
     // The incoming line slides up from half its height below.
     controller.show(QStringLiteral("Other"));
     advance(16);
@@ -424,7 +426,7 @@ TEST_F(SettingsKitTest, AConfirmationIsTrueOnlyWhenConfirmed)
     auto *confirm = window->findChild<DialogRoute *>()->findChild<CustomButton *>(QStringLiteral("settings-confirm-confirm"));
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->text(), QStringLiteral("Confirm"));
-    EXPECT_EQ(confirm->look().fill, CustomButton::kLightFill) << "the primary form";
+    EXPECT_EQ(confirm->look().fill, AppTheme::darkTheme()->filledButton.background) << "the primary form";
     window.reset(); // torn down without a choice
     ASSERT_TRUE(test::waitUntil([&] { return plain.isFinished(); }));
     EXPECT_FALSE(plain.result());
@@ -462,16 +464,18 @@ TEST_F(SettingsKitTest, ChipsFitTheirLabelAndGlowOnlyOnceTheFillHasLanded)
     EXPECT_TRUE(chips[3]->isSelected());
     EXPECT_FALSE(chips[3]->isGlowing()) << "no glow while the fill travels toward it";
     EXPECT_TRUE(chips[3]->surface().params().restGlows.isEmpty());
-    EXPECT_EQ(chips[3]->labelColor(), SettingsChip::kOnFill);
+    const QRgb onFill = chips[3]->style().labelColor(WidgetState::Selected);
+    const QRgb plainLabel = chips[3]->style().labelColor({});
+    EXPECT_EQ(chips[3]->labelColor(), onFill);
     bool middleCovered = false;
     for (int ms = 0; ms < 320; ms += 16) {
         advance(16);
-        middleCovered = middleCovered || chips[1]->labelColor() == SettingsChip::kOnFill;
+        middleCovered = middleCovered || chips[1]->labelColor() == onFill;
     }
     EXPECT_TRUE(middleCovered) << "a passed-over label turns dark while covered";
     advance(32);
     EXPECT_TRUE(chips[3]->isGlowing()) << "the glow lights up when the travel lands";
-    EXPECT_EQ(chips[1]->labelColor(), SettingsChip::kLabel);
+    EXPECT_EQ(chips[1]->labelColor(), plainLabel);
 
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(chips[3]);
     ASSERT_NE(node, nullptr);
@@ -484,7 +488,11 @@ TEST_F(SettingsKitTest, ATagDrawsItsTextInItsOwnColourUnlessItIsTheHairline)
 {
     SettingsTag plain(QStringLiteral("Smart"));
     EXPECT_EQ(plain.displayText(), QStringLiteral("SMART"));
-    EXPECT_EQ(plain.textColor(), SettingsTag::kDefaultTextColor);
+    EXPECT_EQ(plain.color(), plain.style().border);
+    EXPECT_EQ(plain.textColor(), plain.style().text);
+    // Naming the hairline colour itself is the same as naming none.
+    SettingsTag hairline(QStringLiteral("Smart"), plain.style().border);
+    EXPECT_EQ(hairline.textColor(), plain.style().text);
     SettingsTag coloured(QStringLiteral("Repeats 30s"), 0xFF44D37A);
     EXPECT_EQ(coloured.textColor(), QRgb(0xFF44D37A));
     const double chipSize = *AppTextStyles::chip().size;

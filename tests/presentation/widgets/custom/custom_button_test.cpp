@@ -1,5 +1,6 @@
 #include "core/theme/app_dimensions.h"
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/cut_shape_border.h"
 #include "core/theme/palette.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -110,6 +111,71 @@ TEST_F(CustomButtonTest, EachVariantResolvesToItsColours)
     EXPECT_TRUE(underlined.underline);
     EXPECT_EQ(underlined.underlineColor, 0xFF00FF00);
     EXPECT_FALSE(CustomButton::resolve({.variant = ButtonVariant::Text}).underline);
+}
+
+TEST_F(CustomButtonTest, EachVariantTakesItsLookFromItsThemeStyle)
+{
+    ThemeData theme = *AppTheme::darkTheme();
+    theme.filledButton.background = 0xFF112233;
+    theme.filledButton.foreground = 0xFF445566;
+    theme.outlinedButton.restingSide = BorderSide::inside(0xFF778899, 2);
+    theme.textButton.foreground = 0xFFAABBCC;
+    theme.textButton.glowsAtRest = true;
+    theme.underlinedButton.underline = false;
+    struct Case {
+        const char *name;
+        CustomButtonOptions options;
+        QRgb fill, foreground;
+        std::optional<BorderSide> outline;
+        bool glows, underline;
+    };
+    const Case cases[] = {
+        {"filled", {}, 0xFF112233, 0xFF445566, std::nullopt, true, false},
+        {"filled in another colour",
+         {.backgroundColor = 0xFFFF0000},
+         0xFFFF0000,
+         0xFF445566,
+         std::nullopt,
+         false,
+         false},
+        {"outlined",
+         {.variant = ButtonVariant::Outlined},
+         0,
+         0xFFC5DCFF,
+         BorderSide::inside(0xFF778899, 2),
+         false,
+         false},
+        {"outlined in its own border colour keeps the style's width",
+         {.variant = ButtonVariant::Outlined, .borderColor = 0xFF00FF00},
+         0,
+         0xFFC5DCFF,
+         BorderSide::inside(0xFF00FF00, 2),
+         false,
+         false},
+        {"text, whose style glows",
+         {.variant = ButtonVariant::Text},
+         0,
+         0xFFAABBCC,
+         std::nullopt,
+         true,
+         false},
+        {"underlined, whose style draws no line",
+         {.variant = ButtonVariant::Underlined},
+         0,
+         0xFF32B4F4,
+         std::nullopt,
+         false,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ButtonLook look = CustomButton::resolve(c.options, theme);
+        EXPECT_EQ(look.fill, c.fill);
+        EXPECT_EQ(look.foreground, c.foreground);
+        EXPECT_EQ(look.outline, c.outline);
+        EXPECT_EQ(!look.restGlows.isEmpty(), c.glows);
+        EXPECT_EQ(look.underline, c.underline);
+    }
 }
 
 TEST_F(CustomButtonTest, OnlyLightFilledButtonsGlowAtRestUnlessTold)

@@ -159,7 +159,7 @@ TEST_F(ProfileImageTest, AnythingThatIsNotAPictureShowsThePlaceholder)
         EXPECT_TRUE(image->image().isNull());
         EXPECT_EQ(server.requests().size(), r.requests) << qPrintable(r.url);
         const QImage shown = image->grab().toImage();
-        EXPECT_EQ(shown.pixelColor(6, 28).rgb(), QColor::fromRgba(CustomProfileImage::kPlaceholderFill).rgb())
+        EXPECT_EQ(shown.pixelColor(6, 28).rgb(), QColor::fromRgba(image->style().placeholderFill).rgb())
             << qPrintable(r.url);
     }
 }
@@ -193,7 +193,7 @@ TEST_F(ProfileImageTest, PlaceholderIconSizeAndTheTwoVariants)
     EXPECT_EQ(flat->shadowSurface(), nullptr);
     // The flat variant's hairline border over the placeholder.
     const QImage shown = flat->grab().toImage();
-    EXPECT_NE(shown.pixelColor(0, 28).rgb(), QColor::fromRgba(CustomProfileImage::kPlaceholderFill).rgb());
+    EXPECT_NE(shown.pixelColor(0, 28).rgb(), QColor::fromRgba(flat->style().placeholderFill).rgb());
 }
 
 TEST_F(ProfileImageTest, TheMemoryCacheIsBoundedByEntries)

@@ -9,6 +9,8 @@
 #include "../motion/motion_test_fixture.h"
 #include "wait.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -166,7 +168,7 @@ TEST_F(DialogTest, AnOrdinaryDialogClosesOnEscapeBarrierAndItsCloseButton)
         QFuture<QVariant> result = CustomDialog::show(below, dialog);
         DialogRoute *r = route();
         ASSERT_NE(r, nullptr) << c.name;
-        EXPECT_EQ(r->options().barrierColor, DialogRoute::kDefaultBarrier);
+        EXPECT_EQ(r->options().barrierColor, AppTheme::darkTheme()->customDialog().barrierColor);
         // A click on the dialog itself is not a barrier click.
         clickAt(r, dialog->geometry().center());
         EXPECT_FALSE(result.isFinished()) << c.name;
@@ -238,4 +240,71 @@ TEST_F(DialogTest, AWindowClosingUnderAnOpenDialogStillCompletesItsFuture)
     QFuture<QVariant> nowhere = CustomDialog::show(nullptr, new CustomDialog({.title = QStringLiteral("x")}));
     ASSERT_TRUE(nowhere.isFinished());
     EXPECT_FALSE(nowhere.result().isValid());
+}
+
+TEST_F(DialogTest, TheCloseButtonClosesOnItsKeysAndOnlyOnAClickThatEndsOnIt)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *)> act;
+        bool closes;
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false) {
+        return [=](QWidget *button) {
+            QKeyEvent press(QEvent::KeyPress, k, modifiers, QString(), autoRepeat);
+            QApplication::sendEvent(button, &press);
+        };
+    };
+    const Case cases[] = {
+        {"return", key(Qt::Key_Return), true},
+        {"keypad enter", key(Qt::Key_Enter, Qt::KeypadModifier), true},
+        {"space", key(Qt::Key_Space), true},
+        {"a held key's repeat", key(Qt::Key_Return, {}, true), false},
+        {"another key", key(Qt::Key_C), false},
+        {"a press that ends away from it",
+         [](QWidget *button) {
+             QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+             QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().bottomRight() + QPoint(20, 20));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        auto *dialog = new CustomDialog({.title = QStringLiteral("Log out?")});
+        QFuture<QVariant> result = CustomDialog::show(below, dialog);
+        c.act(dialog->closeButton());
+        EXPECT_EQ(result.isFinished(), c.closes) << c.name;
+        if (!c.closes)
+            route()->close();
+        EXPECT_TRUE(test::waitUntil([&] { return route() == nullptr; })) << c.name;
+    }
+}
+
+TEST_F(DialogTest, TheCloseButtonShowsItsHoverCircleAndNoOtherFeedback)
+{
+    auto *dialog = new CustomDialog({.title = QStringLiteral("Log out?")});
+    CustomDialog::show(below, dialog);
+    auto *close = qobject_cast<DialogCloseButton *>(dialog->closeButton());
+    ASSERT_NE(close, nullptr);
+    const CustomDialogTheme &theme = AppTheme::darkTheme()->customDialog();
+    EXPECT_EQ(close->sizeHint(), QSize(32, 32)); // the 24 px icon and the theme's padding of 3.75
+    EXPECT_EQ(close->iconColor(), theme.closeIconColor);
+
+    // Left of the icon, inside the circle.
+    const QPoint side(3, close->height() / 2);
+    const auto shown = [&] { return close->grab().toImage().pixel(side); };
+    EXPECT_NE(shown(), theme.closeHoverColor);
+    close->states().set(WidgetState::Hovered, true);
+    EXPECT_TRUE(close->isHovered());
+    EXPECT_EQ(shown(), theme.closeHoverColor);
+
+    // Focused and pressed, it neither moves nor shows a ring: the circle is its look.
+    EXPECT_EQ(close->focusPolicy(), Qt::StrongFocus);
+    close->states().set(WidgetState::Focused, true);
+    close->states().set(WidgetState::Pressed, true);
+    EXPECT_TRUE(close->surface().isInert());
+    EXPECT_FALSE(close->surface().isRingVisible());
+    EXPECT_DOUBLE_EQ(close->surface().scale(), 1.0);
+    EXPECT_TRUE(close->cursor().shape() == Qt::PointingHandCursor);
+    close->states().set(WidgetState::Hovered, false);
+    EXPECT_NE(shown(), theme.closeHoverColor);
 }

@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/widget/result_line.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/timer.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/motion/motion_environment.h"
@@ -36,7 +37,10 @@ public:
 
 } // namespace
 
-ResultLineController::ResultLineController(QObject *parent) : QObject(parent) {}
+ResultLineController::ResultLineController(QObject *parent)
+    : QObject(parent), m_style(AppTheme::darkTheme()->settings.resultLine), m_color(m_style.text)
+{
+}
 
 ResultLineController::~ResultLineController()
 {
@@ -64,7 +68,7 @@ void ResultLineController::show(const QString &text, bool error)
         return;
     cancelClear();
     m_text = text;
-    m_color = error ? kErrorColor : kColor;
+    m_color = error ? m_style.error : m_style.text;
     emit changed();
     auto *timer = new Timer(this);
     timer->setSingleShot(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/settings_styles.h"
 #include "presentation/widgets/motion/cross_fade_switcher.h"
 
 #include <QObject>
@@ -12,15 +13,14 @@ namespace kestrevan {
 
 class Timer;
 
-// A transient one-line message: `show` puts a text up for 2 seconds (red for an error); a second
-// `show` within that time replaces the text and starts the 2 seconds again.
+// A transient one-line message: `show` puts a text up for 2 seconds (in the theme's
+// `ResultLineStyle`: its error colour for an error); a second `show` within that time replaces the
+// text and starts the 2 seconds again.
 class ResultLineController final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds kShowFor{2000};
-    static constexpr QRgb kColor = 0xFF8FA6C4;
-    static constexpr QRgb kErrorColor = 0xFFFF4D4D;
 
     explicit ResultLineController(QObject *parent = nullptr);
     ~ResultLineController() override;
@@ -31,6 +31,7 @@ public:
 
     std::optional<QString> text() const { return m_text; }
     QRgb color() const { return m_color; }
+    const ResultLineStyle &style() const { return m_style; }
     bool isClearPending() const;
     bool isDisposed() const { return m_disposed; }
 
@@ -40,8 +41,9 @@ signals:
 private:
     void cancelClear();
 
+    ResultLineStyle m_style;
     std::optional<QString> m_text;
-    QRgb m_color = kColor;
+    QRgb m_color;
     QPointer<Timer> m_clear;
     bool m_disposed = false;
 };

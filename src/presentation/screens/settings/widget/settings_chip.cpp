@@ -43,7 +43,7 @@ QList<QPair<QString, double>> wrapLines(const QString &text, const TextStyle &st
 } // namespace
 
 SettingsChip::SettingsChip(SettingsChipOptions options, QWidget *parent)
-    : PressableWidget({}, parent), m_options(std::move(options)),
+    : PressableWidget({}, parent), m_style(AppTheme::darkTheme()->chip), m_options(std::move(options)),
       m_fill(new SelectSweepFill(m_options.selected, m_options.direction, m_options.slot, this)),
       // Rebuilt only when the cue changes: the label's colour and the glow follow it.
       m_cue(new SweepCueBuilder(
@@ -102,7 +102,7 @@ SweepCue SettingsChip::cue() const
 
 QRgb SettingsChip::labelColor() const
 {
-    return (m_options.selected || cue().covered) ? kOnFill : kLabel;
+    return m_style.labelColor((m_options.selected || cue().covered) ? WidgetState::Selected : WidgetStates());
 }
 
 bool SettingsChip::isGlowing() const
@@ -113,11 +113,12 @@ bool SettingsChip::isGlowing() const
 void SettingsChip::refreshSurface()
 {
     PressableSurfaceParams params;
-    params.glowColor = m_options.selected ? kAccent : kLabel;
+    // The hover glow takes the selected fill, or the plain label colour.
+    params.glowColor = m_options.selected ? m_style.fill(WidgetState::Selected) : m_style.labelColor({});
     params.shape = kShape;
     if (isGlowing()) {
         const GlowTheme glow = GlowTheme::of(AppTheme::darkTheme().get());
-        params.restGlows = glow.scale({BoxShadow{kGlowColor, {0, 0}, kGlowBlur, 0}});
+        params.restGlows = glow.scale({m_style.selectedGlow});
     }
     if (params != surface().params())
         surface().setParams(params);
@@ -179,10 +180,11 @@ void SettingsChip::onActivated()
 
 void SettingsChip::paintContent(QPainter &painter, const QRectF &rect)
 {
-    painter.fillPath(m_paths.path(rect, kShape.cut()), QColor::fromRgba(kFill));
-    m_fill->paint(painter, rect.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth), kShape, kAccent);
-    CutShapeBorder(kShape.cut(), BorderSide::inside(m_options.selected ? kAccent : kHairline, kBorderWidth))
-        .paint(painter, rect, &m_paths);
+    const WidgetStates selected = m_options.selected ? WidgetState::Selected : WidgetStates();
+    painter.fillPath(m_paths.path(rect, kShape.cut()), QColor::fromRgba(m_style.fill({})));
+    m_fill->paint(painter, rect.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth), kShape,
+                  m_style.fill(WidgetState::Selected));
+    CutShapeBorder(kShape.cut(), m_style.side(selected)).paint(painter, rect, &m_paths);
 
     const QRgb color = labelColor();
     const TextStyle style = labelStyle().withColor(color);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/component_styles.h"
 #include "core/theme/cut_shape_border.h"
 #include "core/theme/text_style.h"
 #include "presentation/screens/settings/widget/settings_accessibility.h"
@@ -32,21 +33,15 @@ struct SettingsChipOptions {
     std::optional<SweepSlot> slot{};
 };
 
-// A selectable chip of the settings screens: a 6 × 11 cut outline filled 0xFF0A111B, with the
-// selection fill growing in from `direction` (or travelling through it with the relay), a label in
-// capitals that turns dark while the fill is selected or covers its middle, and an accent glow
-// while selected (not while a travel is still heading for it). It is one accessible button.
+// A selectable chip of the settings screens in the theme's `ChipStyle`: a 6 × 11 cut outline in
+// the chip fill, with the selected fill growing in from `direction` (or travelling through it with
+// the relay), a label in capitals that takes the selected label colour while the fill is selected
+// or covers its middle, and the style's selected glow while selected (not while a travel is still
+// heading for it). It is one accessible button.
 class SettingsChip : public PressableWidget, public SettingsButtonNode {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kFill = 0xFF0A111B;
-    static constexpr QRgb kAccent = 0xFF3D8BFF;
-    static constexpr QRgb kHairline = 0x29FFFFFF;
-    static constexpr QRgb kOnFill = 0xFF04101F;
-    static constexpr QRgb kLabel = 0xFF8FA6C4;
-    static constexpr QRgb kGlowColor = 0x8C3D8BFF;
-    static constexpr double kGlowBlur = 12;
     static constexpr double kPaddingHorizontal = 14;
     static constexpr double kPaddingVertical = 10;
     static constexpr double kIconGap = 8;
@@ -62,8 +57,9 @@ public:
     bool isSelected() const { return m_options.selected; }
 
     QString displayLabel() const { return m_options.label.toUpper(); }
-    // 0xFF04101F when selected or covered by a travelling fill, else 0xFF8FA6C4.
+    // The selected label colour when selected or covered by a travelling fill, else the plain one.
     QRgb labelColor() const;
+    const ChipStyle &style() const { return m_style; }
     bool isGlowing() const;
     SweepCue cue() const;
     const SelectSweepFill &fill() const { return *m_fill; }
@@ -89,6 +85,7 @@ private:
     double iconExtent() const;
     void refreshSurface();
 
+    ChipStyle m_style;
     SettingsChipOptions m_options;
     SelectSweepFill *m_fill;
     SweepCueBuilder *m_cue;

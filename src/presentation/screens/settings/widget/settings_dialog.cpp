@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/widget/settings_dialog.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/custom_dialog.h"
 #include "presentation/widgets/custom/dialog_route.h"
@@ -18,11 +19,6 @@ namespace kestrevan {
 
 namespace {
 
-int preferredHeight(const QWidget *w, int width)
-{
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-}
-
 class FixedGap final : public QWidget {
 public:
     explicit FixedGap(int width) : m_width(width) { setAttribute(Qt::WA_TransparentForMouseEvents); }
@@ -39,7 +35,8 @@ QWidget *settingsDialogGap(int width)
     return new FixedGap(width);
 }
 
-SettingsDialog::SettingsDialog(SettingsDialogOptions o, QWidget *parent) : QWidget(parent), m_width(o.width)
+SettingsDialog::SettingsDialog(SettingsDialogOptions o, QWidget *parent)
+    : Arranged(parent), m_style(AppTheme::darkTheme()->settings.dialog), m_width(o.width)
 {
     setObjectName(QStringLiteral("settings-dialog"));
     if (o.eyebrow)
@@ -134,10 +131,9 @@ int SettingsDialog::arrange(int outerWidth, bool apply) const
     return y + kPadding;
 }
 
-QSize SettingsDialog::sizeHint() const
+int SettingsDialog::preferredWidth() const
 {
-    const int w = static_cast<int>(std::round(m_width));
-    return {w, arrange(w, false)};
+    return static_cast<int>(std::round(m_width));
 }
 
 QSize SettingsDialog::minimumSizeHint() const
@@ -145,33 +141,13 @@ QSize SettingsDialog::minimumSizeHint() const
     return {2 * kPadding, arrange(2 * kPadding, false)};
 }
 
-int SettingsDialog::heightForWidth(int width) const
-{
-    return arrange(width, false);
-}
-
 void SettingsDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    painter.fillPath(path, QColor::fromRgba(kBackground));
-}
-
-void SettingsDialog::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    arrange(width(), true);
-}
-
-bool SettingsDialog::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        arrange(width(), true);
-    }
-    return QWidget::event(event);
+    path.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
+    painter.fillPath(path, QColor::fromRgba(m_style.background));
 }
 
 QFuture<bool> showSettingsConfirm(QWidget *context, const QString &message, const QString &title,
@@ -199,13 +175,14 @@ QFuture<bool> showSettingsConfirm(QWidget *context, const QString &message, cons
     auto [confirmSelf, confirmAction] = closer(true);
     CustomButton *confirmButton;
     if (destructive) {
+        const SettingsDialogStyle &st = AppTheme::darkTheme()->settings.dialog;
         CustomButtonOptions o;
         o.text = confirmLabel;
         o.onPressed = confirmAction;
         o.size = ButtonSize::Small;
         o.variant = ButtonVariant::Filled;
-        o.backgroundColor = 0xFFFF4D4D;
-        o.textColor = 0xFF04080E;
+        o.backgroundColor = st.destructiveFill;
+        o.textColor = st.destructiveInk;
         confirmButton = new CustomButton(o);
     } else {
         PrimaryButtonOptions o;
@@ -224,6 +201,7 @@ QFuture<bool> showSettingsConfirm(QWidget *context, const QString &message, cons
     auto *dialog = new SettingsDialog(options);
 
     DialogRoute::Options route;
+    route.barrierColor = AppTheme::darkTheme()->customDialog().barrierColor;
     route.dismissible = true;
     return DialogRoute::open(context, dialog, route).then([](const QVariant &result) {
         // Dismissed without a choice: no result at all, which counts as "no".

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/theme/settings_styles.h"
+#include "presentation/widgets/common/arranged.h"
+
 #include <QFuture>
 #include <QPointer>
 #include <QWidget>
@@ -20,14 +23,12 @@ struct SettingsDialogOptions {
     double width = 440;
 };
 
-// The settings dialog panel: 0xFF070D16 with corners of radius 2, at most `width` wide, padded 24,
-// holding eyebrow, title, body, content and the actions.
-class SettingsDialog : public QWidget {
+// The settings dialog panel, filled and rounded as the theme's `SettingsDialogStyle` says, at most
+// `width` wide, padded 24, holding eyebrow, title, body, content and the actions.
+class SettingsDialog : public Arranged<QWidget> {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kBackground = 0xFF070D16;
-    static constexpr double kRadius = 2;
     static constexpr int kPadding = 24;
     static constexpr int kEyebrowGap = 4;
     static constexpr int kBodyGap = 8;
@@ -43,20 +44,19 @@ public:
     StyledText *bodyText() const { return m_body; }
     QWidget *content() const { return m_content; }
     QList<QWidget *> actions() const;
+    const SettingsDialogStyle &style() const { return m_style; }
 
-    QSize sizeHint() const override;
+    // As narrow as the padding allows.
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
 
 protected:
+    // The options' width.
+    int preferredWidth() const override;
+    int arrange(int width, bool apply) const override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
-    int arrange(int width, bool apply) const;
-
+    SettingsDialogStyle m_style;
     double m_width;
     StyledText *m_eyebrow = nullptr;
     StyledText *m_title;
@@ -69,8 +69,8 @@ private:
 QWidget *settingsDialogGap(int width = SettingsDialog::kButtonGap);
 
 // Asks for a confirmation over the window of `context`: "Cancel" and a confirm button labelled
-// `confirmLabel` (red and filled when `destructive`). Completes with true only when the user
-// confirms; cancelling, tapping outside, Escape or a teardown give false.
+// `confirmLabel` (filled in the style's destructive colours when `destructive`). Completes with true only
+// when the user confirms; cancelling, tapping outside, Escape or a teardown give false.
 QFuture<bool> showSettingsConfirm(QWidget *context, const QString &message, const QString &title,
                                   const QString &confirmLabel = QStringLiteral("Confirm"), bool destructive = false);
 

@@ -146,7 +146,7 @@ private:
 };
 
 SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
-    : QWidget(parent), m_options(std::move(options))
+    : QWidget(parent), m_style(AppTheme::darkTheme()->settings.field), m_options(std::move(options))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -158,19 +158,21 @@ SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
     column->addSpacing(kGap);
 
     m_frame = new InputFrame(nullptr);
-    const TextStyle style = m_options.mono ? AppTextStyles::code() : AppTextStyles::body().withColor(kTextColor);
-    const QColor textColor = QColor::fromRgba(style.color.value_or(kTextColor));
+    const InputStyle &input = AppTheme::darkTheme()->input;
+    const TextStyle style =
+        m_options.mono ? AppTextStyles::code() : AppTextStyles::body().withColor(input.textColor);
+    const QColor textColor = QColor::fromRgba(style.color.value_or(input.textColor));
+    // The frame paints the field; the editor itself stays clear.
     QPalette pal;
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Window, Qt::transparent);
+    pal.setColor(QPalette::Base, QColor::fromRgba(tokens::clear));
+    pal.setColor(QPalette::Window, QColor::fromRgba(tokens::clear));
     pal.setColor(QPalette::Text, textColor);
-    pal.setColor(QPalette::PlaceholderText,
-                 QColor::fromRgba(AppTheme::darkTheme()->input.hint.color.value_or(0xFF7088A8)));
-    pal.setColor(QPalette::Highlight, QColor::fromRgba(0x663D8BFF));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(input.hint.color.value_or(tokens::textMuted)));
+    pal.setColor(QPalette::Highlight, QColor::fromRgba(input.selectionColor));
     pal.setColor(QPalette::HighlightedText, textColor);
     const int lines = std::max(1, m_options.maxLines);
     if (lines == 1) {
-        auto *line = new CaretEditor<QLineEdit>(m_options.text, kCursorColor);
+        auto *line = new CaretEditor<QLineEdit>(m_options.text, input.cursorColor);
         m_caret = line->caret();
         m_line = line;
         m_line->setFrame(false);
@@ -183,7 +185,7 @@ SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
         });
         m_frame->setEditor(m_line, style.lineHeight());
     } else {
-        auto *text = new CaretEditor<QPlainTextEdit>(m_options.text, kCursorColor);
+        auto *text = new CaretEditor<QPlainTextEdit>(m_options.text, input.cursorColor);
         m_caret = text->caret();
         m_text = text;
         m_text->setFrameShape(QFrame::NoFrame);
@@ -217,7 +219,7 @@ SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
     m_shake->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_shake);
 
-    m_error = new StyledText(QString(), AppTextStyles::small().withColor(kErrorColor), this);
+    m_error = new StyledText(QString(), AppTextStyles::small().withColor(m_style.error), this);
     m_helper = new StyledText(QString(), AppTextStyles::small(), this);
     column->addSpacing(kGap);
     column->addWidget(m_error);
@@ -315,7 +317,7 @@ void SettingsField::applyEditorOptions()
 void SettingsField::applyLook()
 {
     const bool error = isInError();
-    m_label->setStyle(AppTextStyles::eyebrow().withColor(error ? kErrorColor : kLabelColor));
+    m_label->setStyle(AppTextStyles::eyebrow().withColor(error ? m_style.error : m_style.label));
     m_frame->setError(error);
     m_error->setText(error ? *m_options.error : QString());
     m_error->setVisible(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/settings_styles.h"
 #include "core/theme/text_style.h"
 #include "core/theme/widget_states.h"
 
@@ -41,17 +42,14 @@ struct SettingsFieldOptions {
     bool mono = false;
 };
 
-// A labelled text field of the settings screens: the label in the eyebrow style (red in error),
-// the field in the theme's input look, and under it the error or the helper line. The field
-// shakes once for every new error message, not while the same error stays.
+// A labelled text field of the settings screens: the label in the eyebrow style (in the error
+// colour while in error, both from the theme's `SettingsFieldStyle`), the field in the theme's
+// input look (`InputStyle`: border, fill, text, caret and selection), and under it the error or the
+// helper line. The field shakes once for every new error message, not while the same error stays.
 class SettingsField : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kLabelColor = 0xFF8FA6C4;
-    static constexpr QRgb kErrorColor = 0xFFFF4D4D;
-    static constexpr QRgb kTextColor = 0xFFC5DCFF;
-    static constexpr QRgb kCursorColor = 0xFF3D8BFF;
     static constexpr int kGap = 6;
 
     explicit SettingsField(SettingsFieldOptions options, QWidget *parent = nullptr);
@@ -79,8 +77,9 @@ public:
     // The error or helper line; none when neither is shown.
     StyledText *messageText() const;
     Shake *shake() const { return m_shake; }
-    // The editor's text cursor, drawn in 0xFF3D8BFF.
+    // The editor's text cursor, drawn in the input style's cursor colour.
     AccentCaret *caret() const { return m_caret; }
+    const SettingsFieldStyle &style() const { return m_style; }
     // The interaction states the input is drawn with.
     WidgetStates inputStates() const;
 
@@ -93,6 +92,7 @@ private:
     void applyLook();
     void applyEditorOptions();
 
+    SettingsFieldStyle m_style;
     SettingsFieldOptions m_options;
     int m_shakeCount = 0;
     StyledText *m_label;

@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/widget/settings_kit.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/text_painter.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/motion/reveal.h"
@@ -14,15 +15,6 @@
 #include <cmath>
 
 namespace kestrevan {
-
-namespace {
-
-int preferredHeight(const QWidget *w, int width)
-{
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-}
-
-} // namespace
 
 // --- ClampedText -------------------------------------------------------------------------------
 
@@ -48,7 +40,7 @@ int ClampedText::heightForWidth(int width) const
 
 SettingsHeader::SettingsHeader(const QString &eyebrow, const QString &headline, const QString &body,
                                const QString &revealKey, QWidget *parent)
-    : QWidget(parent), m_atRest(Reveal::seen(revealKey))
+    : Arranged(parent), m_atRest(Reveal::seen(revealKey))
 {
     m_eyebrow = new StyledText(eyebrow, AppTextStyles::eyebrow(), this);
     m_eyebrow->setObjectName(QStringLiteral("settings-header-eyebrow"));
@@ -71,7 +63,7 @@ SettingsHeader::SettingsHeader(const QString &eyebrow, const QString &headline, 
     setSizePolicy(policy);
 }
 
-int SettingsHeader::arrange(int width, int height, bool apply) const
+int SettingsHeader::arrange(int width, bool apply) const
 {
     struct Item {
         QWidget *widget;
@@ -92,64 +84,41 @@ int SettingsHeader::arrange(int width, int height, bool apply) const
     }
     if (apply) {
         // The column stands at the left centre of its area.
-        const int top = std::max(0, (height - y) / 2);
+        const int top = std::max(0, (height() - y) / 2);
         for (int i = 0; i < items.size(); ++i)
             items[i].widget->setGeometry(boxes[i].translated(0, top));
     }
     return y;
 }
 
-QSize SettingsHeader::sizeHint() const
+int SettingsHeader::preferredWidth() const
 {
     int width = std::max(m_eyebrow->sizeHint().width(), m_headlineReveal->sizeHint().width());
     if (m_bodyReveal)
         width = std::max(width, std::min(kBodyMaxWidth, m_bodyReveal->sizeHint().width()));
-    return {width, arrange(width, 0, false)};
-}
-
-QSize SettingsHeader::minimumSizeHint() const
-{
-    return {0, 0};
-}
-
-int SettingsHeader::heightForWidth(int width) const
-{
-    return arrange(width, 0, false);
-}
-
-void SettingsHeader::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    arrange(width(), height(), true);
-}
-
-bool SettingsHeader::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        arrange(width(), height(), true);
-    }
-    return QWidget::event(event);
+    return width;
 }
 
 // --- SettingsHairline --------------------------------------------------------------------------
 
 SettingsHairline::SettingsHairline(QWidget *parent) : QWidget(parent)
 {
-    setFixedHeight(1);
+    const DividerStyle &divider = AppTheme::darkTheme()->divider;
+    m_color = divider.color;
+    setFixedHeight(static_cast<int>(std::round(divider.thickness)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void SettingsHairline::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(kColor));
+    painter.fillRect(rect(), QColor::fromRgba(m_color));
 }
 
 // --- SettingsGroup -----------------------------------------------------------------------------
 
 SettingsGroup::SettingsGroup(std::optional<QString> title, QList<QWidget *> children, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_style(AppTheme::darkTheme()->settings.group)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(kPaddingHorizontal, kPaddingVertical, kPaddingHorizontal, kPaddingVertical);
@@ -204,8 +173,8 @@ void SettingsGroup::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    painter.fillPath(path, QColor::fromRgba(kBackground));
+    path.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
+    painter.fillPath(path, QColor::fromRgba(m_style.background));
 }
 
 // --- SettingsRow -------------------------------------------------------------------------------
@@ -289,7 +258,8 @@ PressableSurfaceParams inertSurface()
 } // namespace
 
 SettingsLinkRow::SettingsLinkRow(SettingsLinkRowOptions o, QWidget *parent)
-    : PressableWidget(inertSurface(), parent), m_onTap(std::move(o.onTap))
+    : Arranged(inertSurface(), parent), m_style(AppTheme::darkTheme()->settings.linkRow),
+      m_onTap(std::move(o.onTap))
 {
     SettingsButtonNode::installAccessibility();
     SettingsRowOptions row;
@@ -297,8 +267,8 @@ SettingsLinkRow::SettingsLinkRow(SettingsLinkRowOptions o, QWidget *parent)
     row.subtitle = o.subtitle;
     row.dense = true;
     if (!o.icon.isEmpty())
-        row.leading = new SettingsIcon(o.icon, kIconSize, kIconColor);
-    row.trailing = o.trailing ? o.trailing : new SettingsIcon(kChevronPath, kIconSize, kIconColor);
+        row.leading = new SettingsIcon(o.icon, kIconSize, m_style.icon);
+    row.trailing = o.trailing ? o.trailing : new SettingsIcon(kChevronPath, kIconSize, m_style.icon);
     row.below = o.below;
     m_row = new SettingsRow(row, this);
     setAccessibleName(o.title);
@@ -319,8 +289,7 @@ QString SettingsLinkRow::nodeLabel() const
 
 QSize SettingsLinkRow::sizeHint() const
 {
-    const QSize inner = m_row->sizeHint();
-    return {inner.width() + 2 * kPaddingHorizontal, inner.height()};
+    return {preferredWidth(), m_row->sizeHint().height()};
 }
 
 QSize SettingsLinkRow::minimumSizeHint() const
@@ -329,25 +298,16 @@ QSize SettingsLinkRow::minimumSizeHint() const
     return {inner.width() + 2 * kPaddingHorizontal, inner.height()};
 }
 
-int SettingsLinkRow::heightForWidth(int width) const
+int SettingsLinkRow::preferredWidth() const
 {
-    const int inner = std::max(0, width - 2 * kPaddingHorizontal);
-    return preferredHeight(m_row, inner);
+    return m_row->sizeHint().width() + 2 * kPaddingHorizontal;
 }
 
-void SettingsLinkRow::resizeEvent(QResizeEvent *event)
+int SettingsLinkRow::arrange(int width, bool apply) const
 {
-    PressableWidget::resizeEvent(event);
-    m_row->setGeometry(rect().adjusted(kPaddingHorizontal, 0, -kPaddingHorizontal, 0));
-}
-
-bool SettingsLinkRow::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
+    if (apply)
         m_row->setGeometry(rect().adjusted(kPaddingHorizontal, 0, -kPaddingHorizontal, 0));
-    }
-    return PressableWidget::event(event);
+    return preferredHeight(m_row, std::max(0, width - 2 * kPaddingHorizontal));
 }
 
 void SettingsLinkRow::statesChanged(WidgetStates states)
@@ -361,7 +321,7 @@ void SettingsLinkRow::statesChanged(WidgetStates states)
 
 void SettingsLinkRow::changeEvent(QEvent *event)
 {
-    PressableWidget::changeEvent(event);
+    Arranged::changeEvent(event);
     // The base sets the click cursor on every enable change; without an action there is none.
     if (event->type() == QEvent::EnabledChange && !hasAction())
         unsetCursor();
@@ -379,13 +339,14 @@ void SettingsLinkRow::paintContent(QPainter &painter, const QRectF &rect)
         return;
     QPainterPath path;
     path.addRoundedRect(rect, kRadius, kRadius);
-    painter.fillPath(path, QColor::fromRgba(kHoverColor));
+    painter.fillPath(path, QColor::fromRgba(m_style.hover));
 }
 
 // --- SettingsTag -------------------------------------------------------------------------------
 
-SettingsTag::SettingsTag(const QString &label, QRgb color, QWidget *parent)
-    : QWidget(parent), m_label(label), m_color(color)
+SettingsTag::SettingsTag(const QString &label, std::optional<QRgb> color, QWidget *parent)
+    : QWidget(parent), m_style(AppTheme::darkTheme()->settings.tag), m_label(label),
+      m_color(color.value_or(m_style.border))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
@@ -393,7 +354,7 @@ SettingsTag::SettingsTag(const QString &label, QRgb color, QWidget *parent)
 
 QRgb SettingsTag::textColor() const
 {
-    return m_color == kDefaultColor ? kDefaultTextColor : m_color;
+    return m_color == m_style.border ? m_style.text : m_color;
 }
 
 TextStyle SettingsTag::textStyle() const

@@ -3,12 +3,14 @@
 // The settings kit: the components every settings-style screen is built from. This header
 // brings in the whole kit.
 
+#include "core/theme/settings_styles.h"
 #include "presentation/screens/settings/widget/result_line.h"
 #include "presentation/screens/settings/widget/settings_accessibility.h"
 #include "presentation/screens/settings/widget/settings_chip.h"
 #include "presentation/screens/settings/widget/settings_dialog.h"
 #include "presentation/screens/settings/widget/settings_field.h"
 #include "presentation/screens/settings/widget/settings_slider.h"
+#include "presentation/widgets/common/arranged.h"
 #include "presentation/widgets/custom/pressable_widget.h"
 #include "presentation/widgets/custom/styled_text.h"
 
@@ -42,7 +44,7 @@ private:
 // wide), at the left centre of its area. The headline and body reveal themselves (the body 60 ms
 // later) the first time a header with this key appears in the process; later headers with the key
 // stand still, and re-entering the main tab plays them again.
-class SettingsHeader : public QWidget {
+class SettingsHeader : public Arranged<QWidget> {
     Q_OBJECT
 
 public:
@@ -62,18 +64,13 @@ public:
     Reveal *headlineReveal() const { return m_headlineReveal; }
     Reveal *bodyReveal() const { return m_bodyReveal; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    // The widest line, the body counted up to its maximum width.
+    int preferredWidth() const override;
+    // Placing the column centres it vertically in the header's height.
+    int arrange(int width, bool apply) const override;
 
 private:
-    int arrange(int width, int height, bool apply) const;
-
     bool m_atRest;
     StyledText *m_eyebrow;
     ClampedText *m_headline;
@@ -82,27 +79,28 @@ private:
     Reveal *m_bodyReveal = nullptr;
 };
 
-// A horizontal divider: 1 px of 0x14FFFFFF.
+// A horizontal divider in the theme's divider colour and thickness.
 class SettingsHairline : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kColor = 0x14FFFFFF;
-
     explicit SettingsHairline(QWidget *parent = nullptr);
+
+    QRgb color() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRgb m_color;
 };
 
-// A titled panel of rows: full width, 0xFF070D16 with corners of radius 2, padded 24 × 8, the
-// children stretched across it with a hairline between every two of them.
+// A titled panel of rows: full width, filled and rounded as the theme's `SettingsGroupStyle` says,
+// padded 24 × 8, the children stretched across it with a hairline between every two of them.
 class SettingsGroup : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kBackground = 0xFF070D16;
-    static constexpr double kRadius = 2;
     static constexpr int kPaddingHorizontal = 24;
     static constexpr int kPaddingVertical = 8;
     static constexpr int kTitleTopGap = 12;
@@ -114,11 +112,13 @@ public:
     StyledText *titleText() const { return m_title; }
     QList<QWidget *> rows() const;
     QList<SettingsHairline *> hairlines() const;
+    const SettingsGroupStyle &style() const { return m_style; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    SettingsGroupStyle m_style;
     StyledText *m_title = nullptr;
     QList<QPointer<QWidget>> m_rows;
     QList<QPointer<SettingsHairline>> m_hairlines;
@@ -193,7 +193,7 @@ private:
 };
 
 struct SettingsLinkRowOptions {
-    // Path of the leading icon (an SVG of ours), drawn at 20 px in 0xFF8FA6C4.
+    // Path of the leading icon (an SVG of ours), drawn at 20 px in the style's icon colour.
     QString icon{};
     QString title{};
     std::optional<QString> subtitle{};
@@ -204,14 +204,12 @@ struct SettingsLinkRowOptions {
     QWidget *below = nullptr;
 };
 
-// A clickable dense row: hovering shows a 0xFF0A111B box behind it, the whole box takes the click,
-// Enter and Space activate it. Without an action it is inert.
-class SettingsLinkRow : public PressableWidget, public SettingsButtonNode {
+// A clickable dense row: hovering shows the style's hover box behind it, the whole box takes the
+// click, Enter and Space activate it. Without an action it is inert.
+class SettingsLinkRow : public Arranged<PressableWidget>, public SettingsButtonNode {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kHoverColor = 0xFF0A111B;
-    static constexpr QRgb kIconColor = 0xFF8FA6C4;
     static constexpr int kIconSize = 20;
     static constexpr int kPaddingHorizontal = 4;
     static constexpr double kRadius = 2;
@@ -224,48 +222,50 @@ public:
     bool isHovered() const { return m_hovered; }
     // Whether the hover box is drawn now.
     bool showsHoverBox() const { return m_hovered && hasAction(); }
+    const SettingsLinkRowStyle &style() const { return m_style; }
 
     bool nodeEnabled() const override { return hasAction(); }
     QString nodeLabel() const override;
 
+    // The row's own hints, widened by the padding.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
 
 protected:
+    int preferredWidth() const override;
+    // The row fills the box inside the horizontal padding.
+    int arrange(int width, bool apply) const override;
     void paintContent(QPainter &painter, const QRectF &rect) override;
     void onActivated() override;
     void statesChanged(WidgetStates states) override;
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
+    SettingsLinkRowStyle m_style;
     std::function<void()> m_onTap;
     SettingsRow *m_row;
     bool m_hovered = false;
 };
 
 // A small outlined label in capitals: the chip style at 11/13 of its size, padded 6 × 3, a 1 px
-// border in its colour. With the default hairline colour the text is 0xFF8FA6C4, otherwise the
-// text takes the tag's colour.
+// border in its colour. Without a colour it takes the style's border, and then its text is the
+// style's text colour; otherwise the text takes the tag's colour.
 class SettingsTag : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kDefaultColor = 0x29FFFFFF;
-    static constexpr QRgb kDefaultTextColor = 0xFF8FA6C4;
     static constexpr double kPaddingHorizontal = 6;
     static constexpr double kPaddingVertical = 3;
     static constexpr double kRadius = 2;
 
-    explicit SettingsTag(const QString &label, QRgb color = kDefaultColor, QWidget *parent = nullptr);
+    explicit SettingsTag(const QString &label, std::optional<QRgb> color = std::nullopt,
+                         QWidget *parent = nullptr);
 
     QString displayText() const { return m_label.toUpper(); }
     QRgb color() const { return m_color; }
     QRgb textColor() const;
     TextStyle textStyle() const;
+    const SettingsTagStyle &style() const { return m_style; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -274,6 +274,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    SettingsTagStyle m_style;
     QString m_label;
     QRgb m_color;
 };

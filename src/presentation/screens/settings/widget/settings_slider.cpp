@@ -1,5 +1,6 @@
 #include "presentation/screens/settings/widget/settings_slider.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/blur_cache.h"
 
 #include <QMouseEvent>
@@ -14,7 +15,7 @@ namespace kestrevan {
 SettingsSliderTheme settingsSliderTheme(const QWidget *context)
 {
     Q_UNUSED(context);
-    return {};
+    return AppTheme::darkTheme()->settings.slider;
 }
 
 ThemedSlider::ThemedSlider(const SettingsSliderTheme &theme, QWidget *parent)
@@ -122,7 +123,8 @@ void ThemedSlider::paintEvent(QPaintEvent *)
     if (elevation > 0 && enabled) {
         QPainterPath disc;
         disc.addEllipse(thumb + QPointF(0, elevation / 2), r, r);
-        BlurCache::drawShape(painter, disc, 0x66000000, BlurCache::sigmaForBlurRadius(elevation));
+        BlurCache::drawShape(painter, disc, m_theme.thumbShadowColor,
+                             BlurCache::sigmaForBlurRadius(elevation));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(enabled ? m_theme.thumbColor : m_theme.disabledThumbColor));

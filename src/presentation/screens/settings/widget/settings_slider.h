@@ -1,33 +1,14 @@
 #pragma once
 
+#include "core/theme/settings_styles.h"
+
 #include <QSlider>
 
 class QWidget;
 
 namespace kestrevan {
 
-// The slider look of the settings screens.
-struct SettingsSliderTheme {
-    QRgb activeTrackColor = 0xFF3D8BFF;
-    QRgb thumbColor = 0xFF3D8BFF;
-    QRgb inactiveTrackColor = 0xFF0F1725;
-    QRgb disabledActiveTrackColor = 0xFF7088A8;
-    QRgb disabledThumbColor = 0xFF7088A8;
-    QRgb disabledInactiveTrackColor = 0xFF0F1725;
-    // The press overlay: transparent, radius 14.
-    QRgb overlayColor = 0x00000000;
-    double overlayRadius = 14;
-    double trackHeight = 4;
-    // A round thumb.
-    double thumbRadius = 8;
-    double thumbElevation = 1;
-    double pressedElevation = 6;
-    bool showValueIndicator = false;
-
-    friend bool operator==(const SettingsSliderTheme &, const SettingsSliderTheme &) = default;
-};
-
-// The slider look the settings screen's volume slider wraps around itself.
+// The slider look the settings screen's volume slider wraps around itself: the theme's.
 SettingsSliderTheme settingsSliderTheme(const QWidget *context = nullptr);
 
 // A horizontal slider painted in a `SettingsSliderTheme`: the track inset by the overlay radius
