@@ -16,6 +16,8 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <type_traits>
+
 namespace kestrevan {
 
 namespace {
@@ -30,7 +32,7 @@ QNetworkAccessManager *networkAccessManager()
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         manager = new QNetworkAccessManager;
-        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy); // calls follow redirects themselves
         qAddPostRoutine([] { delete manager.data(); });
     }
     return manager;
@@ -95,6 +97,35 @@ QString millis(std::chrono::milliseconds d)
     return QString::number(d.count()) + QStringLiteral(" ms");
 }
 
+bool isHttpUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// How each subject walks the chain: the interceptor hook that takes it and the handler it gets.
+template <typename Subject>
+struct ChainStep;
+template <>
+struct ChainStep<RequestOptions> {
+    static constexpr auto hook = &Interceptor::onRequest;
+    using Handler = RequestInterceptorHandler;
+    static constexpr bool isRequest = true;
+};
+template <>
+struct ChainStep<ApiResponse> {
+    static constexpr auto hook = &Interceptor::onResponse;
+    using Handler = ResponseInterceptorHandler;
+    static constexpr bool isRequest = false;
+};
+template <>
+struct ChainStep<TransportError> {
+    static constexpr auto hook = &Interceptor::onError;
+    using Handler = ErrorInterceptorHandler;
+    static constexpr bool isRequest = false;
+};
+
 } // namespace
 
 HttpCall::HttpCall(std::shared_ptr<HttpClientCore> core, RequestOptions options, QObject *parent)
@@ -116,7 +147,7 @@ void HttpCall::start()
         finish(*std::exchange(m_failOnStart, std::nullopt));
         return;
     }
-    runRequest(0, m_options);
+    runChain(0, m_options);
 }
 
 TransportError HttpCall::interceptorFailure(const char *what) const
@@ -127,101 +158,87 @@ TransportError HttpCall::interceptorFailure(const char *what) const
                           redactTransportText(QStringLiteral("An interceptor failed: ") + text)};
 }
 
-void HttpCall::runRequest(int index, RequestOptions options)
+template <typename Subject>
+void HttpCall::runChain(int index, Subject subject)
 {
+    using Step = ChainStep<Subject>;
     if (isFinished())
         return;
-    m_options = options;
+    if constexpr (Step::isRequest)
+        m_options = subject; // what the interceptors made of it so far
     if (index >= int(m_core->interceptors.size())) {
-        transfer(std::move(options));
+        // Past the last interceptor a request goes out; a response or an error is the outcome.
+        if constexpr (Step::isRequest)
+            transfer(std::move(subject));
+        else
+            finish(std::move(subject));
         return;
     }
     auto state = std::make_shared<detail::HandlerState>(detail::HandlerState{this, index, false});
+    Interceptor &interceptor = *m_core->interceptors[size_t(index)];
     try {
-        m_core->interceptors[size_t(index)]->onRequest(std::move(options), RequestInterceptorHandler(state));
+        // A copy: the subject is still needed if the interceptor throws.
+        (interceptor.*Step::hook)(subject, typename Step::Handler(state));
     } catch (const std::exception &e) {
-        if (!state->used) {
-            state->used = true;
+        if (state->used) // it handed the subject on before it threw
+            return;
+        state->used = true;
+        // A failing error handler must not hide the error it was handed; any other failing
+        // interceptor ends the call.
+        if constexpr (std::is_same_v<Subject, TransportError>)
+            runChain(index + 1, std::move(subject));
+        else
             finish(interceptorFailure(e.what()));
-        }
     }
 }
 
-void HttpCall::runResponse(int index, ApiResponse response)
-{
-    if (isFinished())
-        return;
-    if (index >= int(m_core->interceptors.size())) {
-        finish(std::move(response));
-        return;
-    }
-    auto state = std::make_shared<detail::HandlerState>(detail::HandlerState{this, index, false});
-    try {
-        m_core->interceptors[size_t(index)]->onResponse(std::move(response),
-                                                        ResponseInterceptorHandler(state));
-    } catch (const std::exception &e) {
-        if (!state->used) {
-            state->used = true;
-            finish(interceptorFailure(e.what()));
-        }
-    }
-}
-
-void HttpCall::runError(int index, TransportError error)
-{
-    if (isFinished())
-        return;
-    if (index >= int(m_core->interceptors.size())) {
-        finish(std::move(error));
-        return;
-    }
-    auto state = std::make_shared<detail::HandlerState>(detail::HandlerState{this, index, false});
-    try {
-        m_core->interceptors[size_t(index)]->onError(error, ErrorInterceptorHandler(state));
-    } catch (const std::exception &) {
-        // A failing error handler must not hide the error it was handed.
-        if (!state->used) {
-            state->used = true;
-            runError(index + 1, std::move(error));
-        }
-    }
-}
+// The handlers of interceptor.cpp walk on through these.
+template void HttpCall::runChain(int, RequestOptions);
+template void HttpCall::runChain(int, ApiResponse);
+template void HttpCall::runChain(int, TransportError);
 
 void HttpCall::transfer(RequestOptions options)
 {
     m_options = std::move(options);
     const QUrl url = m_options.uri();
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!isHttpUrl(url)) {
         const QString message = redactTransportText(QStringLiteral("Invalid request URL: ") +
                                                     url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
-        runError(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
+        runChain(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
                                    UnderlyingError{UnderlyingErrorKind::Other, message}, message});
         return;
     }
+    m_hops = 0;
+    m_hopMethod = m_options.method.toUpper();
+    m_hopBody = m_options.body;
+    sendHop(url);
+}
 
+void HttpCall::sendHop(const QUrl &url)
+{
+    m_hopUrl = url;
     QNetworkRequest request(url);
     const HttpHeaders headers = m_options.headersFor(url);
     for (const auto &[name, value] : headers.entries())
         request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Redirects are followed here, one hop at a time (followRedirect), not inside the transport:
+    // each hop is put to the request's rule and gets the headers meant for its own origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(0); // our own time-outs run on the project clock
 
     QNetworkAccessManager *manager = networkAccessManager();
-    const QByteArray method = m_options.method.toUpper();
     QNetworkReply *reply = nullptr;
-    if (m_options.body)
-        reply = manager->sendCustomRequest(request, method, *m_options.body);
-    else if (method == "GET")
+    if (m_hopBody)
+        reply = manager->sendCustomRequest(request, m_hopMethod, *m_hopBody);
+    else if (m_hopMethod == "GET")
         reply = manager->get(request);
-    else if (method == "HEAD")
+    else if (m_hopMethod == "HEAD")
         reply = manager->head(request);
     else
-        reply = manager->sendCustomRequest(request, method);
+        reply = manager->sendCustomRequest(request, m_hopMethod);
     reply->setParent(this);
     m_reply = reply;
     m_sawSslErrors = false;
@@ -231,7 +248,7 @@ void HttpCall::transfer(RequestOptions options)
     connect(reply, &QNetworkReply::encrypted, this, [this] {
         if (m_phase != Phase::Connecting)
             return;
-        if (m_options.body && !m_options.body->isEmpty())
+        if (m_hopBody && !m_hopBody->isEmpty())
             armPhase(Phase::Sending, m_options.sendTimeout);
         else
             armPhase(Phase::Receiving, m_options.receiveTimeout);
@@ -250,17 +267,35 @@ void HttpCall::transfer(RequestOptions options)
         if (m_phase == Phase::Connecting || m_phase == Phase::Sending)
             armPhase(Phase::Receiving, m_options.receiveTimeout);
     });
-    const auto incoming = [this] {
-        if (m_phase != Phase::Settling && m_phase != Phase::Idle)
-            armPhase(Phase::Receiving, m_options.receiveTimeout);
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, incoming);
-    connect(reply, &QNetworkReply::readyRead, this, incoming);
-    connect(reply, &QNetworkReply::downloadProgress, this, incoming);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpCall::onArrival);
+    connect(reply, &QNetworkReply::readyRead, this, &HttpCall::onArrival);
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpCall::onArrival);
     connect(reply, &QNetworkReply::sslErrors, this, [this] { m_sawSslErrors = true; });
     connect(reply, &QNetworkReply::finished, this, &HttpCall::onReplyFinished);
 
     armPhase(Phase::Connecting, m_options.connectTimeout);
+}
+
+bool HttpCall::followRedirect(QNetworkReply *reply, int status)
+{
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    const QByteArray location = reply->rawHeader("Location");
+    if (location.isEmpty())
+        return false;
+    const QUrl to = m_hopUrl.resolved(QUrl::fromEncoded(location));
+    if (m_hops >= m_options.redirects.maxHops || !isHttpUrl(to) || !m_options.followsRedirect(m_hopUrl, to))
+        return false;
+    ++m_hops;
+    // 307 and 308 repeat the request as it was; the others fetch the new place with GET (a HEAD
+    // stays a HEAD), as browsers do.
+    if (status != 307 && status != 308) {
+        if (m_hopMethod != "HEAD")
+            m_hopMethod = "GET";
+        m_hopBody.reset();
+    }
+    sendHop(to);
+    return true;
 }
 
 void HttpCall::armPhase(Phase phase, std::chrono::milliseconds timeout)
@@ -275,6 +310,25 @@ void HttpCall::armPhase(Phase phase, std::chrono::milliseconds timeout)
         m_phaseTimer->start(timeout);
     else
         m_phaseTimer->stop();
+}
+
+void HttpCall::onArrival()
+{
+    if (!m_reply || m_phase == Phase::Settling || m_phase == Phase::Idle)
+        return;
+    if (const std::optional<qint64> limit = m_options.maxResponseBytes) {
+        // The announced length refuses a body too large before it comes; the bytes held so far
+        // catch one that announced none.
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (m_reply->bytesAvailable() > *limit ||
+            (m_hopMethod != "HEAD" && announced.isValid() && announced.toLongLong() > *limit)) {
+            const QString message = QStringLiteral("The response is larger than %1 bytes").arg(*limit);
+            endTransfer(TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
+                                       UnderlyingError{UnderlyingErrorKind::Other, message}, message});
+            return;
+        }
+    }
+    armPhase(Phase::Receiving, m_options.receiveTimeout);
 }
 
 void HttpCall::onPhaseTimeout()
@@ -296,9 +350,14 @@ void HttpCall::onPhaseTimeout()
         message = QStringLiteral("Receiving the response stalled for ") + millis(m_options.receiveTimeout);
         break;
     }
+    endTransfer(TransportError{kind, m_options, std::nullopt, {}, message});
+}
+
+void HttpCall::endTransfer(TransportError error)
+{
     dropTransfer();
     m_phase = Phase::Settling;
-    runError(0, TransportError{kind, m_options, std::nullopt, {}, message});
+    runChain(0, std::move(error));
 }
 
 void HttpCall::onReplyFinished()
@@ -315,15 +374,17 @@ void HttpCall::onReplyFinished()
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError code = reply->error();
-    // Errors that only restate the status (4xx/5xx, refused redirects) still carry a response.
+    // Errors that only restate the status (4xx/5xx) still carry a response.
     const bool statusError =
         (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
-        (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError) ||
-        code == QNetworkReply::InsecureRedirectError || code == QNetworkReply::TooManyRedirectsError;
+        (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
     if (!status.isValid() || (code != QNetworkReply::NoError && !statusError)) {
-        runError(0, transportFailure(reply));
+        runChain(0, transportFailure(reply));
         return;
     }
+    // A redirect that is not followed is the answer.
+    if (code == QNetworkReply::NoError && followRedirect(reply, status.toInt()))
+        return;
 
     ApiResponse response;
     response.statusCode = status.toInt();
@@ -335,7 +396,7 @@ void HttpCall::onReplyFinished()
     response.requestOptions = m_options;
 
     if (const auto headerError = invalidHeader(response.headers)) {
-        runError(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
+        runChain(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
                                    UnderlyingError{UnderlyingErrorKind::HeaderFormat, *headerError},
                                    *headerError});
         return;
@@ -360,19 +421,19 @@ void HttpCall::settle(ApiResponse response, const std::optional<QString> &format
     if (isFinished())
         return;
     if (formatError) {
-        runError(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
+        runChain(0, TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
                                    UnderlyingError{UnderlyingErrorKind::Format, *formatError}, *formatError});
         return;
     }
     const int status = response.status();
     if (m_options.isStatusValid(status)) {
-        runResponse(0, std::move(response));
+        runChain(0, std::move(response));
         return;
     }
     QString message = QStringLiteral("The server answered with status %1").arg(status);
     if (!response.statusMessage.isEmpty()) // the server's own words: may echo the URL
         message += QLatin1Char(' ') + redactTransportText(response.statusMessage);
-    runError(0, TransportError{TransportErrorKind::BadResponse, m_options, std::move(response), {}, message});
+    runChain(0, TransportError{TransportErrorKind::BadResponse, m_options, std::move(response), {}, message});
 }
 
 TransportError HttpCall::transportFailure(QNetworkReply *reply) const

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -30,7 +31,8 @@ struct HttpClientCore {
 //
 // Time-outs run on the project clock: the connect time-out until the request goes out, the send
 // time-out between upload steps of a body, the receive time-out between arrivals of the answer.
-// Each ends the attempt with its own kind, through the error interceptors.
+// Each ends the attempt with its own kind, through the error interceptors; so does a body over
+// the request's size limit. Redirects are followed hop by hop as the request's policy allows.
 class HttpCall final : public QObject {
     Q_OBJECT
 
@@ -55,6 +57,7 @@ signals:
 
 private:
     friend class HttpClient;
+    friend class InterceptorHandler;
     friend class RequestInterceptorHandler;
     friend class ResponseInterceptorHandler;
     friend class ErrorInterceptorHandler;
@@ -64,13 +67,21 @@ private:
     HttpCall(std::shared_ptr<HttpClientCore> core, RequestOptions options, QObject *parent);
 
     void start();
-    void runRequest(int index, RequestOptions options);
-    void runResponse(int index, ApiResponse response);
-    void runError(int index, TransportError error);
+    // Hands `subject` (the request options, a response or an error) to interceptor `index`; past
+    // the last one a request goes out and a response or an error ends the call.
+    template <typename Subject>
+    void runChain(int index, Subject subject);
 
     void transfer(RequestOptions options);
+    void sendHop(const QUrl &url);
+    // Sends the next hop when `reply` is a redirect the request follows.
+    bool followRedirect(QNetworkReply *reply, int status);
     void armPhase(Phase phase, std::chrono::milliseconds timeout);
+    // Part of the answer came: checks the size limit, then restarts the receive time-out.
+    void onArrival();
     void onPhaseTimeout();
+    // Aborts the transfer and sends `error` down the chain.
+    void endTransfer(TransportError error);
     void onReplyFinished();
     void settle(ApiResponse response, const std::optional<QString> &formatError);
     TransportError transportFailure(QNetworkReply *reply) const;
@@ -86,6 +97,11 @@ private:
     RequestOptions m_options;
     std::optional<HttpResult> m_result;
     QPointer<QNetworkReply> m_reply;
+    // The hop in flight: redirects followed so far, and where and how it asks.
+    int m_hops = 0;
+    QUrl m_hopUrl;
+    QByteArray m_hopMethod;
+    std::optional<QByteArray> m_hopBody;
     Timer *m_phaseTimer = nullptr;
     Phase m_phase = Phase::Idle;
     bool m_sawSslErrors = false;

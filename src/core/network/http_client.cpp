@@ -35,6 +35,8 @@ RequestOptions HttpClient::compose(const QByteArray &method, const QString &path
     request.receiveTimeout = options.receiveTimeout.value_or(base.receiveTimeout);
     request.responseType = options.responseType.value_or(ResponseType::Json);
     request.validateStatus = base.validateStatus;
+    request.redirects = base.redirects;
+    request.maxResponseBytes = options.maxResponseBytes;
     request.extra = options.extra;
     return request;
 }
@@ -46,10 +48,21 @@ HttpCall *HttpClient::fetch(const RequestOptions &options, QObject *parent) cons
 
 QPointer<HttpCall> HttpClient::deliver(HttpCall *call, QObject *context, ResultCallback done)
 {
-    QObject::connect(call, &HttpCall::finished, context ? context : call, [call, done = std::move(done)] {
-        if (done)
-            done(call->result());
-    });
+    if (!done)
+        return call;
+    if (!context) {
+        QObject::connect(call, &HttpCall::finished, call, [call, done = std::move(done)] { done(call->result()); });
+        return call;
+    }
+    // The result is copied on the call's thread the moment it ends; the context's thread gets only
+    // that copy, in a queued slot, since the call deletes itself meanwhile. A connection (rather
+    // than posting to the context) lets Qt drop the delivery safely when the context goes away.
+    auto copy = std::make_shared<std::optional<HttpResult>>();
+    QObject::connect(
+        call, &HttpCall::finished, call, [call, copy] { *copy = call->result(); }, Qt::DirectConnection);
+    QObject::connect(
+        call, &HttpCall::finished, context, [copy, done = std::move(done)] { done(**copy); },
+        Qt::QueuedConnection);
     return call;
 }
 

@@ -23,8 +23,8 @@ namespace kestrevan {
 // request, unless the context was destroyed first (then never). The returned handle lets the
 // caller cancel; it turns null once the request has ended.
 //
-// Redirects are followed only within the same scheme, host and port. TLS uses the system's
-// defaults; certificate errors are never ignored.
+// Redirects follow the request's redirect policy: by default only within the same scheme, host
+// and port. TLS uses the system's defaults; certificate errors are never ignored.
 class HttpClient {
 public:
     using ResultCallback = std::function<void(const HttpResult &result)>;
@@ -62,7 +62,9 @@ public:
     // Re-dispatch through this client's whole chain; it does not keep the client alive.
     Redispatch redispatcher() const;
 
-    // Connects `done` to the end of `call` (see above).
+    // Connects `done` to the end of `call` (see above): it gets a copy of the result, queued to the
+    // context's thread, and never reads the call from there. Without a context it runs on the
+    // call's thread as the call ends.
     static QPointer<HttpCall> deliver(HttpCall *call, QObject *context, ResultCallback done);
     // A call that ends with `error` on the next turn of the event loop, sending nothing.
     static HttpCall *failed(TransportError error);

@@ -24,58 +24,34 @@ HttpCall *InterceptorHandler::claim() const
     return m_state->call.data();
 }
 
-void RequestInterceptorHandler::next(RequestOptions options) const
-{
-    if (HttpCall *c = claim())
-        c->runRequest(index() + 1, std::move(options));
-}
-
-void RequestInterceptorHandler::resolve(ApiResponse response) const
+void InterceptorHandler::resolve(ApiResponse response) const
 {
     if (HttpCall *c = claim())
         c->finish(std::move(response));
 }
 
-void RequestInterceptorHandler::reject(TransportError error) const
+void InterceptorHandler::reject(TransportError error) const
 {
     if (HttpCall *c = claim())
         c->finish(std::move(error));
+}
+
+void RequestInterceptorHandler::next(RequestOptions options) const
+{
+    if (HttpCall *c = claim())
+        c->runChain(index() + 1, std::move(options));
 }
 
 void ResponseInterceptorHandler::next(ApiResponse response) const
 {
     if (HttpCall *c = claim())
-        c->runResponse(index() + 1, std::move(response));
-}
-
-void ResponseInterceptorHandler::resolve(ApiResponse response) const
-{
-    if (HttpCall *c = claim())
-        c->finish(std::move(response));
-}
-
-void ResponseInterceptorHandler::reject(TransportError error) const
-{
-    if (HttpCall *c = claim())
-        c->finish(std::move(error));
+        c->runChain(index() + 1, std::move(response));
 }
 
 void ErrorInterceptorHandler::next(TransportError error) const
 {
     if (HttpCall *c = claim())
-        c->runError(index() + 1, std::move(error));
-}
-
-void ErrorInterceptorHandler::resolve(ApiResponse response) const
-{
-    if (HttpCall *c = claim())
-        c->finish(std::move(response));
-}
-
-void ErrorInterceptorHandler::reject(TransportError error) const
-{
-    if (HttpCall *c = claim())
-        c->finish(std::move(error));
+        c->runChain(index() + 1, std::move(error));
 }
 
 void Interceptor::onRequest(RequestOptions options, RequestInterceptorHandler handler)

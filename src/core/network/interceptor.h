@@ -36,6 +36,11 @@ public:
     // False once the handler acted or the call ended: nothing more may start for it.
     bool isActive() const;
 
+    // Ends the call with this response (from an error handler: successfully), skipping the rest.
+    void resolve(ApiResponse response) const;
+    // Ends the call with this error, skipping the rest.
+    void reject(TransportError error) const;
+
 protected:
     // The call, when the handler may still act; marks it used.
     HttpCall *claim() const;
@@ -48,25 +53,19 @@ private:
 class RequestInterceptorHandler : public InterceptorHandler {
 public:
     using InterceptorHandler::InterceptorHandler;
-    void next(RequestOptions options) const;  // on to the next interceptor, then the network
-    void resolve(ApiResponse response) const; // end the call with this response
-    void reject(TransportError error) const;  // end the call with this error
+    void next(RequestOptions options) const; // on to the next interceptor, then the network
 };
 
 class ResponseInterceptorHandler : public InterceptorHandler {
 public:
     using InterceptorHandler::InterceptorHandler;
-    void next(ApiResponse response) const;
-    void resolve(ApiResponse response) const;
-    void reject(TransportError error) const;
+    void next(ApiResponse response) const; // on to the next interceptor, then the caller
 };
 
 class ErrorInterceptorHandler : public InterceptorHandler {
 public:
     using InterceptorHandler::InterceptorHandler;
-    void next(TransportError error) const;    // on to the next interceptor's error handler
-    void resolve(ApiResponse response) const; // end the call successfully with this response
-    void reject(TransportError error) const;  // end the call with this error, skipping the rest
+    void next(TransportError error) const; // on to the next interceptor's error handler
 };
 
 // One link of a client's chain. Requests, responses and errors pass the interceptors in the order

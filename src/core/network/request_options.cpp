@@ -81,6 +81,11 @@ HttpHeaders RequestOptions::headersFor(const QUrl &url) const
     return out;
 }
 
+bool RequestOptions::followsRedirect(const QUrl &from, const QUrl &to) const
+{
+    return redirects.allowHop ? redirects.allowHop(from, to) : sameOrigin(from, to);
+}
+
 bool RequestOptions::flag(const char *key) const
 {
     const QVariant value = extra.value(QString::fromLatin1(key));

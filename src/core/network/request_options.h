@@ -33,6 +33,14 @@ inline constexpr char kTransientRetryT0[] = "transient_retry_t0"; // µs, monoto
 inline constexpr char kPerfT0[] = "perf_t0";                      // µs, monotonic
 } // namespace request_extra
 
+// Which redirects a request follows; one it does not follow is its answer.
+struct RedirectPolicy {
+    int maxHops = 50;
+    // Decides each hop, from the URL just asked to the one it points at (only http and https
+    // targets get here); unset: only hops within the same scheme, host and port.
+    std::function<bool(const QUrl &from, const QUrl &to)> allowHop;
+};
+
 // The options every request of one client starts from. A time-out of zero means none.
 struct BaseOptions {
     QString baseUrl;
@@ -44,6 +52,7 @@ struct BaseOptions {
     QList<QByteArray> originBoundHeaders;
     // Which statuses count as success; empty: 200–299.
     std::function<bool(int status)> validateStatus;
+    RedirectPolicy redirects;
 };
 
 // What a caller may set on one request.
@@ -53,6 +62,7 @@ struct PerRequestOptions {
     std::optional<std::chrono::milliseconds> sendTimeout;
     std::optional<std::chrono::milliseconds> receiveTimeout;
     std::optional<ResponseType> responseType;
+    std::optional<qint64> maxResponseBytes;
     QVariantMap extra; // the request's value map
 };
 
@@ -71,6 +81,9 @@ struct RequestOptions {
     std::chrono::milliseconds receiveTimeout{0};
     ResponseType responseType = ResponseType::Json;
     std::function<bool(int status)> validateStatus;
+    RedirectPolicy redirects;
+    // A response body larger than this (announced or received) ends the request; none: no limit.
+    std::optional<qint64> maxResponseBytes;
     QVariantMap extra;
 
     // The full URL: a path that does not begin with "http:" or "https:" is appended to the base
@@ -80,6 +93,9 @@ struct RequestOptions {
     bool isStatusValid(int status) const;
     // The headers to send to `url`: origin-bound ones only when `url` has the base URL's origin.
     HttpHeaders headersFor(const QUrl &url) const;
+    // Whether the redirect policy lets a hop from `from` to `to` be followed. Each hop is sent
+    // with headersFor its own URL.
+    bool followsRedirect(const QUrl &from, const QUrl &to) const;
 
     // True for a value-map entry that is the boolean true.
     bool flag(const char *key) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace kestrevan {
 
@@ -66,52 +67,62 @@ void writeScalar(QByteArray &out, const QJsonValue &value)
     out += wrapped.mid(1, wrapped.size() - 2);
 }
 
-void writeValue(QByteArray &out, const QJsonValue &value, int indent, int depth);
-
 void writeKey(QByteArray &out, const QString &key, int indent)
 {
     writeScalar(out, QJsonValue(key));
     out += indent > 0 ? ": " : ":";
 }
 
+// The one shape of every object and list: items between `open` and `close`, separated by commas,
+// one per line when indented; an empty one stays "{}" or "[]". `writeItem(it)` writes the item at
+// `it` (with its key, for objects) at depth + 1.
+template <typename Iterator, typename WriteItem>
+void writeContainer(QByteArray &out, char open, char close, Iterator begin, Iterator end, int indent, int depth,
+                    WriteItem writeItem)
+{
+    out += open;
+    if (begin == end) {
+        out += close;
+        return;
+    }
+    for (Iterator it = begin; it != end; ++it) {
+        if (it != begin)
+            out += ',';
+        newline(out, indent, depth + 1);
+        writeItem(it);
+    }
+    newline(out, indent, depth);
+    out += close;
+}
+
 void writeValue(QByteArray &out, const QJsonValue &value, int indent, int depth)
 {
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        if (object.isEmpty()) {
-            out += "{}";
-            return;
-        }
-        out += '{';
-        bool first = true;
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (!first)
-                out += ',';
-            first = false;
-            newline(out, indent, depth + 1);
+        writeContainer(out, '{', '}', object.constBegin(), object.constEnd(), indent, depth, [&](auto it) {
             writeKey(out, it.key(), indent);
             writeValue(out, it.value(), indent, depth + 1);
-        }
-        newline(out, indent, depth);
-        out += '}';
+        });
     } else if (value.isArray()) {
         const QJsonArray array = value.toArray();
-        if (array.isEmpty()) {
-            out += "[]";
-            return;
-        }
-        out += '[';
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            newline(out, indent, depth + 1);
-            writeValue(out, array.at(i), indent, depth + 1);
-        }
-        newline(out, indent, depth);
-        out += ']';
+        writeContainer(out, '[', ']', array.constBegin(), array.constEnd(), indent, depth,
+                       [&](auto it) { writeValue(out, *it, indent, depth + 1); });
     } else {
         writeScalar(out, value);
     }
+}
+
+// A whole document: compact, or indented by four spaces with a final newline, as Qt writes it.
+// `writeRoot(out, indent)` writes the top-level container.
+template <typename WriteRoot>
+QByteArray documentText(QJsonDocument::JsonFormat format, WriteRoot writeRoot)
+{
+    QByteArray out;
+    const bool indented = format == QJsonDocument::Indented;
+    writeRoot(out, indented ? 4 : 0);
+    if (indented)
+        out += '\n';
+    return out;
 }
 
 // Skips white space; returns the index of the next significant character.
@@ -248,17 +259,45 @@ OrderedJsonObject &OrderedJsonObject::insert(const QString &key, const JsonDecim
     return *this;
 }
 
+template <typename Variant>
+void OrderedJsonObject::writeNode(QByteArray &out, const Variant &node, int indent, int depth)
+{
+    std::visit(
+        [&](const auto &item) {
+            using Item = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<Item, QJsonValue>)
+                writeValue(out, item, indent, depth);
+            else if constexpr (std::is_same_v<Item, JsonDecimal>)
+                out += item.text();
+            else
+                item.write(out, indent, depth);
+        },
+        node);
+}
+
+template <typename Variant>
+QJsonValue OrderedJsonObject::plainValue(const Variant &node)
+{
+    return std::visit(
+        [](const auto &item) -> QJsonValue {
+            using Item = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<Item, QJsonValue>)
+                return item;
+            else if constexpr (std::is_same_v<Item, JsonDecimal>)
+                return item.value();
+            else if constexpr (std::is_same_v<Item, OrderedJsonObject>)
+                return item.toJsonObject();
+            else
+                return item.toJsonArray();
+        },
+        node);
+}
+
 QJsonValue OrderedJsonObject::value(const QString &key) const
 {
     for (const auto &[name, node] : m_members) {
-        if (name != key)
-            continue;
-        switch (node.index()) {
-        case 0: return std::get<0>(node);
-        case 1: return std::get<1>(node).toJsonObject();
-        case 2: return std::get<2>(node).toJsonArray();
-        case 3: return std::get<3>(node).value();
-        }
+        if (name == key)
+            return plainValue(node);
     }
     return QJsonValue(QJsonValue::Undefined);
 }
@@ -281,37 +320,15 @@ QStringList OrderedJsonObject::keys() const
 
 void OrderedJsonObject::write(QByteArray &out, int indent, int depth) const
 {
-    if (m_members.empty()) {
-        out += "{}";
-        return;
-    }
-    out += '{';
-    bool first = true;
-    for (const auto &[key, node] : m_members) {
-        if (!first)
-            out += ',';
-        first = false;
-        newline(out, indent, depth + 1);
-        writeKey(out, key, indent);
-        switch (node.index()) {
-        case 0: writeValue(out, std::get<0>(node), indent, depth + 1); break;
-        case 1: std::get<1>(node).write(out, indent, depth + 1); break;
-        case 2: std::get<2>(node).write(out, indent, depth + 1); break;
-        case 3: out += std::get<3>(node).text(); break;
-        }
-    }
-    newline(out, indent, depth);
-    out += '}';
+    writeContainer(out, '{', '}', m_members.cbegin(), m_members.cend(), indent, depth, [&](auto it) {
+        writeKey(out, it->first, indent);
+        writeNode(out, it->second, indent, depth + 1);
+    });
 }
 
 QByteArray OrderedJsonObject::toJson(QJsonDocument::JsonFormat format) const
 {
-    QByteArray out;
-    const bool indented = format == QJsonDocument::Indented;
-    write(out, indented ? 4 : 0, 0);
-    if (indented)
-        out += '\n';
-    return out;
+    return documentText(format, [this](QByteArray &out, int indent) { write(out, indent, 0); });
 }
 
 QByteArray OrderedJsonObject::toPrettyJson(int indent) const
@@ -324,14 +341,8 @@ QByteArray OrderedJsonObject::toPrettyJson(int indent) const
 QJsonObject OrderedJsonObject::toJsonObject() const
 {
     QJsonObject object;
-    for (const auto &[key, node] : m_members) {
-        switch (node.index()) {
-        case 0: object.insert(key, std::get<0>(node)); break;
-        case 1: object.insert(key, std::get<1>(node).toJsonObject()); break;
-        case 2: object.insert(key, std::get<2>(node).toJsonArray()); break;
-        case 3: object.insert(key, std::get<3>(node).value()); break;
-        }
-    }
+    for (const auto &[key, node] : m_members)
+        object.insert(key, plainValue(node));
     return object;
 }
 
@@ -357,47 +368,20 @@ OrderedJsonArray &OrderedJsonArray::append(const JsonDecimal &value)
 
 void OrderedJsonArray::write(QByteArray &out, int indent, int depth) const
 {
-    if (m_items.empty()) {
-        out += "[]";
-        return;
-    }
-    out += '[';
-    bool first = true;
-    for (const Node &node : m_items) {
-        if (!first)
-            out += ',';
-        first = false;
-        newline(out, indent, depth + 1);
-        switch (node.index()) {
-        case 0: writeValue(out, std::get<0>(node), indent, depth + 1); break;
-        case 1: std::get<1>(node).write(out, indent, depth + 1); break;
-        case 2: out += std::get<2>(node).text(); break;
-        }
-    }
-    newline(out, indent, depth);
-    out += ']';
+    writeContainer(out, '[', ']', m_items.cbegin(), m_items.cend(), indent, depth,
+                   [&](auto it) { OrderedJsonObject::writeNode(out, *it, indent, depth + 1); });
 }
 
 QByteArray OrderedJsonArray::toJson(QJsonDocument::JsonFormat format) const
 {
-    QByteArray out;
-    const bool indented = format == QJsonDocument::Indented;
-    write(out, indented ? 4 : 0, 0);
-    if (indented)
-        out += '\n';
-    return out;
+    return documentText(format, [this](QByteArray &out, int indent) { write(out, indent, 0); });
 }
 
 QJsonArray OrderedJsonArray::toJsonArray() const
 {
     QJsonArray array;
-    for (const Node &node : m_items) {
-        switch (node.index()) {
-        case 0: array.append(std::get<0>(node)); break;
-        case 1: array.append(std::get<1>(node).toJsonObject()); break;
-        case 2: array.append(std::get<2>(node).value()); break;
-        }
-    }
+    for (const Node &node : m_items)
+        array.append(OrderedJsonObject::plainValue(node));
     return array;
 }
 

@@ -70,6 +70,9 @@ private:
     using Node = std::variant<QJsonValue, OrderedJsonObject, OrderedJsonArray, JsonDecimal>;
     void put(const QString &key, Node node);
     void write(QByteArray &out, int indent, int depth) const;
+    // Over the nodes of objects and arrays alike.
+    template <typename Variant> static void writeNode(QByteArray &out, const Variant &node, int indent, int depth);
+    template <typename Variant> static QJsonValue plainValue(const Variant &node);
 
     std::vector<std::pair<QString, Node>> m_members;
 };

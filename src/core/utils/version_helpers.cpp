@@ -23,9 +23,10 @@ std::optional<CoachVersion> parseCoachVersion(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    // [0-9], not \d: only ASCII digits count.
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^([0-9]+)\.([0-9]+)\.([0-9]+)(?:\+([0-9]+))?$)"));
+    // [0-9], not \d: only ASCII digits count. Anchored at the very end of the text (\z): "$"
+    // would also match before a final line feed.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(([0-9]+)\.([0-9]+)\.([0-9]+)(?:\+([0-9]+))?)")));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

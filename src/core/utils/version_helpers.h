@@ -25,7 +25,8 @@ struct CoachVersion {
 
 size_t qHash(const CoachVersion &version, size_t seed = 0) noexcept;
 
-// Exactly "^(\d+)\.(\d+)\.(\d+)(?:\+(\d+))?$": no white space, no "v", no pre-release suffix.
+// The whole text is major.minor.patch with an optional "+build", ASCII digits only: no white space
+// (not even a final line feed), no "v", no pre-release suffix.
 // A major, minor or patch too large for 64 bits gives none; a build too large reads as 0.
 std::optional<CoachVersion> parseCoachVersion(const QString &text);
 

@@ -10,7 +10,12 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThread>
+
+#include <atomic>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +366,239 @@ TEST_F(HttpClientTest, OriginBoundHeadersStayWithTheBaseOrigin)
     EXPECT_EQ(moved.error().kind, TransportErrorKind::BadResponse);
     EXPECT_EQ(moved.error().statusCode(), 302);
     EXPECT_EQ(other.requestCount("/x"), 1);
+}
+
+TEST_F(HttpClientTest, RedirectsFollowTheRequestsPolicy)
+{
+    LoopbackHttpServer other;
+    ASSERT_TRUE(other.listen());
+    other.route("GET", "/x", HttpResponse::json(200, R"({"at":"other"})"));
+    server.route("GET", "/x", HttpResponse::json(200, R"({"at":"home"})"));
+    const auto redirectTo = [](const QUrl &to) {
+        return HttpResponse::text(302, "").header("Location", to.toEncoded());
+    };
+    server.route("GET", "/same", redirectTo(server.url("/x")));
+    server.route("GET", "/away", redirectTo(other.url("/x")));
+    server.route("GET", "/hop1", redirectTo(server.url("/hop2")));
+    server.route("GET", "/hop2", redirectTo(server.url("/x")));
+
+    const auto anyHop = [](const QUrl &, const QUrl &) { return true; };
+    const auto noHop = [](const QUrl &, const QUrl &) { return false; };
+    struct Case {
+        const char *name;
+        const char *path;
+        std::function<bool(const QUrl &, const QUrl &)> allowHop;
+        int maxHops;
+        bool sendsKey; // an origin-bound header goes with the request
+        int status;    // of the answer; 200 only when every hop was followed
+        const char *at;
+    } cases[] = {
+        {"same origin by default", "/same", {}, 50, false, 200, "home"},
+        {"another origin not by default", "/away", {}, 50, false, 302, nullptr},
+        {"another origin when the rule allows", "/away", anyHop, 50, false, 200, "other"},
+        {"a refusing rule holds at home", "/same", noHop, 50, false, 302, nullptr},
+        {"as many hops as allowed", "/hop1", {}, 2, false, 200, "home"},
+        {"one hop too many", "/hop1", {}, 1, false, 302, nullptr},
+        {"a bound key stays home when the request moves on", "/away", anyHop, 50, true, 200, "other"},
+        {"a bound key goes along within its origin", "/same", anyHop, 50, true, 200, "home"},
+    };
+    for (const Case &c : cases) {
+        BaseOptions options;
+        options.redirects.allowHop = c.allowHop;
+        options.redirects.maxHops = c.maxHops;
+        if (c.sendsKey) {
+            options.headers.set("X-API-Key", "k-123456789");
+            options.originBoundHeaders = {"X-API-Key"};
+        }
+        const HttpClient http = client(options);
+        server.clearLog();
+        other.clearLog();
+        Outcome outcome;
+        http.get(QString::fromLatin1(c.path), &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome)) << c.name;
+        for (const HttpRequest &request : server.requests())
+            EXPECT_EQ(request.hasHeader("X-API-Key"), c.sendsKey) << c.name;
+        for (const HttpRequest &request : other.requests())
+            EXPECT_FALSE(request.hasHeader("X-API-Key")) << c.name;
+        if (c.status == 200) {
+            ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.error().toString().toStdString();
+            EXPECT_EQ(outcome.response().data.toObject().value("at"), QString::fromLatin1(c.at)) << c.name;
+        } else {
+            ASSERT_FALSE(outcome.ok()) << c.name;
+            EXPECT_EQ(outcome.error().kind, TransportErrorKind::BadResponse) << c.name;
+            EXPECT_EQ(outcome.error().statusCode(), c.status) << c.name;
+            EXPECT_EQ(other.requestCount(), 0) << c.name;
+        }
+    }
+
+    // The rule sees each hop from where the transfer is to where it would go.
+    QList<std::pair<QString, QString>> hops;
+    BaseOptions options;
+    options.redirects.allowHop = [&](const QUrl &from, const QUrl &to) {
+        hops.append({from.path(), to.path()});
+        return true;
+    };
+    Outcome outcome;
+    client(options).get("/hop1", &context, outcome.callback());
+    ASSERT_TRUE(settle(outcome));
+    EXPECT_TRUE(outcome.ok());
+    EXPECT_EQ(hops, (QList<std::pair<QString, QString>>{{"/hop1", "/hop2"}, {"/hop2", "/x"}}));
+}
+
+TEST_F(HttpClientTest, ABodyOverTheLimitEndsTheRequest)
+{
+    const QByteArray body(1000, 'b');
+    HttpResponse chunked = HttpResponse::text(200, body);
+    chunked.framing = HttpResponse::Framing::Chunked;
+    chunked.writeSize = 100;
+    HttpResponse announced = HttpResponse::text(200, body.left(10)); // then silence
+    announced.declaredLength = 5000;
+    announced.stallAfterBytes = 10;
+    server.route("GET", "/sized", HttpResponse::text(200, body));
+    server.route("GET", "/chunked", chunked);
+    server.route("GET", "/announced", announced);
+
+    struct Case {
+        const char *path;
+        std::optional<qint64> limit;
+        bool ok;
+    } cases[] = {
+        {"/sized", std::nullopt, true},
+        {"/sized", 1000, true},
+        {"/sized", 999, false},
+        {"/chunked", 1000, true},
+        {"/chunked", 999, false},   // no length announced: counted as it arrives
+        {"/announced", 1000, false}, // refused on the announcement, before the body comes
+    };
+    const HttpClient http = client();
+    for (const Case &c : cases) {
+        PerRequestOptions perRequest;
+        perRequest.maxResponseBytes = c.limit;
+        perRequest.responseType = ResponseType::Bytes;
+        Outcome outcome;
+        http.get(QString::fromLatin1(c.path), &context, outcome.callback(), {}, perRequest);
+        ASSERT_TRUE(settle(outcome)) << c.path << " " << c.limit.value_or(-1);
+        ASSERT_EQ(outcome.ok(), c.ok) << c.path << " " << c.limit.value_or(-1);
+        if (c.ok) {
+            EXPECT_EQ(outcome.response().rawBody, body);
+            EXPECT_TRUE(outcome.response().data.isUndefined()) << "raw bytes are left undecoded";
+        } else {
+            EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
+            EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::Other);
+            EXPECT_TRUE(outcome.error().message.contains(QString::number(*c.limit)));
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; })) << "refused transfers were aborted";
+}
+
+// Throws from one hook, before or after handing its subject on.
+class ThrowingInterceptor final : public Interceptor {
+public:
+    enum class Hook { Request, Response, Error };
+    ThrowingInterceptor(Hook hook, bool afterNext) : m_hook(hook), m_afterNext(afterNext) {}
+    void onRequest(RequestOptions options, RequestInterceptorHandler handler) override
+    {
+        run(Hook::Request, [&] { handler.next(std::move(options)); });
+    }
+    void onResponse(ApiResponse response, ResponseInterceptorHandler handler) override
+    {
+        run(Hook::Response, [&] { handler.next(std::move(response)); });
+    }
+    void onError(TransportError error, ErrorInterceptorHandler handler) override
+    {
+        run(Hook::Error, [&] { handler.next(std::move(error)); });
+    }
+
+private:
+    void run(Hook hook, const std::function<void()> &next)
+    {
+        if (hook != m_hook) {
+            next();
+            return;
+        }
+        if (m_afterNext)
+            next();
+        throw std::runtime_error("hook broke");
+    }
+    Hook m_hook;
+    bool m_afterNext;
+};
+
+TEST_F(HttpClientTest, AThrowingInterceptorEndsTheCallButNeverHidesAnError)
+{
+    using Hook = ThrowingInterceptor::Hook;
+    server.route("GET", "/ok", HttpResponse::json(200, "{}"));
+    server.route("GET", "/fail", HttpResponse::json(500, "{}"));
+    struct Case {
+        const char *name;
+        Hook hook;
+        bool afterNext;
+        const char *path;
+        int requests;
+        std::optional<int> status; // the answer that reached the caller, as a response or error
+        bool ok;
+    } cases[] = {
+        {"request hook", Hook::Request, false, "/ok", 0, std::nullopt, false},
+        {"response hook", Hook::Response, false, "/ok", 1, std::nullopt, false},
+        {"error hook passes the error on", Hook::Error, false, "/fail", 1, 500, false},
+        {"request hook after handing on", Hook::Request, true, "/ok", 1, 200, true},
+        {"response hook after handing on", Hook::Response, true, "/ok", 1, 200, true},
+        {"error hook after handing on", Hook::Error, true, "/fail", 1, 500, false},
+    };
+    for (const Case &c : cases) {
+        QStringList log;
+        HttpClient http = client();
+        http.addInterceptor(std::make_shared<ThrowingInterceptor>(c.hook, c.afterNext));
+        http.addInterceptor(std::make_shared<LoggingInterceptor>("after", log));
+        server.clearLog();
+        Outcome outcome;
+        http.get(QString::fromLatin1(c.path), &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome)) << c.name;
+        EXPECT_EQ(server.requests().size(), c.requests) << c.name;
+        ASSERT_EQ(outcome.ok(), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(outcome.response().status(), *c.status) << c.name;
+        } else if (c.status) {
+            EXPECT_EQ(outcome.error().kind, TransportErrorKind::BadResponse) << c.name;
+            EXPECT_EQ(outcome.error().statusCode(), c.status) << c.name;
+            if (c.hook == Hook::Error) { // the next error handler still saw it
+                EXPECT_TRUE(log.contains("after error 500")) << c.name;
+            }
+        } else {
+            EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown) << c.name;
+            EXPECT_EQ(outcome.error().message, "An interceptor failed: hook broke") << c.name;
+        }
+        drainEvents();
+        EXPECT_EQ(outcome.deliveries, 1) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, ResultsReachAContextOnAnotherThreadAsACopy)
+{
+    server.route("GET", "/ok", HttpResponse::json(200, R"({"n":7})"));
+    QThread worker;
+    worker.start();
+    QObject remote;
+    remote.moveToThread(&worker);
+    // The worker is held busy until the call has deleted itself here, so the callback can only
+    // run after the call is gone.
+    QSemaphore release;
+    QMetaObject::invokeMethod(&remote, [&] { release.acquire(); }, Qt::QueuedConnection);
+
+    std::atomic<QThread *> ranOn = nullptr;
+    std::atomic<int> value = 0;
+    const HttpClient http = client();
+    QPointer<HttpCall> call = http.get("/ok", &remote, [&](const HttpResult &result) {
+        value = result.isOk() ? result.response().data.toObject().value("n").toInt() : -1;
+        ranOn = QThread::currentThread();
+    });
+    EXPECT_TRUE(waitUntil([&] { return !call; }));
+    release.release();
+    EXPECT_TRUE(waitUntil([&] { return ranOn.load() != nullptr; }));
+    EXPECT_EQ(ranOn.load(), &worker);
+    EXPECT_EQ(value.load(), 7);
+    worker.quit();
+    worker.wait();
 }
 
 TEST_F(HttpClientTest, TimingMarksAcceptedErrorStatusesAsFailed)

@@ -129,3 +129,24 @@ TEST(OrderedJson, ScalarsAreWrittenAsQtWritesThem)
         EXPECT_EQ(ours.toStdString(), qts.toStdString());
     }
 }
+
+TEST(OrderedJson, ObjectsAndListsAreLaidOutAsQtLaysThemOut)
+{
+    // Keys in sorted order, so Qt's writer and ours agree on the order as well. (Empty containers
+    // are the one known difference: ours stay "{}" and "[]" when indented.)
+    OrderedJsonObject object;
+    object.insert("a", QJsonArray{1, QJsonObject{{"k", "v"}}, QJsonArray{true}})
+        .insert("b", OrderedJsonArray().append(OrderedJsonObject().insert("c", 2)).append(QJsonArray{3}))
+        .insert("d", OrderedJsonObject().insert("e", QJsonValue::Null));
+    const QJsonObject plain = object.toJsonObject();
+    OrderedJsonArray list;
+    list.append(object).append(QJsonValue("x"));
+
+    for (const auto format : {QJsonDocument::Indented, QJsonDocument::Compact}) {
+        EXPECT_EQ(object.toJson(format).toStdString(), QJsonDocument(plain).toJson(format).toStdString());
+        EXPECT_EQ(list.toJson(format).toStdString(),
+                  QJsonDocument(QJsonArray{plain, "x"}).toJson(format).toStdString());
+    }
+    EXPECT_EQ(OrderedJsonArray().toJson(), "[]");
+    EXPECT_EQ(OrderedJsonArray().append(QJsonObject{}).append(QJsonArray{}).toJson(), "[{},[]]");
+}

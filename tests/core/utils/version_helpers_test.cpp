@@ -21,6 +21,11 @@ TEST(VersionHelpers, ParsesCoachVersions)
         {"1.2.3.4", std::nullopt},
         {" 1.2.3", std::nullopt},
         {"1.2.3 ", std::nullopt},
+        {"1.2.3\n", std::nullopt}, // a final line feed is white space too
+        {"1.2.3+45\n", std::nullopt},
+        {"1.2.3\r\n", std::nullopt},
+        {"\n1.2.3", std::nullopt},
+        {"1.2.3\t", std::nullopt},
         {"v1.2.3", std::nullopt},
         {"1.2.3-beta", std::nullopt},
         {"1.2.3+", std::nullopt},

@@ -2,6 +2,7 @@
 
 #include "core/utils/future_result.h"
 
+#include "core/network/http_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
 #include "platform/platform_registry.h"
@@ -13,9 +14,6 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -98,7 +96,19 @@ NetworkImageLoader &NetworkImageLoader::instance()
     return *loader;
 }
 
-NetworkImageLoader::NetworkImageLoader() : m_network(new QNetworkAccessManager(this)) {}
+NetworkImageLoader::NetworkImageLoader()
+{
+    BaseOptions options;
+    options.connectTimeout = kTimeout;
+    options.sendTimeout = kTimeout;
+    options.receiveTimeout = kTimeout;
+    options.redirects.maxHops = kMaxRedirects;
+    // Every hop of a redirect must pass the same address rule.
+    options.redirects.allowHop = [](const QUrl &, const QUrl &to) { return isAllowedUrl(to); };
+    m_http = std::make_unique<HttpClient>(std::move(options));
+}
+
+NetworkImageLoader::~NetworkImageLoader() = default;
 
 bool NetworkImageLoader::isAllowedUrl(const QUrl &url)
 {
@@ -212,31 +222,20 @@ void NetworkImageLoader::fetch(const QString &key)
     const auto it = m_pending.constFind(key);
     if (it == m_pending.constEnd())
         return;
-    QNetworkRequest request(it->url);
-    // Every hop of a redirect must pass the same address rule.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
-        if (isAllowedUrl(to))
-            emit reply->redirectAllowed();
+    PerRequestOptions perRequest;
+    perRequest.responseType = ResponseType::Bytes;
+    perRequest.maxResponseBytes = kMaxDownloadBytes;
+    HttpCall *call = m_http->fetch(m_http->compose("GET", it->url.toString(QUrl::FullyEncoded), {}, perRequest));
+    // The client's time-outs catch a transfer that stalls; this bounds a slow one as a whole.
+    Timer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout), call, [call] {
+        call->failWith(TransportError{TransportErrorKind::ReceiveTimeout, call->requestOptions(), std::nullopt,
+                                      {}, QStringLiteral("The picture did not arrive within its time")});
+    });
+    HttpClient::deliver(call, this, [this, key](const HttpResult &result) {
+        if (result.isOk())
+            decodeDownload(key, result.response().rawBody);
         else
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxDownloadBytes || total > kMaxDownloadBytes)
-            reply->abort();
-    });
-    Timer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout), reply,
-                      [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
             finish(key, QImage());
-            return;
-        }
-        decodeDownload(key, reply->readAll());
     });
 }
 

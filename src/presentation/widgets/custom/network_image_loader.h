@@ -11,16 +11,17 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace kestrevan {
 
-// Pictures from web addresses (avatars): fetched over https (plain http only from loopback hosts,
-// for tests), decoded on a worker at the size the view asks for, kept in a bounded memory cache
-// and, as the bytes that came over the network, in a disk cache under the caches folder.
+class HttpClient;
+
+// Pictures from web addresses (avatars): fetched through the project's HTTP client over https
+// (plain http only from loopback hosts, for tests; every redirect hop too), decoded on a worker at
+// the size the view asks for, kept in a bounded memory cache and, as the bytes that came over the
+// network, in a disk cache under the caches folder.
 //
 // Loads of the same picture at the same size share one request. Every load ends with exactly one
 // callback on the UI thread, through its context object: the picture, or a null image when the
@@ -74,6 +75,7 @@ private:
     };
 
     NetworkImageLoader();
+    ~NetworkImageLoader() override;
 
     static QString keyFor(const QUrl &url, QSize size);
     void insert(const QString &key, const QImage &image);
@@ -81,7 +83,7 @@ private:
     void decodeDownload(const QString &key, QByteArray bytes);
     void finish(const QString &key, const QImage &image);
 
-    QNetworkAccessManager *m_network;
+    std::unique_ptr<HttpClient> m_http;
     QHash<QString, Pending> m_pending;
     QHash<QString, QImage> m_memory;
     QList<QString> m_order; // least recently used first

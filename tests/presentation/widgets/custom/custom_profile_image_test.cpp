@@ -140,6 +140,12 @@ TEST_F(ProfileImageTest, AnythingThatIsNotAPictureShowsThePlaceholder)
         r.headers = {{"Location", "http://example.com/a.png"}}; // plain http off loopback
         return r;
     });
+    server.route("GET", "/huge.png", [](const HttpRequest &) {
+        HttpResponse r = png(pngOf({8, 8}, Qt::red));
+        r.declaredLength = NetworkImageLoader::kMaxDownloadBytes + 1; // refused on the announcement
+        r.stallAfterBytes = 16;
+        return r;
+    });
     struct Row {
         QString url;
         int requests; // expected hits on the server
@@ -148,6 +154,7 @@ TEST_F(ProfileImageTest, AnythingThatIsNotAPictureShowsThePlaceholder)
         {server.url(QStringLiteral("/missing.png")).toString(), 1},
         {server.url(QStringLiteral("/text.png")).toString(), 1},
         {server.url(QStringLiteral("/away.png")).toString(), 1},
+        {server.url(QStringLiteral("/huge.png")).toString(), 1},
         {QString(), 0},
         {QStringLiteral("http://avatars.example.com/a.jpg"), 0},
     };
@@ -162,6 +169,44 @@ TEST_F(ProfileImageTest, AnythingThatIsNotAPictureShowsThePlaceholder)
         EXPECT_EQ(shown.pixelColor(6, 28).rgb(), QColor::fromRgba(image->style().placeholderFill).rgb())
             << qPrintable(r.url);
     }
+}
+
+TEST_F(ProfileImageTest, RedirectsAreFollowedWhileEveryHopPassesTheAddressRule)
+{
+    LoopbackHttpServer other; // another origin, still loopback http
+    ASSERT_TRUE(other.listen());
+    other.route("GET", "/there.png", png(pngOf({8, 8}, Qt::green)));
+    const auto redirectTo = [](const QUrl &to) {
+        HttpResponse r = HttpResponse::text(302, "");
+        r.headers = {{"Location", to.toEncoded()}};
+        return r;
+    };
+    server.route("GET", "/moved.png", redirectTo(other.url(QStringLiteral("/there.png"))));
+    // A chain /r0 -> /r1 -> ... -> /r6, which is the picture.
+    const int hops = NetworkImageLoader::kMaxRedirects + 1;
+    for (int i = 0; i < hops; ++i)
+        server.route("GET", QByteArray("/r") + QByteArray::number(i),
+                     redirectTo(server.url(QStringLiteral("/r%1").arg(i + 1))));
+    server.route("GET", QByteArray("/r") + QByteArray::number(hops), png(pngOf({8, 8}, Qt::green)));
+
+    struct Row {
+        QString path;
+        CustomProfileImage::State state;
+        int requests; // on this server
+    };
+    const Row rows[] = {
+        {QStringLiteral("/moved.png"), CustomProfileImage::State::Loaded, 1},
+        {QStringLiteral("/r1"), CustomProfileImage::State::Loaded, hops}, // as many hops as allowed
+        {QStringLiteral("/r0"), CustomProfileImage::State::Failed, hops}, // one more is refused
+    };
+    for (const Row &r : rows) {
+        server.clearLog();
+        CustomProfileImage *image = avatar(server.url(r.path).toString());
+        ASSERT_TRUE(waitUntil([&] { return settled(image); })) << qPrintable(r.path);
+        EXPECT_EQ(image->state(), r.state) << qPrintable(r.path);
+        EXPECT_EQ(server.requests().size(), r.requests) << qPrintable(r.path);
+    }
+    EXPECT_EQ(other.requestCount("/there.png"), 1);
 }
 
 TEST_F(ProfileImageTest, AStalledServerEndsInThePlaceholderAfterTheTimeout)
