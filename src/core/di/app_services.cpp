@@ -3,6 +3,7 @@
 #include "core/di/process_instance.h"
 #include "core/errors/error_sink.h"
 #include "core/network/network_failure_reporter.h"
+#include "core/network/network_info.h"
 #include "core/network/static_data/static_shared_data.h"
 #include "core/services/error_reports/sentry_network_sink.h"
 #include "core/services/hibernation_service.h"
@@ -26,6 +27,7 @@ AppServices::AppServices(Options options)
     const QString indexUrl =
         options.staticDataIndexUrl.isEmpty() ? StaticSharedData::defaultIndexUrl() : options.staticDataIndexUrl;
     m_staticSharedData = std::make_unique<StaticSharedData>(indexUrl, *m_staticDataDisk, networkSinks());
+    m_reachability = std::make_unique<SystemReachabilityChecker>();
 
     PerfMonitor *perf = m_perf.get();
     m_sentry->setPerfContextProvider([perf] { return perf->sentryContext().toJsonObject(); });
@@ -35,6 +37,7 @@ AppServices::AppServices(Options options)
 AppServices::~AppServices()
 {
     uninstall();
+    m_reachability.reset();
     m_staticSharedData.reset();
     m_staticDataDisk.reset();
     m_networkFailures.reset();

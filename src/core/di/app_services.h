@@ -14,6 +14,7 @@ class HibernationService;
 class NetworkFailureReporter;
 class NetworkFailureSink;
 class StaticSharedData;
+class SystemReachabilityChecker;
 class StorageServiceStaticDataDiskCache;
 class TelemetryService;
 
@@ -46,6 +47,8 @@ public:
     AnalyticsService &analytics() const { return *m_analytics; }
     NetworkFailureReporter &networkFailures() const { return *m_networkFailures; }
     StaticSharedData &staticSharedData() const { return *m_staticSharedData; }
+    // What repositories ask before going remote.
+    SystemReachabilityChecker &reachability() const { return *m_reachability; }
     // What every backend client is built with.
     NetworkSinks networkSinks() const;
 
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<NetworkFailureReporter> m_networkFailures;
     std::unique_ptr<StorageServiceStaticDataDiskCache> m_staticDataDisk;
     std::unique_ptr<StaticSharedData> m_staticSharedData;
+    std::unique_ptr<SystemReachabilityChecker> m_reachability;
 };
 
 } // namespace kestrevan

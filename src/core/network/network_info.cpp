@@ -5,12 +5,6 @@
 
 namespace kestrevan {
 
-SystemReachabilityChecker &SystemReachabilityChecker::instance()
-{
-    static auto *checker = new SystemReachabilityChecker; // lives until the process exits
-    return *checker;
-}
-
 void SystemReachabilityChecker::hasInternetAccess(QObject *context, std::function<void(bool)> done)
 {
     static const bool loaded =

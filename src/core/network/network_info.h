@@ -17,10 +17,9 @@ public:
 
 // The system's network state (QNetworkInformation). Offline only when the system says so: no
 // backend, or an unknown state, counts as online, so that requests go out and fail on their own.
+// Start-up makes one for the process.
 class SystemReachabilityChecker final : public ReachabilityChecker {
 public:
-    // The process-wide checker.
-    static SystemReachabilityChecker &instance();
     void hasInternetAccess(QObject *context, std::function<void(bool)> done) override;
 };
 

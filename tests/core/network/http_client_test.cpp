@@ -630,7 +630,8 @@ TEST_F(HttpClientTest, TimingMarksAcceptedErrorStatusesAsFailed)
 
 TEST(NetworkInfo, AnswersOnceAndOnlyToALiveContext)
 {
-    NetworkInfo info(SystemReachabilityChecker::instance());
+    SystemReachabilityChecker checker;
+    NetworkInfo info(checker);
     QObject context;
     int answers = 0;
     info.isConnected(&context, [&](bool) { ++answers; });
