@@ -42,4 +42,30 @@ inline FrameClass classifyFrame(const FrameSample &sample)
     return classifyFrame(sample.workMs(), sample.totalMs);
 }
 
+// Frames over budget, by class.
+struct FrameClassCounts {
+    qint64 jank = 0;
+    qint64 severe = 0;
+    qint64 freeze = 0;
+
+    // Smooth frames are not counted.
+    void add(FrameClass frameClass)
+    {
+        switch (frameClass) {
+        case FrameClass::Jank:
+            ++jank;
+            break;
+        case FrameClass::Severe:
+            ++severe;
+            break;
+        case FrameClass::Freeze:
+            ++freeze;
+            break;
+        case FrameClass::Smooth:
+            break;
+        }
+    }
+    qint64 total() const { return jank + severe + freeze; }
+};
+
 } // namespace kestrevan

@@ -37,19 +37,7 @@ PerfFrameRecorder::Recorded PerfFrameRecorder::add(const FrameSample &sample, Pe
 
     Recorded recorded;
     recorded.frameClass = classifyFrame(sample);
-    switch (recorded.frameClass) {
-    case FrameClass::Jank:
-        ++m_jank;
-        break;
-    case FrameClass::Severe:
-        ++m_severe;
-        break;
-    case FrameClass::Freeze:
-        ++m_freeze;
-        break;
-    case FrameClass::Smooth:
-        break;
-    }
+    m_overBudget.add(recorded.frameClass);
 
     if (phase != PerfPhase::Focused) {
         ++m_unfocused;
@@ -136,7 +124,8 @@ const FramePercentiles &PerfFrameRecorder::percentiles()
 void PerfFrameRecorder::clear()
 {
     m_frames.clear();
-    m_count = m_jank = m_severe = m_freeze = 0;
+    m_count = 0;
+    m_overBudget = {};
     m_unfocused = m_hidden = m_hibernating = 0;
     m_phaseFrames.fill(0);
     m_percentilesAtCount = -1;
@@ -164,9 +153,9 @@ void PerfFrameRecorder::addTo(PerfSnapshot &snapshot, bool includeSeries, qint64
         qint64(std::count_if(m_unfocusedTimes.begin(), m_unfocusedTimes.end(),
                              [&](qint64 t) { return t >= nowMs - kUnfocusedWindowMs; }));
     snapshot.totalFrames = m_count;
-    snapshot.jank = m_jank;
-    snapshot.severe = m_severe;
-    snapshot.freeze = m_freeze;
+    snapshot.jank = m_overBudget.jank;
+    snapshot.severe = m_overBudget.severe;
+    snapshot.freeze = m_overBudget.freeze;
     snapshot.unfocusedFrames = m_unfocused;
     snapshot.hiddenFrames = m_hidden;
     snapshot.hibernatingFrames = m_hibernating;

@@ -59,7 +59,7 @@ public:
     template <typename Frames> static double recentFps(const Frames &frames, qint64 nowMs);
     double recentFps(qint64 nowMs) const { return recentFps(m_frames, nowMs); }
 
-    qint64 overBudgetFrames() const { return m_jank + m_severe + m_freeze; }
+    qint64 overBudgetFrames() const { return m_overBudget.total(); }
     qint64 unfocusedFrames() const { return m_unfocused; }
 
     void clear();
@@ -72,9 +72,7 @@ private:
     RingBuffer<FrameSample> m_frames{kMaxFrames};
 
     qint64 m_count = 0;
-    qint64 m_jank = 0;
-    qint64 m_severe = 0;
-    qint64 m_freeze = 0;
+    FrameClassCounts m_overBudget;
     qint64 m_unfocused = 0;
     qint64 m_hidden = 0;
     qint64 m_hibernating = 0;

@@ -17,19 +17,7 @@ void RouteStats::addFrame(const FrameSample &sample)
     const double work = sample.workMs();
     if (work > worstWorkMs)
         worstWorkMs = work;
-    switch (classifyFrame(sample)) {
-    case FrameClass::Jank:
-        ++jank;
-        break;
-    case FrameClass::Severe:
-        ++severe;
-        break;
-    case FrameClass::Freeze:
-        ++freeze;
-        break;
-    case FrameClass::Smooth:
-        break;
-    }
+    add(classifyFrame(sample));
 }
 
 void RouteStats::addStall(double ms)

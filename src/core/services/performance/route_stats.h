@@ -9,12 +9,9 @@
 namespace kestrevan {
 
 // Frames, over-budget frames, stalls and time spent on one route key.
-struct RouteStats {
+struct RouteStats : FrameClassCounts {
     QString route;
     qint64 frames = 0;
-    qint64 jank = 0;
-    qint64 severe = 0;
-    qint64 freeze = 0;
     double worstWorkMs = 0;
     double worstFrameMs = 0;
     double buildMsSum = 0;
