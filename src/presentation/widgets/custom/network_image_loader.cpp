@@ -3,6 +3,7 @@
 #include "core/utils/future_result.h"
 
 #include "core/network/http_client.h"
+#include "core/network/loopback_host.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
 #include "platform/platform_registry.h"
@@ -12,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QImageReader>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -79,14 +79,6 @@ QImage decodeAndStore(const QByteArray &bytes, QSize size, const QString &file, 
     return image;
 }
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 } // namespace
 
 NetworkImageLoader &NetworkImageLoader::instance()
@@ -103,8 +95,7 @@ NetworkImageLoader::NetworkImageLoader()
     options.sendTimeout = kTimeout;
     options.receiveTimeout = kTimeout;
     options.redirects.maxHops = kMaxRedirects;
-    // Every hop of a redirect must pass the same address rule.
-    options.redirects.allowHop = [](const QUrl &, const QUrl &to) { return isAllowedUrl(to); };
+    options.redirects.allowHop = &NetworkImageLoader::isAllowedRedirect;
     m_http = std::make_unique<HttpClient>(std::move(options));
 }
 
@@ -117,7 +108,19 @@ bool NetworkImageLoader::isAllowedUrl(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    return scheme == QLatin1String("http") && hostScope(url.host()) == HostScope::Loopback;
+}
+
+bool NetworkImageLoader::isAllowedRedirect(const QUrl &from, const QUrl &to)
+{
+    if (!isAllowedUrl(to))
+        return false;
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return false;
+    // A picture host must not steer us onto this machine or its networks (the coach API listens
+    // on loopback); only a loopback server (tests) may point there.
+    return hostScope(to.host()) == HostScope::Public || hostScope(from.host()) == HostScope::Loopback;
 }
 
 QString NetworkImageLoader::keyFor(const QUrl &url, QSize size)

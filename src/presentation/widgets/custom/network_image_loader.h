@@ -19,8 +19,9 @@ namespace kestrevan {
 class HttpClient;
 
 // Pictures from web addresses (avatars): fetched through the project's HTTP client over https
-// (plain http only from loopback hosts, for tests; every redirect hop too), decoded on a worker at
-// the size the view asks for, kept in a bounded memory cache and, as the bytes that came over the
+// (plain http only from loopback hosts, for tests; every redirect hop too, and no hop from https
+// down to http nor from elsewhere onto loopback or private addresses), decoded on a worker at the
+// size the view asks for, kept in a bounded memory cache and, as the bytes that came over the
 // network, in a disk cache under the caches folder.
 //
 // Loads of the same picture at the same size share one request. Every load ends with exactly one
@@ -45,6 +46,10 @@ public:
 
     // https with a host; or http to a loopback host (localhost, 127.0.0.0/8, ::1).
     static bool isAllowedUrl(const QUrl &url);
+    // The rule every redirect hop is put to, from the address just asked to the one it points at:
+    // `to` passes isAllowedUrl, https never leads to http, and only a loopback host may lead to a
+    // loopback or private address.
+    static bool isAllowedRedirect(const QUrl &from, const QUrl &to);
 
     // The decoded picture if the memory cache holds it.
     std::optional<QImage> cached(const QUrl &url, QSize decodeSize);

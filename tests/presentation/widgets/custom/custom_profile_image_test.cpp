@@ -209,6 +209,74 @@ TEST_F(ProfileImageTest, RedirectsAreFollowedWhileEveryHopPassesTheAddressRule)
     EXPECT_EQ(other.requestCount("/there.png"), 1);
 }
 
+TEST_F(ProfileImageTest, RedirectHopsNeverLeadFromHttpsToHttpNorFromOutsideToThisMachine)
+{
+    struct Row {
+        const char *from;
+        const char *to;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"https://avatars.example.com/a", "https://cdn.example.net/b", true},
+        {"https://avatars.example.com/a", "http://cdn.example.net/b", false},
+        // Onto this machine or its networks, whichever way the address is written.
+        {"https://avatars.example.com/a", "http://127.0.0.1:8080/api", false},
+        {"https://avatars.example.com/a", "https://127.0.0.1:8080/api", false},
+        {"https://avatars.example.com/a", "https://127.3.4.5/api", false},
+        {"https://avatars.example.com/a", "https://2130706433/api", false},
+        {"https://avatars.example.com/a", "https://localhost/api", false},
+        {"https://avatars.example.com/a", "https://[::1]/api", false},
+        {"https://avatars.example.com/a", "https://[::ffff:127.0.0.1]/api", false},
+        {"https://avatars.example.com/a", "https://0.0.0.0:8080/api", false},
+        {"https://avatars.example.com/a", "https://10.1.2.3/a.png", false},
+        {"https://avatars.example.com/a", "https://172.16.0.1/a.png", false},
+        {"https://avatars.example.com/a", "https://172.31.255.255/a.png", false},
+        {"https://avatars.example.com/a", "https://172.32.0.1/a.png", true},
+        {"https://avatars.example.com/a", "https://192.168.1.1/a.png", false},
+        {"https://avatars.example.com/a", "https://169.254.169.254/latest/meta-data", false},
+        {"https://avatars.example.com/a", "https://[fd00::1]/a.png", false},
+        {"https://avatars.example.com/a", "https://[fe80::1]/a.png", false},
+        {"https://avatars.example.com/a", "https://[::ffff:192.168.0.1]/a.png", false},
+        {"https://avatars.example.com/a", "https://[2001:db8::1]/a.png", true},
+        // A private first address does not open the way either.
+        {"https://10.1.2.3/a", "https://10.1.2.4/b", false},
+        {"https://192.168.1.1/a", "https://127.0.0.1/b", false},
+        {"https://10.1.2.3/a", "https://avatars.example.com/b", true},
+        // From loopback (tests): anywhere the address rule allows, but never down to http.
+        {"http://127.0.0.1:1000/a", "http://127.0.0.1:2000/b", true},
+        {"http://127.0.0.1/a", "http://localhost/b", true},
+        {"http://localhost/a", "https://avatars.example.com/b", true},
+        {"https://127.0.0.1/a", "http://127.0.0.1/b", false},
+        {"http://127.0.0.1/a", "http://avatars.example.com/b", false},
+        {"http://127.0.0.1/a", "ftp://127.0.0.1/b", false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(NetworkImageLoader::isAllowedRedirect(QUrl(QString::fromLatin1(r.from)),
+                                                        QUrl(QString::fromLatin1(r.to))),
+                  r.allowed)
+            << r.from << " -> " << r.to;
+}
+
+TEST_F(ProfileImageTest, ARefusedRedirectHopEndsTheLoadWithoutReachingItsTarget)
+{
+    LoopbackHttpServer other;
+    ASSERT_TRUE(other.listen());
+    other.route("GET", "/there.png", png(pngOf({8, 8}, Qt::green)));
+    // 0.0.0.0 reaches this machine's listeners, the other server's among them.
+    QUrl target = other.url(QStringLiteral("/there.png"));
+    target.setHost(QStringLiteral("0.0.0.0"));
+    HttpResponse moved = HttpResponse::text(302, "");
+    moved.headers = {{"Location", target.toEncoded()}};
+    server.route("GET", "/moved.png", moved);
+
+    CustomProfileImage *image = avatar(server.url(QStringLiteral("/moved.png")).toString());
+    ASSERT_TRUE(waitUntil([&] { return settled(image); }));
+    EXPECT_EQ(image->state(), CustomProfileImage::State::Failed);
+    EXPECT_TRUE(image->image().isNull());
+    EXPECT_EQ(server.requestCount("/moved.png"), 1);
+    EXPECT_TRUE(other.requests().isEmpty());
+}
+
 TEST_F(ProfileImageTest, AStalledServerEndsInThePlaceholderAfterTheTimeout)
 {
     server.route("GET", "/slow.png", HttpResponse::stall());
