@@ -22,7 +22,14 @@ namespace kestrevan {
 
 namespace {
 
-QImage decode(const QByteArray &bytes, QSize size)
+// A download read as a picture; `refused` when its header declares more than kMaxPixels (or no
+// size at all), in which case nothing was decoded.
+struct Decoded {
+    QImage image;
+    bool refused = false;
+};
+
+Decoded decode(const QByteArray &bytes, QSize size)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -30,9 +37,14 @@ QImage decode(const QByteArray &bytes, QSize size)
         return {};
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    // The header first: a few hundred bytes can declare a picture whose decode holds a worker for
+    // seconds.
+    const QSize declared = reader.size();
+    if (!declared.isValid() || qint64(declared.width()) * declared.height() > NetworkImageLoader::kMaxPixels)
+        return {{}, true};
     if (size.isValid() && !size.isEmpty())
         reader.setScaledSize(size);
-    return reader.read();
+    return {reader.read(), false};
 }
 
 // Worker: the picture from the disk cache, if a fresh copy is there and decodes.
@@ -46,7 +58,11 @@ QImage readFromDisk(const QString &file, QSize size, const QDateTime &now)
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly) || in.size() > NetworkImageLoader::kMaxDownloadBytes)
         return {};
-    return decode(in.readAll(), size);
+    const Decoded decoded = decode(in.readAll(), size);
+    in.close();
+    if (decoded.refused)
+        QFile::remove(file); // kept before the limit held
+    return decoded.image;
 }
 
 // Worker: keeps the newest pictures, drops the rest and anything too old.
@@ -64,9 +80,12 @@ void pruneDisk(const QString &directory, const QDateTime &now)
 // Worker: decodes a download and, when it is a picture, keeps its bytes on disk.
 QImage decodeAndStore(const QByteArray &bytes, QSize size, const QString &file, const QDateTime &now)
 {
-    QImage image = decode(bytes, size);
-    if (image.isNull())
-        return image;
+    Decoded decoded = decode(bytes, size);
+    if (decoded.refused)
+        QFile::remove(file); // an older copy of the same address
+    if (decoded.image.isNull())
+        return {};
+    QImage image = std::move(decoded.image);
     const QString directory = QFileInfo(file).absolutePath();
     if (QDir().mkpath(directory)) {
         QSaveFile out(file);

@@ -21,13 +21,13 @@ class HttpClient;
 // Pictures from web addresses (avatars): fetched through the project's HTTP client over https
 // (plain http only from loopback hosts, for tests; every redirect hop too, and no hop from https
 // down to http nor from elsewhere onto loopback or private addresses), decoded on a worker at the
-// size the view asks for, kept in a bounded memory cache and, as the bytes that came over the
-// network, in a disk cache under the caches folder.
+// size the view asks for when the header declares at most kMaxPixels, kept in a bounded memory
+// cache and, as the bytes that came over the network, in a disk cache under the caches folder.
 //
 // Loads of the same picture at the same size share one request. Every load ends with exactly one
 // callback on the UI thread, through its context object: the picture, or a null image when the
 // address is refused, the transfer fails or takes too long, the answer is not 2xx, the body is
-// too large, or it does not decode.
+// too large, the picture has too many pixels, or it does not decode.
 class NetworkImageLoader final : public QObject {
     Q_OBJECT
 
@@ -39,6 +39,8 @@ public:
     static constexpr int kDiskMaxAgeDays = 30;
     static constexpr int kDiskMaxFiles = 200;
     static constexpr int kMaxRedirects = 5;
+    // A picture declaring more pixels than this (4096 x 4096) is refused before it is decoded.
+    static constexpr qint64 kMaxPixels = 4096LL * 4096;
 
     using Done = std::function<void(const QImage &image)>;
 

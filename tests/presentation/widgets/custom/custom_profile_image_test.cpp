@@ -29,6 +29,74 @@ QByteArray pngOf(QSize size, QColor color)
     return bytes;
 }
 
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<quint8>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray &out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// A black 1-bit greyscale PNG built byte by byte, so that its header can declare far more rows
+// than it carries: only the first `rows` rows (all of them when negative) are in its data.
+QByteArray blackPng(QSize size, int rows = -1)
+{
+    const auto chunk = [](const char *type, const QByteArray &data) {
+        const QByteArray typed = QByteArray(type) + data;
+        QByteArray out;
+        appendBigEndian(out, static_cast<quint32>(data.size()));
+        out += typed;
+        appendBigEndian(out, crc32(typed));
+        return out;
+    };
+    QByteArray header;
+    appendBigEndian(header, static_cast<quint32>(size.width()));
+    appendBigEndian(header, static_cast<quint32>(size.height()));
+    header += QByteArray("\x01\x00\x00\x00\x00", 5); // depth 1, greyscale, deflate, no filter, no interlace
+    const qsizetype rowBytes = 1 + (size.width() + 7) / 8; // filter byte, then the pixels
+    const QByteArray raw((rows < 0 ? size.height() : rows) * rowBytes, '\0');
+    const QByteArray zlibStream = qCompress(raw).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlibStream) +
+           chunk("IEND", {});
+}
+
+// A small JPEG whose frame header is rewritten to declare `size`: a few hundred bytes that a
+// decoder would spend seconds on, filling in the missing data.
+QByteArray jpegDeclaring(QSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    small.save(&buffer, "JPEG");
+    // Walk the marker segments to the baseline frame header: FF C0, length, precision, height, width.
+    for (qsizetype at = 2; at + 9 <= bytes.size();) {
+        if (static_cast<quint8>(bytes[at]) != 0xFF)
+            break;
+        const auto marker = static_cast<quint8>(bytes[at + 1]);
+        if (marker == 0xC0) {
+            bytes[at + 5] = static_cast<char>(size.height() >> 8);
+            bytes[at + 6] = static_cast<char>(size.height() & 0xFF);
+            bytes[at + 7] = static_cast<char>(size.width() >> 8);
+            bytes[at + 8] = static_cast<char>(size.width() & 0xFF);
+            return bytes;
+        }
+        at += 2 + ((static_cast<quint8>(bytes[at + 2]) << 8) | static_cast<quint8>(bytes[at + 3]));
+    }
+    ADD_FAILURE() << "no baseline frame header";
+    return {};
+}
+
 HttpResponse png(const QByteArray &body)
 {
     HttpResponse r = HttpResponse::text(200, body);
@@ -275,6 +343,53 @@ TEST_F(ProfileImageTest, ARefusedRedirectHopEndsTheLoadWithoutReachingItsTarget)
     EXPECT_TRUE(image->image().isNull());
     EXPECT_EQ(server.requestCount("/moved.png"), 1);
     EXPECT_TRUE(other.requests().isEmpty());
+}
+
+TEST_F(ProfileImageTest, APictureOverThePixelLimitIsRefusedFromItsHeaderAndNotKept)
+{
+    const QSize limit(4096, 4096);
+    ASSERT_EQ(qint64(limit.width()) * limit.height(), NetworkImageLoader::kMaxPixels);
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        bool cachedBefore; // already in the disk cache; the server has nothing
+        CustomProfileImage::State state;
+    };
+    const Row rows[] = {
+        {"a 30000x30000 JPEG header", jpegDeclaring({30000, 30000}), false, CustomProfileImage::State::Failed},
+        {"a 30000x30000 PNG header over 16 rows", blackPng({30000, 30000}, 16), false,
+         CustomProfileImage::State::Failed},
+        {"one row over the limit", blackPng({4096, 4097}), false, CustomProfileImage::State::Failed},
+        {"at the limit", blackPng(limit), false, CustomProfileImage::State::Loaded},
+        {"a 30000x30000 JPEG header in the disk cache", jpegDeclaring({30000, 30000}), true,
+         CustomProfileImage::State::Failed},
+        {"a 30000x30000 PNG header in the disk cache", blackPng({30000, 30000}, 16), true,
+         CustomProfileImage::State::Failed},
+    };
+    int n = 0;
+    for (const Row &r : rows) {
+        const QByteArray path = "/big" + QByteArray::number(n++) + ".png";
+        const QUrl url = server.url(QString::fromLatin1(path));
+        const QString file = NetworkImageLoader::diskCacheFile(url);
+        if (r.cachedBefore) {
+            server.route("GET", path, HttpResponse::text(404, "gone"));
+            ASSERT_TRUE(QDir().mkpath(NetworkImageLoader::diskCacheDirectory()));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(r.bytes);
+        } else {
+            server.route("GET", path, png(r.bytes));
+        }
+        CustomProfileImage *image = avatar(url.toString());
+        // No time passes on the clock: the load ends on its own, not by a time-out.
+        ASSERT_TRUE(waitUntil([&] { return settled(image); })) << r.name;
+        EXPECT_EQ(image->state(), r.state) << r.name;
+        const bool loaded = r.state == CustomProfileImage::State::Loaded;
+        if (loaded) {
+            EXPECT_EQ(image->image().size(), QSize(400, 400)) << r.name << ": still decoded at the asked size";
+        }
+        EXPECT_EQ(QFile::exists(file), loaded) << r.name;
+    }
 }
 
 TEST_F(ProfileImageTest, AStalledServerEndsInThePlaceholderAfterTheTimeout)
