@@ -119,6 +119,11 @@ QString SecretRedactor::redact(const QString &text, const std::optional<QStringL
     return replaceNameValues(result);
 }
 
+QString SecretRedactor::redactDecoded(const QString &text)
+{
+    return redact(text);
+}
+
 SecretRedactor::Headers SecretRedactor::redactHeaders(const Headers &headers)
 {
     Headers result;

@@ -31,6 +31,8 @@ public:
     // this call.
     static QString redact(const QString &text, const std::optional<QStringList> &secrets = std::nullopt);
 
+    static QString redactDecoded(const QString &text);
+
     // The same names in the same order; the values of X-API-Key, Authorization and Cookie (any
     // capitals) become "[REDACTED]".
     static Headers redactHeaders(const Headers &headers);
