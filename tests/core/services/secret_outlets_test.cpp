@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -41,9 +40,9 @@ namespace {
 const QByteArray kEnvelopePath = "/api/2/envelope/";
 const QByteArray kCapturePath = "/capture/";
 
-// What the run registers. Each holds a character that percent-encoding or JSON escaping changes,
-// so every form is a text of its own; the API key holds a digit run that scrubbing turns into
-// "<id>"; the last two are the pair where one starts the other.
+// What the run registers. The first three each hold a character that percent-encoding or JSON
+// escaping changes, so every form is a text of its own; the API key holds a digit run that
+// scrubbing turns into "<id>"; the last two are the pair where one starts the other.
 struct Secrets {
     QString apiKey = QStringLiteral("kv_live_20250304+Qm7Rt/9xZ");
     QString signInToken = QStringLiteral("sgn_Tq9\"Vw2Lm5Rx8Kd");
@@ -59,8 +58,10 @@ QList<QByteArray> formsOf(const QString &secret)
 {
     const QByteArray json = QJsonDocument(QJsonObject{{"v", secret}}).toJson(QJsonDocument::Compact);
     const QByteArray escaped = json.mid(6, json.size() - 8); // {"v":"…"}
-    QList<QByteArray> forms{secret.toUtf8(), QUrl::toPercentEncoding(secret), escaped};
-    forms.removeDuplicates();
+    QList<QByteArray> forms{secret.toUtf8()};
+    for (const QByteArray &form : {QUrl::toPercentEncoding(secret), escaped})
+        if (!forms.contains(form))
+            forms.append(form);
     return forms;
 }
 
@@ -71,9 +72,9 @@ QList<QByteArray> needlesOf(const QString &secret)
     for (const QByteArray &form : formsOf(secret)) {
         needles.append(form);
         for (qsizetype i = 0; i + 8 <= form.size(); ++i)
-            needles.append(form.mid(i, 8));
+            if (!needles.contains(form.mid(i, 8)))
+                needles.append(form.mid(i, 8));
     }
-    needles.removeDuplicates();
     return needles;
 }
 
@@ -194,7 +195,8 @@ protected:
             (request.path() == kCapturePath ? analytics : reports) += all;
         }
         QByteArray sessionLog;
-        QDirIterator logs(dir.filePath(QStringLiteral("Documents/") + KestrevanLogger::kFolderName), QDir::Files);
+        QDirIterator logs(dir.filePath(QStringLiteral("Documents/") + KestrevanLogger::kFolderName),
+                          QDir::Files);
         while (logs.hasNext())
             sessionLog += readFile(logs.next());
         const QString support = dir.filePath("support/");
@@ -262,12 +264,13 @@ TEST_F(SecretOutletsTest, NoOutletHoldsARegisteredSecretInAnyForm)
     sentry.log("launch token " + s.launchToken);
     sentry.recordError("request failed for " + s.apiKey, "#0 send(" + s.signInToken + ")\n#1 main()",
                        "while using " + s.launchToken);
-    sentry.captureHandledWarning("warned about " + s.shortOne, QStringList{"fp", s.longOne},
-                                 {{"session", s.longOne}, {"launch", s.launchToken}},
-                                 {{"detail", s.apiKey}, {"nested", QVariantMap{{"list", QVariantList{s.longOne}}}}});
-    sentry.captureCoachFailure("coach lost " + s.launchToken, {{"detail", "key " + s.apiKey}}, {"coach"}, "error",
-                               {{"token", s.signInToken}}, QJsonObject{{"last", s.longOne}}, std::nullopt,
-                               "Traceback\n  " + s.signInToken + "\n  " + s.shortOne + "\n");
+    sentry.captureHandledWarning(
+        "warned about " + s.shortOne, QStringList{"fp", s.longOne},
+        {{"session", s.longOne}, {"launch", s.launchToken}},
+        {{"detail", s.apiKey}, {"nested", QVariantMap{{"list", QVariantList{s.longOne}}}}});
+    sentry.captureCoachFailure("coach lost " + s.launchToken, {{"detail", "key " + s.apiKey}}, {"coach"},
+                               "error", {{"token", s.signInToken}}, QJsonObject{{"last", s.longOne}},
+                               std::nullopt, "Traceback\n  " + s.signInToken + "\n  " + s.shortOne + "\n");
     PerfAlert alert;
     alert.kind = PerfAlertKind::MemoryHigh;
     alert.route = "/auth/" + s.longOne;
@@ -283,8 +286,8 @@ TEST_F(SecretOutletsTest, NoOutletHoldsARegisteredSecretInAnyForm)
         authRejection("/player/76561198000000001/history",
                       "request 20260305 " + QString(118, QLatin1Char('x')) + s.apiKey + " 12345 revoked"),
         "#0 fetch()", "/player/76561198000000001/history", "Player Stats");
-    network.reportNetworkFailure(authRejection("/account", "session " + s.longOne + " expired 4096"), "#0 a()",
-                                 "/account", "Account");
+    network.reportNetworkFailure(authRejection("/account", "session " + s.longOne + " expired 4096"),
+                                 "#0 a()", "/account", "Account");
     TransportError contract;
     contract.kind = TransportErrorKind::BadResponse;
     contract.message = "bad body at https://fn.example/x?key=" + s.signInToken;
@@ -293,27 +296,32 @@ TEST_F(SecretOutletsTest, NoOutletHoldsARegisteredSecretInAnyForm)
 
     // Analytics: event names and property texts, flat and nested.
     AnalyticsService &analytics = services.analytics();
-    analytics.logEvent("opened " + s.shortOne, {{"note", "key " + s.apiKey},
-                                                {"nested", QVariantMap{{"inner", s.signInToken},
-                                                                       {"list", QVariantList{s.launchToken, 1}}}}});
+    analytics.logEvent(
+        "opened " + s.shortOne,
+        {{"note", "key " + s.apiKey},
+         {"nested", QVariantMap{{"inner", s.signInToken}, {"list", QVariantList{s.launchToken, 1}}}}});
     analytics.logScreenView("auth/" + s.longOne);
 
     // Performance names: raw, and percent-encoded into a path.
     perf.mark("signed in " + s.signInToken);
-    perf.recordOperation("http GET /auth/" + QString::fromLatin1(QUrl::toPercentEncoding(s.apiKey)) + "/x", 900);
+    perf.recordOperation("http GET /auth/" + QString::fromLatin1(QUrl::toPercentEncoding(s.apiKey)) + "/x",
+                         900);
     perf.recordOperation("http GET /session/" + s.longOne, 900, true);
-    perf.recordOperation("http POST /launch/" + QString::fromLatin1(QUrl::toPercentEncoding(s.launchToken)), 900);
+    perf.recordOperation("http POST /launch/" + QString::fromLatin1(QUrl::toPercentEncoding(s.launchToken)),
+                         900);
 
     // Log lines, with a tag, and the error file.
     logger.log("configured with " + s.apiKey + " and " + s.shortOne, s.launchToken);
     logger.log("Authorization: Bearer " + s.signInToken);
     ErrorLog::write("uncaught: " + s.longOne, "#0 boot(" + s.apiKey + ")\n#1 main()");
 
-    const int expectedReports = 7; // error, warning, coach, perf alert, two network warnings, contract
+    // Error, warning, coach failure, perf alert, two network warnings, contract error, backend task.
+    const int expectedReports = 8;
     ASSERT_TRUE(waitUntil([&] {
-        return server.requestCount(kEnvelopePath) >= expectedReports + 1 && // + the backend task
+        return server.requestCount(kEnvelopePath) >= expectedReports &&
                server.requestCount(kCapturePath) >= 2;
-    })) << server.requestCount(kEnvelopePath) << " reports, " << server.requestCount(kCapturePath) << " events";
+    })) << server.requestCount(kEnvelopePath)
+        << " reports, " << server.requestCount(kCapturePath) << " events";
     clock.advance(2500ms);
     perf.stop().waitForFinished();
     QFuture<std::optional<QString>> exported = perf.exportJson();
@@ -327,7 +335,8 @@ TEST_F(SecretOutletsTest, NoOutletHoldsARegisteredSecretInAnyForm)
         for (const QString &secret : s.all()) {
             for (const QByteArray &needle : needlesOf(secret)) {
                 const qsizetype at = text.indexOf(needle);
-                EXPECT_EQ(at, -1) << outlet.toStdString() << " holds \"" << needle.toStdString() << "\" near: "
+                EXPECT_EQ(at, -1) << outlet.toStdString() << " holds \"" << needle.toStdString()
+                                  << "\" near: "
                                   << text.mid(std::max<qsizetype>(0, at - 60), 140).toStdString();
             }
         }

@@ -61,6 +61,7 @@ TEST_F(SecretRedactorTest, PatternRules)
          "password: [REDACTED]\nnext line"},
         {"plain value ends where a quoted text closes", R"(msg="login with password=hunter 22" ok)",
          R"(msg="login with password=[REDACTED]" ok)"},
+        {"an apostrophe does not end a plain value", "password: it's mine", "password: [REDACTED]"},
         {"json string value ends at its closing quote", R"({"password": "correct horse", "n": 1})",
          R"({"password": "[REDACTED]", "n": 1})"},
         {"json string value with an escaped quote", R"({"password":"a\"b c","n":1})",
