@@ -2,6 +2,7 @@
 
 #include "core/services/storage_paths.h"
 #include "core/utils/clock.h"
+#include "core/utils/owner_only_file.h"
 #include "core/utils/secret_redactor.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ void ErrorLog::writeTo(const QString &directory, const QString &error, const QSt
         if (directory.isEmpty() || !QDir().mkpath(directory))
             return;
         QFile file(QDir(directory).filePath(QString::fromLatin1(kFileName)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        if (!openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             return;
         // One write per entry, so lines of other writers never land inside it. The log may be
         // uploaded with a support request: no secret goes into it.

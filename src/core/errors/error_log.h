@@ -7,7 +7,8 @@ namespace kestrevan {
 
 // The file of uncaught errors, "app_errors.log" in the application-support directory, shared by
 // every error hook of the process. Entries are appended, never rewritten; rotation belongs to
-// the coach lifecycle log, which appends to the same file.
+// the coach lifecycle log, which appends to the same file. The file is readable by its owner only
+// (0600), an older wider one from its next entry on.
 class ErrorLog {
 public:
     static constexpr char kFileName[] = "app_errors.log";

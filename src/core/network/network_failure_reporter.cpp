@@ -1,6 +1,7 @@
 #include "core/network/network_failure_reporter.h"
 
 #include "core/services/performance/normalize_route.h"
+#include "core/utils/secret_redactor.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -132,7 +133,8 @@ std::optional<QString> NetworkFailureReporter::serverMessage(const ApiResponse &
     } else {
         return std::nullopt;
     }
-    const QString scrubbed = scrub(textForm(value));
+    // Redacted before scrubbing and cutting, which would leave parts of a secret no longer matched.
+    const QString scrubbed = scrub(SecretRedactor::redact(textForm(value)));
     return scrubbed.isEmpty() ? std::nullopt : std::optional<QString>(scrubbed);
 }
 
@@ -147,7 +149,10 @@ NetworkFailureKind NetworkFailureReporter::reportNetworkFailure(const TransportE
         const std::optional<int> status = error.statusCode();
 
         if (kind == NetworkFailureKind::ContractError) {
-            m_sink.error(error.toString(), stackTrace,
+            // The text form cuts URLs short; a secret in one is replaced before that.
+            TransportError redacted = error;
+            redacted.message = SecretRedactor::redact(error.message);
+            m_sink.error(redacted.toString(), stackTrace,
                          QStringLiteral("API Error - ") + source + QStringLiteral(": ") + route);
             return kind;
         }
@@ -209,7 +214,7 @@ void NetworkFailureReporter::reportBackendAnalysisFailure(const QJsonValue &erro
         m_sink.warning(
             QStringLiteral("Backend analysis task failed"),
             {QStringLiteral("backend"), QStringLiteral("analytics-task"), QStringLiteral("analysis-failed")},
-            {}, {{QStringLiteral("backend_error"), scrub(text)}});
+            {}, {{QStringLiteral("backend_error"), scrub(SecretRedactor::redact(text))}});
     } catch (...) {
     }
 }

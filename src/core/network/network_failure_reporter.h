@@ -44,7 +44,8 @@ public:
     // "timeout", "connection", "server-error", "auth-rejected", "rate-limited" (429) or
     // "not-found"; nothing for a contract error.
     static std::optional<QString> category(NetworkFailureKind kind, std::optional<int> status);
-    // The body's "message", "error" or "detail" (a text body itself), scrubbed; nothing if empty.
+    // The body's "message", "error" or "detail" (a text body itself), redacted, then scrubbed;
+    // nothing if empty.
     static std::optional<QString> serverMessage(const ApiResponse &response);
     // Long hexadecimal ids and runs of 4 or more digits become "<id>"; trimmed; cut at 150
     // characters followed by "...".

@@ -10,6 +10,7 @@
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/secret_redactor.h"
 #include "core/utils/version_helpers.h"
 #include "platform/package_info.h"
 #include "platform/platform_registry.h"
@@ -267,9 +268,14 @@ void AnalyticsService::logEvent(const QString &name, const QVariantMap &paramete
         return;
     ensureCommonContextReady([this, name, parameters] {
         sampleMemory();
+        // Redacted once here, so the upload and the history shown in the diagnostics agree.
+        const QStringList secrets = SecretRedactor::knownSecrets();
+        const TextRedaction redact = [&secrets](const QString &text) {
+            return SecretRedactor::redact(text, secrets);
+        };
         EventEntry entry;
-        entry.name = name;
-        entry.properties = buildProperties(parameters);
+        entry.name = redact(name);
+        entry.properties = redactFields(buildProperties(parameters), redact);
         entry.sequence = m_nextSequence++;
         m_history.prepend(entry);
         while (m_history.size() > kMaxEventHistory)

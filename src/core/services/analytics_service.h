@@ -24,9 +24,11 @@ class SystemFacts;
 
 // Product-analytics events, posted one by one to the analytics service's capture endpoint under
 // one distinct id per installation (anonymous until sign-in, then the Steam id). Every event
-// carries the application, profile, system and session properties. Nothing is sent unless init()
-// got a project token and the telemetry consent is on at the moment of the call. No batching, no
-// retries, nothing stored on disk but the distinct id.
+// carries the application, profile, system and session properties. Event names and property texts
+// at every depth pass the secret redactor (a value under a secret-like name goes whole) before
+// they are kept or sent. Nothing is sent unless init() got a project token and the telemetry
+// consent is on at the moment of the call. No batching, no retries, nothing stored on disk but
+// the distinct id.
 class AnalyticsService : public QObject {
     Q_OBJECT
 

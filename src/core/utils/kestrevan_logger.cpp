@@ -1,6 +1,7 @@
 #include "core/utils/kestrevan_logger.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/owner_only_file.h"
 #include "core/utils/secret_redactor.h"
 #include "platform/platform_registry.h"
 #include "platform/standard_directories.h"
@@ -80,7 +81,7 @@ void KestrevanLogger::log(const QString &message, const std::optional<QString> &
         if (m_path) {
             // Open, append, close: no handle is kept between lines.
             QFile file(*m_path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+            if (!openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Append) ||
                 file.write((line + QLatin1Char('\n')).toUtf8()) < 0)
                 qDebug().noquote() << "[Logger] Failed to write:" << file.errorString();
         }

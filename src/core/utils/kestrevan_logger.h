@@ -8,7 +8,8 @@ namespace kestrevan {
 
 // A plain-text session log in the documents folder ("kestrevan_logs"), for the user to hand over
 // when asking for support. Each line is also printed to the console. Lines pass the secret
-// redactor first. Never throws; its own failures go to the console only.
+// redactor first; the files are readable by their owner only (0600). Never throws; its own
+// failures go to the console only.
 class KestrevanLogger {
 public:
     static constexpr char kFolderName[] = "kestrevan_logs";

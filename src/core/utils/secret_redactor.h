@@ -13,6 +13,13 @@ namespace kestrevan {
 // application registered (API key, sign-in token, per-launch tokens) and values that merely look
 // like secrets (JSON Web Tokens, and values after a secret-like name and ":" or "="). Every
 // secret becomes "[REDACTED]". Pure text operations; nothing here reports errors.
+//
+// The value after a secret-like name: a quoted one (", ' or the escaped \" of JSON inside a
+// text) ends at its closing quote; an unquoted one after a quoted name (JSON) at the next
+// delimiter; in plain text it runs to the end of the line, or to "&", a closing bracket or double
+// quote, or the next secret-like name with its separator. An auth scheme word in front of it (Basic,
+// Bearer, Token, Digest, ...) stays; a credential after it in plain text runs to the end of the
+// line.
 class SecretRedactor {
 public:
     static constexpr char kReplacement[] = "[REDACTED]";
@@ -27,9 +34,14 @@ public:
     // A copy of the registered set in registration order, for redacting inside a worker thread.
     static QStringList knownSecrets();
 
-    // `text` with every secret replaced. `secrets`, when given, replaces the registered set for
-    // this call.
+    // `text` with every secret replaced, the longest first (so a secret that starts a longer one
+    // cannot leave the longer one's tail), in registration order among equals. `secrets`, when
+    // given, replaces the registered set for this call.
     static QString redact(const QString &text, const std::optional<QStringList> &secrets = std::nullopt);
+
+    // redact(), and when the text's percent-decoded form shows a secret the encoding hid, that
+    // form redacted instead. For names built from URLs, so neither form keeps the secret.
+    static QString redactDecoded(const QString &text);
 
     // The same names in the same order; the values of X-API-Key, Authorization and Cookie (any
     // capitals) become "[REDACTED]".

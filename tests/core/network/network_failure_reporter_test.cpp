@@ -1,5 +1,6 @@
 #include "core/network/network_failure_reporter.h"
 #include "core/network/perf_interceptor.h"
+#include "core/utils/secret_redactor.h"
 
 #include <QJsonObject>
 
@@ -61,6 +62,8 @@ TransportError failure(TransportErrorKind kind, std::optional<int> status = std:
 
 class NetworkFailureReporterTest : public ::testing::Test {
 protected:
+    void TearDown() override { SecretRedactor::clearSecrets(); }
+
     NetworkFailureKind report(const TransportError &error,
                               const QString &endpoint = "/player/76561198000000001/history")
     {
@@ -182,6 +185,39 @@ TEST_F(NetworkFailureReporterTest, AuthRejectionsCarryAScrubbedServerMessage)
         response.data = c.body;
         EXPECT_EQ(NetworkFailureReporter::serverMessage(response), c.message);
     }
+}
+
+// A secret the server echoes is replaced before scrubbing and the 150-character cut, which would
+// otherwise leave a part of it that no longer matches.
+TEST_F(NetworkFailureReporterTest, ServerMessagesAreRedactedBeforeTheyAreScrubbedAndCut)
+{
+    const QString apiKey = QStringLiteral("kv_live_20250304_Qm7Rt");
+    SecretRedactor::registerSecret(apiKey);
+    struct Case {
+        const char *name;
+        QString message;
+        QString expected;
+    } cases[] = {
+        {"digit run inside the secret", "key " + apiKey + " revoked", "key [REDACTED] revoked"},
+        {"secret across the cut", QString(140, QLatin1Char('x')) + apiKey + " revoked",
+         QString(140, QLatin1Char('x')) + "[REDACTED]..."},
+    };
+    int route = 0;
+    for (const Case &c : cases) {
+        // A new route each time: one warning each.
+        report(failure(TransportErrorKind::BadResponse, 401, UnderlyingErrorKind::None,
+                       QJsonObject{{"detail", c.message}}),
+               QStringLiteral("/route-%1").arg(QChar(u'a' + route++)));
+        ASSERT_FALSE(sink.warnings.isEmpty());
+        const QString tag = sink.warnings.last().tags.value("server_message");
+        EXPECT_EQ(tag, c.expected) << c.name;
+        for (qsizetype i = 0; i + 8 <= apiKey.size(); ++i)
+            EXPECT_FALSE(tag.contains(apiKey.mid(i, 8))) << c.name << " " << apiKey.mid(i, 8).toStdString();
+    }
+
+    reporter.reportBackendAnalysisFailure(QJsonObject{{"detail", "bad key " + apiKey}});
+    const QString extra = sink.warnings.last().extras.value("backend_error").toString();
+    EXPECT_EQ(extra, R"({"detail":"bad key [REDACTED]"})");
 }
 
 TEST_F(NetworkFailureReporterTest, ContractErrorsBecomeErrorReportsWithoutIds)

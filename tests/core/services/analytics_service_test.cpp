@@ -3,6 +3,7 @@
 #include "core/services/analytics_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/secret_redactor.h"
 #include "fake_process_runner.h"
 #include "loopback_http_server.h"
 #include "fake_services.h"
@@ -48,7 +49,11 @@ protected:
         openStore();
         consent.consent = true;
     }
-    void TearDown() override { AppConfig::resetForTesting(); }
+    void TearDown() override
+    {
+        AppConfig::resetForTesting();
+        SecretRedactor::clearSecrets();
+    }
 
     // A service made before must be gone: it keeps the store it was given.
     void openStore()
@@ -117,6 +122,37 @@ TEST_F(AnalyticsServiceTest, EventsLeaveOnlyWithATokenAndConsentNow)
     EXPECT_EQ(body["properties"]["distinct_id"].toString(), *service->distinctId());
     EXPECT_EQ(body["properties"]["source"].toString(), "goals");
     EXPECT_EQ(service->eventHistory().first().status, EventStatus::Sent);
+}
+
+TEST_F(AnalyticsServiceTest, PropertyTextsPassTheRedactorAtEveryDepth)
+{
+    const QString secret = QStringLiteral("pl_token_7Hq2Wm9Rx4");
+    SecretRedactor::registerSecret(secret);
+    auto service = makeService();
+    service->init(kToken);
+    service->logEvent("auth_failed",
+                      {{"reason", "rejected " + secret},
+                       {"detail", QVariantMap{{"header", "token=abc123"},
+                                              {"list", QVariantList{secret, 3}},
+                                              {"password", "hunter22"}}},
+                       {"api_key", "plain-key-value"},
+                       {"attempts", 2}});
+    ASSERT_TRUE(waitUntil([&] { return settled(*service, 1); }));
+
+    const QByteArray raw = server.requests().first().body;
+    for (const QByteArray &leak : {secret.toUtf8(), QByteArray("abc123"), QByteArray("hunter22"),
+                                   QByteArray("plain-key-value")})
+        EXPECT_FALSE(raw.contains(leak)) << leak.toStdString();
+    const QJsonObject properties = bodies().first()["properties"].toObject();
+    EXPECT_EQ(properties["reason"].toString(), "rejected [REDACTED]");
+    EXPECT_EQ(properties["detail"]["header"].toString(), "token=[REDACTED]");
+    EXPECT_EQ(properties["detail"]["list"].toArray(), (QJsonArray{"[REDACTED]", 3}));
+    EXPECT_EQ(properties["detail"]["password"].toString(), "[REDACTED]");
+    EXPECT_EQ(properties["api_key"].toString(), "[REDACTED]");
+    EXPECT_EQ(properties["attempts"].toInt(), 2);
+    EXPECT_EQ(bodies().first()["api_key"].toString(), kToken); // the project token is the capture's own
+    // The history shown in the diagnostics holds the same texts.
+    EXPECT_EQ(service->eventHistory().first().properties.value("reason").toString(), "rejected [REDACTED]");
 }
 
 TEST_F(AnalyticsServiceTest, WithoutATokenNothingIsSentAndSignInOnlyStoresTheId)

@@ -2,6 +2,8 @@
 #include "core/utils/secret_redactor.h"
 #include "temp_dir.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 using namespace kestrevan;
@@ -49,6 +51,27 @@ TEST_F(SecretRedactorTest, PatternRules)
         {"json web token as a value", "Authorization: Bearer " + jwt, "Authorization: Bearer [REDACTED]"},
         {"short JWT-like text kept", "eyJabc.def.ghi", "eyJabc.def.ghi"},
         {"empty", "", ""},
+        {"basic scheme keeps the word Basic", "Authorization: Basic dXNlcjpwYXNzd29yZA==",
+         "Authorization: Basic [REDACTED]"},
+        // Digest credentials hold quotes: a credential after a scheme runs to the end of the line.
+        {"token and digest schemes", "authorization=Token 9f8e7d\nAuthorization: Digest username=\"bob\", "
+                                     "response=\"6629fae4\"",
+         "authorization=Token [REDACTED]\nAuthorization: Digest [REDACTED]"},
+        {"plain value runs to the end of the line", "password: correct horse battery staple\nnext line",
+         "password: [REDACTED]\nnext line"},
+        {"plain value ends where a quoted text closes", R"(msg="login with password=hunter 22" ok)",
+         R"(msg="login with password=[REDACTED]" ok)"},
+        {"an apostrophe does not end a plain value", "password: it's mine", "password: [REDACTED]"},
+        {"json string value ends at its closing quote", R"({"password": "correct horse", "n": 1})",
+         R"({"password": "[REDACTED]", "n": 1})"},
+        {"json string value with an escaped quote", R"({"password":"a\"b c","n":1})",
+         R"({"password":"[REDACTED]","n":1})"},
+        {"json scheme value", R"({"Authorization":"Basic dXNl cjpw"})", R"({"Authorization":"Basic [REDACTED]"})"},
+        {"json number value", R"({"token": 12345, "n": 1})", R"({"token": [REDACTED], "n": 1})"},
+        {"escaped json", R"(body={\"api_key\":\"sk-123 456\",\"n\":1})",
+         R"(body={\"api_key\":\"[REDACTED]\",\"n\":1})"},
+        {"escaped json with an escaped quote inside", R"({\"secret\":\"a\\\"b c\",\"n\":1})",
+         R"({\"secret\":\"[REDACTED]\",\"n\":1})"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SecretRedactor::redact(c.text), c.expected) << c.name;
@@ -74,6 +97,43 @@ TEST_F(SecretRedactorTest, RegisteredSecrets)
     SecretRedactor::clearSecrets();
     EXPECT_TRUE(SecretRedactor::knownSecrets().isEmpty());
     EXPECT_EQ(SecretRedactor::redact("Zq8vLw3nPa"), "Zq8vLw3nPa");
+}
+
+TEST_F(SecretRedactorTest, ALongerSecretWinsOverOneThatStartsIt)
+{
+    SecretRedactor::registerSecret(QStringLiteral("abcdefgh"));
+    SecretRedactor::registerSecret(QStringLiteral("abcdefgh-SESSION-77xx"));
+    EXPECT_EQ(SecretRedactor::knownSecrets(), (QStringList{"abcdefgh", "abcdefgh-SESSION-77xx"}));
+
+    EXPECT_EQ(SecretRedactor::redact("session abcdefgh-SESSION-77xx, launch abcdefgh"),
+              "session [REDACTED], launch [REDACTED]");
+    EXPECT_EQ(SecretRedactor::redact("session abcdefgh-SESSION-77xx",
+                                     QStringList{"abcdefgh", "abcdefgh-SESSION-77xx"}),
+              "session [REDACTED]");
+}
+
+TEST_F(SecretRedactorTest, PercentEncodedSecretsInNames)
+{
+    const QString secret = QStringLiteral("tok/en+Secret99");
+    SecretRedactor::registerSecret(secret);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    struct Case {
+        const char *name;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"raw", "http GET /auth/" + secret, "http GET /auth/[REDACTED]"},
+        {"percent-encoded", "http GET /auth/" + encoded + "/done", "http GET /auth/[REDACTED]/done"},
+        {"partly encoded", "http GET /auth/tok%2Fen+Secret99", "http GET /auth/[REDACTED]"},
+        {"an encoded name-and-value", "http GET /cb?access_token%3Dabc123", "http GET /cb?access_token=[REDACTED]"},
+        {"no secret keeps its encoding", "http GET /search/100%25%20done", "http GET /search/100%25%20done"},
+    };
+    for (const Case &c : cases) {
+        const QString redacted = SecretRedactor::redactDecoded(c.text);
+        EXPECT_EQ(redacted, c.expected) << c.name;
+        EXPECT_FALSE(redacted.contains(encoded)) << c.name;
+    }
 }
 
 TEST_F(SecretRedactorTest, RedactHeadersKeepsNamesAndOrder)

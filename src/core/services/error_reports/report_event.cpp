@@ -12,18 +12,6 @@ namespace {
 
 const QString kReplacement = QString::fromLatin1(SecretRedactor::kReplacement);
 
-OrderedJsonObject redactFields(const OrderedFields &fields, const TextRedaction &redact)
-{
-    OrderedJsonObject object;
-    for (const auto &[name, value] : fields.entries()) {
-        if (!value.isObject() && !value.isArray() && !value.isNull() && SecretRedactor::isSecretName(name))
-            object.insert(name, kReplacement);
-        else
-            object.insert(name, redactJsonValue(value, redact));
-    }
-    return object;
-}
-
 // Frames oldest first, as the service expects; "#3 " prefixes are dropped.
 OrderedJsonArray stackFrames(const QString &trace, const TextRedaction &redact)
 {
@@ -103,6 +91,18 @@ QJsonValue redactJsonValue(const QJsonValue &value, const TextRedaction &redact)
     return value;
 }
 
+OrderedFields redactFields(const OrderedFields &fields, const TextRedaction &redact)
+{
+    OrderedFields out;
+    for (const auto &[name, value] : fields.entries()) {
+        if (!value.isObject() && !value.isArray() && !value.isNull() && SecretRedactor::isSecretName(name))
+            out.insert(name, kReplacement);
+        else
+            out.insert(name, redactJsonValue(value, redact));
+    }
+    return out;
+}
+
 QByteArray encodeReportEvent(const ReportEvent &event, const QString &sdkVersion, const TextRedaction &redact)
 {
     const bool transaction = event.kind == ReportEvent::Kind::Transaction;
@@ -136,11 +136,11 @@ QByteArray encodeReportEvent(const ReportEvent &event, const QString &sdkVersion
             OrderedJsonObject().insert(QStringLiteral("values"), OrderedJsonArray().append(exception)));
     }
     if (!event.tags.isEmpty())
-        json.insert(QStringLiteral("tags"), redactFields(event.tags, redact));
+        json.insert(QStringLiteral("tags"), redactFields(event.tags, redact).toOrderedJson());
 
     OrderedJsonObject contexts;
     for (const auto &[name, fields] : event.contexts)
-        contexts.insert(name, redactFields(fields, redact));
+        contexts.insert(name, redactFields(fields, redact).toOrderedJson());
     if (contexts.size() > 0)
         json.insert(QStringLiteral("contexts"), contexts);
 
@@ -162,7 +162,7 @@ QByteArray encodeReportEvent(const ReportEvent &event, const QString &sdkVersion
                 item.insert(QStringLiteral("category"), redact(crumb.category));
             item.insert(QStringLiteral("message"), redact(crumb.message));
             if (!crumb.data.isEmpty())
-                item.insert(QStringLiteral("data"), redactFields(crumb.data, redact));
+                item.insert(QStringLiteral("data"), redactFields(crumb.data, redact).toOrderedJson());
             crumbs.append(item);
         }
         json.insert(QStringLiteral("breadcrumbs"),

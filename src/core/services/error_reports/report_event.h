@@ -73,6 +73,8 @@ QByteArray encodeReportEvent(const ReportEvent &event, const QString &sdkVersion
 
 // `value` with every text passed through `redact`, and scalars under secret-like names replaced.
 QJsonValue redactJsonValue(const QJsonValue &value, const TextRedaction &redact);
+// The same for named fields, in their order.
+OrderedFields redactFields(const OrderedFields &fields, const TextRedaction &redact);
 
 // ISO-8601 in UTC with milliseconds: 2026-03-05T14:07:09.123Z.
 QString reportTimestamp(const QDateTime &time);

@@ -8,6 +8,7 @@
 #include "core/services/performance/perf_route_source.h"
 #include "core/services/performance/perf_sentry_context.h"
 #include "core/services/performance/self_resources.h"
+#include "core/utils/secret_redactor.h"
 
 
 namespace kestrevan {
@@ -434,12 +435,16 @@ const FramePercentiles &PerfMonitor::framePercentiles()
 
 // --- marks, operations, coach, events -----------------------------------------------------------
 
+// Names are redacted as they are recorded, so every later outlet (events, the session log, an
+// export) has only the redacted name. Request names are built from URLs: a secret percent-encoded
+// into one is found in its decoded form.
 void PerfMonitor::mark(const QString &name)
 {
     try {
         const qint64 t = nowMs();
-        m_journal.addMark(name, t);
-        addEvent(PerfEventKind::Mark, name, std::nullopt, t, double(t));
+        const QString redacted = SecretRedactor::redactDecoded(name);
+        m_journal.addMark(redacted, t);
+        addEvent(PerfEventKind::Mark, redacted, std::nullopt, t, double(t));
     } catch (...) {
         perfDropped("mark");
     }
@@ -448,7 +453,7 @@ void PerfMonitor::mark(const QString &name)
 void PerfMonitor::recordOperation(const QString &name, double ms, bool failed)
 {
     try {
-        const QString key = m_operations.record(name, ms, failed);
+        const QString key = m_operations.record(SecretRedactor::redactDecoded(name), ms, failed);
         if (ms >= kOperationEventMs)
             addEvent(PerfEventKind::Operation, failed ? key + QStringLiteral(" (failed)") : key, std::nullopt,
                      std::nullopt, ms);

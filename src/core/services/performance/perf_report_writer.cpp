@@ -4,6 +4,7 @@
 #include "core/services/performance/perf_types.h"
 #include "core/services/storage_paths.h"
 #include "core/utils/clock.h"
+#include "core/utils/owner_only_file.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,7 +38,7 @@ std::optional<QString> writeReport(const QString &directory, const QString &path
         return std::nullopt;
     const QByteArray text = report.toPrettyJson(2);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openOwnerOnly(file, QIODevice::WriteOnly))
         return std::nullopt;
     if (file.write(text) != text.size())
         return std::nullopt;

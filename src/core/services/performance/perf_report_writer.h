@@ -39,9 +39,9 @@ public:
     QFuture<void> flush(OrderedJsonObject summary);
 
     // Writes the report `makeReport` gives, pretty-printed, to "perf_report_<local
-    // yyyyMMdd_HHmmss>.json" in the support directory. Encoding and writing run on a worker; the
-    // future gives the file's path, or nothing when a step failed. Exports are written in call
-    // order. Without a directory the report is not made.
+    // yyyyMMdd_HHmmss>.json" (mode 0600) in the support directory. Encoding and writing run on a
+    // worker; the future gives the file's path, or nothing when a step failed. Exports are
+    // written in call order. Without a directory the report is not made.
     QFuture<std::optional<QString>> exportReport(const std::function<OrderedJsonObject()> &makeReport);
 
 private:

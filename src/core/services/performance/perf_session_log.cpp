@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/owner_only_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ void PerfSessionLog::appendLine(const QString &path, const QByteArray &line)
     if (info.exists() && info.size() >= kMaxBytes)
         rotate(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Append))
         return;
     if (file.write(line) != line.size())
         return;
@@ -111,10 +112,13 @@ void PerfSessionLog::rotate(const QString &path)
         ok = QFile::remove(prev);
     if (ok)
         ok = QFile::rename(path, prev);
-    if (!ok) {
+    if (ok) {
+        // The previous file may date from before the log was owner-only.
+        QFile::setPermissions(prev, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else {
         // Never let the file grow without bound: start it over instead.
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate))
             file.close();
     }
 }

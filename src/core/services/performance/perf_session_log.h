@@ -10,7 +10,8 @@ namespace kestrevan {
 
 // The performance session log: one compact JSON line per flush, rotated at 1 MiB into one
 // previous file. Appends run on a worker, one after another in call order, so a write never
-// blocks the UI thread and two lines never interleave.
+// blocks the UI thread and two lines never interleave. Both files are readable by their owner
+// only (0600).
 class PerfSessionLog {
 public:
     static constexpr qint64 kMaxBytes = 1048576;

@@ -2,6 +2,7 @@
 
 #include "core/services/performance/perf_session_log.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/secret_redactor.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 using namespace std::chrono_literals;
 using namespace kestrevan;
@@ -167,6 +169,44 @@ TEST_F(PerfMonitorTest, StopWritesTheLastSummaryToTheSessionLog)
     EXPECT_EQ(line.value("ts").toString(), QStringLiteral("2026-01-01T12:00:02.500Z"));
     EXPECT_EQ(line.value("uptime_ms").toInteger(), 2500);
     EXPECT_EQ(line.value("fg_gate").toString(), QStringLiteral("tickers=on"));
+}
+
+// Names are redacted as they are recorded, so neither the session log nor an export (nor any
+// later outlet) sees the secret, raw or percent-encoded into a path.
+TEST_F(PerfMonitorTest, RecordedNamesHoldNoSecretInEitherEncoding)
+{
+    struct ClearSecrets {
+        ~ClearSecrets() { SecretRedactor::clearSecrets(); }
+    } clearAfter;
+    const QString secret = QStringLiteral("tok/en+Secret99");
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+    SecretRedactor::registerSecret(secret);
+
+    PerfMonitor &m = monitor();
+    m.start();
+    m.mark("signed in with " + secret);
+    m.recordOperation("http GET /auth/" + encoded + "/session", 900);
+    m.recordOperation("http POST /login/" + secret, 900, true);
+    m.recordOperation("http GET /callback?access_token%3Dabc123", 900);
+
+    const PerfSnapshot s = m.snapshot();
+    EXPECT_TRUE(operationIn(s, "http GET /auth/[REDACTED]/session"));
+    EXPECT_TRUE(operationIn(s, "http POST /login/[REDACTED]"));
+    EXPECT_TRUE(operationIn(s, "http GET /callback?access_token=[REDACTED]"));
+    ASSERT_EQ(s.marks.size(), 1);
+    EXPECT_EQ(s.marks.first().name, QStringLiteral("signed in with [REDACTED]"));
+
+    clock.advance(2500ms);
+    m.stop().waitForFinished();
+    QFuture<std::optional<QString>> exported = m.exportJson();
+    exported.waitForFinished();
+    ASSERT_TRUE(exported.result());
+    QFile report(*exported.result());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray written = dir.read("perf_session.jsonl") + report.readAll();
+    EXPECT_TRUE(written.contains("[REDACTED]"));
+    for (const QString &leak : {secret, encoded, QStringLiteral("abc123")})
+        EXPECT_FALSE(written.contains(leak.toUtf8())) << leak.toStdString();
 }
 
 TEST_F(PerfMonitorTest, ErrorReportContextListsTheFiguresInOrder)
