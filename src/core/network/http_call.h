@@ -77,8 +77,11 @@ private:
     // Sends the next hop when `reply` is a redirect the request follows.
     bool followRedirect(QNetworkReply *reply, int status);
     void armPhase(Phase phase, std::chrono::milliseconds timeout);
-    // Part of the answer came: checks the size limit, then restarts the receive time-out.
+    // Part of the answer came: takes the body so far, then restarts the receive time-out.
     void onArrival();
+    // Moves what arrived into the body; a body past the request's cap ends the transfer
+    // (false).
+    bool takeBody();
     void onPhaseTimeout();
     // Aborts the transfer and sends `error` down the chain.
     void endTransfer(TransportError error);
@@ -102,6 +105,7 @@ private:
     QUrl m_hopUrl;
     QByteArray m_hopMethod;
     std::optional<QByteArray> m_hopBody;
+    QByteArray m_body; // of the hop in flight, as far as it came
     Timer *m_phaseTimer = nullptr;
     Phase m_phase = Phase::Idle;
     bool m_sawSslErrors = false;

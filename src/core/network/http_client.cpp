@@ -36,7 +36,7 @@ RequestOptions HttpClient::compose(const QByteArray &method, const QString &path
     request.responseType = options.responseType.value_or(ResponseType::Json);
     request.validateStatus = base.validateStatus;
     request.redirects = base.redirects;
-    request.maxResponseBytes = options.maxResponseBytes;
+    request.maxResponseBytes = options.maxResponseBytes.value_or(base.maxResponseBytes);
     request.extra = options.extra;
     return request;
 }

@@ -41,6 +41,9 @@ struct RedirectPolicy {
     std::function<bool(const QUrl &from, const QUrl &to)> allowHop;
 };
 
+// The response size cap of a client that sets none: room for any JSON document the APIs send.
+inline constexpr qint64 kDefaultMaxResponseBytes = 32 * 1024 * 1024;
+
 // The options every request of one client starts from. A time-out of zero means none.
 struct BaseOptions {
     QString baseUrl;
@@ -53,6 +56,8 @@ struct BaseOptions {
     // Which statuses count as success; empty: 200–299.
     std::function<bool(int status)> validateStatus;
     RedirectPolicy redirects;
+    // A response body larger than this ends the request (see RequestOptions).
+    qint64 maxResponseBytes = kDefaultMaxResponseBytes;
 };
 
 // What a caller may set on one request.
@@ -82,8 +87,9 @@ struct RequestOptions {
     ResponseType responseType = ResponseType::Json;
     std::function<bool(int status)> validateStatus;
     RedirectPolicy redirects;
-    // A response body larger than this (announced or received) ends the request; none: no limit.
-    std::optional<qint64> maxResponseBytes;
+    // A response body larger than this (announced or received) ends the request with a "response
+    // too large" error.
+    qint64 maxResponseBytes = kDefaultMaxResponseBytes;
     QVariantMap extra;
 
     // The full URL: a path that does not begin with "http:" or "https:" is appended to the base

@@ -381,6 +381,25 @@ TEST_F(BackendHttpClientTest, SafetyNetAbortsAHangingTransfer)
     EXPECT_EQ(outcome.deliveries, 1);
 }
 
+TEST_F(BackendHttpClientTest, AnEndlessBodyEndsAtItsCapAndIsNotRetried)
+{
+    server.route("GET", "/endless", HttpResponse::endless(8 * 4096));
+    const BackendHttpClient http = client();
+    EXPECT_EQ(http.httpClient().compose("GET", "/endless").maxResponseBytes, kDefaultMaxResponseBytes);
+
+    PerRequestOptions capped; // a small cap, so the test needs no large body
+    capped.maxResponseBytes = 4096;
+    Outcome outcome;
+    http.get("/endless", &context, outcome.callback(), {}, capped);
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
+    EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::ResponseTooLarge);
+    drainEvents();
+    EXPECT_EQ(clock.pendingTimers(), 0); // no retry waits
+    EXPECT_EQ(server.requestCount("/endless"), 1);
+}
+
 TEST_F(BackendHttpClientTest, NonUtf8HeaderBecomesAConnectionError)
 {
     server.route("GET", "/odd", HttpResponse::json(200, "{}").header("X-Trace", "caf\xe9"));

@@ -445,7 +445,7 @@ TEST_F(HttpClientTest, RedirectsFollowTheRequestsPolicy)
     EXPECT_EQ(hops, (QList<std::pair<QString, QString>>{{"/hop1", "/hop2"}, {"/hop2", "/x"}}));
 }
 
-TEST_F(HttpClientTest, ABodyOverTheLimitEndsTheRequest)
+TEST_F(HttpClientTest, ABodyOverTheCapEndsTheRequest)
 {
     const QByteArray body(1000, 'b');
     HttpResponse chunked = HttpResponse::text(200, body);
@@ -454,38 +454,51 @@ TEST_F(HttpClientTest, ABodyOverTheLimitEndsTheRequest)
     HttpResponse announced = HttpResponse::text(200, body.left(10)); // then silence
     announced.declaredLength = 5000;
     announced.stallAfterBytes = 10;
+    HttpResponse untilClose = HttpResponse::endless(8 * 999);
+    untilClose.framing = HttpResponse::Framing::UntilClose;
     server.route("GET", "/sized", HttpResponse::text(200, body));
     server.route("GET", "/chunked", chunked);
     server.route("GET", "/announced", announced);
+    server.route("GET", "/endless", HttpResponse::endless(8 * 999));
+    server.route("GET", "/until-close", untilClose);
 
     struct Case {
         const char *path;
-        std::optional<qint64> limit;
+        std::optional<qint64> requestCap; // else the client's cap
+        qint64 clientCap;
         bool ok;
     } cases[] = {
-        {"/sized", std::nullopt, true},
-        {"/sized", 1000, true},
-        {"/sized", 999, false},
-        {"/chunked", 1000, true},
-        {"/chunked", 999, false},   // no length announced: counted as it arrives
-        {"/announced", 1000, false}, // refused on the announcement, before the body comes
+        {"/sized", std::nullopt, kDefaultMaxResponseBytes, true},
+        {"/sized", 1000, kDefaultMaxResponseBytes, true},
+        {"/sized", 999, kDefaultMaxResponseBytes, false},
+        {"/sized", std::nullopt, 999, false},
+        {"/sized", 1000, 999, true}, // the request's own cap wins
+        {"/chunked", 1000, kDefaultMaxResponseBytes, true},
+        {"/chunked", 999, kDefaultMaxResponseBytes, false},    // no length announced: counted as it comes
+        {"/announced", 1000, kDefaultMaxResponseBytes, false}, // refused on the announcement alone
+        {"/endless", std::nullopt, 999, false},
+        {"/until-close", 999, kDefaultMaxResponseBytes, false},
     };
-    const HttpClient http = client();
     for (const Case &c : cases) {
+        const qint64 cap = c.requestCap.value_or(c.clientCap);
+        SCOPED_TRACE(std::string(c.path) + " capped at " + std::to_string(cap));
+        BaseOptions options;
+        options.maxResponseBytes = c.clientCap;
         PerRequestOptions perRequest;
-        perRequest.maxResponseBytes = c.limit;
+        perRequest.maxResponseBytes = c.requestCap;
         perRequest.responseType = ResponseType::Bytes;
         Outcome outcome;
-        http.get(QString::fromLatin1(c.path), &context, outcome.callback(), {}, perRequest);
-        ASSERT_TRUE(settle(outcome)) << c.path << " " << c.limit.value_or(-1);
-        ASSERT_EQ(outcome.ok(), c.ok) << c.path << " " << c.limit.value_or(-1);
+        client(options).get(QString::fromLatin1(c.path), &context, outcome.callback(), {}, perRequest);
+        ASSERT_TRUE(settle(outcome));
+        ASSERT_EQ(outcome.ok(), c.ok);
         if (c.ok) {
             EXPECT_EQ(outcome.response().rawBody, body);
             EXPECT_TRUE(outcome.response().data.isUndefined()) << "raw bytes are left undecoded";
         } else {
             EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
-            EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::Other);
-            EXPECT_TRUE(outcome.error().message.contains(QString::number(*c.limit)));
+            EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::ResponseTooLarge);
+            EXPECT_EQ(outcome.error().message,
+                      QStringLiteral("The response is larger than its size cap of %1 bytes").arg(cap));
         }
     }
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; })) << "refused transfers were aborted";

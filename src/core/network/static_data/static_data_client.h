@@ -63,6 +63,8 @@ public:
 
     // Whether the memory LRU holds `url` (for tests and diagnostics).
     bool isInMemory(const QString &url) const { return m_memory.contains(url); }
+    // Replaces the response size cap (the HTTP client's default), so tests need no large bodies.
+    void setMaxResponseBytesForTesting(qint64 bytes) { m_http.options().maxResponseBytes = bytes; }
 
 private:
     struct Entry {

@@ -273,6 +273,25 @@ TEST_F(StaticDataClientTest, NetworkFailuresAndTimeOutsAreStaticDataErrors)
     EXPECT_EQ(server->requestCount("/slow.json"), 2);
 }
 
+TEST_F(StaticDataClientTest, AnEndlessBodyEndsAtTheSizeCapForEveryWaiter)
+{
+    server->route("GET", "/d.json", HttpResponse::endless(8 * 4096));
+    auto client = makeClient();
+    client->setMaxResponseBytesForTesting(4096);
+    JsonGot first, second;
+    client->getJson(url("/d.json"), "k", &context, first.callback());
+    client->getJson(url("/d.json"), "k", &context, second.callback());
+    ASSERT_TRUE(settle(first) && settle(second));
+    for (const JsonGot *got : {&first, &second}) {
+        ASSERT_FALSE(got->ok());
+        EXPECT_TRUE(got->error().startsWith("StaticDataException: GET failed: unknown ("))
+            << got->error().toStdString();
+        EXPECT_TRUE(got->error().contains("size cap of 4096 bytes")) << got->error().toStdString();
+    }
+    EXPECT_EQ(server->requestCount("/d.json"), 1);
+    EXPECT_EQ(diskRecord("k"), std::nullopt);
+}
+
 TEST_F(StaticDataClientTest, OnlyHttpsOrLoopbackUrlsAreFetched)
 {
     auto client = makeClient();
