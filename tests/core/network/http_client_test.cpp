@@ -504,6 +504,47 @@ TEST_F(HttpClientTest, ABodyOverTheCapEndsTheRequest)
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; })) << "refused transfers were aborted";
 }
 
+TEST_F(HttpClientTest, ABodyQtCannotDecompressIsATransportFailure)
+{
+    const QByteArray json = R"({"ok":true})";
+    const auto gzipped = [](const QByteArray &body) {
+        return HttpResponse::json(200, body).header("Content-Encoding", "gzip");
+    };
+    // gzip itself accepts a member padded with zeros; Qt's decoder does not.
+    const QByteArray padded = gzip(json) + QByteArray(16, '\0');
+    QByteArray badChecksum = gzip(json);
+    badChecksum[badChecksum.size() - 8] = char(badChecksum[badChecksum.size() - 8] ^ 0x01);
+    // A few KiB that would inflate to 24 MiB: far past the ratio Qt accepts.
+    const QByteArray bomb = gzip(QByteArray(24 * 1024 * 1024, ' '));
+    ASSERT_LT(bomb.size(), 64 * 1024);
+    server.route("GET", "/gzip", gzipped(gzip(json)));
+    server.route("GET", "/padded", gzipped(padded));
+    server.route("GET", "/bad-checksum", gzipped(badChecksum));
+    server.route("GET", "/bomb", gzipped(bomb));
+
+    const HttpClient http = client();
+    Outcome good;
+    http.get("/gzip", &context, good.callback());
+    ASSERT_TRUE(settle(good));
+    ASSERT_TRUE(good.ok()) << good.error().toString().toStdString();
+    EXPECT_EQ(good.response().data.toObject().value("ok"), true);
+
+    for (const char *path : {"/padded", "/bad-checksum", "/bomb"}) {
+        SCOPED_TRACE(path);
+        Outcome outcome;
+        http.get(QString::fromLatin1(path), &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome));
+        if (outcome.ok()) {
+            ADD_FAILURE() << "delivered as status " << outcome.response().status() << " with "
+                          << outcome.response().rawBody.size() << " bytes";
+            continue;
+        }
+        EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
+        EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::Other);
+        EXPECT_FALSE(outcome.error().response.has_value());
+    }
+}
+
 // Throws from one hook, before or after handing its subject on.
 class ThrowingInterceptor final : public Interceptor {
 public:
