@@ -152,7 +152,24 @@ void HttpCall::start()
         finish(*std::exchange(m_failOnStart, std::nullopt));
         return;
     }
+    armDeadline();
     runChain(0, m_options);
+}
+
+void HttpCall::armDeadline()
+{
+    const std::chrono::milliseconds deadline = m_options.deadline;
+    if (deadline.count() <= 0)
+        return;
+    m_deadlineTimer = new Timer(this);
+    m_deadlineTimer->setSingleShot(true);
+    // Ends the call as it stands, past the error interceptors: a retry or a wait of theirs must
+    // not carry it beyond its deadline.
+    connect(m_deadlineTimer, &Timer::timeout, this, [this, deadline] {
+        failWith(TransportError{TransportErrorKind::ReceiveTimeout, m_options, std::nullopt, {},
+                                QStringLiteral("The request did not finish within ") + millis(deadline)});
+    });
+    m_deadlineTimer->start(deadline);
 }
 
 TransportError HttpCall::interceptorFailure(const char *what) const
@@ -527,6 +544,8 @@ void HttpCall::finish(HttpResult result)
     if (isFinished())
         return;
     m_result = std::move(result);
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
     dropTransfer();
     abandonChildren();
     emit finished();
@@ -542,6 +561,8 @@ void HttpCall::abandon()
                                          std::nullopt,
                                          {},
                                          QStringLiteral("The request was cancelled")});
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
     dropTransfer();
     abandonChildren();
     deleteLater();

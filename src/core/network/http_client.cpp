@@ -33,6 +33,7 @@ RequestOptions HttpClient::compose(const QByteArray &method, const QString &path
     request.connectTimeout = options.connectTimeout.value_or(base.connectTimeout);
     request.sendTimeout = options.sendTimeout.value_or(base.sendTimeout);
     request.receiveTimeout = options.receiveTimeout.value_or(base.receiveTimeout);
+    request.deadline = options.deadline.value_or(std::chrono::milliseconds{0});
     request.responseType = options.responseType.value_or(ResponseType::Json);
     request.validateStatus = base.validateStatus;
     request.redirects = base.redirects;

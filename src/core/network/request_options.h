@@ -68,6 +68,7 @@ struct PerRequestOptions {
     std::optional<std::chrono::milliseconds> receiveTimeout;
     std::optional<ResponseType> responseType;
     std::optional<qint64> maxResponseBytes;
+    std::optional<std::chrono::milliseconds> deadline;
     QVariantMap extra; // the request's value map
 };
 
@@ -84,6 +85,9 @@ struct RequestOptions {
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds sendTimeout{0};
     std::chrono::milliseconds receiveTimeout{0};
+    // Bounds the whole call, from its start to its result: every redirect hop, every wait and
+    // retry of its interceptors. Zero means none.
+    std::chrono::milliseconds deadline{0};
     ResponseType responseType = ResponseType::Json;
     std::function<bool(int status)> validateStatus;
     RedirectPolicy redirects;

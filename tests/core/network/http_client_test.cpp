@@ -545,6 +545,59 @@ TEST_F(HttpClientTest, ABodyQtCannotDecompressIsATransportFailure)
     }
 }
 
+TEST_F(HttpClientTest, TheDeadlineBoundsTheWholeCallRedirectsIncluded)
+{
+    // One byte every 15 s: never silent long enough for the 20 s receive time-out.
+    HttpResponse trickle = HttpResponse::text(200, QByteArray(100, 't'));
+    trickle.writeSize = 1;
+    trickle.writeInterval = 15s;
+    HttpResponse slowRedirect = HttpResponse::text(302, "").header("Location", "/trickle");
+    slowRedirect.delay = 10s;
+    server.route("GET", "/trickle", trickle);
+    server.route("GET", "/moved", slowRedirect);
+
+    BaseOptions options;
+    options.connectTimeout = 20s;
+    options.receiveTimeout = 20s;
+    PerRequestOptions perRequest;
+    perRequest.deadline = 60s;
+    const HttpClient http = client(options);
+    struct Case {
+        const char *path;
+        std::chrono::milliseconds firstByte; // when the trickle starts
+    } cases[] = {{"/trickle", 0s}, {"/moved", 10s}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        server.clearLog();
+        const auto start = clock.now();
+        Outcome outcome;
+        http.get(QString::fromLatin1(c.path), &context, outcome.callback(), {}, perRequest);
+        if (c.firstByte > 0s) {
+            ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+            clock.advance(c.firstByte);
+        }
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount("/trickle") == 1; }));
+        // Each byte restarts the receive time-out; the deadline keeps counting from the start.
+        while (clock.now() - start + 15s < 60s) {
+            ASSERT_TRUE(waitForTimer(clock, 15s));
+            clock.advance(15s);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + 60s - clock.now());
+        ASSERT_TRUE(waitForTimer(clock, left));
+        clock.advance(left - 1ms);
+        drainEvents();
+        EXPECT_FALSE(outcome.arrived());
+        clock.advance(1ms);
+        ASSERT_TRUE(settle(outcome));
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error().kind, TransportErrorKind::ReceiveTimeout);
+        EXPECT_EQ(outcome.error().message, "The request did not finish within 60000 ms");
+        EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; })) << "the transfer was aborted";
+        drainEvents();
+        EXPECT_EQ(clock.pendingTimers(), 0);
+    }
+}
+
 // Throws from one hook, before or after handing its subject on.
 class ThrowingInterceptor final : public Interceptor {
 public:

@@ -46,6 +46,8 @@ public:
     static constexpr qsizetype kMemoryCapacity = 256;
     static constexpr std::chrono::seconds kConnectTimeout{10};
     static constexpr std::chrono::seconds kReceiveTimeout{20};
+    // Bounds each fetch as a whole: a server that trickles its answer cannot hold the waiters.
+    static constexpr std::chrono::seconds kDeadline{60};
     static constexpr char kDiskKeyPrefix[] = "static_data:";
 
     // `disk` must outlive the client; requests are timed into `sinks.perf`.
