@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <array>
+
 namespace kestrevan::test {
 
 namespace {
@@ -123,6 +125,49 @@ HttpResponse HttpResponse::stall()
     HttpResponse r;
     r.neverRespond = true;
     return r;
+}
+
+HttpResponse HttpResponse::endless(qint64 bound)
+{
+    HttpResponse r;
+    r.header("Content-Type", "application/json");
+    r.framing = Framing::Chunked;
+    r.bodyLength = bound;
+    r.bodySource = [](qint64, qint64 n) { return QByteArray(n, ' '); }; // JSON white space
+    r.closeAfterBody = true; // a server that gives up: no connection is left over for reuse
+    return r;
+}
+
+QByteArray gzip(const QByteArray &data)
+{
+    // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, the raw deflate
+    // data and a 4-byte Adler-32. gzip wraps the same deflate data in its own header and a
+    // CRC-32 and length trailer.
+    const QByteArray zlib = qCompress(data, 9);
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data)
+        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+    const auto littleEndian = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    // Magic, deflate, no flags, no time, no extra flags, unknown system.
+    const QByteArray header("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    return header + deflate + littleEndian(crc) + littleEndian(quint32(data.size()));
 }
 
 HttpResponse applyRange(const HttpRequest &request, HttpResponse full)

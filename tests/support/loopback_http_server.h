@@ -77,7 +77,14 @@ struct HttpResponse {
     static HttpResponse text(int status, const QByteArray &body);
     static HttpResponse json(int status, const QByteArray &body);
     static HttpResponse stall(); // never answers
+    // A 200 whose body never seems to end: chunked, no length announced, and it goes on until
+    // the client hangs up. At `bound` bytes the server gives up and closes the connection, so a
+    // client that keeps reading cannot make the test exhaust the machine.
+    static HttpResponse endless(qint64 bound);
 };
+
+// `data` as one gzip member (RFC 1952), e.g. for a "Content-Encoding: gzip" body.
+QByteArray gzip(const QByteArray &data);
 
 // A scriptable HTTP/1.1 server on a loopback address, for tests. It serves persistent and
 // concurrent connections, logs every request, answers from routes (a fixed response, a queue of

@@ -20,7 +20,8 @@ namespace kestrevan {
 // once; see http_client.h) and put a 90 s safety net around the whole call, retries included.
 // When it fires, the attempt in flight and any pending retry are dropped, and the call ends with
 // a receive time-out "Request timed out (safety net)"; nothing of it is delivered or sent later.
-// A response header that is not UTF-8 ends as a connection error.
+// A response header that is not UTF-8 ends as a connection error; a body past the HTTP client's
+// cap (32 MiB by default) as "response too large", never retried.
 //
 // Paths are relative to the base URL; build those holding outside values with ApiPath. A path
 // that is an absolute URL, or that would leave the base URL's scheme, host and port, is refused

@@ -25,6 +25,11 @@ namespace {
 // Bodies this large are decoded on a worker, off the UI thread.
 constexpr qsizetype kWorkerDecodeBytes = 100 * 1024;
 
+// How far Qt may read ahead of us. The body is taken as it arrives and counted against the
+// request's cap, so without this bound Qt would buffer whatever a fast server sends before the
+// count could stop it.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+
 // One manager for every client of the UI thread: it owns the connection pools. Freed with the
 // application object.
 QNetworkAccessManager *networkAccessManager()
@@ -147,7 +152,24 @@ void HttpCall::start()
         finish(*std::exchange(m_failOnStart, std::nullopt));
         return;
     }
+    armDeadline();
     runChain(0, m_options);
+}
+
+void HttpCall::armDeadline()
+{
+    const std::chrono::milliseconds deadline = m_options.deadline;
+    if (deadline.count() <= 0)
+        return;
+    m_deadlineTimer = new Timer(this);
+    m_deadlineTimer->setSingleShot(true);
+    // Ends the call as it stands, past the error interceptors: a retry or a wait of theirs must
+    // not carry it beyond its deadline.
+    connect(m_deadlineTimer, &Timer::timeout, this, [this, deadline] {
+        failWith(TransportError{TransportErrorKind::ReceiveTimeout, m_options, std::nullopt, {},
+                                QStringLiteral("The request did not finish within ") + millis(deadline)});
+    });
+    m_deadlineTimer->start(deadline);
 }
 
 TransportError HttpCall::interceptorFailure(const char *what) const
@@ -240,7 +262,9 @@ void HttpCall::sendHop(const QUrl &url)
     else
         reply = manager->sendCustomRequest(request, m_hopMethod);
     reply->setParent(this);
+    reply->setReadBufferSize(kReadAheadBytes);
     m_reply = reply;
+    m_body.clear();
     m_sawSslErrors = false;
 
     // The connection is up once TLS is through, the body starts to go out or the request is sent;
@@ -316,19 +340,27 @@ void HttpCall::onArrival()
 {
     if (!m_reply || m_phase == Phase::Settling || m_phase == Phase::Idle)
         return;
-    if (const std::optional<qint64> limit = m_options.maxResponseBytes) {
-        // The announced length refuses a body too large before it comes; the bytes held so far
-        // catch one that announced none.
-        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (m_reply->bytesAvailable() > *limit ||
-            (m_hopMethod != "HEAD" && announced.isValid() && announced.toLongLong() > *limit)) {
-            const QString message = QStringLiteral("The response is larger than %1 bytes").arg(*limit);
-            endTransfer(TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
-                                       UnderlyingError{UnderlyingErrorKind::Other, message}, message});
-            return;
-        }
+    if (takeBody())
+        armPhase(Phase::Receiving, m_options.receiveTimeout);
+}
+
+bool HttpCall::takeBody()
+{
+    const qint64 cap = m_options.maxResponseBytes;
+    // The announced length refuses a body too large before it comes; counting what came catches
+    // one that announced none, or more than it announced once decompressed.
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    bool tooLarge = m_hopMethod != "HEAD" && announced.isValid() && announced.toLongLong() > cap;
+    if (!tooLarge) {
+        m_body += m_reply->readAll();
+        tooLarge = m_body.size() > cap;
     }
-    armPhase(Phase::Receiving, m_options.receiveTimeout);
+    if (!tooLarge)
+        return true;
+    const QString message = QStringLiteral("The response is larger than its size cap of %1 bytes").arg(cap);
+    endTransfer(TransportError{TransportErrorKind::Unknown, m_options, std::nullopt,
+                               UnderlyingError{UnderlyingErrorKind::ResponseTooLarge, message}, message});
+    return false;
 }
 
 void HttpCall::onPhaseTimeout()
@@ -363,7 +395,7 @@ void HttpCall::endTransfer(TransportError error)
 void HttpCall::onReplyFinished()
 {
     QNetworkReply *reply = m_reply;
-    if (!reply)
+    if (!reply || !takeBody()) // the last bytes may come with the end
         return;
     m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
@@ -374,10 +406,13 @@ void HttpCall::onReplyFinished()
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError code = reply->error();
-    // Errors that only restate the status (4xx/5xx) still carry a response.
+    // Qt turns a 4xx or 5xx status into an error code of its own; that still carries the answer.
+    // Any error code on another status means the body was lost on the way: UnknownContentError
+    // on a 200 is Qt refusing to decompress it.
     const bool statusError =
-        (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
-        (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+        status.toInt() >= 400 &&
+        ((code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
+         (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError));
     if (!status.isValid() || (code != QNetworkReply::NoError && !statusError)) {
         runChain(0, transportFailure(reply));
         return;
@@ -392,7 +427,7 @@ void HttpCall::onReplyFinished()
         QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.append(name, value);
-    response.rawBody = reply->readAll();
+    response.rawBody = std::exchange(m_body, {});
     response.requestOptions = m_options;
 
     if (const auto headerError = invalidHeader(response.headers)) {
@@ -509,6 +544,8 @@ void HttpCall::finish(HttpResult result)
     if (isFinished())
         return;
     m_result = std::move(result);
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
     dropTransfer();
     abandonChildren();
     emit finished();
@@ -524,6 +561,8 @@ void HttpCall::abandon()
                                          std::nullopt,
                                          {},
                                          QStringLiteral("The request was cancelled")});
+    if (m_deadlineTimer)
+        m_deadlineTimer->stop();
     dropTransfer();
     abandonChildren();
     deleteLater();
@@ -533,6 +572,7 @@ void HttpCall::dropTransfer()
 {
     if (m_phaseTimer)
         m_phaseTimer->stop();
+    m_body.clear();
     if (QNetworkReply *reply = m_reply) {
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);

@@ -31,8 +31,11 @@ struct HttpClientCore {
 //
 // Time-outs run on the project clock: the connect time-out until the request goes out, the send
 // time-out between upload steps of a body, the receive time-out between arrivals of the answer.
-// Each ends the attempt with its own kind, through the error interceptors; so does a body over
-// the request's size limit. Redirects are followed hop by hop as the request's policy allows.
+// Each ends the attempt with its own kind, through the error interceptors; so does a body past
+// the request's size cap, counted as it arrives (Qt reads only a little ahead of the count), so
+// an endless body costs no more memory than the cap. The request's deadline bounds the whole
+// call, its hops, retries and waits included, and ends it as failWith does. Redirects are
+// followed hop by hop as the request's policy allows.
 class HttpCall final : public QObject {
     Q_OBJECT
 
@@ -67,6 +70,7 @@ private:
     HttpCall(std::shared_ptr<HttpClientCore> core, RequestOptions options, QObject *parent);
 
     void start();
+    void armDeadline();
     // Hands `subject` (the request options, a response or an error) to interceptor `index`; past
     // the last one a request goes out and a response or an error ends the call.
     template <typename Subject>
@@ -77,8 +81,11 @@ private:
     // Sends the next hop when `reply` is a redirect the request follows.
     bool followRedirect(QNetworkReply *reply, int status);
     void armPhase(Phase phase, std::chrono::milliseconds timeout);
-    // Part of the answer came: checks the size limit, then restarts the receive time-out.
+    // Part of the answer came: takes the body so far, then restarts the receive time-out.
     void onArrival();
+    // Moves what arrived into the body; a body past the request's cap ends the transfer
+    // (false).
+    bool takeBody();
     void onPhaseTimeout();
     // Aborts the transfer and sends `error` down the chain.
     void endTransfer(TransportError error);
@@ -102,7 +109,9 @@ private:
     QUrl m_hopUrl;
     QByteArray m_hopMethod;
     std::optional<QByteArray> m_hopBody;
+    QByteArray m_body; // of the hop in flight, as far as it came
     Timer *m_phaseTimer = nullptr;
+    Timer *m_deadlineTimer = nullptr;
     Phase m_phase = Phase::Idle;
     bool m_sawSslErrors = false;
     std::optional<TransportError> m_failOnStart; // ends with this instead of sending

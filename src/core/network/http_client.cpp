@@ -33,10 +33,11 @@ RequestOptions HttpClient::compose(const QByteArray &method, const QString &path
     request.connectTimeout = options.connectTimeout.value_or(base.connectTimeout);
     request.sendTimeout = options.sendTimeout.value_or(base.sendTimeout);
     request.receiveTimeout = options.receiveTimeout.value_or(base.receiveTimeout);
+    request.deadline = options.deadline.value_or(std::chrono::milliseconds{0});
     request.responseType = options.responseType.value_or(ResponseType::Json);
     request.validateStatus = base.validateStatus;
     request.redirects = base.redirects;
-    request.maxResponseBytes = options.maxResponseBytes;
+    request.maxResponseBytes = options.maxResponseBytes.value_or(base.maxResponseBytes);
     request.extra = options.extra;
     return request;
 }

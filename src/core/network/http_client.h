@@ -24,7 +24,9 @@ namespace kestrevan {
 // caller cancel; it turns null once the request has ended.
 //
 // Redirects follow the request's redirect policy: by default only within the same scheme, host
-// and port. TLS uses the system's defaults; certificate errors are never ignored.
+// and port. Every response body is capped (32 MiB unless the options say otherwise); a request
+// may also set a deadline over the whole call. TLS uses the system's defaults; certificate
+// errors are never ignored.
 class HttpClient {
 public:
     using ResultCallback = std::function<void(const HttpResult &result)>;

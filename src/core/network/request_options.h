@@ -41,6 +41,9 @@ struct RedirectPolicy {
     std::function<bool(const QUrl &from, const QUrl &to)> allowHop;
 };
 
+// The response size cap of a client that sets none: room for any JSON document the APIs send.
+inline constexpr qint64 kDefaultMaxResponseBytes = 32 * 1024 * 1024;
+
 // The options every request of one client starts from. A time-out of zero means none.
 struct BaseOptions {
     QString baseUrl;
@@ -53,6 +56,8 @@ struct BaseOptions {
     // Which statuses count as success; empty: 200–299.
     std::function<bool(int status)> validateStatus;
     RedirectPolicy redirects;
+    // A response body larger than this ends the request (see RequestOptions).
+    qint64 maxResponseBytes = kDefaultMaxResponseBytes;
 };
 
 // What a caller may set on one request.
@@ -63,6 +68,7 @@ struct PerRequestOptions {
     std::optional<std::chrono::milliseconds> receiveTimeout;
     std::optional<ResponseType> responseType;
     std::optional<qint64> maxResponseBytes;
+    std::optional<std::chrono::milliseconds> deadline;
     QVariantMap extra; // the request's value map
 };
 
@@ -79,11 +85,15 @@ struct RequestOptions {
     std::chrono::milliseconds connectTimeout{0};
     std::chrono::milliseconds sendTimeout{0};
     std::chrono::milliseconds receiveTimeout{0};
+    // Bounds the whole call, from its start to its result: every redirect hop, every wait and
+    // retry of its interceptors. Zero means none.
+    std::chrono::milliseconds deadline{0};
     ResponseType responseType = ResponseType::Json;
     std::function<bool(int status)> validateStatus;
     RedirectPolicy redirects;
-    // A response body larger than this (announced or received) ends the request; none: no limit.
-    std::optional<qint64> maxResponseBytes;
+    // A response body larger than this (announced or received) ends the request with a "response
+    // too large" error.
+    qint64 maxResponseBytes = kDefaultMaxResponseBytes;
     QVariantMap extra;
 
     // The full URL: a path that does not begin with "http:" or "https:" is appended to the base

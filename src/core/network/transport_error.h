@@ -49,6 +49,7 @@ enum class UnderlyingErrorKind {
     HttpProtocol, // the HTTP exchange broke (connection closed mid-way, malformed answer)
     Format,       // malformed text: a JSON body that does not parse
     HeaderFormat, // malformed text: response headers that are not UTF-8
+    ResponseTooLarge, // the body went past the request's size cap
     Other,
 };
 

@@ -381,6 +381,45 @@ TEST_F(BackendHttpClientTest, SafetyNetAbortsAHangingTransfer)
     EXPECT_EQ(outcome.deliveries, 1);
 }
 
+TEST_F(BackendHttpClientTest, AnEndlessBodyEndsAtItsCapAndIsNotRetried)
+{
+    server.route("GET", "/endless", HttpResponse::endless(8 * 4096));
+    const BackendHttpClient http = client();
+    EXPECT_EQ(http.httpClient().compose("GET", "/endless").maxResponseBytes, kDefaultMaxResponseBytes);
+
+    PerRequestOptions capped; // a small cap, so the test needs no large body
+    capped.maxResponseBytes = 4096;
+    Outcome outcome;
+    http.get("/endless", &context, outcome.callback(), {}, capped);
+    ASSERT_TRUE(settle(outcome));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
+    EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::ResponseTooLarge);
+    drainEvents();
+    EXPECT_EQ(clock.pendingTimers(), 0); // no retry waits
+    EXPECT_EQ(server.requestCount("/endless"), 1);
+}
+
+TEST_F(BackendHttpClientTest, ARedirectOutOfHttpIsFinal)
+{
+    const BackendHttpClient http = client();
+    for (const char *location : {"file:///etc/passwd", "ftp://127.0.0.1/x", "qrc:/assets/x.json"}) {
+        SCOPED_TRACE(location);
+        server.clearLog();
+        server.route("GET", "/moved", HttpResponse::text(302, "").header("Location", location));
+        Outcome outcome;
+        http.get("/moved", &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome));
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error().kind, TransportErrorKind::BadResponse)
+            << outcome.error().toString().toStdString();
+        EXPECT_EQ(outcome.error().statusCode(), 302);
+        drainEvents();
+        EXPECT_EQ(clock.pendingTimers(), 0); // no retry waits
+        EXPECT_EQ(server.requestCount(), 1);
+    }
+}
+
 TEST_F(BackendHttpClientTest, NonUtf8HeaderBecomesAConnectionError)
 {
     server.route("GET", "/odd", HttpResponse::json(200, "{}").header("X-Trace", "caf\xe9"));

@@ -445,7 +445,7 @@ TEST_F(HttpClientTest, RedirectsFollowTheRequestsPolicy)
     EXPECT_EQ(hops, (QList<std::pair<QString, QString>>{{"/hop1", "/hop2"}, {"/hop2", "/x"}}));
 }
 
-TEST_F(HttpClientTest, ABodyOverTheLimitEndsTheRequest)
+TEST_F(HttpClientTest, ABodyOverTheCapEndsTheRequest)
 {
     const QByteArray body(1000, 'b');
     HttpResponse chunked = HttpResponse::text(200, body);
@@ -454,41 +454,148 @@ TEST_F(HttpClientTest, ABodyOverTheLimitEndsTheRequest)
     HttpResponse announced = HttpResponse::text(200, body.left(10)); // then silence
     announced.declaredLength = 5000;
     announced.stallAfterBytes = 10;
+    HttpResponse untilClose = HttpResponse::endless(8 * 999);
+    untilClose.framing = HttpResponse::Framing::UntilClose;
     server.route("GET", "/sized", HttpResponse::text(200, body));
     server.route("GET", "/chunked", chunked);
     server.route("GET", "/announced", announced);
+    server.route("GET", "/endless", HttpResponse::endless(8 * 999));
+    server.route("GET", "/until-close", untilClose);
 
     struct Case {
         const char *path;
-        std::optional<qint64> limit;
+        std::optional<qint64> requestCap; // else the client's cap
+        qint64 clientCap;
         bool ok;
     } cases[] = {
-        {"/sized", std::nullopt, true},
-        {"/sized", 1000, true},
-        {"/sized", 999, false},
-        {"/chunked", 1000, true},
-        {"/chunked", 999, false},   // no length announced: counted as it arrives
-        {"/announced", 1000, false}, // refused on the announcement, before the body comes
+        {"/sized", std::nullopt, kDefaultMaxResponseBytes, true},
+        {"/sized", 1000, kDefaultMaxResponseBytes, true},
+        {"/sized", 999, kDefaultMaxResponseBytes, false},
+        {"/sized", std::nullopt, 999, false},
+        {"/sized", 1000, 999, true}, // the request's own cap wins
+        {"/chunked", 1000, kDefaultMaxResponseBytes, true},
+        {"/chunked", 999, kDefaultMaxResponseBytes, false},    // no length announced: counted as it comes
+        {"/announced", 1000, kDefaultMaxResponseBytes, false}, // refused on the announcement alone
+        {"/endless", std::nullopt, 999, false},
+        {"/until-close", 999, kDefaultMaxResponseBytes, false},
     };
-    const HttpClient http = client();
     for (const Case &c : cases) {
+        const qint64 cap = c.requestCap.value_or(c.clientCap);
+        SCOPED_TRACE(std::string(c.path) + " capped at " + std::to_string(cap));
+        BaseOptions options;
+        options.maxResponseBytes = c.clientCap;
         PerRequestOptions perRequest;
-        perRequest.maxResponseBytes = c.limit;
+        perRequest.maxResponseBytes = c.requestCap;
         perRequest.responseType = ResponseType::Bytes;
         Outcome outcome;
-        http.get(QString::fromLatin1(c.path), &context, outcome.callback(), {}, perRequest);
-        ASSERT_TRUE(settle(outcome)) << c.path << " " << c.limit.value_or(-1);
-        ASSERT_EQ(outcome.ok(), c.ok) << c.path << " " << c.limit.value_or(-1);
+        client(options).get(QString::fromLatin1(c.path), &context, outcome.callback(), {}, perRequest);
+        ASSERT_TRUE(settle(outcome));
+        ASSERT_EQ(outcome.ok(), c.ok);
         if (c.ok) {
             EXPECT_EQ(outcome.response().rawBody, body);
             EXPECT_TRUE(outcome.response().data.isUndefined()) << "raw bytes are left undecoded";
         } else {
             EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
-            EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::Other);
-            EXPECT_TRUE(outcome.error().message.contains(QString::number(*c.limit)));
+            EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::ResponseTooLarge);
+            EXPECT_EQ(outcome.error().message,
+                      QStringLiteral("The response is larger than its size cap of %1 bytes").arg(cap));
         }
     }
     EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; })) << "refused transfers were aborted";
+}
+
+TEST_F(HttpClientTest, ABodyQtCannotDecompressIsATransportFailure)
+{
+    const QByteArray json = R"({"ok":true})";
+    const auto gzipped = [](const QByteArray &body) {
+        return HttpResponse::json(200, body).header("Content-Encoding", "gzip");
+    };
+    // gzip itself accepts a member padded with zeros; Qt's decoder does not.
+    const QByteArray padded = gzip(json) + QByteArray(16, '\0');
+    QByteArray badChecksum = gzip(json);
+    badChecksum[badChecksum.size() - 8] = char(badChecksum[badChecksum.size() - 8] ^ 0x01);
+    // A few KiB that would inflate to 24 MiB: far past the ratio Qt accepts.
+    const QByteArray bomb = gzip(QByteArray(24 * 1024 * 1024, ' '));
+    ASSERT_LT(bomb.size(), 64 * 1024);
+    server.route("GET", "/gzip", gzipped(gzip(json)));
+    server.route("GET", "/padded", gzipped(padded));
+    server.route("GET", "/bad-checksum", gzipped(badChecksum));
+    server.route("GET", "/bomb", gzipped(bomb));
+
+    const HttpClient http = client();
+    Outcome good;
+    http.get("/gzip", &context, good.callback());
+    ASSERT_TRUE(settle(good));
+    ASSERT_TRUE(good.ok()) << good.error().toString().toStdString();
+    EXPECT_EQ(good.response().data.toObject().value("ok"), true);
+
+    for (const char *path : {"/padded", "/bad-checksum", "/bomb"}) {
+        SCOPED_TRACE(path);
+        Outcome outcome;
+        http.get(QString::fromLatin1(path), &context, outcome.callback());
+        ASSERT_TRUE(settle(outcome));
+        if (outcome.ok()) {
+            ADD_FAILURE() << "delivered as status " << outcome.response().status() << " with "
+                          << outcome.response().rawBody.size() << " bytes";
+            continue;
+        }
+        EXPECT_EQ(outcome.error().kind, TransportErrorKind::Unknown);
+        EXPECT_EQ(outcome.error().underlying.kind, UnderlyingErrorKind::Other);
+        EXPECT_FALSE(outcome.error().response.has_value());
+    }
+}
+
+TEST_F(HttpClientTest, TheDeadlineBoundsTheWholeCallRedirectsIncluded)
+{
+    // One byte every 15 s: never silent long enough for the 20 s receive time-out.
+    HttpResponse trickle = HttpResponse::text(200, QByteArray(100, 't'));
+    trickle.writeSize = 1;
+    trickle.writeInterval = 15s;
+    HttpResponse slowRedirect = HttpResponse::text(302, "").header("Location", "/trickle");
+    slowRedirect.delay = 10s;
+    server.route("GET", "/trickle", trickle);
+    server.route("GET", "/moved", slowRedirect);
+
+    BaseOptions options;
+    options.connectTimeout = 20s;
+    options.receiveTimeout = 20s;
+    PerRequestOptions perRequest;
+    perRequest.deadline = 60s;
+    const HttpClient http = client(options);
+    struct Case {
+        const char *path;
+        std::chrono::milliseconds firstByte; // when the trickle starts
+    } cases[] = {{"/trickle", 0s}, {"/moved", 10s}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        server.clearLog();
+        const auto start = clock.now();
+        Outcome outcome;
+        http.get(QString::fromLatin1(c.path), &context, outcome.callback(), {}, perRequest);
+        if (c.firstByte > 0s) {
+            ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+            clock.advance(c.firstByte);
+        }
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount("/trickle") == 1; }));
+        // Each byte restarts the receive time-out; the deadline keeps counting from the start.
+        while (clock.now() - start + 15s < 60s) {
+            ASSERT_TRUE(waitForTimer(clock, 15s));
+            clock.advance(15s);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + 60s - clock.now());
+        ASSERT_TRUE(waitForTimer(clock, left));
+        clock.advance(left - 1ms);
+        drainEvents();
+        EXPECT_FALSE(outcome.arrived());
+        clock.advance(1ms);
+        ASSERT_TRUE(settle(outcome));
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error().kind, TransportErrorKind::ReceiveTimeout);
+        EXPECT_EQ(outcome.error().message, "The request did not finish within 60000 ms");
+        EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; })) << "the transfer was aborted";
+        drainEvents();
+        EXPECT_EQ(clock.pendingTimers(), 0);
+    }
 }
 
 // Throws from one hook, before or after handing its subject on.

@@ -329,3 +329,20 @@ TEST_F(SentryDeliveryTest, APostIsCutOffAtItsOverallDeadlineEvenWhileThePeerKeep
     EXPECT_FALSE(response->status);
     EXPECT_TRUE(response->error.startsWith("timed out")) << response->error.toStdString();
 }
+
+TEST_F(SentryDeliveryTest, APostIsCutOffWhenItsAnswerPassesTheSizeCap)
+{
+    // Only the status is wanted: a long answer is not read to its end.
+    server.route("POST", "/long", HttpResponse::endless(8 * 1024));
+    NetworkDiagnosticHttp http;
+    DiagnosticRequest request;
+    request.url = server.url(QStringLiteral("/long"));
+    request.body = "{}";
+    request.maxResponseBytes = 1024;
+    std::optional<DiagnosticResponse> response;
+    QObject context;
+    http.post(request, &context, [&](const DiagnosticResponse &r) { response = r; });
+    ASSERT_TRUE(waitUntil([&] { return response.has_value(); }));
+    EXPECT_FALSE(response->status);
+    EXPECT_EQ(response->error, "the response is larger than its size cap of 1024 bytes");
+}

@@ -294,6 +294,7 @@ void StaticDataClient::fetch(const QString &url, std::chrono::seconds fallback, 
 {
     PerRequestOptions perRequest;
     perRequest.responseType = ResponseType::Plain;
+    perRequest.deadline = kDeadline;
     if (prior && prior->etag)
         perRequest.headers.set("If-None-Match", prior->etag->toUtf8());
     const RequestOptions options = m_http.compose("GET", url, {}, perRequest);

@@ -46,6 +46,8 @@ public:
     static constexpr qsizetype kMemoryCapacity = 256;
     static constexpr std::chrono::seconds kConnectTimeout{10};
     static constexpr std::chrono::seconds kReceiveTimeout{20};
+    // Bounds each fetch as a whole: a server that trickles its answer cannot hold the waiters.
+    static constexpr std::chrono::seconds kDeadline{60};
     static constexpr char kDiskKeyPrefix[] = "static_data:";
 
     // `disk` must outlive the client; requests are timed into `sinks.perf`.
@@ -63,6 +65,8 @@ public:
 
     // Whether the memory LRU holds `url` (for tests and diagnostics).
     bool isInMemory(const QString &url) const { return m_memory.contains(url); }
+    // Replaces the response size cap (the HTTP client's default), so tests need no large bodies.
+    void setMaxResponseBytesForTesting(qint64 bytes) { m_http.options().maxResponseBytes = bytes; }
 
 private:
     struct Entry {

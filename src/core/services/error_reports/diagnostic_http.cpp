@@ -10,6 +10,13 @@
 
 namespace kestrevan {
 
+namespace {
+
+// How far Qt may read ahead of us; the answer is read (and dropped) as it comes.
+constexpr qint64 kReadAheadBytes = 16 * 1024;
+
+} // namespace
+
 NetworkDiagnosticHttp::NetworkDiagnosticHttp() = default;
 
 NetworkDiagnosticHttp::~NetworkDiagnosticHttp() = default;
@@ -27,8 +34,12 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
     QNetworkReply *reply = m_network->post(networkRequest, request.body);
+    // Without a bound Qt buffers all a server sends, however fast it comes.
+    reply->setReadBufferSize(kReadAheadBytes);
     auto stopwatch = std::make_shared<Stopwatch>();
     auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
+    auto received = std::make_shared<qint64>(0);
     QPointer<QObject> guard(context);
 
     const auto cutOff = [reply, timedOut] {
@@ -45,10 +56,16 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
         if (sent > 0)
             phase->start();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, phase, [reply, phase] {
-        reply->readAll(); // the body is not needed; keep nothing buffered
-        phase->start();
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, phase,
+                     [reply, phase, received, tooLarge, cap = request.maxResponseBytes] {
+                         *received += reply->readAll().size(); // only the status is needed
+                         if (*received > cap) {
+                             *tooLarge = true;
+                             reply->abort();
+                             return;
+                         }
+                         phase->start();
+                     });
     auto *whole = new Timer(reply);
     whole->setSingleShot(true);
     whole->setInterval(request.totalTimeout);
@@ -59,8 +76,8 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
     whole->start();
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, stopwatch, timedOut, guard, hadContext = context != nullptr,
-                      done = std::move(done)] {
+                     [reply, stopwatch, timedOut, tooLarge, guard, hadContext = context != nullptr,
+                      cap = request.maxResponseBytes, done = std::move(done)] {
                          reply->deleteLater();
                          if (hadContext && !guard)
                              return;
@@ -70,6 +87,10 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
                          if (*timedOut) {
                              response.error = QStringLiteral("timed out after %1 ms")
                                                   .arg(qint64(stopwatch->elapsedMs().count()));
+                         } else if (*tooLarge) {
+                             response.error =
+                                 QStringLiteral("the response is larger than its size cap of %1 bytes")
+                                     .arg(cap);
                          } else if (status.isValid()) {
                              response.status = status.toInt();
                          } else {

@@ -25,11 +25,13 @@ struct DiagnosticRequest {
     std::chrono::milliseconds timeout{std::chrono::seconds{10}};
     // Bounds the whole request, so a peer that trickles its answer cannot hold the sender.
     std::chrono::milliseconds totalTimeout{std::chrono::seconds{30}};
+    // Only the status matters, so a longer answer is cut off here rather than read to its end.
+    qint64 maxResponseBytes = 64 * 1024;
 };
 
 struct DiagnosticResponse {
     std::optional<int> status; // the server's status, when one arrived
-    QString error;             // set when no status arrived (time-out, connection failure)
+    QString error; // set when no status arrived (time-out, connection failure) or the answer passed its cap
     std::chrono::milliseconds elapsed{0};
 };
 

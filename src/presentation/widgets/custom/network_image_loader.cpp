@@ -247,12 +247,9 @@ void NetworkImageLoader::fetch(const QString &key)
     PerRequestOptions perRequest;
     perRequest.responseType = ResponseType::Bytes;
     perRequest.maxResponseBytes = kMaxDownloadBytes;
+    // The client's time-outs catch a transfer that stalls; the deadline bounds a slow one as a whole.
+    perRequest.deadline = kTimeout;
     HttpCall *call = m_http->fetch(m_http->compose("GET", it->url.toString(QUrl::FullyEncoded), {}, perRequest));
-    // The client's time-outs catch a transfer that stalls; this bounds a slow one as a whole.
-    Timer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout), call, [call] {
-        call->failWith(TransportError{TransportErrorKind::ReceiveTimeout, call->requestOptions(), std::nullopt,
-                                      {}, QStringLiteral("The picture did not arrive within its time")});
-    });
     HttpClient::deliver(call, this, [this, key](const HttpResult &result) {
         if (result.isOk())
             decodeDownload(key, result.response().rawBody);

@@ -273,6 +273,55 @@ TEST_F(StaticDataClientTest, NetworkFailuresAndTimeOutsAreStaticDataErrors)
     EXPECT_EQ(server->requestCount("/slow.json"), 2);
 }
 
+TEST_F(StaticDataClientTest, AnEndlessBodyEndsAtTheSizeCapForEveryWaiter)
+{
+    server->route("GET", "/d.json", HttpResponse::endless(8 * 4096));
+    auto client = makeClient();
+    client->setMaxResponseBytesForTesting(4096);
+    JsonGot first, second;
+    client->getJson(url("/d.json"), "k", &context, first.callback());
+    client->getJson(url("/d.json"), "k", &context, second.callback());
+    ASSERT_TRUE(settle(first) && settle(second));
+    for (const JsonGot *got : {&first, &second}) {
+        ASSERT_FALSE(got->ok());
+        EXPECT_TRUE(got->error().startsWith("StaticDataException: GET failed: unknown ("))
+            << got->error().toStdString();
+        EXPECT_TRUE(got->error().contains("size cap of 4096 bytes")) << got->error().toStdString();
+    }
+    EXPECT_EQ(server->requestCount("/d.json"), 1);
+    EXPECT_EQ(diskRecord("k"), std::nullopt);
+}
+
+TEST_F(StaticDataClientTest, ATrickledAnswerEndsAtTheDeadlineForEveryWaiter)
+{
+    // One byte every 15 s keeps the 20 s receive time-out from ever running out.
+    HttpResponse trickle = jsonResponse(QByteArray(100, ' ') + "[]");
+    trickle.writeSize = 1;
+    trickle.writeInterval = 15s;
+    server->route("GET", "/d.json", trickle);
+    auto client = makeClient();
+    JsonGot first, second;
+    client->getJson(url("/d.json"), "k", &context, first.callback());
+    client->getJson(url("/d.json"), "k", &context, second.callback());
+    ASSERT_TRUE(waitUntil([&] { return server->requestCount("/d.json") == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(waitForTimer(clock, 15s));
+        clock.advance(15s);
+    }
+    ASSERT_TRUE(waitForTimer(clock, 15s));
+    clock.advance(15s - 1ms);
+    drainEvents();
+    EXPECT_FALSE(first.arrived() || second.arrived());
+    clock.advance(1ms); // 60 s after the fetch began
+    ASSERT_TRUE(settle(first) && settle(second));
+    for (const JsonGot *got : {&first, &second}) {
+        ASSERT_FALSE(got->ok());
+        EXPECT_TRUE(got->error().startsWith("StaticDataException: GET failed: receiveTimeout ("))
+            << got->error().toStdString();
+        EXPECT_THROW(got->result->get(), StaticDataException);
+    }
+}
+
 TEST_F(StaticDataClientTest, OnlyHttpsOrLoopbackUrlsAreFetched)
 {
     auto client = makeClient();
