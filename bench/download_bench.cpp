@@ -2,8 +2,8 @@
 // the peer sends. Two peers: the test kit's loopback server, which runs on this thread and so sends
 // only while the writer is idle, and a raw peer on a thread of its own that writes as fast as the
 // socket takes it, outrunning the writer. Reports, per download, the peak resident set (VmHWM), its
-// growth over the download and the most the response object held unread, as counters (not timing
-// targets).
+// growth over the download and the most the response object held unread after the writer's turn, as counters (not timing
+// targets). The body is handed to the writer once the headers are in, as callers do.
 //
 // The figure for a release: a Release build without sanitizers, capped so that a fault cannot
 // exhaust the machine, the file streamed to a temporary folder of its own, e.g.
@@ -140,7 +140,9 @@ private:
 };
 
 // Downloads `url` into a temporary file and reports the memory counters; false when it failed.
-bool measureDownload(benchmark::State &state, const QUrl &url, qint64 size)
+// `backlog` > 0 hands the body over only once the reply holds that much unread, as a caller busy
+// elsewhere would; the peak is then counted from the hand-over.
+bool measureDownload(benchmark::State &state, const QUrl &url, qint64 size, qint64 backlog = 0)
 {
     QNetworkAccessManager nam;
     QObject context;
@@ -153,11 +155,26 @@ bool measureDownload(benchmark::State &state, const QUrl &url, qint64 size)
     const qint64 before = statusKiB("VmRSS");
 
     std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(url)));
+    // A caller looks at the status and headers before it streams the body; until then the reply
+    // reads without a bound.
+    if (!waitUntil([&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }, 1min)) {
+        state.SkipWithError("no response headers");
+        return false;
+    }
+    if (backlog > 0) {
+        if (!waitUntil([&] { return reply->bytesAvailable() >= backlog || reply->isFinished(); }, 5min)) {
+            state.SkipWithError("no backlog");
+            return false;
+        }
+        resetPeakRss();
+    }
+    const qint64 handedOver = statusKiB("VmRSS");
+    std::optional<BodyWriteResult> result;
+    writeBodyWithDeadlines(reply.get(), {}, file, 30min, &context, [&](const BodyWriteResult &r) { result = r; });
+    // Connected after the writer, so it sees what the reply still holds once the writer had its turn.
     qint64 mostUnread = 0;
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context,
                      [&] { mostUnread = std::max(mostUnread, reply->bytesAvailable()); });
-    std::optional<BodyWriteResult> result;
-    writeBodyWithDeadlines(reply.get(), {}, file, 30min, &context, [&](const BodyWriteResult &r) { result = r; });
     if (!waitUntil([&] { return result.has_value(); }, 30min) || !result->ok() || result->bytesWritten != size) {
         state.SkipWithError("the download did not complete");
         return false;
@@ -167,6 +184,8 @@ bool measureDownload(benchmark::State &state, const QUrl &url, qint64 size)
     state.counters["vm_hwm_MiB"] = double(peak) / 1024.0;
     state.counters["peak_rss_growth_MiB"] = double(peak - before) / 1024.0;
     state.counters["most_unread_KiB"] = double(mostUnread) / 1024.0;
+    if (backlog > 0)
+        state.counters["peak_over_hand_over_MiB"] = double(peak - handedOver) / 1024.0;
     return true;
 }
 
@@ -208,6 +227,23 @@ static void BM_FastPeerDownloadPeakMemory(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_FastPeerDownloadPeakMemory)->Arg(64)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same peer, with the body handed over late: 256 MiB already wait unread in the reply.
+static void BM_LateHandOverPeakMemory(benchmark::State &state)
+{
+    const qint64 size = state.range(0) * 1024 * 1024;
+    for (auto _ : state) {
+        FastPeer peer(size);
+        if (!peer.isListening()) {
+            state.SkipWithError("cannot listen on loopback");
+            return;
+        }
+        if (!measureDownload(state, peer.url(), size, 256 * 1024 * 1024))
+            return;
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_LateHandOverPeakMemory)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
