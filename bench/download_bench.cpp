@@ -1,5 +1,13 @@
-// Streaming a large body to disk: memory must stay flat whatever the body's size. Reports the
-// growth of the peak resident set over the download as a counter (not a timing target).
+// Streaming a large body to disk: memory must stay flat whatever the body's size and however fast
+// the peer sends. Two peers: the test kit's loopback server, which runs on this thread and so sends
+// only while the writer is idle, and a raw peer on a thread of its own that writes as fast as the
+// socket takes it, outrunning the writer. Reports, per download, the peak resident set (VmHWM), its
+// growth over the download and the most the response object held unread after the writer's turn, as counters (not timing
+// targets). The body is handed to the writer once the headers are in, as callers do.
+//
+// The figure for a release: a Release build without sanitizers, capped so that a fault cannot
+// exhaust the machine, the file streamed to a temporary folder of its own, e.g.
+//   TMPDIR=$(mktemp -d) prlimit --as=4294967296 <build>/bench/download_bench --benchmark_filter=/2048
 // In a sanitizer build the allocator's quarantine of freed chunks would show up as growth, so this
 // program turns the quarantine off by default (an ASAN_OPTIONS of your own takes precedence).
 #include "core/utils/download_deadlines.h"
@@ -14,8 +22,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace kestrevan;
@@ -63,6 +78,117 @@ QByteArray pattern(qint64 offset, qint64 n)
     return stretch.mid(offset % kPeriod, n);
 }
 
+// One HTTP response of `size` bytes to the first connection, written from a thread of its own as
+// fast as the socket takes it. Stops after the body, or when the client goes.
+class FastPeer {
+public:
+    explicit FastPeer(qint64 size) : m_size(size)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FastPeer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+
+    bool isListening() const { return m_port != 0; }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/big.zip").arg(m_port)); }
+
+private:
+    void serve()
+    {
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, size_t(n));
+        }
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_size) + "\r\nConnection: close\r\n\r\n";
+        bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size());
+        for (qint64 sent = 0; open && sent < m_size;) {
+            const QByteArray piece = pattern(sent, std::min(kWriteSize, m_size - sent));
+            const ssize_t n = ::send(client, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL);
+            open = n > 0;
+            sent += std::max<ssize_t>(n, 0);
+        }
+        ::close(client);
+    }
+
+    qint64 m_size;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+
+// Downloads `url` into a temporary file and reports the memory counters; false when it failed.
+// `backlog` > 0 hands the body over only once the reply holds that much unread, as a caller busy
+// elsewhere would; the peak is then counted from the hand-over.
+bool measureDownload(benchmark::State &state, const QUrl &url, qint64 size, qint64 backlog = 0)
+{
+    QNetworkAccessManager nam;
+    QObject context;
+    QTemporaryFile file;
+    if (!file.open()) {
+        state.SkipWithError("cannot open a temporary file");
+        return false;
+    }
+    resetPeakRss();
+    const qint64 before = statusKiB("VmRSS");
+
+    std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(url)));
+    // A caller looks at the status and headers before it streams the body; until then the reply
+    // reads without a bound.
+    if (!waitUntil([&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); }, 1min)) {
+        state.SkipWithError("no response headers");
+        return false;
+    }
+    if (backlog > 0) {
+        if (!waitUntil([&] { return reply->bytesAvailable() >= backlog || reply->isFinished(); }, 5min)) {
+            state.SkipWithError("no backlog");
+            return false;
+        }
+        resetPeakRss();
+    }
+    const qint64 handedOver = statusKiB("VmRSS");
+    std::optional<BodyWriteResult> result;
+    writeBodyWithDeadlines(reply.get(), {}, file, 30min, &context, [&](const BodyWriteResult &r) { result = r; });
+    // Connected after the writer, so it sees what the reply still holds once the writer had its turn.
+    qint64 mostUnread = 0;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context,
+                     [&] { mostUnread = std::max(mostUnread, reply->bytesAvailable()); });
+    if (!waitUntil([&] { return result.has_value(); }, 30min) || !result->ok() || result->bytesWritten != size) {
+        state.SkipWithError("the download did not complete");
+        return false;
+    }
+    const qint64 peak = statusKiB("VmHWM");
+    state.counters["body_MiB"] = double(size) / (1024 * 1024);
+    state.counters["vm_hwm_MiB"] = double(peak) / 1024.0;
+    state.counters["peak_rss_growth_MiB"] = double(peak - before) / 1024.0;
+    state.counters["most_unread_KiB"] = double(mostUnread) / 1024.0;
+    if (backlog > 0)
+        state.counters["peak_over_hand_over_MiB"] = double(peak - handedOver) / 1024.0;
+    return true;
+}
+
 } // namespace
 
 static void BM_StreamedDownloadPeakMemory(benchmark::State &state)
@@ -78,33 +204,46 @@ static void BM_StreamedDownloadPeakMemory(benchmark::State &state)
     response.bodyLength = size;
     response.writeSize = kWriteSize;
     server.route("GET", "/big.zip", response);
-    QNetworkAccessManager nam;
-    QObject context;
-    double growthMiB = 0;
-
     for (auto _ : state) {
-        QTemporaryFile file;
-        if (!file.open()) {
-            state.SkipWithError("cannot open a temporary file");
+        if (!measureDownload(state, server.url("/big.zip"), size))
             return;
-        }
-        resetPeakRss();
-        const qint64 before = statusKiB("VmRSS");
-
-        std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(server.url("/big.zip"))));
-        std::optional<BodyWriteResult> result;
-        writeBodyWithDeadlines(reply.get(), {}, file, 10min, &context, [&](const BodyWriteResult &r) { result = r; });
-        if (!waitUntil([&] { return result.has_value(); }, 10min) || !result->ok() || result->bytesWritten != size) {
-            state.SkipWithError("the download did not complete");
-            return;
-        }
-        growthMiB = double(statusKiB("VmHWM") - before) / 1024.0;
     }
-    state.counters["body_MiB"] = double(state.range(0));
-    state.counters["peak_rss_growth_MiB"] = growthMiB;
     state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_StreamedDownloadPeakMemory)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_FastPeerDownloadPeakMemory(benchmark::State &state)
+{
+    const qint64 size = state.range(0) * 1024 * 1024;
+    for (auto _ : state) {
+        FastPeer peer(size);
+        if (!peer.isListening()) {
+            state.SkipWithError("cannot listen on loopback");
+            return;
+        }
+        if (!measureDownload(state, peer.url(), size))
+            return;
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_FastPeerDownloadPeakMemory)->Arg(64)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same peer, with the body handed over late: 256 MiB already wait unread in the reply.
+static void BM_LateHandOverPeakMemory(benchmark::State &state)
+{
+    const qint64 size = state.range(0) * 1024 * 1024;
+    for (auto _ : state) {
+        FastPeer peer(size);
+        if (!peer.isListening()) {
+            state.SkipWithError("cannot listen on loopback");
+            return;
+        }
+        if (!measureDownload(state, peer.url(), size, 256 * 1024 * 1024))
+            return;
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_LateHandOverPeakMemory)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -11,17 +11,28 @@
 namespace kestrevan {
 
 // A box kept as one JSON object in "<name>.box.json". Every change writes the whole box to a
-// temporary sibling (mode 0600: boxes hold tokens) and renames it over the file, so a write that
-// is cut short leaves the previous content intact. Reads are served from memory.
+// temporary sibling "<file>.XXXXXX" (mode 0600: boxes hold tokens) and renames it over the file,
+// so a write that is cut short leaves the previous content intact; the rename replaces the entry
+// itself, so a link put in the file's place is replaced, never written through. Reads are served
+// from memory.
 class FileKeyValueBox final : public KeyValueBox {
 public:
     static constexpr char kFileSuffix[] = ".box.json";
+    // The largest box file read: boxes hold settings and tokens, far below this.
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-    // Opens the box `name` in `directory`; a missing file is an empty box. A file that does not
-    // hold a box (not JSON, not an object) is moved aside to "<file>.corrupt-<local time>" and
-    // the box starts empty; recoveredFrom() then names the moved file. Throws FileSystemException
-    // when the file cannot be read or moved aside.
+    // Opens the box `name` in `directory`; a missing file is an empty box. Anything else that does
+    // not hold a box is moved aside to "<file>.corrupt-<local time>" unread and the box starts
+    // empty; recoveredFrom() then names the moved entry. That covers content that is not a JSON
+    // object, and an entry that is not a plain file (a link, followed or not, a folder, a fifo,
+    // a device) or is larger than kMaxFileBytes. Never blocks. Throws FileSystemException when
+    // the entry cannot be inspected, read or moved aside.
     static std::unique_ptr<FileKeyValueBox> open(const QString &directory, const QString &name);
+
+    // Deletes the temporary copies a write cut short by a crash left in `directory` (plain files
+    // named "<box file>.XXXXXX"); returns their paths. Only for the holder of the store's lock:
+    // another process's write in progress would lose its copy.
+    static QStringList removeStaleTemporaryCopies(const QString &directory);
 
     QString name() const override { return m_name; }
     QString filePath() const { return m_path; }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrevan {
@@ -32,13 +33,36 @@ void SingleInstanceLock::throwLockFailure(int osError, const QString &path)
     throw cause;
 }
 
+namespace {
+
+// Why the lock at `path` could not be opened: a clearer word when the entry is not a plain file.
+QString openFailure(const QByteArray &native)
+{
+    struct stat info {};
+    if (::lstat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return S_ISLNK(info.st_mode) ? QStringLiteral("Lock file is a symbolic link")
+                                     : QStringLiteral("Lock file is not a regular file");
+    return QStringLiteral("Cannot open file");
+}
+
+} // namespace
+
 std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquire(const QString &directory)
 {
     const QString path = QDir(directory).filePath(QString::fromLatin1(kFileName));
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw FileSystemException(QStringLiteral("Cannot open file"), path, errno);
+    // Never through a link (it would create or lock its target), never waiting on a fifo, and
+    // never truncating: the lock's content is not ours to clear.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        throw FileSystemException(openFailure(native), path, error);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw FileSystemException(QStringLiteral("Lock file is not a regular file"), path);
+    }
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -36,8 +36,10 @@ class SingleInstanceLock {
 public:
     static constexpr char kFileName[] = "kestrevan.lock";
 
-    // Opens (creating or truncating) the lock file in `directory` and locks it without waiting.
-    // Throws StorageLockException when another process holds it, FileSystemException otherwise.
+    // Opens (creating when missing) the lock file in `directory` and locks it without waiting.
+    // Throws StorageLockException when another process holds it, FileSystemException otherwise,
+    // including when the lock's path is not a plain file: a link is refused, never followed, and a
+    // fifo or device is never waited on.
     static std::unique_ptr<SingleInstanceLock> acquire(const QString &directory);
 
     // The exception for a failed lock request with error number `osError` on `path`: a

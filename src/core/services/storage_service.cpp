@@ -60,6 +60,8 @@ void StorageService::initialize()
     // A failed open below leaves the lock held, so a retry in this process does not trip over it.
     if (!m_lock)
         m_lock = SingleInstanceLock::acquire(directory);
+    // Only the lock's holder writes boxes: a temporary copy found now was left by a crash.
+    FileKeyValueBox::removeStaleTemporaryCopies(directory);
 
     const BoxOpener open =
         m_options.openBox

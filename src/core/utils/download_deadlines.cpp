@@ -105,67 +105,60 @@ public:
     }
 
 private:
-    // Takes the next chunk when none is being written; ends the stream when all was read.
+    // Writes all the reply holds, a chunk at a time, before returning to the event loop: nothing
+    // stays in the reply between turns, so memory is bounded by what one turn brings in however
+    // far the peer runs ahead. Ends the stream when all was read.
     void pump()
     {
-        if (m_settled || m_writing)
+        if (m_settled)
             return;
         if (!m_reply) {
             failClosed();
             return;
         }
-        if (m_reply->bytesAvailable() <= 0) {
-            if (m_reply->isFinished())
-                endOfStream();
-            return;
+        while (!m_settled && m_reply && m_reply->bytesAvailable() > 0) {
+            const QByteArray chunk = m_reply->read(std::min(m_reply->bytesAvailable(), kDownloadChunkBytes));
+            if (chunk.isEmpty())
+                return;
+            m_stall.stop();
+            if (!take(chunk))
+                return;
+            m_stall.start(kDownloadStallLimit);
         }
-        const QByteArray chunk = m_reply->read(std::min(m_reply->bytesAvailable(), kDownloadChunkBytes));
-        if (chunk.isEmpty())
-            return;
-        m_stall.stop();
+        if (!m_settled && m_reply && m_reply->isFinished() && m_reply->bytesAvailable() <= 0)
+            endOfStream();
+    }
+
+    // Checks one chunk against the announced length and writes it; false when that ended the job.
+    bool take(const QByteArray &chunk)
+    {
         // The headers are in once data is: read the announced length then.
         if (!m_announcedRead) {
             m_announcedRead = true;
             m_announced = announcedLength(m_reply);
         }
-        if (m_announced && m_received + chunk.size() > *m_announced) {
+        if (m_announced && m_total + chunk.size() > *m_announced) {
             fail(std::make_exception_ptr(DownloadStreamException(
                 QStringLiteral("response body is longer than its Content-Length of %1 bytes").arg(*m_announced),
                 QNetworkReply::ProtocolFailure)));
-            return;
+            return false;
         }
-        m_received += chunk.size();
         try {
             if (m_onChunk)
                 m_onChunk(chunk.size());
         } catch (...) {
             fail(std::current_exception());
-            return;
+            return false;
         }
-        // The reply is not read again until this write is done: that is the back-pressure.
-        m_writing = true;
-        QMetaObject::invokeMethod(this, [this, chunk] { writeChunk(chunk); }, Qt::QueuedConnection);
-    }
-
-    void writeChunk(const QByteArray &chunk)
-    {
         QFile *file = m_file;
-        const bool ok = file && file->write(chunk) == chunk.size() && file->flush();
-        m_writing = false;
-        if (m_settled) {
-            // A time-out settled the result meanwhile: the bytes land, the total is not reported.
-            deleteLater();
-            return;
-        }
-        if (!ok) {
+        if (!file || file->write(chunk) != chunk.size() || !file->flush()) {
             fail(std::make_exception_ptr(DownloadWriteException(
                 file ? QStringLiteral("could not write the download: %1").arg(file->errorString())
                      : QStringLiteral("could not write the download: the file was closed"))));
-            return;
+            return false;
         }
         m_total += chunk.size();
-        m_stall.start(kDownloadStallLimit);
-        pump();
+        return true;
     }
 
     void endOfStream()
@@ -207,8 +200,7 @@ private:
             disconnect(m_reply, nullptr, this, nullptr);
         if (m_context && m_done)
             QMetaObject::invokeMethod(m_context, [done = m_done, result] { done(result); }, Qt::QueuedConnection);
-        if (!m_writing)
-            deleteLater();
+        deleteLater();
     }
 
     QPointer<QNetworkReply> m_reply;
@@ -221,9 +213,7 @@ private:
     Timer m_stall;
     std::optional<qint64> m_announced;
     bool m_announcedRead = false;
-    qint64 m_received = 0; // read from the reply, including a chunk being written
-    qint64 m_total = 0;    // written to the file
-    bool m_writing = false;
+    qint64 m_total = 0; // written to the file
     bool m_settled = false;
 };
 

@@ -58,15 +58,17 @@ struct BodyWriteResult {
 inline constexpr std::chrono::seconds kDownloadStallLimit{60};
 // Bytes the network layer may hold for a streamed body before it stops reading the socket.
 inline constexpr qint64 kDownloadReadBufferBytes = 256 * 1024;
-// Largest chunk written to the file in one go.
+// Largest chunk written to the file in one go: the most the download itself holds.
 inline constexpr qint64 kDownloadChunkBytes = 64 * 1024;
 
 // Streams the body of `body` into `file` (open for writing or appending, positioned where writing
 // starts) under an overall deadline of `remaining` and a stall limit of 60 s without data.
 // `onChunk` gets each chunk's length before it is written; an exception it throws ends the
-// download with that exception. One chunk is written at a time and the reply is not read while
-// it is written, with the reply's read buffer bounded, so memory stays flat whatever the size and
-// a slow disk never counts as a stalled network.
+// download with that exception. Whatever the response holds is written in the turn it arrives in,
+// a chunk at a time, so nothing stays in it between turns; its read buffer is bounded (once what
+// it buffered before it came here is written), so it reads the socket again only after the writer
+// emptied it. Memory stays flat whatever the size and however fast the peer, and a slow disk
+// never counts as a stalled network.
 //
 // A body longer than the response's Content-Length (when the body is not content-encoded) is
 // refused before the excess reaches the file.

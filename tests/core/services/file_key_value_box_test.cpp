@@ -13,6 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <functional>
+
 #include <stdexcept>
 
 using namespace kestrevan;
@@ -125,16 +128,51 @@ TEST(FileKeyValueBox, AnUnreadableBoxIsMovedAsideAndStartsEmpty)
     }
 }
 
-TEST(FileKeyValueBox, AFileThatCannotBeReadIsAnError)
+TEST(FileKeyValueBox, AFileThatCannotBeInspectedIsAnError)
 {
+    // The store's folder is a file: nothing can be said about the box, so nothing is moved or made.
     TempDir dir;
-    QDir(dir.path()).mkpath("eula_box.box.json/inner");
+    const QString notADirectory = dir.write("store", "not a folder");
     try {
-        FileKeyValueBox::open(dir.path(), "eula_box");
+        FileKeyValueBox::open(notADirectory, "eula_box");
         FAIL() << "expected FileSystemException";
     } catch (const FileSystemException &e) {
-        EXPECT_EQ(e.path(), dir.filePath("eula_box.box.json"));
+        EXPECT_EQ(e.path(), notADirectory + "/eula_box.box.json");
+        EXPECT_EQ(e.osErrorCode(), ENOTDIR);
     }
+    EXPECT_EQ(dir.read("store"), "not a folder");
+}
+
+TEST(FileKeyValueBox, AWriteReplacesASymlinkedBoxItselfNotItsTarget)
+{
+    // The box turns into a link while the application runs: the tokens must not follow it.
+    TempDir dir;
+    TempDir elsewhere;
+    const QString target = elsewhere.write("precious.txt", "keep me");
+    auto box = FileKeyValueBox::open(dir.path(), "auth_box");
+    box->put("steam_id", "765");
+    ASSERT_TRUE(QFile::remove(box->filePath()));
+    ASSERT_TRUE(QFile::link(target, box->filePath()));
+
+    box->put("api_key", "secret-token");
+
+    EXPECT_EQ(elsewhere.read("precious.txt"), "keep me");
+    EXPECT_FALSE(QFileInfo(box->filePath()).isSymLink());
+    EXPECT_EQ(fileContent(box->filePath()), (QJsonObject{{"steam_id", "765"}, {"api_key", "secret-token"}}));
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(box->filePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(FileKeyValueBox, ABoxFileOfTheBoundSizeIsRead)
+{
+    TempDir dir;
+    QByteArray content = R"({"steam_id":"765"})";
+    content.append(QByteArray(FileKeyValueBox::kMaxFileBytes - content.size(), ' '));
+    dir.write("auth_box.box.json", content);
+    auto box = FileKeyValueBox::open(dir.path(), "auth_box");
+    EXPECT_FALSE(box->recoveredFrom().has_value());
+    EXPECT_EQ(box->get("steam_id"), QJsonValue("765"));
 }
 
 TEST(StorageServiceFiles, SettingsPersistAcrossRestartsAndCorruptBoxesAreReported)
@@ -164,4 +202,108 @@ TEST(StorageServiceFiles, SettingsPersistAcrossRestartsAndCorruptBoxesAreReporte
     EXPECT_EQ(reports[0].reason, QStringLiteral("Local Storage Error - StorageService.initialize"));
     EXPECT_TRUE(reports[0].error.contains("eula_box.box.json")) << reports[0].error.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({"eula_box.box.json.corrupt-*"}, QDir::Files).size(), 1);
+}
+
+namespace {
+
+// What lies at `path` itself, links not followed.
+mode_t entryKind(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+} // namespace
+
+TEST(StorageServiceFiles, ABoxThatIsNotAPlainFileWithinTheBoundIsMovedAsideUnread)
+{
+    // Each must neither block start-up, nor be read through a link, nor stop the store.
+    struct Case {
+        const char *name;
+        std::function<void(const QString &box, const TempDir &outside)> make;
+        mode_t kind; // what stays at the moved-aside path
+    };
+    const QByteArray foreign = R"({"steam_id":"not ours"})";
+    const Case cases[] = {
+        {"symlink to a file",
+         [&](const QString &box, const TempDir &outside) {
+             ASSERT_TRUE(QFile::link(outside.write("target.json", foreign), box));
+         },
+         S_IFLNK},
+        {"dangling symlink",
+         [](const QString &box, const TempDir &outside) {
+             ASSERT_TRUE(QFile::link(outside.filePath("missing.json"), box));
+         },
+         S_IFLNK},
+        {"directory",
+         [](const QString &box, const TempDir &) {
+             ASSERT_TRUE(QDir().mkpath(box + "/inner"));
+         },
+         S_IFDIR},
+        {"fifo", [](const QString &box, const TempDir &) { ASSERT_EQ(::mkfifo(QFile::encodeName(box), 0600), 0); },
+         S_IFIFO},
+        {"symlink to /dev/zero",
+         [](const QString &box, const TempDir &) { ASSERT_TRUE(QFile::link("/dev/zero", box)); }, S_IFLNK},
+        {"a valid box past the size bound",
+         [&](const QString &box, const TempDir &) {
+             QFile file(box);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             const QByteArray padding(FileKeyValueBox::kMaxFileBytes + 1 - foreign.size(), ' ');
+             ASSERT_EQ(file.write(foreign + padding), FileKeyValueBox::kMaxFileBytes + 1);
+         },
+         S_IFREG},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir outside;
+        const QString boxPath = dir.filePath("auth_box.box.json");
+        c.make(boxPath, outside);
+        const QStringList outsideBefore = QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        RecordingErrorSink errors;
+        StorageService store(errors, {dir.path(), {}});
+        store.initialize();
+        ASSERT_TRUE(store.isInitialized());
+        EXPECT_EQ(store.getAuthSteamId(), std::nullopt); // starts empty
+
+        const QStringList aside = QDir(dir.path()).entryList({"auth_box.box.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(entryKind(dir.filePath(aside[0])), c.kind);
+        ASSERT_EQ(errors.errors.size(), 1);
+        EXPECT_EQ(errors.errors[0].reason, QStringLiteral("Local Storage Error - StorageService.initialize"));
+        EXPECT_TRUE(errors.errors[0].error.contains(aside[0])) << errors.errors[0].error.toStdString();
+
+        // The box works again, as a plain file of its own; nothing outside was read into it or changed.
+        store.saveAuthMetadata("uid", "765");
+        EXPECT_EQ(entryKind(boxPath), mode_t(S_IFREG));
+        EXPECT_EQ(fileContent(boxPath).value("steam_id"), QJsonValue("765"));
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outsideBefore);
+        if (outsideBefore.contains("target.json")) {
+            EXPECT_EQ(outside.read("target.json"), foreign);
+        }
+    }
+}
+
+TEST(StorageServiceFiles, StaleTemporaryCopiesAreRemovedAtStart)
+{
+    // A write killed between creating its temporary copy and renaming it leaves "<box file>.XXXXXX".
+    TempDir dir;
+    const QStringList stale{"auth_box.box.json.aB3xZ9", "cache_box.box.json.QwErTy"};
+    const QStringList kept{"auth_box.box.json", "auth_box.box.json.corrupt-20240101-120000",
+                           "cache_box.box.json.abc",    "cache_box.box.json.abcdefg",
+                           "notes.txt.aB3xZ9",          "kestrevan.lock"};
+    for (const QString &name : stale + kept)
+        dir.write(name, name == "auth_box.box.json" ? R"({"steam_id":"765"})" : "{\"token\":\"x\"}");
+
+    RecordingErrorSink errors;
+    StorageService store(errors, {dir.path(), {}});
+    store.initialize();
+
+    for (const QString &name : stale)
+        EXPECT_FALSE(dir.exists(name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(dir.exists(name)) << name.toStdString();
+    EXPECT_EQ(store.getAuthSteamId(), QString("765"));
+    EXPECT_TRUE(errors.errors.isEmpty());
 }

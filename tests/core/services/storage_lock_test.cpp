@@ -9,11 +9,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace kestrevan;
@@ -147,5 +153,57 @@ TEST(StorageLock, ALockFileThatCannotBeOpenedIsAFileSystemError)
         FAIL() << "not a lock held by another copy";
     } catch (const FileSystemException &e) {
         EXPECT_EQ(e.osErrorCode(), EISDIR);
+    }
+}
+
+TEST(StorageLock, ALockPathThatIsNotAPlainFileIsRefusedAndLeftAlone)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &lock, const TempDir &outside)> make;
+    };
+    const Case cases[] = {
+        {"symlink to a file",
+         [](const QString &lock, const TempDir &outside) {
+             ASSERT_TRUE(QFile::link(outside.write("precious.txt", "keep me"), lock));
+         }},
+        {"dangling symlink",
+         [](const QString &lock, const TempDir &outside) {
+             ASSERT_TRUE(QFile::link(outside.filePath("created.txt"), lock));
+         }},
+        {"fifo", [](const QString &lock, const TempDir &) { ASSERT_EQ(::mkfifo(QFile::encodeName(lock), 0600), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingErrorSink errors;
+        TempDir dir;
+        TempDir outside;
+        const QString lock = dir.filePath("kestrevan.lock");
+        c.make(lock, outside);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &before), 0);
+        // A reader on the fifo, so that opening it for writing could not hang even if it were tried.
+        const int reader = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        StorageService store(errors, {dir.path(), {}});
+        try {
+            store.initialize();
+            ADD_FAILURE() << "expected FileSystemException";
+        } catch (const StorageLockException &) {
+            ADD_FAILURE() << "not a lock held by another copy";
+        } catch (const FileSystemException &e) {
+            EXPECT_EQ(e.path(), lock);
+            EXPECT_TRUE(e.toString().contains("kestrevan.lock")) << e.toString().toStdString();
+        }
+        if (reader >= 0)
+            ::close(reader);
+        EXPECT_FALSE(store.isInitialized());
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT); // still there, as it was
+        if (QFileInfo::exists(outside.filePath("precious.txt"))) {
+            EXPECT_EQ(outside.read("precious.txt"), "keep me");
+        }
+        EXPECT_FALSE(outside.exists("created.txt"));
     }
 }

@@ -114,6 +114,40 @@ TEST_F(BodyWriteTest, StreamsTheWholeBodyInBoundedChunks)
     EXPECT_EQ(clock.pendingTimers(), 0); // both deadlines stopped
 }
 
+TEST_F(BodyWriteTest, NothingStaysUnreadInTheResponseBetweenTurns)
+{
+    // The response comes with a backlog (it was read without a limit while the caller looked at
+    // its headers) from a server that keeps sending. Whatever the response holds is written in the
+    // turn it arrives in, so memory cannot pile up in it however far the peer runs ahead.
+    constexpr qint64 kSize = 32 * 1024 * 1024;
+    constexpr qint64 kBacklog = 4 * 1024 * 1024;
+    HttpResponse response;
+    response.bodySource = [](qint64 offset, qint64 n) {
+        QByteArray bytes(n, Qt::Uninitialized);
+        for (qint64 i = 0; i < n; ++i)
+            bytes[i] = char('a' + (offset + i) * 7 % 26);
+        return bytes;
+    };
+    response.bodyLength = kSize;
+    response.writeSize = 256 * 1024;
+    server.route("GET", "/big.zip", response);
+    QNetworkReply *reply = get("/big.zip");
+    ASSERT_TRUE(waitUntil([&] { return reply->bytesAvailable() >= kBacklog; }));
+
+    start(reply, 10min);
+    qint64 mostLeft = reply->bytesAvailable(); // after the first turn, which took the backlog
+    QObject::connect(reply, &QNetworkReply::readyRead, context.get(),
+                     [&] { mostLeft = std::max(mostLeft, reply->bytesAvailable()); }); // runs after the helper
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 60s));
+
+    ASSERT_TRUE(result->ok()) << result->errorMessage().toStdString();
+    EXPECT_EQ(result->bytesWritten, kSize);
+    EXPECT_EQ(mostLeft, 0);
+    const QByteArray body = written();
+    ASSERT_EQ(body.size(), kSize);
+    EXPECT_EQ(body.right(26), response.bodySource(kSize - 26, 26));
+}
+
 TEST_F(BodyWriteTest, AResumedRangeAppendsTheRest)
 {
     // The server makes the body on demand and answers the Range with 206.

@@ -10,7 +10,8 @@ namespace kestrevan {
 
 // Read, write and delete of a text entry in a secret store. Each call answers once, later, on the
 // calling thread, through `done`, unless `context` is destroyed first. Deleting a missing entry
-// succeeds; reading one gives ok with no value.
+// succeeds; reading one gives ok with no value. A null `context` is a caller's mistake: the call
+// is refused with a failure given at once, before it returns.
 class SecureCredentialStore {
 public:
     using Result = platform::SecureStorageResult;
