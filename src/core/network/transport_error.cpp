@@ -53,7 +53,10 @@ QString redactTransportText(const QString &text)
     while (it.hasNext()) {
         const auto match = it.next();
         out.append(QStringView(text).mid(last, match.capturedStart() - last));
-        const QUrl parsed(match.captured(), QUrl::TolerantMode);
+        // Each URL is redacted before it is shortened too: shortening lower-cases the host and
+        // percent-encodes the path, which would hide a secret from the redactor afterwards.
+        const QString redactedUrl = SecretRedactor::redact(match.captured());
+        const QUrl parsed(redactedUrl, QUrl::TolerantMode);
         if (parsed.isValid() && !parsed.host().isEmpty()) {
             const QString origin = parsed
                                        .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
@@ -61,11 +64,14 @@ QString redactTransportText(const QString &text)
                                        .toString(QUrl::FullyEncoded);
             out.append(origin + normalizeRoute(parsed.path(QUrl::FullyEncoded)));
         } else {
-            out.append(normalizeRoute(match.captured()));
+            out.append(normalizeRoute(redactedUrl));
         }
         last = match.capturedEnd();
     }
     out.append(QStringView(text).mid(last));
+    static const QString encodedMarker =
+        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(SecretRedactor::kReplacement)));
+    out.replace(encodedMarker, QLatin1String(SecretRedactor::kReplacement));
     return SecretRedactor::redact(out);
 }
 

@@ -3,6 +3,7 @@
 #include "core/network/http_client.h"
 #include "core/network/network_info.h"
 #include "core/network/perf_interceptor.h"
+#include "core/utils/secret_redactor.h"
 #include "fake_services.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
@@ -761,6 +762,31 @@ TEST(TransportText, KeepsIdsAndQueriesOutOfMessages)
     EXPECT_EQ(
         text,
         "Error transferring https://fn.example/stats-api-dev/player/:id/history - server replied: Not Found");
+}
+
+
+TEST(TransportText, SecretsInAUrlAreRedactedBeforeTheUrlIsShortened)
+{
+    // Shortening lower-cases the host and percent-encodes the path, which would hide these secrets
+    // from a redactor that came after it.
+    struct Case {
+        QString secret;
+        QString url;
+    };
+    const Case cases[] = {
+        {"Tenant7QxWz", "https://Tenant7QxWz.example/v1/items"},
+        {"k3y|with^bars", "https://fn.example/v1/k3y|with^bars/items"},
+    };
+    for (const Case &c : cases) {
+        SecretRedactor::clearSecrets();
+        SecretRedactor::registerSecret(c.secret);
+        const QString text = redactTransportText("Error transferring " + c.url + " - server replied: Not Found");
+        const QString lower = text.toLower();
+        for (const QString &form : {c.secret, QString::fromLatin1(QUrl::toPercentEncoding(c.secret))})
+            EXPECT_FALSE(lower.contains(form.toLower())) << text.toStdString();
+        EXPECT_TRUE(text.contains(SecretRedactor::kReplacement)) << text.toStdString();
+    }
+    SecretRedactor::clearSecrets();
 }
 
 } // namespace
