@@ -1,17 +1,20 @@
 // Streaming a large body to disk: memory must stay flat whatever the body's size and however fast
 // the peer sends. Two peers: the test kit's loopback server, which runs on this thread and so sends
 // only while the writer is idle, and a raw peer on a thread of its own that writes as fast as the
-// socket takes it, outrunning the writer. Reports, per download, the peak resident set (VmHWM), its
-// growth over the download and the most the response object held unread after the writer's turn, as counters (not timing
-// targets). The body is handed to the writer once the headers are in, as callers do.
+// socket takes it, outrunning the writer, which can also hand the body over late, once a backlog
+// waits unread in the reply. The body is handed to the writer once the headers are in, as callers
+// do. Reports, per download, the peak resident set (VmHWM), its growth over the download (and past
+// a late hand-over) and the most the response held unread after the writer's turn, as counters
+// (not timing targets).
 //
 // The figure for a release: a Release build without sanitizers, capped so that a fault cannot
 // exhaust the machine, the file streamed to a temporary folder of its own, e.g.
-//   TMPDIR=$(mktemp -d) prlimit --as=4294967296 <build>/bench/download_bench --benchmark_filter=/2048
+//   TMPDIR=$(mktemp -d) prlimit --as=4294967296 <build>/bench/download_bench --benchmark_filter=/2048/
 // In a sanitizer build the allocator's quarantine of freed chunks would show up as growth, so this
 // program turns the quarantine off by default (an ASAN_OPTIONS of your own takes precedence).
 #include "core/utils/download_deadlines.h"
 #include "loopback_http_server.h"
+#include "peak_memory.h"
 #include "wait.h"
 
 #include <QCoreApplication>
@@ -28,13 +31,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
 using namespace kestrevan;
 using namespace kestrevan::test;
+using namespace kestrevan::bench;
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char *__asan_default_options()
@@ -44,24 +47,6 @@ extern "C" const char *__asan_default_options()
 #endif
 
 namespace {
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
-qint64 statusKiB(const std::string &field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoll(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
-// Resets the peak resident set (VmHWM) to the current one.
-void resetPeakRss()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 constexpr qint64 kPeriod = 251;
 constexpr qint64 kWriteSize = 256 * 1024;
@@ -212,6 +197,8 @@ static void BM_StreamedDownloadPeakMemory(benchmark::State &state)
 }
 BENCHMARK(BM_StreamedDownloadPeakMemory)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// range(0): the body in MiB; range(1): MiB already waiting unread in the reply when the body is
+// handed over late (0: at once).
 static void BM_FastPeerDownloadPeakMemory(benchmark::State &state)
 {
     const qint64 size = state.range(0) * 1024 * 1024;
@@ -221,29 +208,18 @@ static void BM_FastPeerDownloadPeakMemory(benchmark::State &state)
             state.SkipWithError("cannot listen on loopback");
             return;
         }
-        if (!measureDownload(state, peer.url(), size))
+        if (!measureDownload(state, peer.url(), size, state.range(1) * 1024 * 1024))
             return;
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_FastPeerDownloadPeakMemory)->Arg(64)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same peer, with the body handed over late: 256 MiB already wait unread in the reply.
-static void BM_LateHandOverPeakMemory(benchmark::State &state)
-{
-    const qint64 size = state.range(0) * 1024 * 1024;
-    for (auto _ : state) {
-        FastPeer peer(size);
-        if (!peer.isListening()) {
-            state.SkipWithError("cannot listen on loopback");
-            return;
-        }
-        if (!measureDownload(state, peer.url(), size, 256 * 1024 * 1024))
-            return;
-    }
-    state.SetBytesProcessed(state.iterations() * size);
-}
-BENCHMARK(BM_LateHandOverPeakMemory)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FastPeerDownloadPeakMemory)
+    ->Args({64, 0})
+    ->Args({2048, 0})
+    ->Args({2048, 256})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {

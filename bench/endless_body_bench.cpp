@@ -8,38 +8,20 @@
 // ("Maximum resident set size" is there even when the limit ends the run).
 #include "core/network/backend_http_client.h"
 #include "loopback_http_server.h"
+#include "peak_memory.h"
 #include "wait.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
 
 using namespace std::chrono_literals;
 using namespace kestrevan;
 using namespace kestrevan::test;
+using namespace kestrevan::bench;
 
 namespace {
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
-qint64 statusKiB(const std::string &field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stoll(line.substr(field.size() + 1));
-    }
-    return -1;
-}
-
-// Resets the peak resident set (VmHWM) to the current one.
-void resetPeakRss()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 constexpr qint64 kWriteSize = 256 * 1024;
 
