@@ -47,13 +47,15 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
         reply->abort();
     };
     // One timer for the phases: armed at the start, re-armed while the body goes out and while
-    // the answer comes in, so a stalled peer is cut off after `timeout` of silence.
+    // the answer comes in, so a stalled peer is cut off after `timeout` of silence. The report of
+    // the body's last byte does not re-arm it: it can come after the peer already holds the whole
+    // request, and would move the deadline for the answer by however late it came.
     auto *phase = new Timer(reply);
     phase->setSingleShot(true);
     phase->setInterval(request.timeout);
     QObject::connect(phase, &Timer::timeout, reply, cutOff);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, phase, [phase](qint64 sent, qint64) {
-        if (sent > 0)
+    QObject::connect(reply, &QNetworkReply::uploadProgress, phase, [phase](qint64 sent, qint64 total) {
+        if (sent > 0 && sent < total)
             phase->start();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, phase,
