@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -105,7 +106,7 @@ private:
     struct Slot {
         Entry entry;
         std::unique_ptr<QObject> owned;
-        QObject *object = nullptr;
+        QPointer<QObject> object; // an existing value may go first
         bool created = false;
         bool dirty = false;
         bool updating = false;
