@@ -2,6 +2,8 @@
 
 #include "presentation/providers/auth_inputs.h"
 #include "presentation/providers/change_notifier.h"
+#include "presentation/providers/game_analysis_provider.h"
+#include "presentation/providers/performance_provider.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -10,9 +12,6 @@
 #include <optional>
 
 namespace kestrevan {
-
-class GameAnalysisProvider;
-class PerformanceProvider;
 
 // The coached-session controller, as far as the shell needs it. A later change brings the
 // sessions, webhooks and hotkeys; the coach is reached through the callables of `CoachControl`,

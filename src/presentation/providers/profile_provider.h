@@ -2,14 +2,13 @@
 
 #include "presentation/providers/auth_inputs.h"
 #include "presentation/providers/change_notifier.h"
+#include "presentation/providers/performance_provider.h"
 
 #include <QPointer>
 
 #include <optional>
 
 namespace kestrevan {
-
-class PerformanceProvider;
 
 // The player's profile and public-account check. A later change brings the check itself; here it
 // holds the sign-in inputs and the answer the shell reads.

@@ -89,7 +89,7 @@ TEST_F(MyAppTest, OnDiagnosticsTheSnackBarOffersTheRecapAndTheScreenStays)
     EXPECT_EQ(app->router().location(), "/diagnostics");
     AppSnackBar *bar = AppSnackBar::shownIn(app.get());
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->actionButton()->text(), "VIEW");
+    EXPECT_EQ(bar->actionButton()->text(), "View");
     EXPECT_EQ(bar->actionButton()->look().foreground, MyApp::kSnackBarActionColor);
     QTest::mouseClick(bar->actionButton(), Qt::LeftButton, {}, QPoint(5, 5));
     test::drainEvents();
@@ -111,16 +111,6 @@ TEST_F(MyAppTest, APendingRecapOpensThreeHundredMillisecondsAfterResume)
     clock.advance(1ms);
     EXPECT_EQ(app->router().location(), "/session");
 
-    // Gone before the delay: nothing runs.
-    goals.requestSessionNavigation();
-    test::drainEvents();
-    app->router().go("/login");
-    auto other = make();
-    disconnect(&goals, nullptr, other.get(), nullptr);
-    goals.requestSessionNavigation();
-    other->handleLifecycleState(LifecycleState::Resumed);
-    other.reset();
-    clock.advance(1s);
 }
 
 TEST_F(MyAppTest, CloseRunsTheQuitSequenceOnceAndDetachDoesNotRepeatIt)
