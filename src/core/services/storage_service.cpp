@@ -425,6 +425,27 @@ void StorageService::clearCache()
     });
 }
 
+void StorageService::clearCacheOnQuit()
+{
+    guarded(operation("clearCacheOnQuit"), {}, false, [&] {
+        KeyValueBox &cache = box(Box::Cache);
+        const QStringList texts{kAnalyticsDistinctId.keyFor({}), kVoiceVolume.keyFor({})};
+        const QStringList flags{kWelcomeTourCompleted.keyFor({}), kWelcomeTourSessionEndSeen.keyFor({}),
+                                kWelcomeTourPaused.keyFor({})};
+        QStringList doomed;
+        for (const QString &key : cache.keys()) {
+            const QJsonValue value = cache.get(key).value_or(QJsonValue());
+            const bool keep = (texts.contains(key) && value.isString() && !value.toString().isEmpty()) ||
+                              (flags.contains(key) && value == QJsonValue(true));
+            if (!keep)
+                doomed << key;
+        }
+        if (!doomed.isEmpty())
+            cache.remove(doomed);
+        return true;
+    });
+}
+
 void StorageService::clearAuthSession()
 {
     guarded(operation("clearAuthSession"), {}, false, [&] {

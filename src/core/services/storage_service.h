@@ -127,6 +127,10 @@ public:
     std::optional<QString> getCachedString(const QString &key) const;
     void removeCached(const QString &key);
     void clearCache();
+    // Window close: deletes, in one write, every cache_box key except the analytics distinct id
+    // and the voice volume (when non-empty texts) and the three tour flags (when true). Nothing
+    // is cleared and written back, so a crash in between cannot lose them.
+    void clearCacheOnQuit();
     // Sign-out: empties auth_box, deletes the consent key and empties cache_box except the
     // analytics distinct id and the voice volume.
     void clearAuthSession();

@@ -81,6 +81,7 @@ inline constexpr Operation kFailureTable[] = {
     {"cacheString",                       OnFailure::ReportRethrow, true},
     {"removeCached",                      OnFailure::ReportContinue, true},
     {"clearCache",                        OnFailure::ReportRethrow},
+    {"clearCacheOnQuit",                  OnFailure::ReportRethrow},
     // A failed step stops the later ones; its own nested operations apply their own rules first.
     {"clearAuthSession",                  OnFailure::ReportContinue},
 };

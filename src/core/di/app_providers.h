@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/di/provider_tree.h"
+#include "presentation/providers/goal_setting_provider.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace kestrevan {
+
+class AuthSource;
+
+// What the provider list is built from: the process-wide services the tree only exposes, the
+// sign-in provider and the coach's controls.
+struct AppProviderInputs {
+    // Existing services under their class names; any may be absent (null).
+    QObject *coachUpdater = nullptr;  // "kestrevan::CoachUpdaterService"
+    QObject *updateService = nullptr; // "kestrevan::UpdateService"
+    QObject *binaryUpdate = nullptr;  // "kestrevan::BinaryUpdateService"
+    QObject *coachPatch = nullptr;    // "kestrevan::CoachPatchService"
+    // The sign-in provider whose session start-up restored: exposed, never disposed. Without it
+    // the tree creates one with `createAuth`.
+    AuthSource *restoredAuth = nullptr;
+    std::function<std::unique_ptr<AuthSource>()> createAuth{};
+    // How the coached-session controller reaches the coach.
+    GoalSettingProvider::CoachControl coach{};
+};
+
+// The class names under which the existing services are listed.
+namespace provider_keys {
+inline const QByteArray kCoachUpdaterService = QByteArrayLiteral("kestrevan::CoachUpdaterService");
+inline const QByteArray kUpdateService = QByteArrayLiteral("kestrevan::UpdateService");
+inline const QByteArray kBinaryUpdateService = QByteArrayLiteral("kestrevan::BinaryUpdateService");
+inline const QByteArray kCoachPatchService = QByteArrayLiteral("kestrevan::CoachPatchService");
+} // namespace provider_keys
+
+// The application's providers, in their stacking order (fifteen entries). The list is new on
+// every call; start-up builds one ProviderTree from it.
+QList<ProviderTree::Entry> getAppProviders(AppProviderInputs inputs);
+
+} // namespace kestrevan

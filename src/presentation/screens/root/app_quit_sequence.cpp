@@ -1,0 +1,183 @@
+#include "presentation/screens/root/app_quit_sequence.h"
+
+#include "core/di/process_instance.h"
+#include "core/services/analytics_service.h"
+#include "core/services/performance/perf_monitor.h"
+#include "core/services/storage_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/timer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFutureWatcher>
+
+#include <exception>
+#include <memory>
+
+namespace kestrevan {
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+AppQuitSequence::AppQuitSequence(Hooks hooks, QObject *parent)
+    : QObject(parent), m_hooks(std::move(hooks)), m_clock(m_hooks.clock ? m_hooks.clock : &Clock::instance())
+{
+    if (!m_hooks.stopPerfMonitor) {
+        m_hooks.stopPerfMonitor = [] {
+            auto *perf = ProcessInstance<PerfMonitor>::find();
+            return perf ? perf->stop() : QtFuture::makeReadyFuture();
+        };
+    }
+    if (!m_hooks.logEvent) {
+        m_hooks.logEvent = [](const QString &event) {
+            if (auto *analytics = ProcessInstance<AnalyticsService>::find())
+                analytics->logEvent(event);
+        };
+    }
+    if (!m_hooks.cleanCache) {
+        m_hooks.cleanCache = [] {
+            if (auto *storage = ProcessInstance<StorageService>::find())
+                storage->clearCacheOnQuit();
+        };
+    }
+    if (!m_hooks.exitApplication)
+        m_hooks.exitApplication = [](int code) { QCoreApplication::exit(code); };
+}
+
+void AppQuitSequence::onWindowClose()
+{
+    if (m_closing)
+        return;
+    // Set before the first wait: a second close while this runs is ignored.
+    m_closing = true;
+    logAppQuitSafely();
+    shutdownPerfThenBackend([this](std::function<void()> done) { stopBackendSafely(std::move(done)); },
+                            [this] {
+                                awaitBounded(m_hooks.steps.unregisterHotkeys, kHotkeysBound,
+                                             QStringLiteral("hotkey unregister"), [this] { finish(); });
+                            });
+}
+
+void AppQuitSequence::onDetached()
+{
+    logAppQuitSafely();
+    // A close already under way stops everything itself.
+    if (m_detached || m_closing)
+        return;
+    m_detached = true;
+    awaitBounded(m_hooks.steps.unregisterHotkeys, kHotkeysBound, QStringLiteral("hotkey release"), [] {});
+    shutdownPerfThenBackend(
+        [this](std::function<void()> done) {
+            awaitBounded(m_hooks.steps.stopCoach, kCoachStopBound, QStringLiteral("coach stop"), std::move(done));
+        },
+        [] {});
+}
+
+void AppQuitSequence::logAppQuitSafely()
+{
+    if (m_quitLogged)
+        return;
+    m_quitLogged = true;
+    try {
+        m_hooks.logEvent(QStringLiteral("app_quit"));
+    } catch (...) {
+        qWarning().noquote() << "[App] app_quit logging failed: " + describe(std::current_exception());
+    }
+}
+
+void AppQuitSequence::shutdownPerfThenBackend(std::function<void(std::function<void()>)> stop,
+                                              std::function<void()> done)
+{
+    // The coach stop starts first and runs while the monitor flushes.
+    auto pending = std::make_shared<int>(2);
+    auto oneDone = [pending, done = std::move(done)] {
+        if (--*pending == 0)
+            done();
+    };
+    stop(oneDone);
+    awaitBounded(m_hooks.stopPerfMonitor, kPerfStopBound, QStringLiteral("performance monitor stop"), oneDone);
+}
+
+void AppQuitSequence::stopBackendSafely(std::function<void()> done)
+{
+    awaitBounded(m_hooks.steps.stopCoach, kCoachStopBound, QStringLiteral("coach stop"),
+                 [this, done = std::move(done)] {
+                     try {
+                         m_hooks.cleanCache();
+                     } catch (...) {
+                         qWarning().noquote()
+                             << "[App] stopBackend on close failed: " + describe(std::current_exception());
+                     }
+                     done();
+                 });
+}
+
+void AppQuitSequence::awaitBounded(const std::function<QFuture<void>()> &start, std::chrono::milliseconds bound,
+                                   const QString &what, std::function<void()> next)
+{
+    auto settled = std::make_shared<bool>(false);
+    auto settle = [settled, next = std::move(next)] {
+        if (*settled)
+            return;
+        *settled = true;
+        next();
+    };
+    QFuture<void> operation;
+    try {
+        operation = start ? start() : QtFuture::makeReadyFuture();
+    } catch (...) {
+        qWarning().noquote() << "[App] " + what + " failed: " + describe(std::current_exception());
+        QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
+        return;
+    }
+    auto *watcher = new QFutureWatcher<void>(this);
+    auto *deadline = new Timer(*m_clock, this);
+    deadline->setSingleShot(true);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, deadline, operation, what, settle]() mutable {
+        watcher->deleteLater();
+        deadline->deleteLater();
+        deadline->stop();
+        try {
+            operation.waitForFinished(); // rethrows what the operation failed with
+        } catch (...) {
+            qWarning().noquote() << "[App] " + what + " failed: " + describe(std::current_exception());
+        }
+        settle();
+    });
+    connect(deadline, &Timer::timeout, this, [watcher, deadline, what, bound, settle] {
+        qWarning().noquote() << QStringLiteral("[App] %1 did not end within %2 ms; going on")
+                                    .arg(what)
+                                    .arg(qint64(bound.count()));
+        watcher->disconnect();
+        watcher->deleteLater();
+        deadline->deleteLater();
+        settle();
+    });
+    deadline->start(bound);
+    watcher->setFuture(operation);
+}
+
+void AppQuitSequence::finish()
+{
+    // The window may own this sequence: everything after the destroy runs on copies.
+    const auto destroyWindow = m_hooks.destroyWindow;
+    const auto exitApplication = m_hooks.exitApplication;
+    emit finished();
+    if (destroyWindow)
+        destroyWindow();
+    exitApplication(kExitCode);
+}
+
+} // namespace kestrevan

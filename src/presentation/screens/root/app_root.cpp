@@ -1,0 +1,94 @@
+#include "presentation/screens/root/app_root.h"
+
+#include "core/di/app_providers.h"
+#include "core/di/process_instance.h"
+#include "core/services/analytics_service.h"
+#include "core/services/performance/perf_monitor.h"
+#include "core/services/sentry_service.h"
+#include "platform/platform_registry.h"
+#include "platform/window_manager.h"
+#include "presentation/screens/root/frame_timings_fan_out.h"
+#include "presentation/screens/root/my_app.h"
+#include "presentation/widgets/common/frame_probe.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+namespace kestrevan {
+
+namespace {
+
+// Owns what has no QObject parent of its own, for the life of the view.
+class RootWiring final : public QObject {
+public:
+    using QObject::QObject;
+    std::unique_ptr<FrameTimingsFanOut> fanOut;
+    ~RootWiring() override
+    {
+        if (auto *perf = ProcessInstance<PerfMonitor>::find(); perf && fanOut)
+            perf->detachFrameSource(fanOut.get());
+    }
+};
+
+void wireDisplayFigures(QWidget &window)
+{
+    QPointer<QWidget> guard(&window);
+    if (auto *sentry = ProcessInstance<SentryService>::find()) {
+        sentry->setDisplayMetricsProvider([guard]() -> std::optional<DisplayMetrics> {
+            QScreen *screen = guard && guard->screen() ? guard->screen() : QGuiApplication::primaryScreen();
+            if (!screen)
+                return std::nullopt;
+            const double ratio = screen->devicePixelRatio();
+            const QSize size = screen->size();
+            return DisplayMetrics{size.width() * ratio, size.height() * ratio, ratio, screen->refreshRate()};
+        });
+    }
+    if (auto *analytics = ProcessInstance<AnalyticsService>::find()) {
+        analytics->setDisplayCountProvider([]() -> std::optional<int> {
+            const int count = int(QGuiApplication::screens().size());
+            return count > 0 ? std::optional<int>(count) : std::nullopt;
+        });
+    }
+}
+
+} // namespace
+
+MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
+{
+    AppProviderInputs providerInputs;
+    providerInputs.restoredAuth = &auth;
+    providerInputs.coach = std::move(inputs.coach);
+    auto *providers = new ProviderTree(getAppProviders(std::move(providerInputs)), &view);
+
+    QWidget *window = view.window();
+    auto *wiring = new RootWiring(&view);
+    if (auto *perf = ProcessInstance<PerfMonitor>::find()) {
+        auto *probe = new FrameProbe(window, &view);
+        wiring->fanOut = std::make_unique<FrameTimingsFanOut>(*probe, [](const QList<FrameTiming> &frames) {
+            if (auto *analytics = ProcessInstance<AnalyticsService>::find())
+                analytics->onFrameTimings(frames);
+        });
+        perf->attachFrameSource(wiring->fanOut.get());
+    }
+    wireDisplayFigures(*window);
+
+    MyApp::Options options;
+    options.quit.steps = std::move(inputs.quit);
+    options.coachLog = std::move(inputs.coachLog);
+    options.window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
+        platform::ServiceKind::WindowManager);
+    auto *root = new MyApp(*providers, std::move(options), &view);
+    if (!view.layout()) {
+        auto *layout = new QVBoxLayout(&view);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    view.layout()->addWidget(root);
+    return *root;
+}
+
+} // namespace kestrevan

@@ -1,0 +1,207 @@
+#include "presentation/screens/root/my_app.h"
+
+#include "core/di/process_instance.h"
+#include "core/di/provider_tree.h"
+#include "core/services/analytics_service.h"
+#include "core/services/hibernation_service.h"
+#include "core/services/performance/perf_monitor.h"
+#include "core/services/sentry_service.h"
+#include "core/theme/color_tokens.h"
+#include "core/utils/clock.h"
+#include "core/utils/timer.h"
+#include "platform/window_manager.h"
+#include "presentation/providers/auth_source.h"
+#include "presentation/providers/game_analysis_provider.h"
+#include "presentation/providers/goal_setting_provider.h"
+#include "presentation/providers/gsi_setup_provider.h"
+#include "presentation/screens/root/app_router.h"
+#include "presentation/screens/root/route_placeholder_page.h"
+#include "presentation/widgets/custom/app_snack_bar.h"
+#include "presentation/widgets/motion/foreground_gate_diagnostics.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kestrevan {
+
+MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
+    : QWidget(parent),
+      m_providers(providers),
+      m_options(std::move(options)),
+      m_clock(m_options.clock ? m_options.clock : &Clock::instance()),
+      m_router(new AppRouter(this)),
+      m_perf(m_options.perf ? m_options.perf : ProcessInstance<PerfMonitor>::find())
+{
+    if (!m_options.logEvent) {
+        m_options.logEvent = [](const QString &event) {
+            if (auto *analytics = ProcessInstance<AnalyticsService>::find())
+                analytics->logEvent(event);
+        };
+    }
+    AppQuitSequence::Hooks quitHooks = m_options.quit;
+    if (!quitHooks.logEvent)
+        quitHooks.logEvent = m_options.logEvent;
+    if (!quitHooks.clock)
+        quitHooks.clock = m_clock;
+    if (!quitHooks.stopPerfMonitor && m_perf) {
+        QPointer<PerfMonitor> perf = m_perf;
+        quitHooks.stopPerfMonitor = [perf] { return perf ? perf->stop() : QtFuture::makeReadyFuture(); };
+    }
+    if (!quitHooks.destroyWindow && m_options.window) {
+        QPointer<platform::WindowManager> window = m_options.window;
+        quitHooks.destroyWindow = [window] {
+            if (window)
+                window->destroy();
+        };
+    }
+    if (!quitHooks.steps.stopCoach) {
+        quitHooks.steps.stopCoach = [this] {
+            return m_goalSetting ? m_goalSetting->stopBackend() : QtFuture::makeReadyFuture();
+        };
+    }
+    m_quit = new AppQuitSequence(std::move(quitHooks), this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setAutoFillBackground(false);
+
+    // 1–2. Lifecycle and the intercepted close.
+    connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &MyApp::handleLifecycleState);
+    if (m_options.window) {
+        connect(m_options.window, &platform::WindowManager::closeRequested, this, &MyApp::onWindowClose);
+        m_options.window->setPreventClose(true);
+    }
+    // 3. The providers the root reads, without listening yet.
+    m_providers.read<AuthSource>();
+    m_goalSetting = &m_providers.read<GoalSettingProvider>();
+    m_gsiSetup = &m_providers.read<GsiSetupProvider>();
+    // 4. The router, and its page.
+    connect(m_router, &AppRouter::locationChanged, this, &MyApp::showLocation);
+    showLocation();
+    // 7–10.
+    m_options.logEvent(QStringLiteral("app_start"));
+    connect(m_goalSetting, &GoalSettingProvider::changed, this, &MyApp::onGoalSettingChanged);
+    configureHibernation();
+    startPerfMonitor();
+}
+
+MyApp::~MyApp() = default;
+
+void MyApp::configureHibernation()
+{
+    auto *hibernation = ProcessInstance<HibernationService>::find();
+    if (!hibernation)
+        return;
+    QPointer<PerfMonitor> perf = m_perf;
+    connect(hibernation, &HibernationService::stateChanged, this, [perf](HibernationState state) {
+        if (perf)
+            perf->setHibernating(state == HibernationState::Hibernating);
+    });
+}
+
+void MyApp::startPerfMonitor()
+{
+    if (!m_perf)
+        return;
+    auto coachLog = m_options.coachLog;
+    m_perf->setDiagnosticSink([coachLog](const QString &line) {
+        if (coachLog)
+            coachLog(line);
+        else
+            qInfo().noquote() << line;
+    });
+    m_perf->setForegroundGateLine([] { return ForegroundGateDiagnostics::line(); });
+    m_perf->setAlertSink([](const PerfAlert &alert) {
+        if (auto *sentry = ProcessInstance<SentryService>::find())
+            sentry->capturePerformanceAlert(alert);
+    });
+    m_perf->attachRouter(m_router);
+    m_perf->start();
+}
+
+void MyApp::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(tokens::surfacePage));
+    if (m_firstFrameMarked)
+        return;
+    m_firstFrameMarked = true;
+    // After the first frame, not inside it.
+    QPointer<PerfMonitor> perf = m_perf;
+    QMetaObject::invokeMethod(
+        this,
+        [perf] {
+            if (perf)
+                perf->mark(QStringLiteral("first_frame"));
+        },
+        Qt::QueuedConnection);
+}
+
+void MyApp::showLocation()
+{
+    const QString location = m_router->location();
+    if (auto *page = qobject_cast<RoutePlaceholderPage *>(m_page); page && page->route() == location)
+        return;
+    auto *next = new RoutePlaceholderPage(location, this);
+    layout()->addWidget(next);
+    if (m_page) {
+        layout()->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = next;
+}
+
+void MyApp::handleLifecycleState(LifecycleState state)
+{
+    switch (state) {
+    case LifecycleState::Detached:
+        m_quit->onDetached();
+        return;
+    case LifecycleState::Resumed: {
+        if (auto *games = m_providers.find<GameAnalysisProvider>())
+            games->silentRefresh();
+        if (m_goalSetting && m_goalSetting->hasPendingSessionNavigation()) {
+            m_goalSetting->clearPendingNavigation();
+            Timer::singleShot(*m_clock, kResumeNavigationDelay, this, [this] { runSessionNavigation(); });
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void MyApp::onGoalSettingChanged()
+{
+    if (!m_goalSetting || !m_goalSetting->hasPendingSessionNavigation())
+        return;
+    m_goalSetting->clearPendingNavigation();
+    // Right after the current event-loop task; the root may be gone by then.
+    QMetaObject::invokeMethod(this, &MyApp::runSessionNavigation, Qt::QueuedConnection);
+}
+
+void MyApp::runSessionNavigation()
+{
+    if (m_router->location().contains(QLatin1String("/diagnostics"))) {
+        qInfo().noquote() << "[App] On diagnostics screen - showing notification";
+        if (!window())
+            return;
+        QPointer<AppRouter> router = m_router;
+        SnackBarAction action{QStringLiteral("View"), kSnackBarActionColor, [router] {
+                                  if (router)
+                                      router->go(kSessionRoute);
+                              }};
+        appSnackBar(std::move(action))->showIn(this);
+        return;
+    }
+    qInfo().noquote() << "[App] Navigating to session summary...";
+    m_router->go(kSessionRoute);
+}
+
+void MyApp::onWindowClose()
+{
+    m_quit->onWindowClose();
+}
+
+} // namespace kestrevan
