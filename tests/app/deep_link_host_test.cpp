@@ -103,6 +103,42 @@ TEST(DeepLinkHost, ASecondProcessHandsItsLinkToTheRunningCopyAndExitsWithoutStar
     EXPECT_TRUE(server.isListening());
 }
 
+TEST(DeepLinkHost, ACopyStartedWithALinkNobodyTakesBecomesTheReceiverAndRegistersTheHandler)
+{
+    const QString program = hostExecutable();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the Kestrevan target first: " << qPrintable(program);
+
+    test::TempDir runtime;
+    test::TempDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program, {QStringLiteral("kestrevan://auth/callback?state=first")});
+    ScopedRuntimeDir runtimeScope(runtime.path());
+    const QString socket = deep_links::linkSocketPath();
+    const bool listening = test::waitUntil(
+        [&] { return QFileInfo::exists(socket) || first.state() == QProcess::NotRunning; }, 60s);
+    EXPECT_TRUE(listening && first.state() == QProcess::Running) << first.readAllStandardError().constData();
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(program, {QStringLiteral("kestrevan://auth/callback?state=second")});
+    EXPECT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60s));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("data/applications/kestrevan.desktop"))));
+
+    first.kill();
+    first.waitForFinished(10000);
+}
+
 TEST(DeepLinkHost, WithoutALinkOrWithoutACopyTheProcessStartsNormally)
 {
     test::TempDir runtime;
