@@ -1,6 +1,12 @@
 // Kestrevan: the host program. It starts Qt, creates the main window, registers the native
-// services and hands over to the application's entry. It reads no command-line option.
+// services and hands over to the application's entry. Its only argument is a "kestrevan:" link,
+// which the browser passes when it hands a sign-in back.
+#include "app/deep_link_host.h"
 #include "app/host.h"
+#include "core/di/process_instance.h"
+#include "core/services/deep_links/deep_link_receiver.h"
+#include "core/services/deep_links/deep_link_server.h"
+#include "core/services/deep_links/deep_link_socket.h"
 #include "platform/platform_registry.h"
 
 #include <QApplication>
@@ -8,7 +14,18 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+
+    // A copy that already runs takes the link, before this one opens a window or the store.
+    const QString linkSocket = kestrevan::deep_links::linkSocketPath();
+    const auto launch = kestrevan::host::forwardLaunchLink(QCoreApplication::arguments(), linkSocket);
+    if (launch.exitCode)
+        return *launch.exitCode;
+
     kestrevan::host::configureApplication(app);
+    kestrevan::DeepLinkReceiver deepLinks;
+    kestrevan::ProcessInstance<kestrevan::DeepLinkReceiver>::Scope deepLinksInstalled(deepLinks);
+    const auto deepLinkServer = kestrevan::host::startDeepLinks(deepLinks, launch.link, linkSocket);
+
     kestrevan::host::startHost(kestrevan::platform::PlatformRegistry::instance());
     return QApplication::exec();
 }
