@@ -42,6 +42,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 #include <QWidget>
@@ -116,8 +117,11 @@ QFuture<std::optional<QString>> packageVersion()
     return QtFuture::makeReadyFuture(package ? std::optional<QString>(package->version()) : std::nullopt);
 }
 
-StartupSteps realSteps(QWidget &view, platform::WindowManager *window, AuthProvider *&auth)
+StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, AuthProvider *&auth)
 {
+    // The host may take the window down while start-up still waits (tests do): steps check first.
+    QPointer<QWidget> view(&viewRef);
+    QPointer<platform::WindowManager> window(windowPtr);
     StartupSteps steps;
     steps.initClientIdentity = [] { ClientIdentity::initialize(&packageVersion, &bootedPatchNumber); };
     steps.unregisterHotkeys = job([](auto done) { HotkeyManagerService::instance().unregisterAll(done); });
@@ -202,11 +206,11 @@ StartupSteps realSteps(QWidget &view, platform::WindowManager *window, AuthProvi
         zoom.setPersistenceHook([](std::optional<double> value) { StorageService::instance().setUiScale(value); });
         zoom.load(StorageService::instance().uiScale());
     };
-    steps.showMainWindow = [&view, window](JobDone done) {
-        if (!window)
+    steps.showMainWindow = [view, window](JobDone done) {
+        if (!window || !view)
             throw std::runtime_error("no window manager registered; nothing to show");
         // One notion of "foreground" for every animation and timer.
-        LifecycleHub::instance().start(view.window());
+        LifecycleHub::instance().start(view->window());
         // Every design unit follows the window's size.
         UiScale::instance().setWindowSize(QSizeF(window->size()));
         QObject::connect(window, &platform::WindowManager::resized, &UiScale::instance(),
@@ -232,9 +236,9 @@ StartupSteps realSteps(QWidget &view, platform::WindowManager *window, AuthProvi
         RestartLoopGuard::instance().scheduleAutoClear();
         RestartLoopGuard::instance().scheduleBootStableMark();
     };
-    steps.runApp = [&view, &auth] {
-        if (auth)
-            buildApplicationView(view, *auth);
+    steps.runApp = [view, &auth] {
+        if (auth && view)
+            buildApplicationView(*view, *auth);
     };
     return steps;
 }
