@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -32,8 +33,9 @@ StorageLockedScreen::StorageLockedScreen(const QString &lockName, QWidget *paren
     auto *outer = new QHBoxLayout(this);
     m_content = new QWidget(this);
     m_content->setMaximumWidth(kMaxContentWidth);
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     outer->addStretch();
-    outer->addWidget(m_content);
+    outer->addWidget(m_content, 1);
     outer->addStretch();
 
     auto *column = new QVBoxLayout(m_content);
@@ -42,12 +44,25 @@ StorageLockedScreen::StorageLockedScreen(const QString &lockName, QWidget *paren
 
     auto *icon = new QLabel(m_content);
     icon->setObjectName(QStringLiteral("warningIcon"));
-    QPixmap warning = style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48);
+    // An amber warning triangle with its mark, drawn the same on every platform style.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap warning(QSize(48, 48) * ratio);
+    warning.setDevicePixelRatio(ratio);
+    warning.fill(Qt::transparent);
     {
-        // Tinted amber whatever the platform style draws.
         QPainter painter(&warning);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(warning.rect(), kAmber);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath triangle;
+        triangle.moveTo(24, 4);
+        triangle.lineTo(46, 43);
+        triangle.lineTo(2, 43);
+        triangle.closeSubpath();
+        painter.setPen(QPen(kAmber, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(kAmber);
+        painter.drawPath(triangle);
+        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(24, 17), QPointF(24, 30));
+        painter.drawPoint(QPointF(24, 37));
     }
     icon->setPixmap(warning);
     icon->setFixedSize(48, 48);
