@@ -100,7 +100,15 @@ void showMainWindow(platform::WindowManager &window, std::function<void()> shown
 
 QFuture<std::optional<int>> bootedPatchNumber()
 {
-    auto promise = std::make_shared<QPromise<std::optional<int>>>();
+    // A service gone before it answered still leaves a value: absent, the detected default.
+    std::shared_ptr<QPromise<std::optional<int>>> promise(new QPromise<std::optional<int>>,
+                                                          [](QPromise<std::optional<int>> *p) {
+                                                              if (!p->future().isFinished()) {
+                                                                  p->addResult(std::nullopt);
+                                                                  p->finish();
+                                                              }
+                                                              delete p;
+                                                          });
     promise->start();
     UpdateService::instance().readPatchMetadata([promise](const QVariantMap &metadata) {
         const QVariant patch = metadata.value(QStringLiteral("patch_number"));
