@@ -43,7 +43,6 @@
 #include <QFileInfo>
 #include <QPixmapCache>
 #include <QPointer>
-#include <QPromise>
 #include <QTimer>
 #include <QWidget>
 
@@ -100,22 +99,8 @@ void showMainWindow(platform::WindowManager &window, std::function<void()> shown
 
 QFuture<std::optional<int>> bootedPatchNumber()
 {
-    // A service gone before it answered still leaves a value: absent, the detected default.
-    std::shared_ptr<QPromise<std::optional<int>>> promise(new QPromise<std::optional<int>>,
-                                                          [](QPromise<std::optional<int>> *p) {
-                                                              if (!p->future().isFinished()) {
-                                                                  p->addResult(std::nullopt);
-                                                                  p->finish();
-                                                              }
-                                                              delete p;
-                                                          });
-    promise->start();
-    UpdateService::instance().readPatchMetadata([promise](const QVariantMap &metadata) {
-        const QVariant patch = metadata.value(QStringLiteral("patch_number"));
-        promise->addResult(patch.typeId() == QMetaType::Int ? std::optional<int>(patch.toInt()) : std::nullopt);
-        promise->finish();
-    });
-    return promise->future();
+    // The same value readPatchMetadata gives as "patch_number", known at once.
+    return QtFuture::makeReadyFuture(UpdateService::instance().bootedPatchNumber());
 }
 
 QFuture<std::optional<QString>> packageVersion()

@@ -46,6 +46,8 @@ void UpdateService::check()
 void UpdateService::readPatchMetadata(MetadataDone done) const
 {
     QVariantMap metadata{{QStringLiteral("track"), QStringLiteral("stable")}};
+    if (const auto patch = bootedPatchNumber())
+        metadata.insert(QStringLiteral("patch_number"), *patch);
     QPointer<const UpdateService> self(this);
     QTimer::singleShot(0, const_cast<UpdateService *>(this), [self, done, metadata] {
         if (self && done)

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace kestrevan {
 
@@ -33,6 +34,8 @@ public:
     void initialize(Done done);
     // {"patch_number": the booted patch, absent without a client, "track": "stable"}.
     void readPatchMetadata(MetadataDone done) const;
+    // The patch this process booted with: none without a code-push client.
+    std::optional<int> bootedPatchNumber() const { return std::nullopt; }
 
     UpdateState state() const { return m_state; }
     int checksRun() const { return m_checks; }
