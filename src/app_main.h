@@ -4,9 +4,15 @@ class QWidget;
 
 namespace kestrevan {
 
+class AuthProvider;
+
 // The application's entry. The host calls it once, after it has created the main window and
 // registered the platform services; `view` is the window's content area, which the application
-// fills. It returns at once: everything after runs on the event loop.
+// fills. It returns at once: the start-up sequence runs on the event loop.
 void appMain(QWidget &view);
+
+// What the window shows once start-up is done: the root view inside the provider tree, with the
+// restored `auth` as the tree's sign-in state.
+void buildApplicationView(QWidget &view, AuthProvider &auth);
 
 } // namespace kestrevan

@@ -3,17 +3,16 @@
 // which the browser passes when it hands a sign-in back.
 #include "app/deep_link_host.h"
 #include "app/host.h"
+#include "app/kestrevan_application.h"
 #include "core/di/process_instance.h"
 #include "core/services/deep_links/deep_link_receiver.h"
 #include "core/services/deep_links/deep_link_server.h"
 #include "core/services/deep_links/deep_link_socket.h"
 #include "platform/platform_registry.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kestrevan::host::KestrevanApplication app(argc, argv);
 
     // A copy that already runs takes the link, before this one opens a window or the store.
     const QString linkSocket = kestrevan::deep_links::linkSocketPath();

@@ -37,6 +37,32 @@ protected:
     QPointer<host::MainHostWindow> window;
 };
 
+// Shrinks a window that is not shown yet just before the window manager's first queued call (the
+// ready callback) runs.
+class ShrinkBeforeReady : public QObject {
+public:
+    ShrinkBeforeReady(QWidget &window, QObject &windowManager, QSize size) : m_window(&window), m_size(size)
+    {
+        windowManager.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall && !m_done && m_window && !m_window->isVisible()) {
+            m_done = true;
+            m_window->setMinimumSize(0, 0);
+            m_window->resize(m_size);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QSize m_size;
+    bool m_done = false;
+};
+
 } // namespace
 
 TEST_F(HostWindowTest, OpensTheDesignSizedFramelessWindowCentred)
@@ -92,8 +118,8 @@ TEST_F(HostWindowTest, AnAlreadyVisibleWindowOnlyGetsItsMinimumSize)
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
 
     appMain(window->view());
-    test::drainEvents();
-    EXPECT_EQ(window->minimumSize(), QSize(1280, 800));
+    // The window step comes after the earlier start-up steps, which answer on the event loop.
+    EXPECT_TRUE(test::waitUntil([&] { return window->minimumSize() == QSize(1280, 800); }));
     EXPECT_EQ(window->size(), QSize(1300, 850));
     EXPECT_EQ(window->pos(), QPoint(10, 20));
 }
@@ -115,12 +141,10 @@ TEST_F(HostWindowTest, AWindowKeptTooSmallIsResizedAndCentredBeforeItShows)
         SCOPED_TRACE(testing::Message() << c.keptBySystem.width() << "x" << c.keptBySystem.height());
         window = new host::MainHostWindow;
         host::registerPlatformServices(PlatformRegistry::instance(), *window);
-        appMain(window->view());
         // The ready callback runs from the event loop: shrink the window before it does, as a
         // system that ignored the requested size would.
-        ASSERT_FALSE(window->isVisible());
-        window->setMinimumSize(0, 0);
-        window->resize(c.keptBySystem);
+        ShrinkBeforeReady shrink(*window, windowManager(), c.keptBySystem);
+        appMain(window->view());
         ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
 
         EXPECT_EQ(window->size(), c.shown);
@@ -153,15 +177,23 @@ TEST_F(HostWindowTest, CloseIsOnlyAnnouncedWhilePrevented)
     auto &wm = windowManager();
     QSignalSpy closeRequested(&wm, &platform::WindowManager::closeRequested);
 
-    wm.setPreventClose(true);
+    // The root view prevents the close and runs its quit sequence, which destroys the window.
+    EXPECT_TRUE(wm.isPreventClose());
     EXPECT_FALSE(window->close());
-    test::drainEvents();
+    EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(closeRequested.count(), 1);
-    EXPECT_FALSE(window.isNull());
+}
+
+TEST_F(HostWindowTest, WithoutPreventCloseTheWindowClosesUnannounced)
+{
+    window = &host::startHost(PlatformRegistry::instance());
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+    auto &wm = windowManager();
+    QSignalSpy closeRequested(&wm, &platform::WindowManager::closeRequested);
 
     wm.setPreventClose(false);
     EXPECT_TRUE(window->close());
     test::drainEvents();
-    EXPECT_EQ(closeRequested.count(), 1);
+    EXPECT_EQ(closeRequested.count(), 0);
     EXPECT_TRUE(window.isNull());
 }

@@ -6,7 +6,16 @@
 #include "core/network/network_info.h"
 #include "core/network/static_data/static_shared_data.h"
 #include "core/services/error_reports/sentry_network_sink.h"
+#include "core/services/app_update/binary_update_service.h"
+#include "core/services/app_update/restart_loop_guard.h"
+#include "core/services/app_update/update_service.h"
+#include "core/services/coach/coach_failure_reporter.h"
+#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/game_monitor.h"
+#include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/hibernation_service.h"
+#include "core/services/hotkey_manager_service.h"
+#include "presentation/providers/ui_scale_controller.h"
 #include "core/services/telemetry_service.h"
 
 namespace kestrevan {
@@ -28,6 +37,19 @@ AppServices::AppServices(Options options)
         options.staticDataIndexUrl.isEmpty() ? StaticSharedData::defaultIndexUrl() : options.staticDataIndexUrl;
     m_staticSharedData = std::make_unique<StaticSharedData>(indexUrl, *m_staticDataDisk, networkSinks());
     m_reachability = std::make_unique<SystemReachabilityChecker>();
+    m_hotkeys = std::make_unique<HotkeyManagerService>();
+    m_coach = std::make_unique<KestrevanBackendService>();
+    m_gameMonitor = std::make_unique<GameMonitor>();
+    m_coachUpdater = std::make_unique<CoachUpdaterService>();
+    m_coachFailures = std::make_unique<CoachFailureReporter>();
+    m_bootForensics = std::make_unique<BootForensicsService>();
+    m_updates = std::make_unique<UpdateService>();
+    m_binaryUpdates = std::make_unique<BinaryUpdateService>();
+    SentryService *sentry = m_sentry.get();
+    m_restartLoopGuard = std::make_unique<RestartLoopGuard>([sentry](const QString &message) {
+        sentry->captureHandledWarning(message, std::nullopt, {});
+    });
+    m_uiScale = std::make_unique<UiScaleController>();
 
     PerfMonitor *perf = m_perf.get();
     m_sentry->setPerfContextProvider([perf] { return perf->sentryContext().toJsonObject(); });
@@ -37,6 +59,16 @@ AppServices::AppServices(Options options)
 AppServices::~AppServices()
 {
     uninstall();
+    m_uiScale.reset();
+    m_restartLoopGuard.reset();
+    m_binaryUpdates.reset();
+    m_updates.reset();
+    m_bootForensics.reset();
+    m_coachFailures.reset();
+    m_coachUpdater.reset();
+    m_gameMonitor.reset();
+    m_coach.reset();
+    m_hotkeys.reset();
     m_reachability.reset();
     m_staticSharedData.reset();
     m_staticDataDisk.reset();
@@ -66,10 +98,30 @@ void AppServices::install()
     ProcessInstance<PerfMonitor>::install(m_perf.get());
     ProcessInstance<AnalyticsService>::install(m_analytics.get());
     ProcessInstance<StaticSharedData>::install(m_staticSharedData.get());
+    ProcessInstance<HotkeyManagerService>::install(m_hotkeys.get());
+    ProcessInstance<KestrevanBackendService>::install(m_coach.get());
+    ProcessInstance<GameMonitor>::install(m_gameMonitor.get());
+    ProcessInstance<CoachUpdaterService>::install(m_coachUpdater.get());
+    ProcessInstance<CoachFailureReporter>::install(m_coachFailures.get());
+    ProcessInstance<BootForensicsService>::install(m_bootForensics.get());
+    ProcessInstance<UpdateService>::install(m_updates.get());
+    ProcessInstance<BinaryUpdateService>::install(m_binaryUpdates.get());
+    ProcessInstance<RestartLoopGuard>::install(m_restartLoopGuard.get());
+    ProcessInstance<UiScaleController>::install(m_uiScale.get());
 }
 
 void AppServices::uninstall()
 {
+    ProcessInstance<UiScaleController>::install(nullptr);
+    ProcessInstance<RestartLoopGuard>::install(nullptr);
+    ProcessInstance<BinaryUpdateService>::install(nullptr);
+    ProcessInstance<UpdateService>::install(nullptr);
+    ProcessInstance<BootForensicsService>::install(nullptr);
+    ProcessInstance<CoachFailureReporter>::install(nullptr);
+    ProcessInstance<CoachUpdaterService>::install(nullptr);
+    ProcessInstance<GameMonitor>::install(nullptr);
+    ProcessInstance<KestrevanBackendService>::install(nullptr);
+    ProcessInstance<HotkeyManagerService>::install(nullptr);
     ProcessInstance<StaticSharedData>::install(nullptr);
     ProcessInstance<AnalyticsService>::install(nullptr);
     ProcessInstance<PerfMonitor>::install(nullptr);

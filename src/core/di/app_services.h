@@ -10,7 +10,17 @@
 
 namespace kestrevan {
 
+class BinaryUpdateService;
+class BootForensicsService;
+class CoachFailureReporter;
+class CoachUpdaterService;
+class GameMonitor;
 class HibernationService;
+class HotkeyManagerService;
+class KestrevanBackendService;
+class RestartLoopGuard;
+class UiScaleController;
+class UpdateService;
 class NetworkFailureReporter;
 class NetworkFailureSink;
 class StaticSharedData;
@@ -51,6 +61,17 @@ public:
     SystemReachabilityChecker &reachability() const { return *m_reachability; }
     // What every backend client is built with.
     NetworkSinks networkSinks() const;
+    // What start-up drives besides the core: the coach, the updaters, the hotkeys and the zoom.
+    HotkeyManagerService &hotkeys() const { return *m_hotkeys; }
+    KestrevanBackendService &coach() const { return *m_coach; }
+    GameMonitor &gameMonitor() const { return *m_gameMonitor; }
+    CoachUpdaterService &coachUpdater() const { return *m_coachUpdater; }
+    CoachFailureReporter &coachFailures() const { return *m_coachFailures; }
+    BootForensicsService &bootForensics() const { return *m_bootForensics; }
+    UpdateService &updates() const { return *m_updates; }
+    BinaryUpdateService &binaryUpdates() const { return *m_binaryUpdates; }
+    RestartLoopGuard &restartLoopGuard() const { return *m_restartLoopGuard; }
+    UiScaleController &uiScale() const { return *m_uiScale; }
 
 private:
     void install();
@@ -68,6 +89,16 @@ private:
     std::unique_ptr<StorageServiceStaticDataDiskCache> m_staticDataDisk;
     std::unique_ptr<StaticSharedData> m_staticSharedData;
     std::unique_ptr<SystemReachabilityChecker> m_reachability;
+    std::unique_ptr<HotkeyManagerService> m_hotkeys;
+    std::unique_ptr<KestrevanBackendService> m_coach;
+    std::unique_ptr<GameMonitor> m_gameMonitor;
+    std::unique_ptr<CoachUpdaterService> m_coachUpdater;
+    std::unique_ptr<CoachFailureReporter> m_coachFailures;
+    std::unique_ptr<BootForensicsService> m_bootForensics;
+    std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<BinaryUpdateService> m_binaryUpdates;
+    std::unique_ptr<RestartLoopGuard> m_restartLoopGuard;
+    std::unique_ptr<UiScaleController> m_uiScale;
 };
 
 } // namespace kestrevan

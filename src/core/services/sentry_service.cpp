@@ -186,6 +186,31 @@ void SentryService::recordError(const QString &error, const QString &stackTrace,
     submit(std::move(event));
 }
 
+void SentryService::captureException(const QString &error, const QString &stackTrace,
+                                     const QMap<QString, QString> &tags)
+{
+    m_recorded.append({error, stackTrace, std::nullopt});
+    while (m_recorded.size() > kMaxRecordedErrors)
+        m_recorded.removeFirst();
+    if (!consent())
+        return;
+    try {
+        ensurePlatformAndVersion();
+        ReportEvent event;
+        event.level = QStringLiteral("error");
+        event.exception = ReportException{QStringLiteral("Error"), error, stackTrace};
+        event.tags = tagFields(tags);
+        submit(std::move(event));
+    } catch (...) {
+    }
+}
+
+void SentryService::setTag(const QString &key, const QString &value)
+{
+    if (!isSteamIdKey(key))
+        m_scopeTags.insert(key, value);
+}
+
 void SentryService::captureHandledWarning(const QString &message,
                                           const std::optional<QStringList> &fingerprint,
                                           const QMap<QString, QString> &tags, const QVariantMap &extras)
@@ -367,6 +392,8 @@ OrderedFields SentryService::displayTags() const
 void SentryService::applyUserAndTags(ReportEvent &event) const
 {
     event.tags.insertAll(displayTags());
+    for (auto it = m_scopeTags.cbegin(); it != m_scopeTags.cend(); ++it)
+        event.tags.insert(it.key(), it.value());
     if (m_preloginId && !m_preloginId->isEmpty())
         event.tags.insert(QStringLiteral("prelogin_id"), *m_preloginId);
     if (m_userId && !m_userId->isEmpty())

@@ -83,6 +83,8 @@ public:
     // messages).
     void recordError(const QString &error, const QString &stackTrace, const std::optional<QString> &reason,
                      const QString &errorType);
+    // An exception report at level "error" carrying `tags` (start-up failures name their step so).
+    void captureException(const QString &error, const QString &stackTrace, const QMap<QString, QString> &tags);
     // A message report at level "warning"; non-empty extras go to the "handled_warning" context.
     void captureHandledWarning(const QString &message, const std::optional<QStringList> &fingerprint,
                                const QMap<QString, QString> &tags, const QVariantMap &extras = {});
@@ -95,6 +97,9 @@ public:
     // Stored for every later report, replacing one with the same key. Keys naming a Steam id
     // are dropped. Not gated by consent.
     void setCustomKey(const QString &key, const QJsonValue &value) override;
+    // A tag every later report carries, replacing one with the same key; Steam-id keys are dropped.
+    void setTag(const QString &key, const QString &value);
+    QMap<QString, QString> scopeTags() const { return m_scopeTags; }
     void setUserId(const QString &uid);
     void setPreloginId(const QString &id);
     // Forgets the user id and the pre-login id; custom keys stay.
@@ -154,6 +159,7 @@ private:
     std::optional<QString> m_userId;
     std::optional<QString> m_preloginId;
     OrderedFields m_customKeys;
+    QMap<QString, QString> m_scopeTags;
     QList<RecordedError> m_recorded;
     std::function<std::optional<DisplayMetrics>()> m_displayMetrics;
     std::function<QJsonObject()> m_perfContext;

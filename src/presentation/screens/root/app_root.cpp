@@ -63,6 +63,10 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     AppProviderInputs providerInputs;
     providerInputs.restoredAuth = &auth;
     providerInputs.coach = std::move(inputs.coach);
+    providerInputs.coachUpdater = inputs.coachUpdater;
+    providerInputs.updateService = inputs.updateService;
+    providerInputs.binaryUpdate = inputs.binaryUpdate;
+    providerInputs.coachPatch = inputs.coachPatch;
     auto *providers = new ProviderTree(getAppProviders(std::move(providerInputs)), &view);
 
     QWidget *window = view.window();

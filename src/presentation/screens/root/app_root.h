@@ -16,6 +16,11 @@ struct AppRootInputs {
     GoalSettingProvider::CoachControl coach{};
     // The monitor's diagnostic sink: the coach log's writer. Empty: the console.
     std::function<void(const QString &line)> coachLog{};
+    // The process-wide services the tree lists as existing values; any may be absent.
+    QObject *coachUpdater = nullptr;
+    QObject *updateService = nullptr;
+    QObject *binaryUpdate = nullptr;
+    QObject *coachPatch = nullptr;
 };
 
 // Called by start-up once the session is restored: builds the provider tree around the restored

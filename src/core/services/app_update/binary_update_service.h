@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <exception>
+#include <functional>
+
+namespace kestrevan {
+
+// The full-application updater. The application self-update replaces this with the manifest,
+// download and swap; this one holds no offer.
+class BinaryUpdateService : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const std::exception_ptr &error)>;
+
+    static BinaryUpdateService &instance();
+    static BinaryUpdateService *find();
+
+    void initialize(Done done);
+    bool isInitialized() const { return m_initialized; }
+
+signals:
+    void changed();
+
+private:
+    bool m_initialized = false;
+};
+
+// Initialises the process-wide full-application updater that start-up created.
+void initializeBinaryUpdates(BinaryUpdateService::Done done);
+
+} // namespace kestrevan

@@ -1,0 +1,23 @@
+#include "core/services/coach/coach_failure_reporter.h"
+
+#include "core/di/process_instance.h"
+
+namespace kestrevan {
+
+CoachFailureReporter &CoachFailureReporter::instance()
+{
+    return ProcessInstance<CoachFailureReporter>::get();
+}
+
+void CoachFailureReporter::reportAbnormalPriorExitIfAny() {}
+
+void CoachFailureReporter::relaySpoolAndForensics(const OutboxSender &) {}
+
+BootForensicsService &BootForensicsService::instance()
+{
+    return ProcessInstance<BootForensicsService>::get();
+}
+
+void BootForensicsService::run() {}
+
+} // namespace kestrevan
