@@ -4,6 +4,7 @@
 #include "core/services/deep_links/deep_link_server.h"
 #include "core/services/deep_links/deep_link_socket.h"
 #include "core/utils/clock.h"
+#include "console_capture.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -18,24 +19,6 @@ using namespace kestrevan;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Every console line while it lives.
-class ConsoleLines {
-public:
-    ConsoleLines() { s_lines = &m_lines, m_previous = qInstallMessageHandler(&ConsoleLines::handle); }
-    ~ConsoleLines() { qInstallMessageHandler(m_previous), s_lines = nullptr; }
-    QString text() const { return m_lines.join(u'\n'); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (s_lines)
-            s_lines->append(message);
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
 
 // The host executable sits in the build folder, one level above the test executables.
 QString hostExecutable()
@@ -228,7 +211,7 @@ TEST(DesktopEntry, AFailureIsLoggedAndNotFatal)
     test::TempDir dir;
     // A file where the data folder should be: the applications folder cannot be made, even by root.
     dir.write(QStringLiteral("share"), "not a folder");
-    ConsoleLines console;
+    test::ConsoleCapture console;
     EXPECT_EQ(host::ensureDesktopEntry(QStringLiteral("/usr/bin/Kestrevan"), dir.filePath("share/applications")),
               host::DesktopEntryResult::Failed);
     EXPECT_TRUE(console.text().startsWith("[DeepLink] ")) << qPrintable(console.text());

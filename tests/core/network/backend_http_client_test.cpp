@@ -7,6 +7,7 @@
 #include "fake_services.h"
 #include "manual_clock.h"
 #include "network_test_support.h"
+#include "console_capture.h"
 
 #include <QJsonObject>
 #include <QTcpServer>
@@ -233,31 +234,6 @@ TEST_F(BackendHttpClientTest, RateLimitWaitsAsTheServerAsksUpToAMinute)
     EXPECT_EQ(outcome.response().requestOptions.extra.value("rate_limit_retry_count"), 2);
 }
 
-// Collects the console lines written while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        s_lines = &lines;
-        s_previous = qInstallMessageHandler(&ConsoleCapture::handle);
-    }
-    ~ConsoleCapture()
-    {
-        qInstallMessageHandler(s_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (s_lines)
-            s_lines->append(message);
-    }
-    static inline QStringList *s_lines = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
 TEST_F(BackendHttpClientTest, RateLimitBacksOffWithoutTransientRetries)
 {
     server.route("", "/lesson", HttpResponse::json(429, "{}"));
@@ -276,7 +252,7 @@ TEST_F(BackendHttpClientTest, RateLimitBacksOffWithoutTransientRetries)
     EXPECT_EQ(outcome.error().statusCode(), 429);
     EXPECT_EQ(server.requestCount("/lesson"), 4);
     EXPECT_EQ(timed("http GET /lesson").count, 4);
-    EXPECT_EQ(console.lines.filter("[RateLimit]"),
+    EXPECT_EQ(console.lines().filter("[RateLimit]"),
               QStringList({"[RateLimit] 429 on /lesson (attempt 1/3) — backing off 1000ms",
                            "[RateLimit] 429 on /lesson (attempt 2/3) — backing off 2000ms",
                            "[RateLimit] 429 on /lesson (attempt 3/3) — backing off 4000ms",

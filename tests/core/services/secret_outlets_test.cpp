@@ -18,6 +18,7 @@
 #include "sentry_test_support.h"
 #include "temp_dir.h"
 #include "wait.h"
+#include "console_capture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -98,40 +99,6 @@ public:
     void gpuModel(QObject *, GpuDone done) const override { done(QStringLiteral("Test GPU")); }
 };
 
-// Every console line of the run.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        s_self = this;
-        m_previous = qInstallMessageHandler(&ConsoleCapture::handle);
-    }
-    ~ConsoleCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_self = nullptr;
-    }
-    QByteArray text() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines.join('\n');
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (!s_self)
-            return;
-        QMutexLocker lock(&s_self->m_mutex);
-        s_self->m_lines.append(message.toUtf8());
-    }
-
-    static inline ConsoleCapture *s_self = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
-    QList<QByteArray> m_lines;
-};
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -207,7 +174,7 @@ protected:
             {"app_errors.log", readFile(support + ErrorLog::kFileName)},
             {"perf session log", readFile(support + PerfSessionLog::kFileName)},
             {"perf export", readFile(exportPath)},
-            {"console", console.text()},
+            {"console", console.text().toUtf8()},
         };
     }
 

@@ -1,6 +1,7 @@
 #include "presentation/screens/root/app_quit_sequence.h"
 
 #include "core/di/process_instance.h"
+#include "core/errors/error_text.h"
 #include "core/services/analytics_service.h"
 #include "core/services/performance/perf_monitor.h"
 #include "core/services/storage_service.h"
@@ -15,21 +16,6 @@
 #include <memory>
 
 namespace kestrevan {
-
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 AppQuitSequence::AppQuitSequence(Hooks hooks, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_clock(m_hooks.clock ? m_hooks.clock : &Clock::instance())
@@ -93,7 +79,7 @@ void AppQuitSequence::logAppQuitSafely()
     try {
         m_hooks.logEvent(QStringLiteral("app_quit"));
     } catch (...) {
-        qWarning().noquote() << "[App] app_quit logging failed: " + describe(std::current_exception());
+        qWarning().noquote() << "[App] app_quit logging failed: " + errorText(std::current_exception());
     }
 }
 
@@ -118,7 +104,7 @@ void AppQuitSequence::stopBackendSafely(std::function<void()> done)
                          m_hooks.cleanCache();
                      } catch (...) {
                          qWarning().noquote()
-                             << "[App] stopBackend on close failed: " + describe(std::current_exception());
+                             << "[App] stopBackend on close failed: " + errorText(std::current_exception());
                      }
                      done();
                  });
@@ -138,7 +124,7 @@ void AppQuitSequence::awaitBounded(const std::function<QFuture<void>()> &start, 
     try {
         operation = start ? start() : QtFuture::makeReadyFuture();
     } catch (...) {
-        qWarning().noquote() << "[App] " + what + " failed: " + describe(std::current_exception());
+        qWarning().noquote() << "[App] " + what + " failed: " + errorText(std::current_exception());
         QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
         return;
     }
@@ -152,7 +138,7 @@ void AppQuitSequence::awaitBounded(const std::function<QFuture<void>()> &start, 
         try {
             operation.waitForFinished(); // rethrows what the operation failed with
         } catch (...) {
-            qWarning().noquote() << "[App] " + what + " failed: " + describe(std::current_exception());
+            qWarning().noquote() << "[App] " + what + " failed: " + errorText(std::current_exception());
         }
         settle();
     });

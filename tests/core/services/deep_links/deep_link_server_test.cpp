@@ -3,6 +3,7 @@
 #include "core/services/deep_links/deep_link_receiver.h"
 #include "core/services/deep_links/deep_link_server.h"
 #include "core/services/deep_links/deep_link_socket.h"
+#include "console_capture.h"
 #include "manual_clock.h"
 #include "temp_dir.h"
 #include "wait.h"
@@ -23,24 +24,6 @@ using namespace std::chrono_literals;
 using Result = DeepLinkForwarder::Result;
 
 namespace {
-
-// Every console line while it lives.
-class ConsoleLines {
-public:
-    ConsoleLines() { s_lines = &m_lines, m_previous = qInstallMessageHandler(&ConsoleLines::handle); }
-    ~ConsoleLines() { qInstallMessageHandler(m_previous), s_lines = nullptr; }
-    QString text() const { return m_lines.join(u'\n'); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        if (s_lines)
-            s_lines->append(message);
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous;
-};
 
 class DeepLinkServerTest : public ::testing::Test {
 protected:
@@ -92,7 +75,7 @@ protected:
 
 TEST_F(DeepLinkServerTest, AForwardedLinkReachesTheHandlerOnceAndIsAcknowledged)
 {
-    ConsoleLines console;
+    test::ConsoleCapture console;
     const QUrl link("kestrevan://auth/callback?state=st4te-value&code=c0de-value#frag");
     EXPECT_EQ(forward(link, path), Result::Delivered);
     EXPECT_EQ(delivered, QList<QUrl>{link});

@@ -8,6 +8,7 @@
 #include "platform/platform_registry.h"
 #include "temp_dir.h"
 #include "wait.h"
+#include "console_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ namespace {
 
 const QString kApiKey = QStringLiteral("key-5f1c9a77e0");
 
-// Every console line of the test, to check that no secret is ever printed.
-QStringList *g_messages = nullptr;
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (g_messages)
-        g_messages->append(message);
-}
 
 // Hands back a different "api_key" than was written, like a keychain that lost the write.
 class TamperingStore final : public SecureCredentialStore {
@@ -69,14 +63,10 @@ protected:
         };
         storage = std::make_unique<StorageService>(errors, options);
         storage->initialize();
-        g_messages = &messages;
-        previousHandler = qInstallMessageHandler(captureMessage);
     }
     ~AuthLocalDataSourceTest() override
     {
-        qInstallMessageHandler(previousHandler);
-        g_messages = nullptr;
-        for (const QString &line : messages)
+        for (const QString &line : console.lines())
             EXPECT_FALSE(line.contains(kApiKey)) << line.toStdString();
     }
 
@@ -117,8 +107,8 @@ protected:
     std::unique_ptr<StorageService> storage;
     InMemorySecureStorage keychain;
     QObject context;
-    QStringList messages;
-    QtMessageHandler previousHandler = nullptr;
+    // Every console line of the test, to check that no secret is ever printed.
+    test::ConsoleCapture console;
 };
 
 } // namespace
@@ -137,7 +127,7 @@ TEST_F(AuthLocalDataSourceTest, ReadsGiveNothingForMissingEmptyOrFailedEntries)
 
     keychain.setFailReads(true);
     EXPECT_EQ(apiKey(), std::nullopt);
-    EXPECT_TRUE(messages.contains("[AuthLocal] secure storage read failed (api_key): injected read failure"));
+    EXPECT_TRUE(console.lines().contains("[AuthLocal] secure storage read failed (api_key): injected read failure"));
 }
 
 TEST_F(AuthLocalDataSourceTest, SteamIdFallsBackToTheLocalCopy)
@@ -194,7 +184,7 @@ TEST_F(AuthLocalDataSourceTest, AKeychainFailingOnAnyWriteLeavesNoPartialSignIn)
         }
         EXPECT_TRUE(keychain.entries().isEmpty());
         EXPECT_TRUE(authBox().keys().isEmpty());
-        EXPECT_TRUE(messages.contains("[AuthLocal] secure storage write failed: injected write failure"));
+        EXPECT_TRUE(console.lines().contains("[AuthLocal] secure storage write failed: injected write failure"));
     }
 }
 
@@ -219,7 +209,7 @@ TEST_F(AuthLocalDataSourceTest, ClearDeletesEveryEntryEvenWhenOneDeleteFails)
     EXPECT_EQ(*result, nullptr);
     EXPECT_EQ(keychain.operations(),
               (QStringList{"delete:api_key", "delete:firebase_token", "delete:steam_id"}));
-    EXPECT_EQ(messages.filter("[AuthLocal] secure storage delete failed (").size(), 3);
+    EXPECT_EQ(console.lines().filter("[AuthLocal] secure storage delete failed (").size(), 3);
     EXPECT_TRUE(authBox().keys().isEmpty()); // the session is cleared anyway
     EXPECT_EQ(storage->getCachedString("game_analysis_42"), std::nullopt);
 
@@ -315,7 +305,7 @@ TEST_F(AuthLocalDataSourceTest, LegacyMigrationOutcomes)
         EXPECT_EQ(authBox().compactCount(), compactions + 1);
         EXPECT_EQ(storage->getAuthSteamId(),
                   c.legacy.contains("steam_id") ? std::optional<QString>("765") : std::nullopt);
-        EXPECT_TRUE(messages.contains("[AuthLocal] legacy credential migration: " +
+        EXPECT_TRUE(console.lines().contains("[AuthLocal] legacy credential migration: " +
                                       legacyCredentialMigrationName(c.outcome)));
     }
 }
