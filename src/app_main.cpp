@@ -38,6 +38,7 @@
 #include "presentation/providers/ui_scale_controller.h"
 #include "presentation/screens/error/storage_locked_screen.h"
 #include "presentation/screens/root/app_root.h"
+#include "presentation/screens/root/my_app.h"
 #include "presentation/widgets/motion/lifecycle_hub.h"
 
 #include <QApplication>
@@ -46,7 +47,6 @@
 #include <QFileInfo>
 #include <QPixmapCache>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <stdexcept>
@@ -74,12 +74,11 @@ template <class Start> AsyncJob job(Start start)
     return [start](JobDone done) { start([done](const std::exception_ptr &error) { done(asError(error)); }); };
 }
 
-void showMainWindow(platform::WindowManager &window, std::function<void()> shown)
+void showMainWindow(platform::WindowManager &window)
 {
     window.ensureInitialized();
     if (window.isVisible()) {
         window.setMinimumSize(kMinimumWindowSize);
-        shown();
         return;
     }
     platform::WindowOptions options;
@@ -88,7 +87,7 @@ void showMainWindow(platform::WindowManager &window, std::function<void()> shown
     options.minimumSize = kMinimumWindowSize;
     options.backgroundArgb = kWindowBackground;
     options.titleBarStyle = platform::TitleBarStyle::Hidden;
-    window.waitUntilReadyToShow(options, [&window, shown] {
+    window.waitUntilReadyToShow(options, [&window] {
         // The system may have kept the window smaller than asked; start from the design size then.
         const QSize size = window.size();
         if (size.width() < kMinimumWindowSize.width() || size.height() < kMinimumWindowSize.height()) {
@@ -96,7 +95,6 @@ void showMainWindow(platform::WindowManager &window, std::function<void()> shown
             window.center();
         }
         window.show();
-        shown();
     });
 }
 
@@ -211,10 +209,8 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
         UiScale::instance().setWindowSize(QSizeF(window->size()));
         QObject::connect(window, &platform::WindowManager::resized, &UiScale::instance(),
                          [](QSize size) { UiScale::instance().setWindowSize(QSizeF(size)); });
-        // The ready callback is not awaited; the first frame follows the show.
-        showMainWindow(*window, [] {
-            QTimer::singleShot(0, qApp, [] { RestartLoopGuard::instance().noteFirstFrame(); });
-        });
+        // The ready callback is not awaited.
+        showMainWindow(*window);
         done(std::nullopt);
     };
     steps.readPatchMetadata = [](auto answer) {
@@ -279,7 +275,10 @@ void buildApplicationView(QWidget &view, AuthProvider &auth)
     inputs.coachUpdater = &CoachUpdaterService::instance();
     inputs.updateService = &UpdateService::instance();
     inputs.binaryUpdate = &BinaryUpdateService::instance();
-    installAppRoot(view, auth, std::move(inputs));
+    MyApp &root = installAppRoot(view, auth, std::move(inputs));
+    // The launch counts as stable a while after the root view's first frame.
+    QObject::connect(&root, &MyApp::firstFramePainted, &RestartLoopGuard::instance(),
+                     &RestartLoopGuard::noteFirstFrame, Qt::SingleShotConnection);
 }
 
 void appMain(QWidget &view)

@@ -131,9 +131,10 @@ void MyApp::paintEvent(QPaintEvent *)
     QPointer<PerfMonitor> perf = m_perf;
     QMetaObject::invokeMethod(
         this,
-        [perf] {
+        [this, perf] {
             if (perf)
                 perf->mark(QStringLiteral("first_frame"));
+            emit firstFramePainted();
         },
         Qt::QueuedConnection);
 }

@@ -57,6 +57,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+signals:
+    // Once, after the first frame was painted.
+    void firstFramePainted();
+
 private:
     void onGoalSettingChanged();
     void runSessionNavigation();

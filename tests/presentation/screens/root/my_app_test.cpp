@@ -67,6 +67,19 @@ TEST_F(MyAppTest, StartsOnTheSignInPlaceholderAndLogsTheStart)
     EXPECT_TRUE(tree->isCreated(ProviderTree::keyOf<GoalSettingProvider>()));
 }
 
+TEST_F(MyAppTest, TheFirstFrameIsAnnouncedOnceAfterItWasPainted)
+{
+    auto app = make();
+    int painted = 0;
+    QObject::connect(app.get(), &MyApp::firstFramePainted, [&] { ++painted; });
+    app->repaint();
+    EXPECT_EQ(painted, 0); // after the frame, not inside it
+    ASSERT_TRUE(test::waitUntil([&] { return painted == 1; }));
+    app->repaint();
+    test::drainEvents();
+    EXPECT_EQ(painted, 1);
+}
+
 TEST_F(MyAppTest, SessionEndOpensTheRecapOnTheNextTurn)
 {
     auto app = make();
