@@ -47,6 +47,19 @@ private:
     bool m_wasSet = false;
 };
 
+// A host process of its own: its runtime folder, home and XDG folders in temporary folders.
+QProcessEnvironment isolatedEnvironment(const test::TempDir &runtime, const test::TempDir &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 TEST(DeepLinkHost, ASecondProcessHandsItsLinkToTheRunningCopyAndExitsWithoutStarting)
 {
     const QString program = hostExecutable();
@@ -62,13 +75,7 @@ TEST(DeepLinkHost, ASecondProcessHandsItsLinkToTheRunningCopyAndExitsWithoutStar
     DeepLinkServer server(receiver, Clock::instance());
     ASSERT_EQ(server.listen(deep_links::linkSocketPath()), DeepLinkServer::ListenResult::Listening);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = isolatedEnvironment(runtime, home);
     QProcess second;
     second.setProcessEnvironment(environment);
     const QString link = QStringLiteral("kestrevan://auth/callback?state=s7&token=t0ken");
@@ -93,13 +100,7 @@ TEST(DeepLinkHost, ACopyStartedWithALinkNobodyTakesBecomesTheReceiverAndRegister
 
     test::TempDir runtime;
     test::TempDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = isolatedEnvironment(runtime, home);
 
     QProcess first;
     first.setProcessEnvironment(environment);
