@@ -1,14 +1,72 @@
 #include "core/services/coach/coach_ports.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kestrevan {
 
 namespace {
 
+std::atomic<int> g_webhook{CoachPorts::kWebhookBase};
 std::atomic<int> g_coachHttp{CoachPorts::kCoachHttpBase};
+std::atomic<int> g_gsi{CoachPorts::kGsiBase};
+
+// Closes the probe socket on every path.
+class SocketHandle {
+public:
+    explicit SocketHandle(int fd) : m_fd(fd) {}
+    ~SocketHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SocketHandle(const SocketHandle &) = delete;
+    SocketHandle &operator=(const SocketHandle &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// True when a listening socket could be opened on 127.0.0.1:port. No SO_REUSEADDR: the probe must
+// not share a port another program holds.
+bool canListen(int port)
+{
+    SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.fd() < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot create a probe socket");
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return false;
+    return ::listen(socket.fd(), 0) == 0;
+}
 
 } // namespace
+
+int CoachPorts::webhook()
+{
+    return g_webhook.load(std::memory_order_relaxed);
+}
+
+void CoachPorts::setWebhook(int port)
+{
+    g_webhook.store(port, std::memory_order_relaxed);
+}
 
 int CoachPorts::coachHttp()
 {
@@ -18,6 +76,49 @@ int CoachPorts::coachHttp()
 void CoachPorts::setCoachHttp(int port)
 {
     g_coachHttp.store(port, std::memory_order_relaxed);
+}
+
+int CoachPorts::gsi()
+{
+    return g_gsi.load(std::memory_order_relaxed);
+}
+
+void CoachPorts::setGsi(int port)
+{
+    g_gsi.store(port, std::memory_order_relaxed);
+}
+
+std::optional<QString> CoachPorts::conflictLine()
+{
+    if (webhook() == kWebhookBase && coachHttp() == kCoachHttpBase && gsi() == kGsiBase)
+        return std::nullopt;
+    return QStringLiteral("⚠ Port conflict detected — using webhook=%1 coach_http=%2 gsi=%3 (defaults %4/%5/%6).")
+        .arg(webhook())
+        .arg(coachHttp())
+        .arg(gsi())
+        .arg(kWebhookBase)
+        .arg(kCoachHttpBase)
+        .arg(kGsiBase);
+}
+
+void CoachPorts::chooseLaunchPorts(const std::function<void(const QString &)> &log)
+{
+    setCoachHttp(PortAllocator::findFree(kCoachHttpBase));
+    setGsi(PortAllocator::findFree(kGsiBase));
+    if (const auto line = conflictLine(); line && log)
+        log(*line);
+}
+
+int PortAllocator::findFree(int first)
+{
+    if (first < 1 || first > kMaxPort)
+        throw std::invalid_argument("port out of range: " + std::to_string(first));
+    const int last = std::min(first + kRangeSize - 1, kMaxPort);
+    for (int port = first; port <= last; ++port) {
+        if (canListen(port))
+            return port;
+    }
+    return first;
 }
 
 } // namespace kestrevan
