@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace kestrevan {
+
+// The directory the application shares with the coach: the coach writes its status files there
+// and the application reads them. Names the files; their formats belong to their readers.
+class CoachRuntimeDir {
+public:
+    static constexpr char kEnvVariable[] = "KESTREVAN_RUNTIME_DIR";
+
+    explicit CoachRuntimeDir(QString path) : m_path(std::move(path)) {}
+
+    const QString &path() const { return m_path; }
+
+    QString heartbeatPath() const { return file(QStringLiteral("heartbeat.json")); }
+    QString sessionPath() const { return file(QStringLiteral("session.json")); }
+    QString sentinelBeaconPath() const { return file(QStringLiteral("sentinel.json")); }
+    QString episodePath() const { return file(QStringLiteral("episode.json")); }
+    QString faulthandlerDumpPath() const { return file(QStringLiteral("faulthandler.dump")); }
+    QString flightRecorderPath() const { return file(QStringLiteral("flight_recorder.bin")); }
+    QString flightRecorderPrevPath() const { return file(QStringLiteral("flight_recorder.bin.prev")); }
+    QString flightRecorderNdjsonPath() const { return file(QStringLiteral("flight_recorder.ndjson")); }
+    QString spoolDirPath() const { return file(QStringLiteral("spool")); }
+    QString outboxDirPath() const { return file(QStringLiteral("outbox")); }
+    QString shutdownExpectedHintPath() const { return file(QStringLiteral("shutdown_expected.marker")); }
+    QString cleanExitMarkerPath() const { return file(QStringLiteral("clean_exit.marker")); }
+    QString forensicsDonePath() const { return file(QStringLiteral("forensics_done.json")); }
+    // Written by the coach with its control token; read by the control-API client.
+    QString coachControlPath() const { return file(QStringLiteral("coach_control.json")); }
+
+    // The directory for this process's environment, created with its parents. Never throws: a
+    // directory that cannot be created is still answered, and readers find its files absent.
+    static CoachRuntimeDir resolve();
+
+    // The path without creating anything:
+    // 1. KESTREVAN_RUNTIME_DIR when it is not blank, exactly as given (spaces kept);
+    // 2. else, with HOME set, "runtime" in `cachesDirectory` (the per-user caches folder when
+    //    empty; HOME/.cache/Kestrevan when the system names none);
+    // 3. else "kestrevan_runtime" relative to the working directory.
+    static QString resolveRuntimeDirPath(const QProcessEnvironment &environment,
+                                         const QString &cachesDirectory = QString());
+
+private:
+    QString file(const QString &name) const;
+
+    QString m_path;
+};
+
+} // namespace kestrevan
