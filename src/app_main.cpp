@@ -9,6 +9,7 @@
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/coach_failure_reporter.h"
+#include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_updater_service.h"
 #include "core/services/coach/game_monitor.h"
 #include "core/services/coach/kestrevan_backend_service.h"
@@ -275,6 +276,8 @@ void buildApplicationView(QWidget &view, AuthProvider &auth)
     inputs.coachUpdater = &CoachUpdaterService::instance();
     inputs.updateService = &UpdateService::instance();
     inputs.binaryUpdate = &BinaryUpdateService::instance();
+    // The monitor's diagnostics go to the coach log, which is open while a coach launch runs.
+    inputs.coachLog = [](const QString &line) { CoachLog::instance().write(line); };
     MyApp &root = installAppRoot(view, auth, std::move(inputs));
     // The launch counts as stable a while after the root view's first frame.
     QObject::connect(&root, &MyApp::firstFramePainted, &RestartLoopGuard::instance(),

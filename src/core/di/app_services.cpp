@@ -10,6 +10,8 @@
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/coach_failure_reporter.h"
+#include "core/services/coach/coach_lifecycle_log.h"
+#include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_updater_service.h"
 #include "core/services/coach/game_monitor.h"
 #include "core/services/coach/kestrevan_backend_service.h"
@@ -50,6 +52,8 @@ AppServices::AppServices(Options options)
         sentry->captureHandledWarning(message, std::nullopt, {});
     });
     m_uiScale = std::make_unique<UiScaleController>();
+    m_coachLog = std::make_unique<CoachLog>();
+    m_coachLifecycleLog = std::make_unique<CoachLifecycleLog>();
 
     PerfMonitor *perf = m_perf.get();
     m_sentry->setPerfContextProvider([perf] { return perf->sentryContext().toJsonObject(); });
@@ -59,6 +63,8 @@ AppServices::AppServices(Options options)
 AppServices::~AppServices()
 {
     uninstall();
+    m_coachLifecycleLog.reset();
+    m_coachLog.reset();
     m_uiScale.reset();
     m_restartLoopGuard.reset();
     m_binaryUpdates.reset();
@@ -108,10 +114,14 @@ void AppServices::install()
     ProcessInstance<BinaryUpdateService>::install(m_binaryUpdates.get());
     ProcessInstance<RestartLoopGuard>::install(m_restartLoopGuard.get());
     ProcessInstance<UiScaleController>::install(m_uiScale.get());
+    ProcessInstance<CoachLog>::install(m_coachLog.get());
+    ProcessInstance<CoachLifecycleLog>::install(m_coachLifecycleLog.get());
 }
 
 void AppServices::uninstall()
 {
+    ProcessInstance<CoachLifecycleLog>::install(nullptr);
+    ProcessInstance<CoachLog>::install(nullptr);
     ProcessInstance<UiScaleController>::install(nullptr);
     ProcessInstance<RestartLoopGuard>::install(nullptr);
     ProcessInstance<BinaryUpdateService>::install(nullptr);

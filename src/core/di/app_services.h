@@ -12,6 +12,8 @@ namespace kestrevan {
 
 class BinaryUpdateService;
 class BootForensicsService;
+class CoachLifecycleLog;
+class CoachLog;
 class CoachFailureReporter;
 class CoachUpdaterService;
 class GameMonitor;
@@ -72,6 +74,8 @@ public:
     BinaryUpdateService &binaryUpdates() const { return *m_binaryUpdates; }
     RestartLoopGuard &restartLoopGuard() const { return *m_restartLoopGuard; }
     UiScaleController &uiScale() const { return *m_uiScale; }
+    CoachLog &coachLog() const { return *m_coachLog; }
+    CoachLifecycleLog &coachLifecycleLog() const { return *m_coachLifecycleLog; }
 
 private:
     void install();
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<BinaryUpdateService> m_binaryUpdates;
     std::unique_ptr<RestartLoopGuard> m_restartLoopGuard;
     std::unique_ptr<UiScaleController> m_uiScale;
+    std::unique_ptr<CoachLog> m_coachLog;
+    std::unique_ptr<CoachLifecycleLog> m_coachLifecycleLog;
 };
 
 } // namespace kestrevan

@@ -1,5 +1,6 @@
 #include "core/services/coach/coach_lifecycle_log.h"
 
+#include "core/di/process_instance.h"
 #include "core/errors/error_log.h"
 #include "core/services/storage_paths.h"
 #include "core/utils/clock.h"
@@ -55,8 +56,7 @@ CoachLifecycleLog::~CoachLifecycleLog()
 
 CoachLifecycleLog &CoachLifecycleLog::instance()
 {
-    static CoachLifecycleLog log;
-    return log;
+    return ProcessInstance<CoachLifecycleLog>::get();
 }
 
 void CoachLifecycleLog::record(const QString &message, const QString &tag)

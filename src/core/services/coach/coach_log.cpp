@@ -1,5 +1,6 @@
 #include "core/services/coach/coach_log.h"
 
+#include "core/di/process_instance.h"
 #include "core/errors/error_log.h"
 #include "core/errors/file_system_exception.h"
 #include "core/services/storage_paths.h"
@@ -25,8 +26,7 @@ CoachLog::~CoachLog()
 
 CoachLog &CoachLog::instance()
 {
-    static CoachLog log;
-    return log;
+    return ProcessInstance<CoachLog>::get();
 }
 
 void CoachLog::open()
