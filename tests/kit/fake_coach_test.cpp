@@ -167,6 +167,8 @@ TEST(FakeCoachBundleTest, LaysOutAnExecutableBundleWithItsVersion)
     const QFileInfo executable(bundle.executable());
     EXPECT_TRUE(executable.isFile());
     EXPECT_TRUE(executable.isExecutable());
+    EXPECT_FALSE(executable.isSymLink()) << "a real file the runtime may chmod";
+    EXPECT_TRUE(QFileInfo(bundle.workingDirectory() + "/_internal/espeakng_loader/espeak-ng-data").isDir());
     EXPECT_TRUE(bundle.executable().endsWith("/kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/Kestrevan Coach"));
     QFile version(bundle.workingDirectory() + "/_internal/VERSION");
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
@@ -282,6 +284,25 @@ TEST_F(FakeCoachTest, RecordsItsStartAndWritesTheStatusFiles)
     EXPECT_EQ(control->value("token").toString(), kToken.toByteArray());
     EXPECT_EQ(control->value("port").toInt(), port);
     EXPECT_EQ(QFile(bundle.runtimeDirectory() + "/coach_control.json").permissions() & QFileDevice::ReadOther, 0);
+}
+
+TEST_F(FakeCoachTest, WithoutAnInjectedRuntimeDirItFallsBackToItsOwn)
+{
+    QProcessEnvironment env = bundle.environment("", port, kToken.toByteArray());
+    env.remove("KESTREVAN_RUNTIME_DIR");
+    process.setProgram(bundle.executable());
+    process.setWorkingDirectory(bundle.workingDirectory());
+    process.setProcessEnvironment(env);
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_EQ(firstReady().status, 200);
+
+    bundle.setRuntimeDirectory(bundle.workingDirectory() + "/runtime");
+    const auto session = bundle.readRuntimeJson("session.json");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->value("runtime_dir_injected"), QJsonValue(false));
+    EXPECT_EQ(session->value("runtime_dir").toString(), bundle.runtimeDirectory());
+    EXPECT_TRUE(bundle.recordedEnvironment());
 }
 
 TEST_F(FakeCoachTest, RecordsEveryRequestInOrderAndRemembersSettings)

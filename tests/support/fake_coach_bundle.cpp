@@ -33,7 +33,7 @@ FakeCoachBundle::FakeCoachBundle(const QByteArray &version, const QString &base)
     }
     m_runtimeDir = QDir(m_base).filePath(QStringLiteral("coach_runtime"));
     QDir().mkpath(m_runtimeDir);
-    QDir().mkpath(workingDirectory() + QStringLiteral("/_internal"));
+    QDir().mkpath(workingDirectory() + QStringLiteral("/_internal/espeakng_loader/espeak-ng-data"));
     // A copy, not a link: the bundle is a real file the runtime may chmod or inspect.
     QFile::remove(executable());
     if (!QFile::copy(program(), executable()))

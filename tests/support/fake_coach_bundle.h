@@ -24,6 +24,7 @@ struct FakeCoachRequest {
 // A temporary coach bundle whose executable is the fake coach:
 //   <base>/kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/Kestrevan Coach
 //   <base>/kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/_internal/VERSION
+//   <base>/kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/_internal/espeakng_loader/espeak-ng-data/
 // plus a runtime directory, and readers of what the fake recorded there.
 class FakeCoachBundle {
 public:
