@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
@@ -42,6 +43,8 @@ struct Reply {
 // A running fake coach in a temporary bundle, and a small client for its control API.
 class FakeCoachTest : public ::testing::Test {
 protected:
+    FakeCoachTest() { network.setProxy(QNetworkProxy::NoProxy); }
+
     ~FakeCoachTest() override
     {
         if (process.state() != QProcess::NotRunning) {
@@ -390,6 +393,17 @@ TEST_F(FakeCoachTest, ExitsWithTheChosenCode)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), c.code);
     }
+}
+
+TEST_F(FakeCoachTest, ExitsWithThreeWhenItsPortIsTaken)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    port = occupant.serverPort();
+    start("");
+    ASSERT_TRUE(exits());
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(process.readAllStandardError().contains("cannot serve the control API"));
 }
 
 TEST_F(FakeCoachTest, ExitFortyTwoComesAfterReadyAndSaysWhy)

@@ -85,6 +85,9 @@ QProcessEnvironment FakeCoachBundle::environment(const QString &mode, quint16 co
     env.insert(QStringLiteral("KESTREVAN_COACH_HTTP_PORT"), QString::number(controlPort));
     env.insert(QStringLiteral("KESTREVAN_RUNTIME_DIR"), m_runtimeDir);
     env.insert(QStringLiteral("KESTREVAN_COACH_CONTROL_TOKEN"), QString::fromUtf8(controlToken));
+    // Whatever the test process itself carries must not stand in for what the test chose.
+    env.remove(QStringLiteral("KESTREVAN_WEBHOOK_PORT"));
+    env.remove(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN"));
     if (webhookPort != 0)
         env.insert(QStringLiteral("KESTREVAN_WEBHOOK_PORT"), QString::number(webhookPort));
     if (!webhookToken.isEmpty())

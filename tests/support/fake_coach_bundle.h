@@ -25,7 +25,9 @@ struct FakeCoachRequest {
 //   <base>/kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/Kestrevan Coach
 //   <base>/kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/_internal/VERSION
 //   <base>/kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/_internal/espeakng_loader/espeak-ng-data/
-// plus a runtime directory, and readers of what the fake recorded there.
+// plus a runtime directory, and readers of what the fake recorded there. When the coach runtime
+// under test starts the fake itself, the test sets FAKE_COACH_MODE in its own environment, which
+// the child inherits.
 class FakeCoachBundle {
 public:
     // `base` stands for the application-support folder (e.g. TempHome's); empty: a folder of its own.

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUuid>
@@ -117,6 +118,7 @@ std::optional<int> FakeCoach::start()
     }
 
     m_network = new QNetworkAccessManager(this);
+    m_network->setProxy(QNetworkProxy::NoProxy); // loopback only: a proxy from the environment must not see it
     connect(&m_commandTimer, &QTimer::timeout, this, &FakeCoach::pollCommands);
     m_commandTimer.start(50);
 
