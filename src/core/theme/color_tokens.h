@@ -59,4 +59,15 @@ inline constexpr QRgb scrimBlocking = palette::withOpacity(palette::black, 0.8);
 inline constexpr QRgb shadow = palette::withOpacity(palette::black, 0.4);
 inline constexpr QRgb clear = palette::transparent;
 
+// The plain dark look of the view shown when another copy holds the store: it runs before the
+// application's theme is loaded, so it keeps to neutral greys.
+namespace plain {
+inline constexpr QRgb window = 0xFF303030;
+inline constexpr QRgb field = 0xFF424242;
+inline constexpr QRgb text = 0xFFFFFFFF;
+inline constexpr QRgb textDisabled = 0x80FFFFFF;
+inline constexpr QRgb mid = 0xFF9E9E9E;
+inline constexpr QRgb warning = 0xFFFFB300;
+} // namespace plain
+
 } // namespace kestrevan::tokens

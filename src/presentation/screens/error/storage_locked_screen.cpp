@@ -1,5 +1,7 @@
 #include "presentation/screens/error/storage_locked_screen.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +18,7 @@ namespace kestrevan {
 
 namespace {
 
-constexpr QColor kAmber{0xFF, 0xB3, 0x00};
+const QColor kAmber = QColor::fromRgba(tokens::plain::warning);
 
 QLabel *textLabel(const QString &text, QWidget *parent)
 {
@@ -60,7 +62,7 @@ StorageLockedScreen::StorageLockedScreen(const QString &lockName, QWidget *paren
         painter.setPen(QPen(kAmber, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(kAmber);
         painter.drawPath(triangle);
-        painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 4, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(QColor::fromRgba(tokens::plain::window), 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(24, 17), QPointF(24, 30));
         painter.drawPoint(QPointF(24, 37));
     }
@@ -128,15 +130,15 @@ void StorageLockedScreen::exitNow()
 QPalette KestrevanStorageLockedApp::standardDarkPalette()
 {
     QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
-    palette.setColor(QPalette::WindowText, QColor(0xFF, 0xFF, 0xFF));
-    palette.setColor(QPalette::Base, QColor(0x42, 0x42, 0x42));
-    palette.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0xFF));
-    palette.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
-    palette.setColor(QPalette::ButtonText, QColor(0xFF, 0xFF, 0xFF));
-    palette.setColor(QPalette::Mid, QColor(0x9E, 0x9E, 0x9E));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xFF, 0xFF, 0xFF, 0x80));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0xFF, 0xFF, 0xFF, 0x80));
+    palette.setColor(QPalette::Window, QColor::fromRgba(tokens::plain::window));
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(tokens::plain::text));
+    palette.setColor(QPalette::Base, QColor::fromRgba(tokens::plain::field));
+    palette.setColor(QPalette::Text, QColor::fromRgba(tokens::plain::text));
+    palette.setColor(QPalette::Button, QColor::fromRgba(tokens::plain::window));
+    palette.setColor(QPalette::ButtonText, QColor::fromRgba(tokens::plain::text));
+    palette.setColor(QPalette::Mid, QColor::fromRgba(tokens::plain::mid));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor::fromRgba(tokens::plain::textDisabled));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgba(tokens::plain::textDisabled));
     return palette;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/color_tokens.h"
 #include "core/utils/app_lifecycle.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 
@@ -31,7 +32,7 @@ class MyApp final : public QWidget {
 
 public:
     static constexpr std::chrono::milliseconds kResumeNavigationDelay{300};
-    static constexpr QRgb kSnackBarActionColor = 0xFF3D8BFF;
+    static constexpr QRgb kSnackBarActionColor = tokens::accent;
     static inline const QString kSessionRoute = QStringLiteral("/session");
 
     struct Options {
