@@ -11,7 +11,6 @@
 #include "peak_memory.h"
 #include "wait.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -72,12 +71,3 @@ static void BM_EndlessBodyPeakMemory(benchmark::State &state)
     state.SetLabel(outcome.toStdString());
 }
 BENCHMARK(BM_EndlessBodyPeakMemory)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -130,5 +130,3 @@ static void BM_ExportEncoding(benchmark::State &state)
         benchmark::DoNotOptimize(report.toPrettyJson());
 }
 BENCHMARK(BM_ExportEncoding);
-
-BENCHMARK_MAIN();

@@ -2,7 +2,6 @@
 #include "core/utils/timer.h"
 #include "manual_clock.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -39,12 +38,3 @@ static void BM_ManualClockFiresTimers(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ManualClockFiresTimers)->Arg(100)->Arg(1000);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
