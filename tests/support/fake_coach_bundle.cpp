@@ -34,6 +34,11 @@ FakeCoachBundle::FakeCoachBundle(const QByteArray &version, const QString &base)
     m_runtimeDir = QDir(m_base).filePath(QStringLiteral("coach_runtime"));
     QDir().mkpath(m_runtimeDir);
     QDir().mkpath(workingDirectory() + QStringLiteral("/_internal/espeakng_loader/espeak-ng-data"));
+    // As the installer leaves them whatever the umask: the runtime refuses folders others may write.
+    for (const QString &folder : {bundleDirectory(), workingDirectory()})
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther);
     // A copy, not a link: the bundle is a real file the runtime may chmod or inspect.
     QFile::remove(executable());
     if (!QFile::copy(program(), executable()))

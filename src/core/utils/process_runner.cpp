@@ -101,6 +101,104 @@ private:
     bool m_finished = false;
 };
 
+// A QProcess behind the ChildProcess interface.
+class QProcessChild final : public ChildProcess {
+public:
+    QProcessChild(const ProcessSpec &spec, QObject *context, ProcessRunner::Spawned spawned)
+        : ChildProcess(context), m_spawned(std::move(spawned))
+    {
+        if (spec.environment)
+            m_process.setProcessEnvironment(*spec.environment);
+        if (!spec.workingDirectory.isEmpty())
+            m_process.setWorkingDirectory(spec.workingDirectory);
+        m_process.setProgram(spec.program);
+        m_process.setArguments(spec.arguments);
+
+        connect(&m_process, &QProcess::started, this, [this] { report(QString()); });
+        connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart && m_spawned) {
+                report(m_process.errorString());
+                deleteLater();
+            }
+        });
+        m_process.start(QIODevice::ReadWrite);
+        m_process.closeWriteChannel();
+    }
+
+    ~QProcessChild() override
+    {
+        m_process.disconnect(this);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(1000); // reaped at once after SIGKILL
+        }
+    }
+
+    qint64 processId() const override { return m_process.processId(); }
+    bool isRunning() const override { return m_process.state() == QProcess::Running; }
+    void terminate() override { m_process.terminate(); }
+    void kill() override { m_process.kill(); }
+
+private:
+    // The outcome of the start goes out from the event loop, outside QProcess's own signal.
+    void report(const QString &error)
+    {
+        if (!m_spawned)
+            return;
+        QMetaObject::invokeMethod(
+            parent(),
+            [spawned = std::move(m_spawned), child = QPointer<QProcessChild>(this), error] {
+                if (!error.isEmpty()) {
+                    spawned(nullptr, error);
+                } else if (child) {
+                    spawned(child, QString());
+                    if (child)
+                        child->attach();
+                } else {
+                    spawned(nullptr, QStringLiteral("the child was deleted before it started"));
+                }
+            },
+            Qt::QueuedConnection);
+        m_spawned = nullptr;
+    }
+
+    // Output and the exit reach listeners only once the owner has the child and has connected:
+    // what came before waits in QProcess, and an exit that already happened is told now.
+    void attach()
+    {
+        connect(&m_process, &QProcess::readyReadStandardOutput, this,
+                [this] { emit standardOutput(m_process.readAllStandardOutput()); });
+        connect(&m_process, &QProcess::readyReadStandardError, this,
+                [this] { emit standardError(m_process.readAllStandardError()); });
+        connect(&m_process, &QProcess::finished, this, [this] { reportExit(); });
+        if (m_process.state() == QProcess::NotRunning)
+            reportExit();
+        else
+            emitAvailableOutput();
+    }
+
+    void emitAvailableOutput()
+    {
+        if (const QByteArray out = m_process.readAllStandardOutput(); !out.isEmpty())
+            emit standardOutput(out);
+        if (const QByteArray err = m_process.readAllStandardError(); !err.isEmpty())
+            emit standardError(err);
+    }
+
+    void reportExit()
+    {
+        if (m_exitReported)
+            return;
+        m_exitReported = true;
+        emitAvailableOutput();
+        emit exited(m_process.exitCode(), m_process.exitStatus() == QProcess::CrashExit);
+    }
+
+    QProcess m_process;
+    ProcessRunner::Spawned m_spawned;
+    bool m_exitReported = false;
+};
+
 } // namespace
 
 QString processStatusName(ProcessOutcome::Status status)
@@ -123,6 +221,12 @@ ProcessRunner &ProcessRunner::instance()
 void ProcessRunner::setInstanceForTesting(ProcessRunner *runner)
 {
     g_override = runner;
+}
+
+void ProcessRunner::spawn(const ProcessSpec &spec, QObject *context, Spawned spawned)
+{
+    Q_ASSERT(context);
+    new QProcessChild(spec, context, std::move(spawned));
 }
 
 void QProcessRunner::run(const ProcessSpec &spec, QObject *context, Done done)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class QObject;
+class QProcess;
 
 namespace kestrevan {
 
@@ -43,10 +44,31 @@ struct ProcessOutcome {
 
 QString processStatusName(ProcessOutcome::Status status);
 
+// A long-running child whose output arrives as it is written. It lives until it has exited and
+// its owner deletes it; deleting it while the child runs kills the child.
+class ChildProcess : public QObject {
+    Q_OBJECT
+public:
+    explicit ChildProcess(QObject *parent = nullptr) : QObject(parent) {}
+
+    virtual qint64 processId() const = 0;
+    virtual bool isRunning() const = 0;
+    virtual void terminate() = 0; // SIGTERM
+    virtual void kill() = 0;      // SIGKILL
+
+signals:
+    void standardOutput(const QByteArray &chunk);
+    void standardError(const QByteArray &chunk);
+    // Once, after the last output. `crashed`: ended by a signal (exitCode is then meaningless).
+    void exited(int exitCode, bool crashed);
+};
+
 // Runs child processes with captured output under a time limit (on the project clock).
 class ProcessRunner {
 public:
     using Done = std::function<void(const ProcessOutcome &)>;
+    // Either the started child (owned by the context given to spawn) or why it did not start.
+    using Spawned = std::function<void(ChildProcess *child, const QString &error)>;
 
     // Captured output is cut at this many bytes per stream, so a chatty child cannot exhaust memory.
     static constexpr qsizetype kMaxCapturedBytes = 4 * 1024 * 1024;
@@ -57,6 +79,11 @@ public:
     // to start or timed out. If `context` is destroyed first, the child is killed and `done` is
     // not called.
     virtual void run(const ProcessSpec &spec, QObject *context, Done done) = 0;
+
+    // Starts `spec` as a long-running child, with no time limit and its input closed, and calls
+    // `spawned` once on a later turn of the event loop: with the child, a child of `context`, once
+    // it runs; with an error when it could not start. Not called when `context` is gone first.
+    virtual void spawn(const ProcessSpec &spec, QObject *context, Spawned spawned);
 
     static ProcessRunner &instance();
     // Test hook: nullptr restores the real runner.

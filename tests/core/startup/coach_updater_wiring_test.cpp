@@ -5,6 +5,7 @@
 #include "core/startup/coach_updater_wiring.h"
 
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,21 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     updater.stopCoachCallback([&stopped](const std::exception_ptr &error) { stopped = error; });
     EXPECT_FALSE(stopped);
 
+    EXPECT_FALSE(updater.isCoachKnownDead()); // stopped, not degraded
+
+    // A path with nothing there: the start reaches the launch, which fails and says so.
+    test::TempDir bundle;
+    const QString executable = bundle.filePath(QStringLiteral("Kestrevan Coach/Kestrevan Coach"));
+    bool startDone = false;
     std::exception_ptr started;
-    updater.startCoachCallback(QStringLiteral("/opt/coach/Kestrevan Coach"),
-                               [&started](const std::exception_ptr &error) { started = error; });
-    EXPECT_EQ(coach.customBinaryPath(), QStringLiteral("/opt/coach/Kestrevan Coach"));
-    EXPECT_TRUE(started); // no launcher yet: an error, never a pretended start
+    updater.startCoachCallback(executable, [&](const std::exception_ptr &error) {
+        startDone = true;
+        started = error;
+    });
+    EXPECT_EQ(coach.customBinaryPath(), executable);
+    ASSERT_TRUE(test::waitUntil([&] { return startDone; }));
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(updater.isCoachKnownDead()); // the failed launch left the coach degraded
 
     bool busy = true;
     updater.isUserBusy([&busy](bool answer) { busy = answer; });
@@ -37,8 +48,6 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     proc.write("4343/comm", "dota2\n");
     updater.isUserBusy([&busy](bool answer) { busy = answer; });
     EXPECT_TRUE(busy);
-
-    EXPECT_FALSE(updater.isCoachKnownDead()); // stopped, not degraded
 }
 
 TEST(CoachUpdaterWiringTest, TheMonitorFollowsTheInstalledCoachVersion)

@@ -112,6 +112,10 @@ std::optional<int> FakeCoach::start()
         writeJsonAtomically(runtimePath(QStringLiteral("coach_control.json")),
                             {{"token", QString::fromUtf8(m_controlToken)}, {"port", port}});
 
+    if (m_behaviour.printTokens)
+        info(QStringLiteral("control token %1, webhook token %2")
+                 .arg(QString::fromUtf8(m_controlToken),
+                      m_environment.value(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN"))));
     if (m_behaviour.longLineChars) {
         std::fputs(QByteArray(*m_behaviour.longLineChars, 'x').constData(), stdout);
         std::fflush(stdout);

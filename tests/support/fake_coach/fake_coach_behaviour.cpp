@@ -34,6 +34,7 @@ const std::vector<Row> &rows()
         {"stuck_starting", 0, 0, [](auto &b, const auto &) { b.stuckStarting = true; }},
         {"ignore_sigterm", 0, 0, [](auto &b, const auto &) { b.ignoreSigterm = true; }},
         {"long_line", 0, 1, [](auto &b, const auto &v) { b.longLineChars = valueOr(v, 0, 10000); }},
+        {"print_tokens", 0, 0, [](auto &b, const auto &) { b.printTokens = true; }},
         {"tokenless", 0, 0, [](auto &b, const auto &) { b.tokenless = true; }},
         {"clear_player_429", 1, 2,
          [](auto &b, const auto &v) {

@@ -11,6 +11,8 @@ CoachFailureReporter &CoachFailureReporter::instance()
 
 void CoachFailureReporter::reportAbnormalPriorExitIfAny() {}
 
+void CoachFailureReporter::reportWontLaunch(const QString &, const QString &) {}
+
 void CoachFailureReporter::relaySpoolAndForensics(const OutboxSender &) {}
 
 BootForensicsService &BootForensicsService::instance()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace kestrevan {
@@ -14,6 +16,8 @@ public:
 
     // Reports a previous coach run that ended abnormally; none is recorded yet.
     void reportAbnormalPriorExitIfAny();
+    // Reports a coach that could not be started at all; the reports land with the reporter.
+    void reportWontLaunch(const QString &executable, const QString &error);
     // Relays the coach's spooled reports and forensics; none exist yet.
     void relaySpoolAndForensics(const OutboxSender &sender = {});
 };

@@ -39,13 +39,17 @@ private:
     int m_fd;
 };
 
-// True when a listening socket could be opened on 127.0.0.1:port. No SO_REUSEADDR: the probe must
-// not share a port another program holds.
+// True when a listening socket could be opened on 127.0.0.1:port. SO_REUSEADDR as the coach's own
+// server sets it: the connections of a coach that just exited linger in TIME_WAIT, and without it
+// every restart would move the coach to another port. On Linux it never lets a second socket
+// listen on a port that another one listens on.
 bool canListen(int port)
 {
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0)
         throw std::system_error(errno, std::generic_category(), "cannot create a probe socket");
+    const int reuse = 1;
+    ::setsockopt(socket.fd(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
 
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -1,42 +1,200 @@
 #pragma once
 
+#include "core/services/coach/coach_launch.h"
+#include "core/services/coach/coach_launch_auth.h"
 #include "core/services/coach/coach_lifecycle.h"
+#include "core/services/coach/coach_recovery.h"
+#include "core/services/coach/coach_runtime_dir.h"
+#include "core/services/coach/tokenless_coach_telemetry.h"
+#include "core/utils/clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace kestrevan {
 
-// The coach service: launches, stops and supervises the coach process. Only what start-up wires
-// exists so far; the coach runtime replaces this with the launch, stop and supervision.
+class ChildProcess;
+class HttpClient;
+class ProcessRunner;
+
+// A start that joined a spawn already under way waited the whole readiness budget in vain.
+class BackendConcurrentSpawnTimeoutException : public std::runtime_error {
+public:
+    BackendConcurrentSpawnTimeoutException();
+};
+
+// The voice-engine calibration a launch ran, as far as the launch needs it.
+struct CalibrationResult {
+    QString description; // for the console
+    QString summary;     // for the user, when fresh
+    bool fromCache = false;
+};
+
+// The coach service: owns the one coach child process and its per-launch log, starts it behind a
+// single-flight gate, captures its output and tells the recovery supervisor about each launch.
 class KestrevanBackendService : public QObject {
     Q_OBJECT
 public:
     // `error` is null on success.
     using Done = std::function<void(const std::exception_ptr &error)>;
+    using StatusLine = std::function<void(const QString &line)>;
+
+    // The pieces of the launch that other parts of the coach runtime provide. Each has a working
+    // default; tests replace the ones they need before the first start.
+    struct Hooks {
+        // The coach log: opened afresh at each launch (throws when it cannot be), then written.
+        std::function<void()> openLog;
+        std::function<void(const QString &line)> log;
+        // A line on the debug console.
+        std::function<void(const QString &line)> print;
+        // Ends a coach left over from an earlier launch or application run.
+        std::function<void(Done)> killExistingBackendProcess;
+        // Starts the application's webhook server; an error ends the start before any spawn.
+        std::function<void(Done)> startWebhookServer;
+        // The game-state token for this launch on `gsiPort`; none when not provisioned.
+        std::function<void(int gsiPort, std::function<void(std::optional<QString>)>)> prepareGsiAuth;
+        // The voice-engine calibration before a spawn.
+        std::function<void(const QString &executable, bool isRespawn, const StatusLine &onStatusLine,
+                           std::function<void(std::optional<CalibrationResult>)>)>
+            runCalibrationStep;
+        // GET /ready on the control port: true only when the coach says it is ready.
+        std::function<void(std::function<void(bool)>)> checkBackendReady;
+        // After every ready: the first only records itself, later ones re-apply the settings.
+        std::function<void(Done)> onCoachReady;
+        std::function<void()> startHeartbeatMonitor;
+        std::function<void()> stopHeartbeatMonitor;
+        // Each chunk of output, for the speech-engine note.
+        std::function<void(const QString &chunk)> noteRuntimeTtsProvider;
+        // The installed executable, when the installer has one.
+        std::function<void(std::function<void(std::optional<QString>)>)> assetBinaryPath;
+        // The installed bundle's folder, created when missing.
+        std::function<QString()> bundleDirectory;
+        std::function<bool()> coachInBotLobbies;
+        // Hands the launch's tokens and webhook policy to the control-API and webhook sides.
+        std::function<void(const CoachLaunchAuth &, WebhookTokenPolicy)> activateLaunchAuth;
+        std::function<void()> resetWebhookGuardWarning;
+        std::function<void(const QString &executable, const QString &error)> reportWontLaunch;
+        std::function<void()> relaySpoolAndForensics;
+        // The performance monitor.
+        std::function<void(const QString &operation, double ms, bool failed)> recordOperation;
+        std::function<void(bool ready, const std::optional<QString> &lifecycleName)> setCoachReady;
+        std::function<void(const std::optional<QString> &state)> setCoachState;
+    };
+
+    // How long a concurrent caller polls /ready, and the pauses of the readiness wait.
+    static constexpr int kConcurrentSpawnReadyAttempts = 700;
+    static constexpr std::chrono::milliseconds kReadyPollInterval{500};
+    // Consecutive checks that may find the process gone; the next one fails the start.
+    static constexpr int kGoneChecksTolerated = 10;
+    static constexpr std::chrono::milliseconds kGsiAuthTimeout{5000};
+    // After SIGTERM a stopping coach gets this long before SIGKILL, and as long again to go.
+    static constexpr std::chrono::milliseconds kStopGrace{5000};
+
+    explicit KestrevanBackendService(Clock &clock = Clock::instance(), ProcessRunner *runner = nullptr,
+                                     QObject *parent = nullptr);
+    ~KestrevanBackendService() override;
 
     static KestrevanBackendService &instance();
+
+    Hooks &hooks() { return m_hooks; }
+    // Replaces the supervisor (owned); the default only moves the lifecycle.
+    void setRecovery(std::unique_ptr<CoachRecovery> recovery);
+    CoachRecovery &recovery() const { return *m_recovery; }
 
     // Fixes the executable the next launch uses.
     void setCustomBinaryPath(const QString &path);
     std::optional<QString> customBinaryPath() const { return m_customBinaryPath; }
 
-    // Stops the coach; with no coach running this finishes at once.
+    // Starts the coach and completes when it is ready, or with the launch's failure. A caller that
+    // arrives while a start is under way shares that start's outcome; one that arrives while a
+    // spawned coach exists waits for its /ready. A stop asked for during calibration completes the
+    // start without a coach and without an error.
+    void startBackend(Done done, bool isRespawn = false, StatusLine onStatusLine = {});
+    // Stops the coach: SIGTERM, then SIGKILL after a grace period; completes when it has exited.
     void stopBackend(Done done);
-    // Starts the coach. There is no launcher yet, so this answers an error rather than pretend.
-    void startBackend(Done done);
 
     CoachLifecycle lifecycle() const { return m_lifecycle; }
+    void setLifecycle(CoachLifecycle value);
+    bool canRetryCoach() const { return m_recovery->canRetry(); }
+    void retryCoach() { m_recovery->retry(); }
+
+    // Set by the coached-session controller: true while it holds a current match.
+    std::function<bool()> isMatchInProgress;
+
+    bool hasProcess() const { return !m_process.isNull(); }
+    qint64 processId() const;
+    std::optional<Clock::TimePoint> spawnedAt() const { return m_spawnedAt; }
+    std::optional<Clock::TimePoint> lastOutputAt() const { return m_lastOutputAt; }
+    std::optional<Clock::TimePoint> lastSignOfLifeAt() const { return m_lastSignOfLifeAt; }
+    bool stopRequested() const { return m_stopRequested; }
+    bool wasReadyBefore() const { return m_wasReadyBefore; }
+    // The launch credentials of the current or last launch.
+    const std::optional<CoachLaunchAuth> &launchAuth() const { return m_launchAuth; }
+    // The runtime directory shared with the coach, resolved on first use.
+    const CoachRuntimeDir &coachRuntimeDir();
+    TokenlessCoachTelemetry &tokenlessCoachTelemetry();
 
 signals:
     void lifecycleChanged(kestrevan::CoachLifecycle value);
+    // The coach process of the current launch ended, with its output tails.
+    void coachExited(int exitCode, bool crashed);
 
 private:
+    struct Launch;
+    struct Stream;
+    struct Output;
+
+    void installDefaultHooks();
+    void releaseSpawnGate(const std::exception_ptr &error);
+    void startBackendInner(std::shared_ptr<Launch> launch);
+    void waitForConcurrentSpawn(std::shared_ptr<Launch> launch, int attempt);
+    void resolveExecutable(std::shared_ptr<Launch> launch);
+    void prepareAndServe(std::shared_ptr<Launch> launch);
+    void provisionGsiAuth(std::shared_ptr<Launch> launch);
+    void calibrateAndSpawn(std::shared_ptr<Launch> launch);
+    void spawn(std::shared_ptr<Launch> launch);
+    void onSpawned(std::shared_ptr<Launch> launch, ChildProcess *child);
+    void waitForReady(std::shared_ptr<Launch> launch);
+    void onReady(std::shared_ptr<Launch> launch);
+    void failAfterSpawnStep(std::shared_ptr<Launch> launch, const std::exception_ptr &error);
+    void onOutput(Stream &stream, const QByteArray &bytes, const StatusLine &onStatusLine);
+    void logOutputLines(const Stream &stream, const QString &lines, const StatusLine &onStatusLine);
+    void onProcessExited(ChildProcess *child, const std::shared_ptr<Output> &output, int exitCode, bool crashed);
+    void terminateChild(ChildProcess *child);
+    void finishStops();
+    void syncPerfCoachReady(CoachLifecycle value);
+
+    Clock &m_clock;
+    ProcessRunner *m_runner; // null: the process-wide runner
+    Hooks m_hooks;
+    std::unique_ptr<CoachRecovery> m_recovery;
+    std::unique_ptr<HttpClient> m_controlClient;
+    std::optional<TokenlessCoachTelemetry> m_tokenlessTelemetry;
+
     std::optional<QString> m_customBinaryPath;
+    QPointer<ChildProcess> m_process;
+    // The start in progress: its waiters learn its outcome.
+    bool m_spawnGate = false;
+    std::vector<Done> m_spawnGateWaiters;
+    bool m_stopRequested = false;
+    StatusLine m_onStatusLine;
+    std::vector<Done> m_stopWaiters;
+    bool m_wasReadyBefore = false;
+    std::optional<CoachRuntimeDir> m_runtimeDir;
+    std::optional<CoachLaunchAuth> m_launchAuth;
+
+    // Per process, reset at each spawn.
+    std::optional<Clock::TimePoint> m_spawnedAt;
+    std::optional<Clock::TimePoint> m_lastOutputAt;
+    std::optional<Clock::TimePoint> m_lastSignOfLifeAt;
+
     CoachLifecycle m_lifecycle = CoachLifecycle::stopped;
 };
 

@@ -1,0 +1,407 @@
+#include "core/di/process_instance.h"
+#include "core/services/coach/coach_log.h"
+#include "core/services/coach/coach_output_buffer.h"
+#include "core/services/coach/coach_ports.h"
+#include "core/services/coach/kestrevan_backend_service.h"
+#include "core/utils/process_runner.h"
+#include "core/utils/secret_redactor.h"
+
+#include "fake_coach_bundle.h"
+#include "manual_clock.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
+#include "wait.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace kestrevan;
+using namespace std::chrono_literals;
+using test::FakeCoachBundle;
+
+namespace {
+
+// The real runner, counting the coaches it starts.
+class CountingRunner final : public ProcessRunner {
+public:
+    void spawn(const ProcessSpec &spec, QObject *context, Spawned spawned) override
+    {
+        ++spawns;
+        ProcessRunner::spawn(spec, context, std::move(spawned));
+    }
+    void run(const ProcessSpec &spec, QObject *context, Done done) override { real.run(spec, context, std::move(done)); }
+
+    QProcessRunner real;
+    int spawns = 0;
+};
+
+// One startBackend call's outcome, once it has one.
+struct StartResult {
+    bool done = false;
+    QString error; // empty: success
+    CoachLifecycle lifecycleAtDone = CoachLifecycle::stopped;
+};
+
+struct Operation {
+    QString name;
+    double ms = 0;
+    bool failed = false;
+};
+
+// The coach service over a temporary bundle holding the fake coach, a real child process. Waits of
+// the service run on the manual clock; the fake coach runs in real time.
+class BackendServiceTest : public ::testing::Test {
+protected:
+    BackendServiceTest()
+    {
+        env.set("KESTREVAN_RUNTIME_DIR", bundle.runtimeDirectory().toUtf8());
+        env.unset("FAKE_COACH_MODE");
+        CoachPorts::setWebhook(CoachPorts::kWebhookBase);
+        CoachPorts::setCoachHttp(CoachPorts::kCoachHttpBase);
+        CoachPorts::setGsi(CoachPorts::kGsiBase);
+
+        auto &hooks = service.hooks();
+        hooks.bundleDirectory = [this] { return bundle.bundleDirectory(); };
+        hooks.log = [this](const QString &line) {
+            logLines.append(line);
+            coachLog.write(line);
+        };
+        hooks.print = [this](const QString &line) { console.append(line); };
+        hooks.recordOperation = [this](const QString &name, double ms, bool failed) {
+            operations.push_back({name, ms, failed});
+        };
+        hooks.reportWontLaunch = [this](const QString &, const QString &error) { wontLaunch.append(error); };
+    }
+
+    ~BackendServiceTest() override
+    {
+        bool stopped = false;
+        service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
+        drive([&] { return stopped; });
+        SecretRedactor::clearSecrets();
+    }
+
+    // Runs the event loop and moves the manual clock on by the readiness pause whenever nothing
+    // is left to do, until `done` holds. The real-time limit only stops a broken test.
+    bool drive(const std::function<bool()> &done, std::chrono::milliseconds limit = 30s)
+    {
+        QElapsedTimer real;
+        real.start();
+        while (real.elapsed() < limit.count()) {
+            if (test::waitUntil(done, 20ms))
+                return true;
+            clock.advance(KestrevanBackendService::kReadyPollInterval);
+        }
+        return done();
+    }
+
+    std::shared_ptr<StartResult> start(const QByteArray &mode, KestrevanBackendService::StatusLine onStatusLine = {})
+    {
+        env.set("FAKE_COACH_MODE", mode);
+        auto result = std::make_shared<StartResult>();
+        service.startBackend(
+            [this, result](const std::exception_ptr &error) {
+                result->done = true;
+                result->lifecycleAtDone = service.lifecycle();
+                if (error) {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception &e) {
+                        result->error = QString::fromUtf8(e.what());
+                    }
+                }
+            },
+            false, std::move(onStatusLine));
+        return result;
+    }
+
+    bool startAndWait(const QByteArray &mode = {}, KestrevanBackendService::StatusLine onStatusLine = {})
+    {
+        const auto result = start(mode, std::move(onStatusLine));
+        return drive([&] { return result->done; }) && result->error.isEmpty();
+    }
+
+    QString logText() const
+    {
+        QFile file(coachLog.filePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    test::ScopedEnv env;
+    test::TempDir home; // the application-support folder
+    FakeCoachBundle bundle{"2.0.0", home.path()};
+    test::ManualClock clock;
+    test::ScopedClockOverride clockScope{clock};
+    CoachLog coachLog{[this] { return home.path(); }};
+    ProcessInstance<CoachLog>::Scope logScope{coachLog};
+    CountingRunner runner;
+    KestrevanBackendService service{clock, &runner};
+
+    QStringList logLines;
+    QStringList console;
+    QStringList wontLaunch;
+    std::vector<Operation> operations;
+};
+
+TEST_F(BackendServiceTest, TheCoachSeesExactlyTheLaunchEnvironment)
+{
+    struct Row {
+        const char *name;
+        std::optional<QString> provisioned; // what the game-state hook answers; none: it never answers
+        bool botLobbies;
+    };
+    const Row rows[] = {
+        {"token provisioned, bot lobbies on", QStringLiteral("gsi_token-0123456789abcdef"), true},
+        {"provisioning never answers", std::nullopt, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        env.set("KESTREVAN_GSI_AUTH_TOKEN", "parent-token-that-must-not-leak");
+        env.set("KESTREVAN_TEST_PARENT_ONLY", "inherited");
+        service.hooks().coachInBotLobbies = [&] { return row.botLobbies; };
+        service.hooks().prepareGsiAuth = [&](int port, std::function<void(std::optional<QString>)> answer) {
+            EXPECT_EQ(port, CoachPorts::gsi());
+            if (row.provisioned)
+                answer(row.provisioned);
+        };
+
+        ASSERT_TRUE(startAndWait());
+        const auto recorded = bundle.recordedEnvironment();
+        ASSERT_TRUE(recorded);
+        const QJsonObject seen = recorded->value("environment").toObject();
+        const CoachLaunchAuth &auth = *service.launchAuth();
+
+        const std::pair<const char *, QString> expected[] = {
+            {"PYTHONUNBUFFERED", "1"},
+            {"LOGURU_LEVEL", "INFO"},
+            {"KESTREVAN_WEBHOOK_PORT", QString::number(CoachPorts::webhook())},
+            {"KESTREVAN_COACH_HTTP_PORT", QString::number(CoachPorts::coachHttp())},
+            {"KESTREVAN_GSI_PORT", QString::number(CoachPorts::gsi())},
+            {"KESTREVAN_RUNTIME_DIR", bundle.runtimeDirectory()},
+            {"ESPEAK_DATA_PATH", bundle.workingDirectory() + "/_internal/espeakng_loader/espeak-ng-data"},
+            {"KESTREVAN_COACH_ENABLE_BOT_LOBBY", row.botLobbies ? "1" : "0"},
+            {"KESTREVAN_COACH_CONTROL_TOKEN", auth.controlToken()},
+            {"KESTREVAN_APP_WEBHOOK_TOKEN", auth.webhookToken()},
+            {"KESTREVAN_TEST_PARENT_ONLY", "inherited"},
+        };
+        for (const auto &[name, value] : expected)
+            EXPECT_EQ(seen.value(name).toString(), value) << name;
+        const QRegularExpression tokenShape(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+        EXPECT_TRUE(tokenShape.match(auth.controlToken()).hasMatch());
+        EXPECT_TRUE(tokenShape.match(auth.webhookToken()).hasMatch());
+        EXPECT_NE(auth.controlToken(), auth.webhookToken());
+        if (row.provisioned) {
+            EXPECT_EQ(seen.value("KESTREVAN_GSI_AUTH_TOKEN").toString(), *row.provisioned);
+            EXPECT_TRUE(logLines.contains("GSI auth for this launch: provisioned"));
+        } else {
+            EXPECT_FALSE(seen.contains("KESTREVAN_GSI_AUTH_TOKEN"));
+            EXPECT_TRUE(logLines.contains("GSI auth for this launch: not provisioned (cfg not migrated yet)"));
+        }
+        EXPECT_EQ(recorded->value("cwd").toString(), bundle.workingDirectory());
+        EXPECT_EQ(recorded->value("arguments").toArray().size(), 1); // the program name alone
+        EXPECT_EQ(service.lifecycle(), CoachLifecycle::ready);
+        EXPECT_TRUE(service.wasReadyBefore());
+
+        bool stopped = false;
+        service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
+        ASSERT_TRUE(drive([&] { return stopped; }));
+        EXPECT_FALSE(service.hasProcess());
+        EXPECT_EQ(service.lifecycle(), CoachLifecycle::stopped);
+        logLines.clear();
+    }
+}
+
+TEST_F(BackendServiceTest, TwoConcurrentStartsSpawnOneCoachAndBothSeeItReady)
+{
+    const auto first = start("ready_after:300");
+    const auto second = start("ready_after:300");
+
+    ASSERT_TRUE(drive([&] { return first->done && second->done; }));
+    EXPECT_EQ(runner.spawns, 1);
+    for (const auto &result : {first, second}) {
+        EXPECT_EQ(result->error, QString());
+        EXPECT_EQ(result->lifecycleAtDone, CoachLifecycle::ready);
+    }
+    EXPECT_TRUE(console.contains(
+        "[Backend] startBackend: another start is in progress — waiting for it instead of racing it"));
+
+    // A start while the coach runs waits for its /ready and spawns nothing.
+    const auto third = start({});
+    ASSERT_TRUE(drive([&] { return third->done; }));
+    EXPECT_EQ(third->error, QString());
+    EXPECT_EQ(runner.spawns, 1);
+}
+
+TEST_F(BackendServiceTest, ACoachThatExitsAtOnceFailsTheStartOnTheEleventhGoneCheck)
+{
+    int checksWhileGone = 0;
+    auto probe = service.hooks().checkBackendReady;
+    service.hooks().checkBackendReady = [&, probe](std::function<void(bool)> answer) {
+        if (!service.hasProcess())
+            ++checksWhileGone;
+        probe(std::move(answer));
+    };
+    bool exited = false;
+    QObject::connect(&service, &KestrevanBackendService::coachExited, &service, [&] { exited = true; });
+
+    const auto result = start("exit:3");
+    // The clock stands still until the coach is gone, so the first poll was armed while it lived.
+    ASSERT_TRUE(test::waitUntil([&] { return exited; }));
+    EXPECT_FALSE(result->done);
+    ASSERT_TRUE(drive([&] { return result->done; }));
+
+    EXPECT_EQ(result->error, "Backend process exited before becoming ready");
+    // That first poll, then one for each of the ten turns that found the process gone; the
+    // eleventh such turn fails the start.
+    EXPECT_EQ(checksWhileGone, KestrevanBackendService::kGoneChecksTolerated + 1);
+    EXPECT_TRUE(wontLaunch.isEmpty()); // it did launch; the exit handler reported the exit
+    EXPECT_EQ(service.lifecycle(), CoachLifecycle::degraded);
+    ASSERT_FALSE(operations.empty());
+    EXPECT_EQ(operations.back().name, "coach.ready_wait");
+    EXPECT_TRUE(operations.back().failed);
+    EXPECT_TRUE(logLines.contains("Failed to start backend: Backend process exited before becoming ready"));
+    EXPECT_TRUE(logLines.contains("Backend process exited with code 3"));
+}
+
+TEST_F(BackendServiceTest, ALongLineKeepsItsLast4096CharactersBehindTheTruncationPrefix)
+{
+    QString tail;
+    QObject::connect(&service, &KestrevanBackendService::coachExited, &service, [&] {
+        for (const QString &line : logLines)
+            if (line.startsWith("Backend stdout (tail):\n"))
+                tail = line.mid(QStringLiteral("Backend stdout (tail):\n").size());
+    });
+    ASSERT_TRUE(startAndWait("long_line"));
+    bool stopped = false;
+    service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
+    ASSERT_TRUE(drive([&] { return stopped; }));
+
+    ASSERT_TRUE(tail.startsWith("(truncated to last 500 lines)\n")) << qPrintable(tail.left(200));
+    // The 10,000 x's had no newline: the next output line joined them, and the cap kept the end.
+    const QStringList lines = tail.split('\n');
+    const auto longLine = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return l.startsWith('x'); });
+    ASSERT_NE(longLine, lines.end());
+    EXPECT_EQ(longLine->size(), BoundedOutputBuffer::kMaxLineChars);
+    EXPECT_TRUE(longLine->endsWith("UIMSG - Coach is ready"));
+    // The log keeps more than the tail does.
+    EXPECT_TRUE(logText().contains(QString(BoundedOutputBuffer::kMaxLineChars + 1, 'x')));
+}
+
+TEST_F(BackendServiceTest, WithTheControlPortHeldTheCoachGetsTheNextAndTheConflictIsLogged)
+{
+    QTcpServer holder;
+    if (!holder.listen(QHostAddress::LocalHost, CoachPorts::kCoachHttpBase))
+        GTEST_SKIP() << "port 39144 is in use by another program";
+
+    ASSERT_TRUE(startAndWait());
+    EXPECT_EQ(CoachPorts::coachHttp(), CoachPorts::kCoachHttpBase + 1);
+    EXPECT_EQ(bundle.recordedEnvironment()->value("environment").toObject().value("KESTREVAN_COACH_HTTP_PORT"),
+              QString::number(CoachPorts::kCoachHttpBase + 1));
+    EXPECT_TRUE(logLines.contains(QStringLiteral(
+        "⚠ Port conflict detected — using webhook=18100 coach_http=39145 gsi=19151 (defaults 18100/39144/19151).")));
+}
+
+TEST_F(BackendServiceTest, EachLaunchStartsAFreshRedactedLog)
+{
+    QStringList status;
+    ASSERT_TRUE(startAndWait("print_tokens", [&](const QString &line) { status.append(line); }));
+    const QString control = service.launchAuth()->controlToken();
+    const QString webhook = service.launchAuth()->webhookToken();
+    const QString firstPid = QString::number(service.processId());
+    const int firstPort = CoachPorts::coachHttp();
+
+    const QString first = logText();
+    EXPECT_TRUE(first.contains("control token [REDACTED], webhook token [REDACTED]")) << qPrintable(first);
+    EXPECT_TRUE(first.contains("UIMSG - Coach is ready"));
+    EXPECT_TRUE(status.contains("UIMSG - Coach is ready"));
+    for (const QString &secret : {control, webhook}) {
+        EXPECT_FALSE(first.contains(secret));
+        EXPECT_FALSE(status.join('\n').contains(secret));
+    }
+
+    bool stopped = false;
+    service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
+    ASSERT_TRUE(drive([&] { return stopped; }));
+    ASSERT_TRUE(startAndWait());
+
+    const QString second = logText();
+    EXPECT_TRUE(second.section('\n', 0, 0).contains("=== Kestrevan Backend Log started at ")) << qPrintable(second);
+    EXPECT_EQ(second.count("=== Kestrevan Backend Log started at "), 1);
+    EXPECT_FALSE(second.contains("Process started with PID: " + firstPid + "\n"));
+    EXPECT_FALSE(second.contains("control token"));
+    EXPECT_NE(service.launchAuth()->controlToken(), control); // new tokens every launch
+    EXPECT_EQ(CoachPorts::coachHttp(), firstPort); // the last coach's closed connections do not move it
+}
+
+TEST_F(BackendServiceTest, ACoachThatCannotBeLaunchedIsAWontLaunchFailure)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> damage;
+        const char *message;
+    };
+    const Row rows[] = {
+        {"no version stamp", [&] { bundle.setVersion(std::nullopt); }, "has no version stamp"},
+        {"bundle folder writable by the group",
+         [&] {
+             QFile::setPermissions(bundle.bundleDirectory(),
+                                   QFile::permissions(bundle.bundleDirectory()) | QFileDevice::WriteGroup);
+         },
+         "is writable by group or others"},
+        {"missing executable", [&] { QFile::remove(bundle.executable()); }, "Coach executable not found"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeCoachBundle fresh{"2.0.0", home.path()}; // put back what the last row damaged
+        row.damage();
+        wontLaunch.clear();
+
+        const auto result = start({});
+        ASSERT_TRUE(drive([&] { return result->done; }));
+        EXPECT_TRUE(result->error.contains(row.message)) << qPrintable(result->error);
+        EXPECT_EQ(runner.spawns, 0);
+        ASSERT_EQ(wontLaunch.size(), 1);
+        EXPECT_EQ(service.lifecycle(), CoachLifecycle::degraded);
+        EXPECT_TRUE(logLines.contains("Failed to start backend: " + result->error));
+    }
+}
+
+TEST_F(BackendServiceTest, AStopDuringCalibrationCancelsTheStartWithoutAnError)
+{
+    service.hooks().runCalibrationStep = [&](const QString &, bool, const KestrevanBackendService::StatusLine &,
+                                             std::function<void(std::optional<CalibrationResult>)> answer) {
+        service.stopBackend({});
+        answer(CalibrationResult{"measured", "Voice engine tuned", false});
+    };
+    QStringList status;
+    ASSERT_TRUE(startAndWait({}, [&](const QString &line) { status.append(line); }));
+    EXPECT_EQ(runner.spawns, 0);
+    EXPECT_EQ(service.lifecycle(), CoachLifecycle::stopped);
+    EXPECT_EQ(status, QStringList{"UIMSG - Startup cancelled."});
+}
+
+TEST_F(BackendServiceTest, AStartWhileTheCoachRunsButIsNotReadyGivesUpAfter700Polls)
+{
+    ASSERT_TRUE(startAndWait());
+    int polls = 0;
+    service.hooks().checkBackendReady = [&](std::function<void(bool)> answer) {
+        ++polls;
+        answer(false);
+    };
+    const auto result = start({});
+    clock.advance(KestrevanBackendService::kReadyPollInterval * KestrevanBackendService::kConcurrentSpawnReadyAttempts);
+    test::drainEvents();
+
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(polls, KestrevanBackendService::kConcurrentSpawnReadyAttempts);
+    EXPECT_EQ(result->error.toStdString(), BackendConcurrentSpawnTimeoutException().what());
+    EXPECT_EQ(runner.spawns, 1);
+}
+
+} // namespace
