@@ -48,22 +48,11 @@ const std::pair<const char *, const char *> kRedirects[] = {
 TempHome::TempHome()
 {
     for (const auto &[name, relative] : kRedirects) {
-        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
         const QString path = m_dir.filePath(QString::fromLatin1(relative));
         QDir().mkpath(path);
-        qputenv(name, QFile::encodeName(path));
+        m_env.set(name, QFile::encodeName(path));
     }
     QDir().mkpath(m_dir.filePath(QStringLiteral("home/Documents")));
-}
-
-TempHome::~TempHome()
-{
-    for (const auto &[name, value] : m_saved) {
-        if (value)
-            qputenv(name.constData(), *value);
-        else
-            qunsetenv(name.constData());
-    }
 }
 
 QString TempHome::applicationSupportDirectory() const

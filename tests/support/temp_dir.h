@@ -1,11 +1,10 @@
 #pragma once
 
+#include "scoped_env.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <map>
-#include <optional>
 
 namespace kestrevan::test {
 
@@ -31,7 +30,6 @@ private:
 class TempHome {
 public:
     TempHome();
-    ~TempHome();
     TempHome(const TempHome &) = delete;
     TempHome &operator=(const TempHome &) = delete;
 
@@ -41,7 +39,7 @@ public:
 
 private:
     TempDir m_dir;
-    std::map<QByteArray, std::optional<QByteArray>> m_saved;
+    ScopedEnv m_env;
 };
 
 } // namespace kestrevan::test

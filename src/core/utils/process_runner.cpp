@@ -11,18 +11,23 @@ namespace {
 
 ProcessRunner *g_override = nullptr;
 
+void configure(QProcess &process, const ProcessSpec &spec)
+{
+    if (spec.environment)
+        process.setProcessEnvironment(*spec.environment);
+    if (!spec.workingDirectory.isEmpty())
+        process.setWorkingDirectory(spec.workingDirectory);
+    process.setProgram(spec.program);
+    process.setArguments(spec.arguments);
+}
+
 // One running child. Owned by the caller's context, so it dies (and kills the child) with it.
 class RunningProcess final : public QObject {
 public:
     RunningProcess(const ProcessSpec &spec, QObject *context, ProcessRunner::Done done)
         : QObject(context), m_context(context), m_done(std::move(done))
     {
-        if (spec.environment)
-            m_process.setProcessEnvironment(*spec.environment);
-        if (!spec.workingDirectory.isEmpty())
-            m_process.setWorkingDirectory(spec.workingDirectory);
-        m_process.setProgram(spec.program);
-        m_process.setArguments(spec.arguments);
+        configure(m_process, spec);
 
         connect(&m_process, &QProcess::readyReadStandardOutput, this,
                 [this] { append(m_outcome.standardOutput, m_process.readAllStandardOutput()); });
@@ -107,12 +112,7 @@ public:
     QProcessChild(const ProcessSpec &spec, QObject *context, ProcessRunner::Spawned spawned)
         : ChildProcess(context), m_spawned(std::move(spawned))
     {
-        if (spec.environment)
-            m_process.setProcessEnvironment(*spec.environment);
-        if (!spec.workingDirectory.isEmpty())
-            m_process.setWorkingDirectory(spec.workingDirectory);
-        m_process.setProgram(spec.program);
-        m_process.setArguments(spec.arguments);
+        configure(m_process, spec);
 
         connect(&m_process, &QProcess::started, this, [this] { report(QString()); });
         connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

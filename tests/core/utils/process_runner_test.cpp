@@ -147,3 +147,99 @@ TEST_F(ProcessRunnerTest, DestroyedContextCancelsTheRunSilently)
     drainEvents();
     EXPECT_FALSE(called);
 }
+
+namespace {
+
+// What one spawned child told its owner.
+struct SpawnRecord {
+    bool reported = false;
+    QString error;
+    kestrevan::ChildProcess *child = nullptr;
+    QByteArray out;
+    QByteArray err;
+    std::optional<std::pair<int, bool>> exit; // code, crashed
+    int exits = 0;
+};
+
+std::shared_ptr<SpawnRecord> spawnHelper(QProcessRunner &runner, QObject *context, const ProcessSpec &spec)
+{
+    auto record = std::make_shared<SpawnRecord>();
+    runner.spawn(spec, context, [record](kestrevan::ChildProcess *child, const QString &error) {
+        record->reported = true;
+        record->error = error;
+        record->child = child;
+        if (!child)
+            return;
+        QObject::connect(child, &kestrevan::ChildProcess::standardOutput, child,
+                         [record](const QByteArray &chunk) { record->out += chunk; });
+        QObject::connect(child, &kestrevan::ChildProcess::standardError, child,
+                         [record](const QByteArray &chunk) { record->err += chunk; });
+        QObject::connect(child, &kestrevan::ChildProcess::exited, child,
+                         [record](int code, bool crashed) {
+                             record->exit = {code, crashed};
+                             ++record->exits;
+                         });
+    });
+    return record;
+}
+
+} // namespace
+
+TEST_F(ProcessRunnerTest, SpawnedChildrenDeliverAllTheirOutputAndTheirExitExactlyOnce)
+{
+    struct Case {
+        QStringList arguments;
+        QByteArray out;
+        QByteArray err;
+        int exitCode;
+        bool crashed;
+    };
+    const Case cases[] = {
+        {{"echo-args", "first", "second"}, "first\nsecond\n", {}, 0, false},
+        {{"stderr", "oops"}, {}, "oops", 0, false},
+        {{"exit", "42"}, {}, {}, 42, false},
+        {{"crash"}, {}, {}, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        auto record = spawnHelper(runner, &context, helper(c.arguments));
+        // These children are done before their owner hears of them: nothing may be lost.
+        ASSERT_TRUE(waitUntil([&] { return record->exit.has_value(); }, 30s));
+        EXPECT_TRUE(record->error.isEmpty());
+        EXPECT_EQ(record->out, c.out);
+        EXPECT_EQ(record->err, c.err);
+        EXPECT_EQ(record->exit->second, c.crashed);
+        if (!c.crashed) {
+            EXPECT_EQ(record->exit->first, c.exitCode);
+        }
+        drainEvents();
+        EXPECT_EQ(record->exits, 1);
+        delete record->child;
+    }
+}
+
+TEST_F(ProcessRunnerTest, ASpawnedChildRunsUntilTerminatedOrKilled)
+{
+    for (const bool kill : {false, true}) {
+        auto record = spawnHelper(runner, &context, helper({"sleep", "60000"}));
+        ASSERT_TRUE(waitUntil([&] { return record->reported; }, 30s));
+        ASSERT_TRUE(record->child);
+        EXPECT_TRUE(record->child->isRunning());
+        EXPECT_GT(record->child->processId(), 0);
+        kill ? record->child->kill() : record->child->terminate();
+        ASSERT_TRUE(waitUntil([&] { return record->exit.has_value(); }, 30s));
+        EXPECT_TRUE(record->exit->second); // ended by the signal
+        EXPECT_FALSE(record->child->isRunning());
+        delete record->child;
+    }
+}
+
+TEST_F(ProcessRunnerTest, AMissingProgramIsReportedInsteadOfAChild)
+{
+    ProcessSpec spec;
+    spec.program = QDir::temp().filePath("kestrevan-no-such-program");
+    auto record = spawnHelper(runner, &context, spec);
+    ASSERT_TRUE(waitUntil([&] { return record->reported; }, 30s));
+    EXPECT_EQ(record->child, nullptr);
+    EXPECT_FALSE(record->error.isEmpty());
+}

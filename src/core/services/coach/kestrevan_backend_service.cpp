@@ -1,6 +1,7 @@
 #include "core/services/coach/kestrevan_backend_service.h"
 
 #include "core/di/process_instance.h"
+#include "core/errors/error_text.h"
 #include "core/network/http_client.h"
 #include "core/services/analytics_service.h"
 #include "core/services/coach/coach_failure_reporter.h"
@@ -24,17 +25,6 @@
 namespace kestrevan {
 
 namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 std::exception_ptr failure(const QString &message)
 {
