@@ -141,4 +141,38 @@ std::optional<QJsonObject> FakeCoachBundle::webhookResult(const QString &command
     return readRuntimeJson(QStringLiteral("%1/%2").arg(QLatin1String(fake_coach_files::kWebhookResults), commandName));
 }
 
+namespace {
+
+void editAnswers(const QString &path, const std::function<void(QJsonObject &)> &edit)
+{
+    QFile file(path);
+    QJsonObject answers;
+    if (file.open(QIODevice::ReadOnly))
+        answers = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    edit(answers);
+    writeJsonAtomically(path, answers);
+}
+
+} // namespace
+
+void FakeCoachBundle::setAnswer(const QString &request, int status, const QByteArray &body,
+                                const QJsonObject &headers) const
+{
+    editAnswers(QDir(m_runtimeDir).filePath(QString::fromLatin1(fake_coach_files::kAnswers)), [&](QJsonObject &answers) {
+        answers.insert(request, QJsonObject{{"status", status}, {"body", QString::fromUtf8(body)}, {"headers", headers}});
+    });
+}
+
+void FakeCoachBundle::stallAnswer(const QString &request) const
+{
+    editAnswers(QDir(m_runtimeDir).filePath(QString::fromLatin1(fake_coach_files::kAnswers)),
+                [&](QJsonObject &answers) { answers.insert(request, QJsonObject{{"stall", true}}); });
+}
+
+void FakeCoachBundle::clearAnswers() const
+{
+    QFile::remove(QDir(m_runtimeDir).filePath(QString::fromLatin1(fake_coach_files::kAnswers)));
+}
+
 } // namespace kestrevan::test

@@ -48,6 +48,12 @@ public:
     QProcessEnvironment environment(const QString &mode, quint16 controlPort, const QByteArray &controlToken,
                                     quint16 webhookPort = 0, const QByteArray &webhookToken = {}) const;
 
+    // Scripts the running fake's answer to "<method> <path>" (e.g. "POST /role_override"); a stalled
+    // one answers nothing. Later calls add to or replace earlier answers.
+    void setAnswer(const QString &request, int status, const QByteArray &body, const QJsonObject &headers = {}) const;
+    void stallAnswer(const QString &request) const;
+    void clearAnswers() const;
+
     // What the fake recorded in the runtime directory.
     std::optional<QJsonObject> recordedEnvironment() const; // {"pid", "cwd", "arguments", "environment"}
     QList<FakeCoachRequest> recordedRequests() const;       // in arrival order

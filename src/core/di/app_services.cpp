@@ -10,6 +10,8 @@
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/coach_failure_reporter.h"
+#include "core/services/coach/coach_http_client.h"
+#include "core/services/coach/coach_local_auth.h"
 #include "core/services/coach/coach_lifecycle_log.h"
 #include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_updater_service.h"
@@ -106,6 +108,8 @@ void AppServices::install()
     ProcessInstance<StaticSharedData>::install(m_staticSharedData.get());
     ProcessInstance<HotkeyManagerService>::install(m_hotkeys.get());
     ProcessInstance<KestrevanBackendService>::install(m_coach.get());
+    ProcessInstance<CoachLocalAuth>::install(&m_coach->localAuth());
+    ProcessInstance<CoachHttpClient>::install(&m_coach->controlClient());
     ProcessInstance<GameMonitor>::install(m_gameMonitor.get());
     ProcessInstance<CoachUpdaterService>::install(m_coachUpdater.get());
     ProcessInstance<CoachFailureReporter>::install(m_coachFailures.get());
@@ -130,6 +134,8 @@ void AppServices::uninstall()
     ProcessInstance<CoachFailureReporter>::install(nullptr);
     ProcessInstance<CoachUpdaterService>::install(nullptr);
     ProcessInstance<GameMonitor>::install(nullptr);
+    ProcessInstance<CoachHttpClient>::install(nullptr);
+    ProcessInstance<CoachLocalAuth>::install(nullptr);
     ProcessInstance<KestrevanBackendService>::install(nullptr);
     ProcessInstance<HotkeyManagerService>::install(nullptr);
     ProcessInstance<StaticSharedData>::install(nullptr);

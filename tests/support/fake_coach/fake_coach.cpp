@@ -155,9 +155,33 @@ HttpResponse FakeCoach::answer(const HttpRequest &request)
         response = jsonReply(401, {{"error", "invalid or missing control token"}});
     else if (m_behaviour.hangHttpAfterReady && m_answeredReady)
         response = HttpResponse::stall();
+    else if (const auto scripted = scriptedAnswer(request))
+        response = *scripted;
     else
         response = route(request);
     record(request, response);
+    return response;
+}
+
+std::optional<HttpResponse> FakeCoach::scriptedAnswer(const HttpRequest &request) const
+{
+    QFile file(runtimePath(QString::fromLatin1(fake_coach_files::kAnswers)));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject answers = QJsonDocument::fromJson(file.readAll()).object();
+    const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + QString::fromUtf8(request.path());
+    if (!answers.contains(key))
+        return std::nullopt;
+    const QJsonObject answer = answers.value(key).toObject();
+    if (answer.value("stall").toBool())
+        return HttpResponse::stall();
+    HttpResponse response;
+    response.status = answer.value("status").toInt(200);
+    response.body = answer.value("body").toString().toUtf8();
+    response.header("Content-Type", "application/json");
+    const QJsonObject headers = answer.value("headers").toObject();
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        response.header(it.key().toLatin1(), it.value().toString().toLatin1());
     return response;
 }
 
@@ -237,7 +261,7 @@ const std::vector<FakeCoach::Endpoint> &FakeCoach::endpoints() const
         {"POST", "/set_player",
          [](FakeCoach &coach, const HttpRequest &request) {
              coach.m_settings.insert("player", bodyObject(request));
-             return jsonReply(200, {{"status", "ok"}});
+             return jsonReply(200, {{"status", "success"}});
          }},
         {"POST", "/clear_player",
          [](FakeCoach &coach, const HttpRequest &) {
@@ -250,7 +274,7 @@ const std::vector<FakeCoach::Endpoint> &FakeCoach::endpoints() const
                  return jsonReply(429, {{"status", "busy"}})
                      .header("Retry-After", QByteArray::number(*b.clearPlayer429RetryAfter));
              coach.m_settings.remove("player");
-             return jsonReply(200, {{"status", "ok"}});
+             return jsonReply(200, {{"status", "success"}});
          }},
     };
     return table;

@@ -31,6 +31,7 @@ private:
 
     HttpResponse answer(const HttpRequest &request);
     HttpResponse route(const HttpRequest &request);
+    std::optional<HttpResponse> scriptedAnswer(const HttpRequest &request) const;
     void record(const HttpRequest &request, const HttpResponse &response);
     void becomeReady();
     void writeHeartbeat();

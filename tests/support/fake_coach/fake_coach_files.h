@@ -13,6 +13,9 @@ inline constexpr char kEnvironment[] = "fake_coach/environment.json";
 inline constexpr char kRequests[] = "fake_coach/requests";       // one file per control request, numbered
 inline constexpr char kCommands[] = "fake_coach/commands";       // webhook posts the test asks for
 inline constexpr char kWebhookResults[] = "fake_coach/webhooks"; // one result per command, same name
+// Answers a test scripts: {"<METHOD> <path>": {"status", "body" (text), "headers" {name: value},
+// "stall" (answer nothing)}}; read at each request, ahead of the fake's own endpoints.
+inline constexpr char kAnswers[] = "fake_coach/answers.json";
 } // namespace fake_coach_files
 
 // Writes `content` to `path` through a temp sibling renamed over it, mode 0600, creating parent

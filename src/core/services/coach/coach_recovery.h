@@ -18,6 +18,8 @@ public:
 
     virtual void setStatusCallback(StatusLine statusLine) { (void)statusLine; }
     virtual void stopWatchdog() {}
+    // The coach answered a control request (any status): it is alive.
+    virtual void noteContact() {}
     virtual void onSpawned() = 0;
     virtual void onReady() = 0;
     virtual void onLaunchFailed(const QString &error) = 0;

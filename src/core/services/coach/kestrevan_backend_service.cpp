@@ -2,9 +2,10 @@
 
 #include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
-#include "core/network/http_client.h"
 #include "core/services/analytics_service.h"
 #include "core/services/coach/coach_failure_reporter.h"
+#include "core/services/coach/coach_http_client.h"
+#include "core/services/coach/coach_local_auth.h"
 #include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_output_buffer.h"
 #include "core/services/coach/coach_ports.h"
@@ -109,9 +110,15 @@ struct KestrevanBackendService::Output {
 KestrevanBackendService::KestrevanBackendService(Clock &clock, ProcessRunner *runner, QObject *parent)
     : QObject(parent), m_clock(clock), m_runner(runner)
 {
+    m_localAuth = std::make_unique<CoachLocalAuth>([this] { return coachRuntimeDir().coachControlPath(); });
+    m_controlClient = std::make_unique<CoachHttpClient>(*m_localAuth);
     installDefaultHooks();
     m_recovery = std::make_unique<LifecycleOnlyRecovery>([this](CoachLifecycle value) { setLifecycle(value); });
     connect(this, &KestrevanBackendService::lifecycleChanged, this, &KestrevanBackendService::syncPerfCoachReady);
+    connect(this, &KestrevanBackendService::lifecycleChanged, this, [this](CoachLifecycle value) {
+        if (value != CoachLifecycle::ready)
+            noteVoiceWarmup(QJsonValue());
+    });
 }
 
 KestrevanBackendService::~KestrevanBackendService() = default;
@@ -139,28 +146,8 @@ void KestrevanBackendService::installDefaultHooks()
                                     std::function<void(std::optional<CalibrationResult>)> answer) {
         answer(std::nullopt);
     };
-    m_hooks.checkBackendReady = [this](std::function<void(bool)> answer) {
-        if (!m_controlClient)
-            m_controlClient = std::make_unique<HttpClient>();
-        PerRequestOptions options;
-        options.deadline = std::chrono::seconds{3};
-        if (m_launchAuth)
-            options.headers.set("X-Kestrevan-Coach-Token", m_launchAuth->controlToken().toUtf8());
-        RequestOptions request = m_controlClient->compose("GET", QStringLiteral("/ready"), {}, options);
-        request.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(CoachPorts::coachHttp());
-        m_controlClient->send(request, this, [this, answer = std::move(answer)](const HttpResult &result) {
-            if (!result.isOk()) {
-                m_hooks.print(QStringLiteral("Backend not ready: ") + result.error().toString());
-                return answer(false);
-            }
-            const QJsonValue body = result.response().data;
-            answer(result.response().status() == 200 && body.isObject() && body.toObject().value("ready") == true);
-        });
-    };
-    m_hooks.onCoachReady = [this](Done done) {
-        m_wasReadyBefore = true;
-        done(nullptr);
-    };
+    m_hooks.checkBackendReady = [this](std::function<void(bool)> answer) { checkBackendReady(std::move(answer)); };
+    m_hooks.onCoachReady = [this](Done done) { onCoachReady(std::move(done)); };
     m_hooks.startHeartbeatMonitor = [] {};
     m_hooks.stopHeartbeatMonitor = [] {};
     m_hooks.noteRuntimeTtsProvider = [](const QString &) {};
@@ -181,7 +168,9 @@ void KestrevanBackendService::installDefaultHooks()
             return false;
         }
     };
-    m_hooks.activateLaunchAuth = [](const CoachLaunchAuth &, WebhookTokenPolicy) {};
+    m_hooks.activateLaunchAuth = [this](const CoachLaunchAuth &auth, WebhookTokenPolicy policy) {
+        m_localAuth->activate(auth, policy);
+    };
     m_hooks.resetWebhookGuardWarning = [] {};
     m_hooks.reportWontLaunch = [](const QString &executable, const QString &error) {
         if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())

@@ -5,12 +5,18 @@
 #include "core/services/coach/coach_lifecycle.h"
 #include "core/services/coach/coach_recovery.h"
 #include "core/services/coach/coach_runtime_dir.h"
+#include "core/services/coach/dota_binding.h"
 #include "core/services/coach/tokenless_coach_telemetry.h"
+#include "core/services/coach/voice_warmup_progress.h"
 #include "core/utils/clock.h"
+#include "core/utils/one_shot.h"
+#include "data/models/hotkey_binding_model.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -21,8 +27,12 @@
 namespace kestrevan {
 
 class ChildProcess;
-class HttpClient;
+class CoachHttpClient;
+class CoachLocalAuth;
+class OrderedJsonObject;
 class ProcessRunner;
+class Timer;
+struct CoachHttpResult;
 
 // A start that joined a spawn already under way waited the whole readiness budget in vain.
 class BackendConcurrentSpawnTimeoutException : public std::runtime_error {
@@ -45,6 +55,19 @@ public:
     // `error` is null on success.
     using Done = std::function<void(const std::exception_ptr &error)>;
     using StatusLine = std::function<void(const QString &line)>;
+    using BoolDone = std::function<void(bool)>;
+    template <class T> using Answer = std::function<void(const std::optional<T> &)>;
+    // The coach's decoded reply, or the error when there was none.
+    using ReplyDone = std::function<void(const QJsonObject &reply, const std::exception_ptr &error)>;
+
+    // What a clear_player run came to; all but the first three leave the clear owed.
+    enum class ClearPlayerOutcome { cleared, unsupported, notRunning, unreachable, busy, failed, superseded };
+
+    struct PlayerOptions {
+        std::optional<QString> firebaseUid;
+        bool force = false;
+        QStringList selectedRoles;
+    };
 
     // The pieces of the launch that other parts of the coach runtime provide. Each has a working
     // default; tests replace the ones they need before the first start.
@@ -97,11 +120,23 @@ public:
     // After SIGTERM a stopping coach gets this long before SIGKILL, and as long again to go.
     static constexpr std::chrono::milliseconds kStopGrace{5000};
 
+    static constexpr std::chrono::milliseconds kClearPlayerRetryDelays[] = {
+        std::chrono::seconds{2}, std::chrono::seconds{5}, std::chrono::seconds{10}, std::chrono::seconds{20}};
+    static constexpr std::chrono::milliseconds kSetPlayerTimeout{30000};
+    static constexpr std::chrono::milliseconds kClearPlayerTimeout{4000};
+    static constexpr std::chrono::milliseconds kClearPlayerDefaultBackoff{1000};
+    static constexpr std::chrono::milliseconds kClearPlayerSettleLimit{12000};
+
     explicit KestrevanBackendService(Clock &clock = Clock::instance(), ProcessRunner *runner = nullptr,
                                      QObject *parent = nullptr);
     ~KestrevanBackendService() override;
 
     static KestrevanBackendService &instance();
+
+    // The link tokens and the control-API client of this service, which the composition root also
+    // offers process-wide.
+    CoachLocalAuth &localAuth() { return *m_localAuth; }
+    CoachHttpClient &controlClient() { return *m_controlClient; }
 
     Hooks &hooks() { return m_hooks; }
     // Replaces the supervisor (owned); the default only moves the lifecycle.
@@ -128,6 +163,45 @@ public:
     // Set by the coached-session controller: true while it holds a current match.
     std::function<bool()> isMatchInProgress;
 
+    // --- The control API. Yes/no operations answer false on any failure, queries none; the
+    // setters of volume and voice hand their failure to the caller.
+    void checkBackendReady(BoolDone done);
+    void getPlayerInfo(Answer<QJsonObject> done);
+    void setVolume(int volume, Done done);
+    void getVolume(Answer<int> done);
+    void setVoice(const QString &voice, Done done);
+    void getVoice(Answer<QString> done);
+    void getVoiceList(Answer<QJsonObject> done);
+    void previewVoice(const QString &voice, BoolDone done);
+    void previewCallout(const QString &text, BoolDone done);
+    void toggleTTS(bool enabled, BoolDone done);
+    void isTTSEnabled(Answer<bool> done);
+    void callRoleOverride(const QString &role, BoolDone done);
+    static void callRoleOverrideStatic(const QString &role, BoolDone done);
+    void pushHotkeyConfig(const HotkeyBindingModel &model, BoolDone done);
+    void getWatcherDotaDetected(BoolDone done);
+    void getDotaKeybinds(Answer<QList<DotaBinding>> done);
+
+    // The voice warm-up the watcher last reported; none whenever the coach is not ready.
+    const std::optional<VoiceWarmupProgress> &voiceWarmup() const { return m_voiceWarmup; }
+    void noteVoiceWarmup(const QJsonValue &value);
+
+    // What the coach was last told, re-sent after it comes back.
+    const std::optional<QString> &roleOverride() const { return m_roleOverride; }
+    const std::optional<int> &volume() const { return m_volume; }
+    const std::optional<HotkeyBindingModel> &hotkeyConfig() const { return m_hotkeyConfig; }
+
+    // --- The player the coach coaches.
+    void setPlayer(const QString &apiKey, bool matchLogAutoUpload, const QString &steamId,
+                   const PlayerOptions &options, ReplyDone done);
+    void clearCoachPlayer(std::function<void(ClearPlayerOutcome)> done);
+    // Nothing of the previous player is re-applied after this.
+    void forgetUserSettings();
+    // After each successful readiness wait: the first records itself, later ones re-apply the
+    // player, role, volume and hotkeys.
+    void onCoachReady(Done done);
+    bool clearPlayerPending() const { return m_clearPlayerPending; }
+
     bool hasProcess() const { return !m_process.isNull(); }
     qint64 processId() const;
     std::optional<Clock::TimePoint> spawnedAt() const { return m_spawnedAt; }
@@ -143,6 +217,7 @@ public:
 
 signals:
     void lifecycleChanged(kestrevan::CoachLifecycle value);
+    void voiceWarmupChanged();
     // The coach process of the current launch ended, with its output tails.
     void coachExited(int exitCode, bool crashed);
 
@@ -171,11 +246,25 @@ private:
     void finishStops();
     void syncPerfCoachReady(CoachLifecycle value);
 
+    // Player configuration.
+    using Exchange = std::shared_ptr<OneShot<CoachHttpResult>>;
+    using ClearRun = std::shared_ptr<OneShot<ClearPlayerOutcome>>;
+    Exchange postSetPlayer(const QByteArray &body);
+    ClearRun requestClearPlayer();
+    void sendClearPlayer(qint64 covered, std::function<void(ClearPlayerOutcome)> done);
+    void waitForSetPlayers(int remaining, std::function<void()> next);
+    void attemptClearPlayer(qint64 covered, int attempt, std::function<void(ClearPlayerOutcome)> done);
+    void scheduleClearPlayerRetry();
+    void cancelClearPlayerRetry();
+    void settleClearPlayer(std::function<void()> done);
+    void restoreUserSettings(Done done);
+
     Clock &m_clock;
     ProcessRunner *m_runner; // null: the process-wide runner
     Hooks m_hooks;
     std::unique_ptr<CoachRecovery> m_recovery;
-    std::unique_ptr<HttpClient> m_controlClient;
+    std::unique_ptr<CoachLocalAuth> m_localAuth;
+    std::unique_ptr<CoachHttpClient> m_controlClient;
     std::optional<TokenlessCoachTelemetry> m_tokenlessTelemetry;
 
     std::optional<QString> m_customBinaryPath;
@@ -196,6 +285,27 @@ private:
     std::optional<Clock::TimePoint> m_lastSignOfLifeAt;
 
     CoachLifecycle m_lifecycle = CoachLifecycle::stopped;
+    std::optional<VoiceWarmupProgress> m_voiceWarmup;
+
+    // Remembered settings and the player protocol.
+    std::optional<QString> m_roleOverride;
+    std::optional<int> m_volume;
+    std::optional<HotkeyBindingModel> m_hotkeyConfig;
+    std::shared_ptr<const OrderedJsonObject> m_playerConfig;
+    qint64 m_setPlayerSeq = 0;
+    qint64 m_acceptedSetPlayerSeq = 0;
+    qint64 m_clearedSetPlayerSeq = 0;
+    Exchange m_setPlayerInFlight;
+    ClearRun m_clearPlayerInFlight;
+    bool m_clearPlayerPending = false;
+    QPointer<Timer> m_clearPlayerRetryTimer;
+    int m_clearPlayerRetryAttempt = 0;
+    bool m_clearPlayerUnsupportedLogged = false; // one service per process: once per process
 };
+
+QString clearPlayerOutcomeName(KestrevanBackendService::ClearPlayerOutcome outcome);
+
+// The wait before the second clear_player after a 429, from its Retry-After header.
+std::chrono::milliseconds clearPlayerBackoff(const std::optional<QByteArray> &retryAfter);
 
 } // namespace kestrevan

@@ -10,7 +10,9 @@ void TokenlessCoachTelemetry::onLaunch(WebhookTokenPolicy policy, const std::opt
             m_hooks.tag(QStringLiteral("coach_webhook_auth"), reason);
     } catch (...) {
     }
-    if (policy == WebhookTokenPolicy::requiredFromStart || m_warned)
+    // Only a coach known to be older may post without the token; an unversioned one may not, so
+    // there is nothing to warn about.
+    if (policy != WebhookTokenPolicy::compatOlderCoach || m_warned)
         return;
     m_warned = true;
 

@@ -1,6 +1,7 @@
 #include "data/datasources/local/auth_local_datasource.h"
 
 #include "core/services/storage_service.h"
+#include "core/utils/constant_time.h"
 #include "data/datasources/local/keychain_credential_store.h"
 
 #include <QDebug>
@@ -22,23 +23,6 @@ const QString kFirebaseToken = QString::fromLatin1(AuthLocalDataSource::kFirebas
 void debugLine(const QString &line)
 {
     qDebug().noquote() << line;
-}
-
-// Secrets are compared without an early exit; an empty value never matches.
-bool constantTimeEquals(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    if (x.isEmpty() || y.isEmpty())
-        return false;
-    const qsizetype length = qMax(x.size(), y.size());
-    unsigned difference = unsigned(x.size() ^ y.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        const unsigned char cx = i < x.size() ? uchar(x.at(i)) : 0;
-        const unsigned char cy = i < y.size() ? uchar(y.at(i)) : 0;
-        difference |= unsigned(cx ^ cy);
-    }
-    return difference == 0;
 }
 
 // Runs `work` from the event loop, so every answer arrives later, like a keychain's.

@@ -66,19 +66,14 @@ TEST_F(TokenlessCoachTelemetryTest, WarnsOncePerProcessButTagsEveryLaunch)
                                                  {"min_token_coach_version", "1.8.3"}}));
 }
 
-TEST_F(TokenlessCoachTelemetryTest, UnknownVersionIsNamedAsSuchAndATokenCoachOnlyTags)
+TEST_F(TokenlessCoachTelemetryTest, CoachesThatMustSendTheTokenAreOnlyTagged)
 {
+    // An unversioned coach must send the token too: no warning that it may post without one.
     telemetry.onLaunch(WebhookTokenPolicy::requiredFromStart, QStringLiteral("1.9.0"));
-    EXPECT_TRUE(logged.isEmpty());
-    EXPECT_TRUE(events.empty());
-
     telemetry.onLaunch(WebhookTokenPolicy::compatVersionUnknown, std::nullopt);
     EXPECT_EQ(tags, (QStringList{"coach_webhook_auth=token_required", "coach_webhook_auth=tokenless_version_unknown"}));
-    EXPECT_EQ(logged, QStringList{"[Webhook] WARNING: coach (version unknown) predates the webhook token (needs "
-                                  "1.8.3); tokenless webhooks are accepted until it advertises \"webhook_token\"."});
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].parameters.value("coach_version"), "unknown");
-    EXPECT_EQ(events[0].parameters.value("reason"), "tokenless_version_unknown");
+    EXPECT_TRUE(logged.isEmpty());
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(TokenlessCoachTelemetryTest, FailingHooksDoNotStopTheLaunch)
