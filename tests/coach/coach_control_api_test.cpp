@@ -233,11 +233,17 @@ TEST_F(CoachControlApiTest, ACoachThatNeverAnswersHitsEachLimit)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.request);
         bundle.stallAnswer(row.request);
-        const qsizetype before = bundle.recordedRequests().size();
+        const QString path = QString::fromLatin1(row.request).section(' ', 1);
+        const auto held = [&] {
+            const QList<test::FakeCoachRequest> recorded = bundle.recordedRequests();
+            return std::count_if(recorded.begin(), recorded.end(),
+                                 [&](const test::FakeCoachRequest &r) { return r.path == path && r.status == 0; });
+        };
+        const auto before = held();
         std::optional<QString> result;
         row.call(service, [&](const QString &value) { result = value; });
-        // The request reached the coach, which holds it.
-        ASSERT_TRUE(test::waitUntil([&] { return bundle.recordedRequests().size() > before; }));
+        // This very request reached the coach, which holds it.
+        ASSERT_TRUE(test::waitUntil([&] { return held() > before; }));
         clock.advance(row.limit - 1ms);
         test::drainEvents();
         EXPECT_FALSE(result.has_value());

@@ -119,7 +119,11 @@ protected:
     bool startAndWait(const QByteArray &mode = {}, KestrevanBackendService::StatusLine onStatusLine = {})
     {
         const auto result = start(mode, std::move(onStatusLine));
-        return drive([&] { return result->done; }) && result->error.isEmpty();
+        const bool ready = drive([&] { return result->done; }) && result->error.isEmpty();
+        if (!ready)
+            ADD_FAILURE() << "the coach did not become ready: " << qPrintable(result->error) << "\n"
+                          << qPrintable(logLines.mid(qMax(0, int(logLines.size()) - 15)).join('\n'));
+        return ready;
     }
 
     QString logText() const
