@@ -21,6 +21,7 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     proc.write("4242/comm", "bash\n");
     game.setProcRootForTesting(proc.path());
     wireCoachUpdaterCallbacks(updater, coach, game);
+    coach.hooks().startWebhookServer = [](auto done) { done(nullptr); }; // the coach's ports are not ours here
 
     std::exception_ptr stopped = std::make_exception_ptr(1);
     updater.stopCoachCallback([&stopped](const std::exception_ptr &error) { stopped = error; });

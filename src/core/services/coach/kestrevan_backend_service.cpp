@@ -9,6 +9,8 @@
 #include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_output_buffer.h"
 #include "core/services/coach/coach_ports.h"
+#include "core/services/coach/webhook_request_guard.h"
+#include "core/services/coach/webhook_server.h"
 #include "core/services/performance/perf_monitor.h"
 #include "core/services/sentry_service.h"
 #include "core/services/storage_paths.h"
@@ -140,7 +142,7 @@ void KestrevanBackendService::installDefaultHooks()
     };
     m_hooks.print = [](const QString &line) { qInfo().noquote() << SecretRedactor::redact(line); };
     m_hooks.killExistingBackendProcess = [](Done done) { done(nullptr); };
-    m_hooks.startWebhookServer = [](Done done) { done(nullptr); };
+    m_hooks.startWebhookServer = [this](Done done) { startWebhookServer(std::move(done)); };
     m_hooks.prepareGsiAuth = [](int, std::function<void(std::optional<QString>)> answer) { answer(std::nullopt); };
     m_hooks.runCalibrationStep = [](const QString &, bool, const StatusLine &,
                                     std::function<void(std::optional<CalibrationResult>)> answer) {
@@ -171,7 +173,7 @@ void KestrevanBackendService::installDefaultHooks()
     m_hooks.activateLaunchAuth = [this](const CoachLaunchAuth &auth, WebhookTokenPolicy policy) {
         m_localAuth->activate(auth, policy);
     };
-    m_hooks.resetWebhookGuardWarning = [] {};
+    m_hooks.resetWebhookGuardWarning = [this] { webhookGuard().resetWarning(); };
     m_hooks.reportWontLaunch = [](const QString &executable, const QString &error) {
         if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())
             reporter->reportWontLaunch(executable, error);
@@ -248,6 +250,55 @@ TokenlessCoachTelemetry &KestrevanBackendService::tokenlessCoachTelemetry()
         });
     }
     return *m_tokenlessTelemetry;
+}
+
+// --- The webhook server ------------------------------------------------------------------------
+
+void KestrevanBackendService::initialize(Done done)
+{
+    startWebhookServer(std::move(done));
+}
+
+WebhookRequestGuard &KestrevanBackendService::webhookGuard()
+{
+    if (!m_webhookGuard)
+        m_webhookGuard = std::make_unique<WebhookRequestGuard>(*m_localAuth, [this](const QString &line) { m_hooks.log(line); });
+    return *m_webhookGuard;
+}
+
+void KestrevanBackendService::startWebhookServer(Done done)
+{
+    if (m_webhookServer) {
+        m_hooks.print(QStringLiteral("Webhook server already running"));
+        return done(nullptr);
+    }
+    WebhookServer::Events events;
+    events.matchStarted = [this](const QString &matchId) {
+        if (onMatchStarted)
+            onMatchStarted(matchId);
+    };
+    events.matchEnd = [this](const QJsonObject &body, std::function<void(const GatedMatchEndResult &)> answer) {
+        if (!onMatchEnded)
+            return answer({GatedMatchEnd::dispatched, MatchEndDisposition::noHandler});
+        onMatchEnded(body, [answer](const std::optional<MatchEndDisposition> &disposition) {
+            answer({GatedMatchEnd::dispatched, disposition.value_or(MatchEndDisposition::noHandler)});
+        });
+    };
+    events.sessionEnd = [this](const QJsonObject &body, std::function<void(GatedSessionEnd)> answer) {
+        if (onSessionEnded)
+            onSessionEnded(body);
+        answer(GatedSessionEnd::dispatched);
+    };
+    auto server = std::make_unique<WebhookServer>(
+        webhookGuard(), std::move(events), m_clock, [this](const QString &line) { m_hooks.log(line); },
+        [this](const QString &line) { m_hooks.print(line); });
+    try {
+        server->listen();
+    } catch (...) {
+        return done(std::current_exception());
+    }
+    m_webhookServer = std::move(server);
+    done(nullptr);
 }
 
 // --- The single-flight gate ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/services/coach/dota_binding.h"
 #include "core/services/coach/tokenless_coach_telemetry.h"
 #include "core/services/coach/voice_warmup_progress.h"
+#include "core/services/coach/webhook_events.h"
 #include "core/utils/clock.h"
 #include "core/utils/one_shot.h"
 #include "data/models/hotkey_binding_model.h"
@@ -32,6 +33,8 @@ class CoachLocalAuth;
 class OrderedJsonObject;
 class ProcessRunner;
 class Timer;
+class WebhookRequestGuard;
+class WebhookServer;
 struct CoachHttpResult;
 
 // A start that joined a spawn already under way waited the whole readiness budget in vain.
@@ -162,6 +165,18 @@ public:
 
     // Set by the coached-session controller: true while it holds a current match.
     std::function<bool()> isMatchInProgress;
+    // The coached-session controller's handlers of the coach's match events.
+    std::function<void(const QString &matchId)> onMatchStarted;
+    std::function<void(const QJsonObject &body, std::function<void(std::optional<MatchEndDisposition>)>)> onMatchEnded;
+    std::function<void(const QJsonObject &body)> onSessionEnded;
+
+    // Once, by the coached-session controller after it installed its handlers: starts the webhook
+    // server. Its failure reaches `done`.
+    void initialize(Done done);
+    // Starts the webhook server unless it runs; it then stays up for the life of the process.
+    void startWebhookServer(Done done);
+    WebhookRequestGuard &webhookGuard();
+    WebhookServer *webhookServer() const { return m_webhookServer.get(); }
 
     // --- The control API. Yes/no operations answer false on any failure, queries none; the
     // setters of volume and voice hand their failure to the caller.
@@ -265,6 +280,8 @@ private:
     std::unique_ptr<CoachRecovery> m_recovery;
     std::unique_ptr<CoachLocalAuth> m_localAuth;
     std::unique_ptr<CoachHttpClient> m_controlClient;
+    std::unique_ptr<WebhookRequestGuard> m_webhookGuard;
+    std::unique_ptr<WebhookServer> m_webhookServer;
     std::optional<TokenlessCoachTelemetry> m_tokenlessTelemetry;
 
     std::optional<QString> m_customBinaryPath;
