@@ -24,8 +24,12 @@ void wireCoachUpdaterCallbacks(CoachUpdaterService &updater, KestrevanBackendSer
         service->setCustomBinaryPath(path);
         service->startBackend(std::move(done));
     };
-    GameMonitor *monitor = &game;
-    updater.isUserBusy = [monitor](std::function<void(bool)> answer) { answer(monitor->isDotaRunning()); };
+    QPointer<GameMonitor> monitor(&game);
+    updater.isUserBusy = [monitor](std::function<void(bool)> answer) {
+        if (!monitor)
+            return answer(false);
+        monitor->isDotaRunning(std::move(answer));
+    };
     updater.isCoachKnownDead = [service] { return service && service->lifecycle() == CoachLifecycle::degraded; };
 }
 

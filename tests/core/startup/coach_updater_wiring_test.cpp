@@ -43,12 +43,15 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     EXPECT_TRUE(started);
     EXPECT_TRUE(updater.isCoachKnownDead()); // the failed launch left the coach degraded
 
-    bool busy = true;
+    std::optional<bool> busy;
     updater.isUserBusy([&busy](bool answer) { busy = answer; });
-    EXPECT_FALSE(busy);
+    ASSERT_TRUE(test::waitUntil([&] { return busy.has_value(); }));
+    EXPECT_FALSE(*busy);
     proc.write("4343/comm", "dota2\n");
+    busy.reset();
     updater.isUserBusy([&busy](bool answer) { busy = answer; });
-    EXPECT_TRUE(busy);
+    ASSERT_TRUE(test::waitUntil([&] { return busy.has_value(); }));
+    EXPECT_TRUE(*busy);
 }
 
 TEST(CoachUpdaterWiringTest, TheMonitorFollowsTheInstalledCoachVersion)

@@ -7,25 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestrevan {
 
 namespace {
-
-QByteArray readSmallFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(64 * 1024);
-}
 
 qint64 monotonicMs()
 {
@@ -34,43 +23,6 @@ qint64 monotonicMs()
 }
 
 } // namespace
-
-std::optional<ProcStat> parseProcStat(const QByteArray &text)
-{
-    const qsizetype open = text.indexOf('(');
-    const qsizetype close = text.lastIndexOf(')');
-    if (open <= 0 || close < open)
-        return std::nullopt;
-    bool ok = false;
-    ProcStat stat;
-    stat.pid = text.left(open).trimmed().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    stat.comm = QString::fromUtf8(text.mid(open + 1, close - open - 1));
-    // Fields from the state (field 3) on.
-    const QList<QByteArray> rest = text.mid(close + 1).simplified().split(' ');
-    if (rest.size() < 20)
-        return std::nullopt;
-    auto field = [&](int number) { return rest.at(number - 3); };
-    bool okParent = false, okUser = false, okSystem = false, okThreads = false, okStart = false;
-    stat.parentPid = field(4).toLongLong(&okParent);
-    stat.userTicks = field(14).toULongLong(&okUser);
-    stat.systemTicks = field(15).toULongLong(&okSystem);
-    stat.threads = field(20).toInt(&okThreads);
-    stat.startTicks = field(22).toULongLong(&okStart);
-    if (!okParent || !okUser || !okSystem || !okThreads || !okStart)
-        return std::nullopt;
-    return stat;
-}
-
-QString executableBaseName(QString path)
-{
-    static const QString deleted = QStringLiteral(" (deleted)");
-    if (path.endsWith(deleted))
-        path.chop(deleted.size());
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? path : path.mid(slash + 1);
-}
 
 QList<ProcessInfoSample> descendantsOf(qint64 rootPid, const QList<ProcessInfoSample> &rows)
 {
@@ -81,27 +33,17 @@ QList<ProcessInfoSample> descendantsOf(qint64 rootPid, const QList<ProcessInfoSa
 
 std::optional<ProcessTable> readProcessTable(const QString &procRoot, qint64 rootPid, qint64 capturedAtMs)
 {
-    const QDir root(procRoot);
-    if (!root.exists())
+    const std::optional<QList<qint64>> pids = listOwnProcessIds(procRoot);
+    if (!pids)
         return std::nullopt;
-    const uid_t uid = getuid();
+    const QDir root(procRoot);
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     const double msPerTick = ticksPerSecond > 0 ? 1000.0 / double(ticksPerSecond) : 10.0;
-    const long pageSize = sysconf(_SC_PAGESIZE);
 
     ProcessTable table;
     table.capturedAtMs = capturedAtMs;
-    const QStringList entries = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool numeric = false;
-        entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString dir = root.filePath(entry);
-        struct stat info {};
-        if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != uid)
-            continue;
-        const auto stat = parseProcStat(readSmallFile(dir + QStringLiteral("/stat")));
+    for (const qint64 pid : *pids) {
+        const auto stat = parseProcStat(readProcFile(root.filePath(QString::number(pid)) + QStringLiteral("/stat")));
         if (!stat)
             continue; // gone meanwhile, or unreadable
         ProcessInfoSample row;
@@ -122,14 +64,11 @@ std::optional<ProcessTable> readProcessTable(const QString &procRoot, qint64 roo
         if (!wanted.contains(row.pid))
             continue;
         const QString dir = root.filePath(QString::number(row.pid));
-        const QList<QByteArray> statm = readSmallFile(dir + QStringLiteral("/statm")).simplified().split(' ');
-        bool ok = false;
-        const qint64 residentPages = statm.size() >= 2 ? statm.at(1).toLongLong(&ok) : 0;
-        if (ok && pageSize > 0)
-            row.residentMb = double(residentPages) * double(pageSize) / 1048576.0;
-        const QString exe = QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget();
+        if (const auto resident = readResidentBytes(dir + QStringLiteral("/statm")))
+            row.residentMb = *resident / 1048576.0;
+        const QString exe = readExecutableName(dir);
         if (!exe.isEmpty())
-            row.name = executableBaseName(exe);
+            row.name = exe;
         const QDir fds(dir + QStringLiteral("/fd"));
         if (fds.exists())
             row.handles = int(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());

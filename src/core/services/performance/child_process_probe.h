@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/performance/proc_reader.h"
 #include "core/services/performance/process_cpu.h"
 
 #include <QByteArray>
@@ -29,25 +30,6 @@ struct ProcessInfoSample {
     std::optional<int> threads;
     std::optional<int> handles; // open file descriptors
 };
-
-// The fields of /proc/<pid>/stat that the sampling uses.
-struct ProcStat {
-    qint64 pid = 0;
-    qint64 parentPid = 0;
-    QString comm;
-    quint64 userTicks = 0;
-    quint64 systemTicks = 0;
-    int threads = 0;
-    quint64 startTicks = 0;
-};
-
-// Parses one /proc/<pid>/stat text. The command name sits in parentheses and may itself hold
-// spaces and parentheses, so the fields are counted from the last ")". Nothing when malformed.
-std::optional<ProcStat> parseProcStat(const QByteArray &text);
-
-// The base name of an executable path, without the " (deleted)" the kernel appends to the link
-// of a replaced file.
-QString executableBaseName(QString path);
 
 // The items below `root`, breadth first, each once, without the root. An item whose id equals its
 // parent id belongs to no tree.

@@ -1,8 +1,6 @@
 #include "core/services/performance/self_resources.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QList>
+#include "core/services/performance/proc_reader.h"
 
 #include <unistd.h>
 
@@ -10,18 +8,7 @@ namespace kestrevan {
 
 std::optional<double> ownResidentMemoryBytes()
 {
-    QFile file(QStringLiteral("/proc/self/statm"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = file.read(256).simplified().split(' ');
-    if (fields.size() < 2)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 pages = fields.at(1).toLongLong(&ok);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (!ok || pageSize <= 0)
-        return std::nullopt;
-    return double(pages) * double(pageSize);
+    return readResidentBytes(QStringLiteral("/proc/self/statm"));
 }
 
 int processorCount()
