@@ -218,8 +218,9 @@ TEST_F(WebhookServerTest, TheGuardAndTheEventsAnswerAsTheTableSays)
         SCOPED_TRACE(row.name);
         const RawReply reply = exchange(row.bytes);
         EXPECT_EQ(reply.status, row.status);
-        if (!row.body.isEmpty())
+        if (!row.body.isEmpty()) {
             EXPECT_EQ(reply.body, row.body);
+        }
         EXPECT_TRUE(reply.closed);
     }
     EXPECT_EQ(started, (QStringList{"12345", "12345"})); // numbers in decimal; two accepted posts

@@ -41,6 +41,8 @@ public:
     // One look, without polling: true when a game process of this user runs. Answers once, on the
     // UI thread; a scan that fails or takes longer than kProbeLimit answers false.
     void isDotaRunning(std::function<void(bool running)> done);
+    // The same look, but nothing when the scan could not tell.
+    void checkRunning(ProbeDone done) { probeOnce(std::move(done)); }
 
     // Starts polling, once; the first poll runs at once.
     void start();

@@ -9,6 +9,9 @@
 #include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_output_buffer.h"
 #include "core/services/coach/coach_ports.h"
+#include "core/services/coach/coach_persisted_state.h"
+#include "core/services/coach/game_monitor.h"
+#include "core/services/coach/live_match_webhook_gate.h"
 #include "core/services/coach/webhook_request_guard.h"
 #include "core/services/coach/webhook_server.h"
 #include "core/services/performance/perf_monitor.h"
@@ -256,6 +259,14 @@ TokenlessCoachTelemetry &KestrevanBackendService::tokenlessCoachTelemetry()
 
 void KestrevanBackendService::initialize(Done done)
 {
+    // Once: the game's exit releases what the gate holds.
+    if (GameMonitor *monitor = ProcessInstance<GameMonitor>::find(); monitor && !m_gameRunningSubscribed) {
+        m_gameRunningSubscribed = true;
+        connect(monitor, &GameMonitor::onGameRunningChanged, this, [this](bool running) {
+            if (!running)
+                webhookGate().reevaluate(QStringLiteral("Dota exited"));
+        });
+    }
     startWebhookServer(std::move(done));
 }
 
@@ -264,6 +275,47 @@ WebhookRequestGuard &KestrevanBackendService::webhookGuard()
     if (!m_webhookGuard)
         m_webhookGuard = std::make_unique<WebhookRequestGuard>(*m_localAuth, [this](const QString &line) { m_hooks.log(line); });
     return *m_webhookGuard;
+}
+
+LiveMatchWebhookGate &KestrevanBackendService::webhookGate()
+{
+    if (m_webhookGate)
+        return *m_webhookGate;
+    auto matchEnd = [this](const QJsonObject &body, std::function<void(MatchEndDisposition)> answer) {
+        if (!onMatchEnded)
+            return answer(MatchEndDisposition::noHandler);
+        onMatchEnded(body, [answer](const std::optional<MatchEndDisposition> &disposition) {
+            answer(disposition.value_or(MatchEndDisposition::noHandler));
+        });
+    };
+    auto sessionEnd = [this](const QJsonObject &body) {
+        if (onSessionEnded)
+            onSessionEnded(body);
+    };
+    // The game's process and the coach's heartbeat, as they are now.
+    auto evidence = [this](std::function<void(const std::optional<LiveMatchEvidence> &, const QString &)> answer) {
+        QPointer<KestrevanBackendService> self(this);
+        auto gather = [self, answer](bool running) {
+            if (!self)
+                return;
+            std::optional<CoachHeartbeat> heartbeat;
+            try {
+                heartbeat = CoachPersistedState(self->coachRuntimeDir()).readHeartbeat();
+            } catch (...) {
+            }
+            answer(LiveMatchEvidence{running, heartbeat, self->m_clock.wallNow()}, QString());
+        };
+        GameMonitor *monitor = ProcessInstance<GameMonitor>::find();
+        if (!monitor)
+            return gather(false);
+        monitor->checkRunning([monitor, gather](std::optional<bool> running) {
+            gather(running.value_or(monitor->lastRunning())); // a failed look: the last known state
+        });
+    };
+    m_webhookGate = std::make_unique<LiveMatchWebhookGate>(
+        std::move(matchEnd), std::move(sessionEnd), std::move(evidence),
+        [this](const QString &line) { m_hooks.log(QStringLiteral("[Webhook] ") + line); }, m_clock);
+    return *m_webhookGate;
 }
 
 void KestrevanBackendService::startWebhookServer(Done done)
@@ -278,16 +330,10 @@ void KestrevanBackendService::startWebhookServer(Done done)
             onMatchStarted(matchId);
     };
     events.matchEnd = [this](const QJsonObject &body, std::function<void(const GatedMatchEndResult &)> answer) {
-        if (!onMatchEnded)
-            return answer({GatedMatchEnd::dispatched, MatchEndDisposition::noHandler});
-        onMatchEnded(body, [answer](const std::optional<MatchEndDisposition> &disposition) {
-            answer({GatedMatchEnd::dispatched, disposition.value_or(MatchEndDisposition::noHandler)});
-        });
+        webhookGate().onMatchEnd(body, std::move(answer));
     };
     events.sessionEnd = [this](const QJsonObject &body, std::function<void(GatedSessionEnd)> answer) {
-        if (onSessionEnded)
-            onSessionEnded(body);
-        answer(GatedSessionEnd::dispatched);
+        webhookGate().onSessionEnd(body, std::move(answer));
     };
     auto server = std::make_unique<WebhookServer>(
         webhookGuard(), std::move(events), m_clock, [this](const QString &line) { m_hooks.log(line); },

@@ -33,6 +33,7 @@ class CoachLocalAuth;
 class OrderedJsonObject;
 class ProcessRunner;
 class Timer;
+class LiveMatchWebhookGate;
 class WebhookRequestGuard;
 class WebhookServer;
 struct CoachHttpResult;
@@ -176,6 +177,8 @@ public:
     // Starts the webhook server unless it runs; it then stays up for the life of the process.
     void startWebhookServer(Done done);
     WebhookRequestGuard &webhookGuard();
+    // Holds match and session ends that the live evidence contradicts.
+    LiveMatchWebhookGate &webhookGate();
     WebhookServer *webhookServer() const { return m_webhookServer.get(); }
 
     // --- The control API. Yes/no operations answer false on any failure, queries none; the
@@ -282,6 +285,8 @@ private:
     std::unique_ptr<CoachHttpClient> m_controlClient;
     std::unique_ptr<WebhookRequestGuard> m_webhookGuard;
     std::unique_ptr<WebhookServer> m_webhookServer;
+    std::unique_ptr<LiveMatchWebhookGate> m_webhookGate;
+    bool m_gameRunningSubscribed = false;
     std::optional<TokenlessCoachTelemetry> m_tokenlessTelemetry;
 
     std::optional<QString> m_customBinaryPath;

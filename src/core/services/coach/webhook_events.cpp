@@ -1,5 +1,9 @@
 #include "core/services/coach/webhook_events.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace kestrevan {
 
 QString matchEndDispositionName(MatchEndDisposition value)
@@ -32,6 +36,28 @@ QString gatedSessionEndName(GatedSessionEnd value)
     case GatedSessionEnd::duplicate: return QStringLiteral("duplicate");
     }
     return QString();
+}
+
+QString webhookMatchIdText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (number == double(qint64(number)))
+            return QString::number(value.toInteger(qint64(number)));
+        return QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
 }
 
 } // namespace kestrevan

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace kestrevan {
@@ -13,9 +15,19 @@ enum class GatedMatchEnd { dispatched, deferredLiveMatch, ignoredNotLiveMatch, d
 enum class GatedSessionEnd { dispatched, deferredLiveMatch, duplicate };
 
 struct GatedMatchEndResult {
+    GatedMatchEndResult(GatedMatchEnd outcome = GatedMatchEnd::dispatched,
+                        std::optional<MatchEndDisposition> result = std::nullopt, std::exception_ptr error = nullptr)
+        : outcome(outcome), result(result), error(std::move(error))
+    {
+    }
+
     GatedMatchEnd outcome = GatedMatchEnd::dispatched;
     std::optional<MatchEndDisposition> result; // only for `dispatched`
+    std::exception_ptr error;                  // the handler failed: the webhook answers 500
 };
+
+// A body's "match_id" as text: texts as they are, numbers in decimal; empty when absent or null.
+QString webhookMatchIdText(const QJsonValue &value);
 
 // The enumerators' names, as webhook answers carry them.
 QString matchEndDispositionName(MatchEndDisposition value);

@@ -39,29 +39,6 @@ std::optional<QJsonValue> parseJson(const QByteArray &text)
     return wrapped.array().first();
 }
 
-// The match id as text: numbers in decimal, texts as they are.
-QString matchIdText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (number == double(qint64(number)))
-            return QString::number(value.toInteger(qint64(number)));
-        return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QString();
-    }
-}
-
 } // namespace
 
 WebhookServer::WebhookServer(WebhookRequestGuard &guard, Events events, Clock &clock,
@@ -186,7 +163,7 @@ void WebhookServer::handleEvent(WebhookConnection *connection, const QString &pa
     QPointer<WebhookConnection> guarded(connection);
     const QJsonObject object = body.isObject() ? body.toObject() : QJsonObject();
     if (path == QLatin1String("match_started")) {
-        const QString matchId = matchIdText(object.value(QStringLiteral("match_id"))).trimmed();
+        const QString matchId = webhookMatchIdText(object.value(QStringLiteral("match_id"))).trimmed();
         if (!body.isObject() || matchId.isEmpty())
             return json(connection, {{"status", "ignored"}, {"reason", "missing match_id"}});
         if (m_events.matchStarted)
@@ -197,6 +174,8 @@ void WebhookServer::handleEvent(WebhookConnection *connection, const QString &pa
         m_events.matchEnd(object, [guarded](const GatedMatchEndResult &gated) {
             if (!guarded)
                 return;
+            if (gated.error)
+                return plain(guarded, 500, "Internal error");
             if (gated.outcome == GatedMatchEnd::dispatched && gated.result)
                 return json(guarded, {{"status", *gated.result == MatchEndDisposition::recorded ? "ok" : "ignored"},
                                       {"disposition", matchEndDispositionName(*gated.result)}});
