@@ -34,7 +34,7 @@ public:
     QString token() const override { return m_token.value_or(QString()); }
     QString steamId() const override { return m_steamId.value_or(QString()); }
     bool isNewSignup() const override { return m_newSignup; }
-    bool needsReconsent() const { return m_reconsent; }
+    bool needsReconsent() const override { return m_reconsent; }
     std::optional<QString> restoreStepLabel() const { return m_restoreStep; }
     QString errorMessage() const { return m_errorMessage; }
 

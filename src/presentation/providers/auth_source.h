@@ -29,6 +29,8 @@ public:
     virtual QString steamId() const = 0;
     // True when the last signup check created the account.
     virtual bool isNewSignup() const = 0;
+    // True while the signed-in user must accept changed terms again.
+    virtual bool needsReconsent() const { return false; }
 
 signals:
     void changed();

@@ -1,4 +1,5 @@
-// The root view as a launch with no account shows it: the sign-in route's placeholder page.
+// The root view as a launch with no account shows it: the sign-in route, whose screen is not in
+// the build yet, on the router's default page.
 #include "../gallery_registry.h"
 
 #include "core/di/app_providers.h"

@@ -2,6 +2,8 @@
 
 #include "core/di/process_instance.h"
 #include "core/di/provider_tree.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/navigation_history.h"
 #include "core/services/analytics_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/performance/perf_monitor.h"
@@ -14,8 +16,8 @@
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
-#include "presentation/screens/root/app_router.h"
-#include "presentation/screens/root/route_placeholder_page.h"
+#include "presentation/screens/root/router_view.h"
+#include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/motion/foreground_gate_diagnostics.h"
 
@@ -30,7 +32,6 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
       m_providers(providers),
       m_options(std::move(options)),
       m_clock(m_options.clock ? m_options.clock : &Clock::instance()),
-      m_router(new AppRouter(this)),
       m_perf(m_options.perf ? m_options.perf : ProcessInstance<PerfMonitor>::find())
 {
     if (!m_options.logEvent) {
@@ -73,12 +74,17 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
         m_options.window->setPreventClose(true);
     }
     // 3. The providers the root reads, without listening yet.
-    m_providers.read<AuthSource>();
+    AuthSource &auth = m_providers.read<AuthSource>();
     m_goalSetting = &m_providers.read<GoalSettingProvider>();
     m_gsiSetup = &m_providers.read<GsiSetupProvider>();
-    // 4. The router, and its page.
-    connect(m_router, &AppRouter::locationChanged, this, &MyApp::showLocation);
-    showLocation();
+    // 4–5. The router, its view, and the navigation history following it.
+    QPointer<GsiSetupProvider> gsiSetup = m_gsiSetup;
+    m_router = RouterConfig::router(
+        auth, *m_goalSetting, [gsiSetup] { return gsiSetup && gsiSetup->state() == GsiSetupState::Success; },
+        this, m_options.router);
+    m_view = new RouterView(*m_router, m_options.screens ? *m_options.screens : ScreenRegistry::app(), this);
+    layout->addWidget(m_view);
+    (m_options.history ? *m_options.history : NavigationHistory::instance()).attach(m_router);
     // 7–10.
     m_options.logEvent(QStringLiteral("app_start"));
     connect(m_goalSetting, &GoalSettingProvider::changed, this, &MyApp::onGoalSettingChanged);
@@ -139,18 +145,9 @@ void MyApp::paintEvent(QPaintEvent *)
         Qt::QueuedConnection);
 }
 
-void MyApp::showLocation()
+QWidget *MyApp::currentPage() const
 {
-    const QString location = m_router->location();
-    if (auto *page = qobject_cast<RoutePlaceholderPage *>(m_page); page && page->route() == location)
-        return;
-    auto *next = new RoutePlaceholderPage(location, this);
-    layout()->addWidget(next);
-    if (m_page) {
-        layout()->removeWidget(m_page);
-        m_page->deleteLater();
-    }
-    m_page = next;
+    return m_view->currentPage();
 }
 
 void MyApp::handleLifecycleState(LifecycleState state)
@@ -184,7 +181,7 @@ void MyApp::onGoalSettingChanged()
 
 void MyApp::runSessionNavigation()
 {
-    if (m_router->location().contains(QLatin1String("/diagnostics"))) {
+    if (m_router->currentPath().value_or(QString()).contains(QLatin1String("/diagnostics"))) {
         qInfo().noquote() << "[App] On diagnostics screen - showing notification";
         if (!window())
             return;

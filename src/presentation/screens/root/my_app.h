@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/navigation/router_config.h"
 #include "core/theme/color_tokens.h"
 #include "core/utils/app_lifecycle.h"
 #include "presentation/screens/root/app_quit_sequence.h"
@@ -17,6 +18,9 @@ class WindowManager;
 
 class AppRouter;
 class AuthSource;
+class NavigationHistory;
+class RouterView;
+class ScreenRegistry;
 class Clock;
 class GameAnalysisProvider;
 class GoalSettingProvider;
@@ -24,7 +28,7 @@ class GsiSetupProvider;
 class PerfMonitor;
 class ProviderTree;
 
-// The root view: it owns the router, shows the current route's page, opens the session recap
+// The root view: it owns the router and its view of the current route, opens the session recap
 // when the coached-session controller asks, reacts to the application lifecycle, wires the
 // performance monitor and hibernation, and runs the quit sequence when the window closes.
 class MyApp final : public QWidget {
@@ -42,14 +46,19 @@ public:
         std::function<void(const QString &event)> logEvent{};     // default: analytics
         std::function<void(const QString &line)> coachLog{};      // the monitor's diagnostic sink
         Clock *clock = nullptr;                                   // default: the process clock
+        NavigationHistory *history = nullptr;                     // default: the process's history
+        const ScreenRegistry *screens = nullptr;                  // default: the application's screens
+        RouterConfig::Options router{};
     };
 
     MyApp(ProviderTree &providers, Options options, QWidget *parent = nullptr);
     ~MyApp() override;
 
     AppRouter &router() const { return *m_router; }
+    RouterView &routerView() const { return *m_view; }
     AppQuitSequence &quitSequence() const { return *m_quit; }
-    QWidget *currentPage() const { return m_page; }
+    // The top-level page shown: a screen, the shell, or the router's default page.
+    QWidget *currentPage() const;
 
     // The lifecycle handler; AppLifecycle's changes arrive here.
     void handleLifecycleState(LifecycleState state);
@@ -67,17 +76,16 @@ private:
     void runSessionNavigation();
     void configureHibernation();
     void startPerfMonitor();
-    void showLocation();
 
     ProviderTree &m_providers;
     Options m_options;
     Clock *m_clock;
-    AppRouter *m_router;
+    AppRouter *m_router = nullptr;
+    RouterView *m_view = nullptr;
     AppQuitSequence *m_quit;
     QPointer<GoalSettingProvider> m_goalSetting;
     QPointer<GsiSetupProvider> m_gsiSetup;
     QPointer<PerfMonitor> m_perf;
-    QWidget *m_page = nullptr;
     bool m_firstFrameMarked = false;
 };
 

@@ -1,12 +1,14 @@
 #include "presentation/screens/root/my_app.h"
 
+#include "../../../core/navigation/navigation_test_support.h"
 #include "core/di/app_providers.h"
 #include "core/di/provider_tree.h"
+#include "core/navigation/app_route_paths.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/navigation_history.h"
 #include "manual_clock.h"
-#include "presentation/providers/auth_source.h"
 #include "presentation/providers/goal_setting_provider.h"
-#include "presentation/screens/root/app_router.h"
-#include "presentation/screens/root/route_placeholder_page.h"
+#include "presentation/screens/root/router_error_page.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "wait.h"
@@ -19,14 +21,6 @@ namespace kestrevan {
 namespace {
 
 using namespace std::chrono_literals;
-
-class SignedOut final : public AuthSource {
-public:
-    AuthState state() const override { return AuthState::Unauthenticated; }
-    QString token() const override { return {}; }
-    QString steamId() const override { return {}; }
-    bool isNewSignup() const override { return false; }
-};
 
 class MyAppTest : public ::testing::Test {
 protected:
@@ -43,26 +37,40 @@ protected:
         options.clock = &clock;
         options.logEvent = [this](const QString &event) { events << event; };
         options.quit.exitApplication = [this](int code) { exitCodes << code; };
+        options.history = &history;
+        options.router.storage = [this] { return static_cast<const StorageService *>(store.storage.get()); };
+        options.router.breadcrumb = [](const QString &, const QString &, const QVariantMap &) {};
         auto app = std::make_unique<MyApp>(*tree, std::move(options));
         app->resize(1440, 900);
         app->show();
         return app;
     }
 
-    QString page(MyApp &app) { return static_cast<RoutePlaceholderPage *>(app.currentPage())->route(); }
+    // Signed in, terms accepted, integration configured: every page of the shell is open.
+    void setUpUser()
+    {
+        const QString steamId = QStringLiteral("76561198000000001");
+        store.acceptTerms(steamId);
+        store.configureGsi();
+        auth.signIn(steamId);
+    }
 
     test::ManualClock clock;
-    SignedOut auth;
+    test::SetupStore store;
+    test::FakeSignIn auth;
+    NavigationHistory history;
     std::unique_ptr<ProviderTree> tree;
     QStringList events;
     QList<int> exitCodes;
 };
 
-TEST_F(MyAppTest, StartsOnTheSignInPlaceholderAndLogsTheStart)
+TEST_F(MyAppTest, StartsOnTheSignInPageAndLogsTheStart)
 {
     auto app = make();
     EXPECT_EQ(app->router().location(), "/login");
-    EXPECT_EQ(page(*app), "/login");
+    auto *page = qobject_cast<RouterErrorPage *>(app->currentPage());
+    ASSERT_NE(page, nullptr) << "the sign-in screen is not in the build yet";
+    EXPECT_EQ(page->message(), "/login has no screen in this build yet.");
     EXPECT_EQ(events, QStringList{"app_start"});
     EXPECT_TRUE(tree->isCreated(ProviderTree::keyOf<GoalSettingProvider>()));
 }
@@ -80,21 +88,32 @@ TEST_F(MyAppTest, TheFirstFrameIsAnnouncedOnceAfterItWasPainted)
     EXPECT_EQ(painted, 1);
 }
 
+TEST_F(MyAppTest, ARestoredSessionIsSentOnFromSignInAndTheHistoryFollowsTheRouter)
+{
+    setUpUser();
+    auto app = make();
+    EXPECT_EQ(app->router().location(), routes::performanceProfile);
+    app->router().go(routes::settings);
+    EXPECT_EQ(history.backStack(), QStringList{routes::performanceProfile});
+    EXPECT_EQ(history.current(), routes::settings);
+}
+
 TEST_F(MyAppTest, SessionEndOpensTheRecapOnTheNextTurn)
 {
+    setUpUser();
     auto app = make();
     auto &goals = tree->read<GoalSettingProvider>();
     goals.requestSessionNavigation();
     EXPECT_FALSE(goals.hasPendingSessionNavigation());
-    EXPECT_EQ(app->router().location(), "/login") << "runs after the current task";
+    EXPECT_EQ(app->router().location(), routes::performanceProfile) << "runs after the current task";
     test::drainEvents();
     EXPECT_EQ(app->router().location(), MyApp::kSessionRoute);
-    EXPECT_EQ(page(*app), "/session");
     EXPECT_EQ(AppSnackBar::shownIn(app.get()), nullptr);
 }
 
 TEST_F(MyAppTest, OnDiagnosticsTheSnackBarOffersTheRecapAndTheScreenStays)
 {
+    setUpUser();
     auto app = make();
     app->router().go("/diagnostics");
     tree->read<GoalSettingProvider>().requestSessionNavigation();
@@ -111,6 +130,7 @@ TEST_F(MyAppTest, OnDiagnosticsTheSnackBarOffersTheRecapAndTheScreenStays)
 
 TEST_F(MyAppTest, APendingRecapOpensThreeHundredMillisecondsAfterResume)
 {
+    setUpUser();
     auto &goals = tree->read<GoalSettingProvider>();
     goals.requestSessionNavigation(); // while nothing listens: the application was in the background
     auto app = make();
@@ -120,10 +140,9 @@ TEST_F(MyAppTest, APendingRecapOpensThreeHundredMillisecondsAfterResume)
     EXPECT_FALSE(goals.hasPendingSessionNavigation());
     test::drainEvents();
     clock.advance(MyApp::kResumeNavigationDelay - 1ms);
-    EXPECT_EQ(app->router().location(), "/login");
+    EXPECT_EQ(app->router().location(), routes::performanceProfile);
     clock.advance(1ms);
     EXPECT_EQ(app->router().location(), "/session");
-
 }
 
 TEST_F(MyAppTest, CloseRunsTheQuitSequenceOnceAndDetachDoesNotRepeatIt)
