@@ -135,13 +135,14 @@ void BM_WebhookFuzz(benchmark::State &state)
             ++sent;
         }
     }
+    const int acceptedWithoutToken = setup.accepted;
     state.counters["requests"] = double(sent);
     state.counters["open_connections_after"] = setup.server->openConnections();
-    state.counters["accepted_without_token"] = double(setup.accepted);
+    state.counters["accepted_without_token"] = double(acceptedWithoutToken);
     // The server is still whole and answers a good request.
     const QByteArray answer = send(setup, validRequest(setup.token));
     state.counters["still_answers"] = answer.startsWith("HTTP/1.1 200") ? 1 : 0;
-    if (setup.accepted != 0)
+    if (acceptedWithoutToken != 0)
         state.SkipWithError("a request without the token was accepted");
 }
 BENCHMARK(BM_WebhookFuzz)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -120,9 +120,14 @@ protected:
     {
         const auto result = start(mode, std::move(onStatusLine));
         const bool ready = drive([&] { return result->done; }) && result->error.isEmpty();
-        if (!ready)
+        if (!ready) {
+            QStringList why; // how the coach ended, and what it said
+            for (const QString &line : logLines)
+                if (line.startsWith("Backend process") || line.startsWith("Backend stderr") || line.contains("Port conflict"))
+                    why << line.left(2000);
             ADD_FAILURE() << "the coach did not become ready: " << qPrintable(result->error) << "\n"
-                          << qPrintable(logLines.mid(qMax(0, int(logLines.size()) - 15)).join('\n'));
+                          << qPrintable(why.join('\n'));
+        }
         return ready;
     }
 

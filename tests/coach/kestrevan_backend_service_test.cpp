@@ -179,8 +179,9 @@ TEST_F(BackendServiceTest, WithTheControlPortHeldTheCoachGetsTheNextAndTheConfli
     EXPECT_EQ(CoachPorts::coachHttp(), CoachPorts::kCoachHttpBase + 1);
     EXPECT_EQ(bundle.recordedEnvironment()->value("environment").toObject().value("KESTREVAN_COACH_HTTP_PORT"),
               QString::number(CoachPorts::kCoachHttpBase + 1));
-    EXPECT_TRUE(logLines.contains(QStringLiteral(
-        "⚠ Port conflict detected — using webhook=18100 coach_http=39145 gsi=19151 (defaults 18100/39144/19151).")));
+    EXPECT_TRUE(logLines.contains(QStringLiteral("⚠ Port conflict detected — using webhook=%1 coach_http=39145 gsi=19151 "
+                                                 "(defaults 18100/39144/19151).")
+                                      .arg(CoachPorts::webhook())));
 }
 
 TEST_F(BackendServiceTest, EachLaunchStartsAFreshRedactedLog)
