@@ -9,6 +9,7 @@
 #include "core/theme/color_tokens.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
+#include "core/utils/window_focus_notifier.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/auth_source.h"
 #include "presentation/providers/game_analysis_provider.h"
@@ -18,6 +19,8 @@
 #include "presentation/screens/root/route_placeholder_page.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/motion/foreground_gate_diagnostics.h"
+#include "presentation/widgets/motion/initial_focus_seed.h"
+#include "presentation/widgets/motion/window_hibernation_toolkit.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -86,13 +89,31 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
     startPerfMonitor();
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp()
+{
+    if (auto *hibernation = ProcessInstance<HibernationService>::find())
+        hibernation->detachShell(m_hibernationToolkit.get());
+}
 
 void MyApp::configureHibernation()
 {
     auto *hibernation = ProcessInstance<HibernationService>::find();
     if (!hibernation)
         return;
+    m_hibernationToolkit = std::make_unique<WindowHibernationToolkit>(window());
+    hibernation->attachShell({m_options.window, m_hibernationToolkit.get()});
+    if (!hibernation->isStarted()) {
+        hibernation->registerPurgeTask(QStringLiteral("imageCache"), &WindowHibernationToolkit::purgeImageCaches);
+        // The game-process monitor's change stream is handed over here once it has one.
+        hibernation->start();
+    }
+    if (m_options.window) {
+        QPointer<HibernationService> guard(hibernation);
+        connect(m_options.window, &platform::WindowManager::restored, this, [guard] {
+            if (guard)
+                guard->noteWindowRestoredExternally();
+        });
+    }
     QPointer<PerfMonitor> perf = m_perf;
     connect(hibernation, &HibernationService::stateChanged, this, [perf](HibernationState state) {
         if (perf)
@@ -135,8 +156,14 @@ void MyApp::paintEvent(QPaintEvent *)
             if (perf)
                 perf->mark(QStringLiteral("first_frame"));
             emit firstFramePainted();
+            seedInitialFocus();
         },
         Qt::QueuedConnection);
+}
+
+void MyApp::seedInitialFocus()
+{
+    InitialFocusSeed::apply(WindowFocusNotifier(m_options.window, m_clock), this);
 }
 
 void MyApp::showLocation()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace kestrevan {
 
@@ -23,6 +24,7 @@ class GoalSettingProvider;
 class GsiSetupProvider;
 class PerfMonitor;
 class ProviderTree;
+class WindowHibernationToolkit;
 
 // The root view: it owns the router, shows the current route's page, opens the session recap
 // when the coached-session controller asks, reacts to the application lifecycle, wires the
@@ -66,6 +68,7 @@ private:
     void onGoalSettingChanged();
     void runSessionNavigation();
     void configureHibernation();
+    void seedInitialFocus();
     void startPerfMonitor();
     void showLocation();
 
@@ -78,6 +81,7 @@ private:
     QPointer<GsiSetupProvider> m_gsiSetup;
     QPointer<PerfMonitor> m_perf;
     QWidget *m_page = nullptr;
+    std::unique_ptr<WindowHibernationToolkit> m_hibernationToolkit;
     bool m_firstFrameMarked = false;
 };
 
