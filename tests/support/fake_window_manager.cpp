@@ -16,7 +16,10 @@ bool FakeWindowManager::isMinimized() const
 
 QFuture<bool> FakeWindowManager::queryFocused() const
 {
-    ++const_cast<FakeWindowManager *>(this)->focusQueries;
+    auto *self = const_cast<FakeWindowManager *>(this);
+    ++self->focusQueries;
+    if (onFocusQuery)
+        onFocusQuery(focusQueries);
     switch (focusAnswer) {
     case FocusAnswer::Now:
         return QtFuture::makeReadyFuture(window.focused);

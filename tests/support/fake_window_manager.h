@@ -72,6 +72,8 @@ public:
     // Every call that changes the window, in order ("minimize", "alwaysOnTop(true)", ...).
     QStringList calls;
     int focusQueries = 0;
+    // Called with the query's number (from 1) before each focus query is answered.
+    std::function<void(int query)> onFocusQuery;
 
     std::function<void()> onMinimize;
     std::function<void()> onRestore;
