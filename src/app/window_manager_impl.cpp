@@ -8,6 +8,15 @@
 
 namespace kestrevan::host {
 
+namespace {
+
+[[noreturn]] void windowGone()
+{
+    throw platform::WindowManagerError("the main window is gone");
+}
+
+} // namespace
+
 WindowManagerImpl::WindowManagerImpl(MainHostWindow &window) : m_window(&window)
 {
     connect(&window, &MainHostWindow::closeRequested, this, &WindowManager::closeRequested);
@@ -103,6 +112,7 @@ void WindowManagerImpl::setTitleBarStyle(platform::TitleBarStyle style)
 
 void WindowManagerImpl::show()
 {
+    // Start-up shows the window from a queued callback; a window gone by then is no failure.
     if (m_window)
         m_window->show();
 }
@@ -116,7 +126,7 @@ void WindowManagerImpl::hide()
 void WindowManagerImpl::focus()
 {
     if (!m_window)
-        return;
+        windowGone();
     m_window->raise();
     m_window->activateWindow();
 }
@@ -130,12 +140,17 @@ void WindowManagerImpl::setState(Qt::WindowState flag, bool on)
     m_window->setWindowState(states);
 }
 
-void WindowManagerImpl::minimize() { setState(Qt::WindowMinimized, true); }
+void WindowManagerImpl::minimize()
+{
+    if (!m_window)
+        windowGone();
+    setState(Qt::WindowMinimized, true);
+}
 
 void WindowManagerImpl::restore()
 {
     if (!m_window)
-        return;
+        windowGone();
     setState(Qt::WindowMinimized, false);
     m_window->show();
 }
@@ -147,7 +162,7 @@ void WindowManagerImpl::setFullScreen(bool fullScreen) { setState(Qt::WindowFull
 void WindowManagerImpl::setAlwaysOnTop(bool onTop)
 {
     if (!m_window)
-        return;
+        windowGone();
     // Changing the flag on the widget would hide a shown window; the native window takes it live.
     if (QWindow *handle = m_window->windowHandle())
         handle->setFlag(Qt::WindowStaysOnTopHint, onTop);

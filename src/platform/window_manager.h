@@ -2,10 +2,12 @@
 
 #include "platform/platform_service.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QSize>
 
 #include <functional>
+#include <stdexcept>
 
 namespace kestrevan::platform {
 
@@ -20,8 +22,16 @@ struct WindowOptions {
     TitleBarStyle titleBarStyle = TitleBarStyle::Hidden;
 };
 
-// The main window, as the application drives it. All calls are synchronous and run on the UI
-// thread; the signals report what the user or the system did to the window.
+// A window request that could not be carried out (the window is gone, the system refused it).
+class WindowManagerError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The main window, as the application drives it. All calls run on the UI thread and, except the
+// focus query, are synchronous; the signals report what the user or the system did to the window.
+// Minimise, restore, focus and always-on-top throw WindowManagerError when they cannot be
+// carried out; the other requests do nothing then.
 class WindowManager : public QObject, public PlatformService {
     Q_OBJECT
 
@@ -39,6 +49,9 @@ public:
     virtual bool isMaximized() const = 0;
     virtual bool isFullScreen() const = 0;
     virtual bool isFocused() const = 0;
+    // The keyboard focus as the window system reports it; the answer may come later, or never.
+    // By default the answer of isFocused(), at once.
+    virtual QFuture<bool> queryFocused() const { return QtFuture::makeReadyFuture(isFocused()); }
     virtual bool isAlwaysOnTop() const = 0;
     virtual bool isPreventClose() const = 0;
 

@@ -82,9 +82,7 @@ void ManualClock::advance(std::chrono::milliseconds d)
     m_deferred.clear();
     while (auto entry = takeDue(target)) {
         m_now = std::max(m_now, entry->due);
-        m_firing = entry->timer;
-        fire(*entry->timer);
-        m_firing = nullptr;
+        fireEntry(*entry);
     }
     m_now = target;
 }
@@ -103,10 +101,17 @@ void ManualClock::jump(std::chrono::milliseconds d)
                                          [&](const Entry &e) { return e.timer == entry.timer; });
         if (!m_timers.contains(entry.timer) || !entry.timer->isActive() || rearmed)
             continue;
-        m_firing = entry.timer;
-        fire(*entry.timer);
-        m_firing = nullptr;
+        fireEntry(entry);
     }
+}
+
+void ManualClock::fireEntry(const Entry &entry)
+{
+    if (m_firingObserver && entry.timer->isActive())
+        m_firingObserver(*entry.timer, m_now);
+    m_firing = entry.timer;
+    fire(*entry.timer);
+    m_firing = nullptr;
 }
 
 bool ManualClock::advanceToNextTimer()

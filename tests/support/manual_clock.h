@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +34,12 @@ public:
     std::optional<TimePoint> nextDue() const;
     int pendingTimers() const { return int(m_queue.size()); }
 
+    // Told of every firing, just before the timer fires (for tests that count firings); empty: none.
+    void setFiringObserver(std::function<void(const Timer &timer, TimePoint at)> observer)
+    {
+        m_firingObserver = std::move(observer);
+    }
+
     static QDateTime defaultWallStart();
 
 protected:
@@ -48,6 +55,7 @@ private:
         Timer *timer;
     };
     std::optional<Entry> takeDue(TimePoint limit);
+    void fireEntry(const Entry &entry);
 
     TimePoint m_start;
     TimePoint m_now;
@@ -57,6 +65,7 @@ private:
     std::unordered_set<Timer *> m_timers;
     Timer *m_firing = nullptr;
     std::vector<Entry> m_deferred; // zero-interval timers re-armed while firing: next advance
+    std::function<void(const Timer &, TimePoint)> m_firingObserver;
 };
 
 // Installs a clock as the process-wide one for the lifetime of this object.

@@ -33,4 +33,17 @@ void AppLifecycle::setState(LifecycleState state)
     emit stateChanged(state);
 }
 
+bool postLifecycleIfChanged(LifecycleState state)
+{
+    try {
+        AppLifecycle &lifecycle = AppLifecycle::instance();
+        if (lifecycle.state() == state)
+            return false;
+        lifecycle.setState(state);
+        return lifecycle.state() == state;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace kestrevan

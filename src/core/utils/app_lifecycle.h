@@ -49,4 +49,10 @@ private:
     std::optional<LifecycleState> m_state;
 };
 
+// Hands `state` to the lifecycle as if the platform had reported it, when it differs from the
+// current one: every observer is told, as for a real change. True when the lifecycle now is
+// `state` after such a hand-over; false when no change was needed or anything failed (an observer
+// that throws included). Never throws.
+bool postLifecycleIfChanged(LifecycleState state);
+
 } // namespace kestrevan

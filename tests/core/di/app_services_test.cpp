@@ -5,9 +5,11 @@
 #include "core/network/transport_error.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/telemetry_service.h"
+#include "fake_window_manager.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,11 @@ TEST_F(AppServicesTest, TheServicesAreWiredToEachOther)
     EXPECT_EQ(sinks.perf, &services.perf());
     ASSERT_TRUE(sinks.isHibernating);
     EXPECT_FALSE(sinks.isHibernating());
-    services.hibernation().setStateForTesting(HibernationState::Hibernating);
-    EXPECT_TRUE(sinks.isHibernating());
+    FakeWindowManager window;
+    services.hibernation().attachShell({&window, nullptr});
+    services.hibernation().hibernate(QStringLiteral("match started")); // the store's setting is on
+    EXPECT_TRUE(waitUntil([&] { return sinks.isHibernating(); }));
+    EXPECT_TRUE(window.window.minimized);
 
     // Contract errors of the network layer become error reports.
     TransportError error{TransportErrorKind::BadCertificate, RequestOptions{}, std::nullopt, {}, "bad cert"};

@@ -27,3 +27,34 @@ TEST(AppLifecycle, NotifiesOnlyOnChange)
     EXPECT_FALSE(lifecycle.isForeground());
     lifecycle.resetForTesting();
 }
+
+TEST(AppLifecycle, APostedStateReachesEveryObserverOnlyWhenItChangesSomething)
+{
+    AppLifecycle &lifecycle = AppLifecycle::instance();
+    lifecycle.resetForTesting();
+    lifecycle.setState(LifecycleState::Resumed);
+    QSignalSpy changes(&lifecycle, &AppLifecycle::stateChanged);
+
+    EXPECT_FALSE(postLifecycleIfChanged(LifecycleState::Resumed));
+    EXPECT_EQ(changes.count(), 0);
+
+    EXPECT_TRUE(postLifecycleIfChanged(LifecycleState::Hidden));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<LifecycleState>(), LifecycleState::Hidden);
+
+    // An observer that moves the state elsewhere at once: the posted state did not hold.
+    QObject context;
+    QObject::connect(&lifecycle, &AppLifecycle::stateChanged, &context, [&](LifecycleState state) {
+        if (state == LifecycleState::Inactive)
+            lifecycle.setState(LifecycleState::Resumed);
+    });
+    EXPECT_FALSE(postLifecycleIfChanged(LifecycleState::Inactive));
+    EXPECT_EQ(lifecycle.state(), LifecycleState::Resumed);
+
+    // One that throws: reported as false, never thrown on.
+    QObject thrower;
+    QObject::connect(&lifecycle, &AppLifecycle::stateChanged, &thrower,
+                     [](LifecycleState) { throw std::runtime_error("observer failed"); });
+    EXPECT_FALSE(postLifecycleIfChanged(LifecycleState::Paused));
+    lifecycle.resetForTesting();
+}

@@ -11,6 +11,8 @@
 #include "core/theme/color_tokens.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
+#include "core/services/coach/game_monitor.h"
+#include "core/utils/window_focus_notifier.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/auth_source.h"
 #include "presentation/providers/game_analysis_provider.h"
@@ -20,6 +22,8 @@
 #include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/motion/foreground_gate_diagnostics.h"
+#include "presentation/widgets/motion/initial_focus_seed.h"
+#include "presentation/widgets/motion/window_hibernation_toolkit.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -92,13 +96,42 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
     startPerfMonitor();
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp()
+{
+    if (auto *hibernation = ProcessInstance<HibernationService>::find())
+        hibernation->detachShell(m_hibernationToolkit.get());
+}
 
 void MyApp::configureHibernation()
 {
     auto *hibernation = ProcessInstance<HibernationService>::find();
     if (!hibernation)
         return;
+    m_hibernationToolkit = std::make_unique<WindowHibernationToolkit>(window());
+    hibernation->attachShell({m_options.window, m_hibernationToolkit.get()});
+    if (!hibernation->isStarted()) {
+        hibernation->registerPurgeTask(QStringLiteral("imageCache"), &WindowHibernationToolkit::purgeImageCaches);
+        HibernationService::GameFeed feed;
+        if (auto *games = ProcessInstance<GameMonitor>::find()) {
+            QPointer<GameMonitor> monitor(games);
+            feed.subscribe = [monitor](QObject *context, std::function<void(bool)> onChange) {
+                if (monitor)
+                    connect(monitor, &GameMonitor::onGameRunningChanged, context, std::move(onChange));
+            };
+            feed.startMonitor = [monitor] {
+                if (monitor)
+                    monitor->start();
+            };
+        }
+        hibernation->start(std::move(feed));
+    }
+    if (m_options.window) {
+        QPointer<HibernationService> guard(hibernation);
+        connect(m_options.window, &platform::WindowManager::restored, this, [guard] {
+            if (guard)
+                guard->noteWindowRestoredExternally();
+        });
+    }
     QPointer<PerfMonitor> perf = m_perf;
     connect(hibernation, &HibernationService::stateChanged, this, [perf](HibernationState state) {
         if (perf)
@@ -141,8 +174,14 @@ void MyApp::paintEvent(QPaintEvent *)
             if (perf)
                 perf->mark(QStringLiteral("first_frame"));
             emit firstFramePainted();
+            seedInitialFocus();
         },
         Qt::QueuedConnection);
+}
+
+void MyApp::seedInitialFocus()
+{
+    InitialFocusSeed::apply(WindowFocusNotifier(m_options.window, m_clock), this);
 }
 
 QWidget *MyApp::currentPage() const

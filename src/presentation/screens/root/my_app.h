@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace kestrevan {
 
@@ -27,6 +28,7 @@ class GoalSettingProvider;
 class GsiSetupProvider;
 class PerfMonitor;
 class ProviderTree;
+class WindowHibernationToolkit;
 
 // The root view: it owns the router and its view of the current route, opens the session recap
 // when the coached-session controller asks, reacts to the application lifecycle, wires the
@@ -75,6 +77,7 @@ private:
     void onGoalSettingChanged();
     void runSessionNavigation();
     void configureHibernation();
+    void seedInitialFocus();
     void startPerfMonitor();
 
     ProviderTree &m_providers;
@@ -86,6 +89,7 @@ private:
     QPointer<GoalSettingProvider> m_goalSetting;
     QPointer<GsiSetupProvider> m_gsiSetup;
     QPointer<PerfMonitor> m_perf;
+    std::unique_ptr<WindowHibernationToolkit> m_hibernationToolkit;
     bool m_firstFrameMarked = false;
 };
 

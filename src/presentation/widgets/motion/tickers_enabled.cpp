@@ -72,6 +72,8 @@ void TickersEnabled::dispose()
     m_disposed = true;
     cancelMute();
     disconnect(m_observer);
+    // Releases the listeners: nothing can change any more, so nothing is left to hear.
+    disconnect(this, &TickersEnabled::valueChanged, nullptr, nullptr);
 }
 
 void TickersEnabled::reevaluate()

@@ -44,7 +44,8 @@ public:
     bool value() const { return m_value; }
     bool isMutePending() const { return !m_muteTimer.isNull(); }
 
-    // Stops all further changes: cancels a pending mute and stops observing the lifecycle.
+    // Stops all further changes: cancels a pending mute, stops observing the lifecycle and
+    // disconnects every listener.
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
