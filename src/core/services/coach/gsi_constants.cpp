@@ -12,9 +12,9 @@ namespace kestrevan {
 namespace {
 
 // The keys the game is asked to send, in the file's order.
-constexpr const char *kDataKeys[] = {"provider", "map",       "player",    "hero",    "abilities",
-                                     "items",    "events",    "buildings", "league",  "draft",
-                                     "wearables", "minimap",  "roshan",    "couriers", "neutralitems"};
+constexpr const char *kDataKeys[] = {"provider",  "map",     "player",    "hero",     "abilities",
+                                     "items",     "events",  "buildings", "league",   "draft",
+                                     "wearables", "minimap", "roshan",    "couriers", "neutralitems"};
 
 QString quoted(const QString &text)
 {
@@ -83,13 +83,15 @@ QByteArray GsiConstants::gsiConfigContentFor(const QString &token, std::optional
 bool GsiConstants::isValidAuthToken(const QString &token)
 {
     // Anchored on the whole text: a plain "$" would let a trailing line feed into the file.
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{16,128}")));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{16,128}")));
     return form.match(token).hasMatch();
 }
 
 std::optional<QString> GsiConstants::readAuthToken(const QString &cfgText)
 {
-    static const QRegularExpression authBlock(QStringLiteral(R"re("auth"\s*\{\s*"token"\s*"([^"]*)"\s*\})re"));
+    static const QRegularExpression authBlock(
+        QStringLiteral(R"re("auth"\s*\{\s*"token"\s*"([^"]*)"\s*\})re"));
     const QRegularExpressionMatch match = authBlock.match(cfgText);
     if (!match.hasMatch())
         return std::nullopt;

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace kestrevan {
 
@@ -103,7 +103,8 @@ void writeCfgAtomically(const QString &file, const QByteArray &content, const Cf
     const QByteArray tempName = nativePath(temp);
     // A sibling left by a crash is ours to replace; a fresh exclusive create never follows a link.
     ::unlink(tempName.constData());
-    Descriptor fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    Descriptor fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         S_IRUSR | S_IWUSR));
     if (fd.get() < 0)
         throw FileSystemException(QStringLiteral("Cannot create the temporary GSI cfg"), temp, errno);
 

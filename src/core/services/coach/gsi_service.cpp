@@ -58,8 +58,8 @@ QString exceptionTypeName(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
         int status = 0;
-        std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                                          &std::free);
+        std::unique_ptr<char, decltype(&std::free)> name(
+            abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), &std::free);
         QString text = QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
         const qsizetype scope = text.lastIndexOf(QStringLiteral("::"));
         return scope < 0 ? text : text.mid(scope + 2);
@@ -135,8 +135,8 @@ GsiResult GsiResult::failed(const QString &error)
 
 GsiService::GsiService(GsiAuthTokenStore &tokenStore, DotaRunningProbe isDotaRunning, StorageService &storage,
                        Options options, QObject *parent)
-    : QObject(parent), m_tokenStore(tokenStore), m_isDotaRunning(std::move(isDotaRunning)), m_storage(storage),
-      m_options(std::move(options))
+    : QObject(parent), m_tokenStore(tokenStore), m_isDotaRunning(std::move(isDotaRunning)),
+      m_storage(storage), m_options(std::move(options))
 {
 }
 
@@ -158,7 +158,8 @@ CfgWriteOptions GsiService::writeOptions() const
     return CfgWriteOptions{m_options.cfgWriteAllowed, m_options.writeFaultForTesting};
 }
 
-void GsiService::writeCfgAtomically(const QString &file, const QByteArray &content, const CfgWriteOptions &options)
+void GsiService::writeCfgAtomically(const QString &file, const QByteArray &content,
+                                    const CfgWriteOptions &options)
 {
     kestrevan::writeCfgAtomically(file, content, options);
 }
@@ -191,7 +192,8 @@ void GsiService::detectDotaInstallation(std::function<void(std::optional<QString
 
 void GsiService::validateDotaPath(const QString &folder, std::function<void(bool)> done)
 {
-    onWorker(this, [folder] { return SteamLibrary::isDotaInstalled(folder); }, std::move(done));
+    onWorker(
+        this, [folder] { return SteamLibrary::isDotaInstalled(folder); }, std::move(done));
 }
 
 std::optional<QString> GsiService::installToken()
@@ -214,7 +216,8 @@ void GsiService::createGsiConfig(const QString &installFolder, std::function<voi
     try {
         token = installToken();
     } catch (const std::exception &e) {
-        return later(this, std::move(done), GsiResult::failed(QLatin1String(kCreateErrorPrefix) + errorText(e)));
+        return later(this, std::move(done),
+                     GsiResult::failed(QLatin1String(kCreateErrorPrefix) + errorText(e)));
     }
     onWorker(
         this,
@@ -226,18 +229,21 @@ void GsiService::createGsiConfig(const QString &installFolder, std::function<voi
                 if (options.writeAllowed && !options.writeAllowed(configFile))
                     return GsiResult::failed(QString::fromLatin1(kWriteRefusedError));
                 if (!QDir().mkpath(configFolder))
-                    throw FileSystemException(QStringLiteral("Cannot create the GSI cfg folder"), configFolder);
+                    throw FileSystemException(QStringLiteral("Cannot create the GSI cfg folder"),
+                                              configFolder);
 
                 QString cfgToken;
                 if (token) {
                     cfgToken = *token;
-                } else if (const auto kept = cfgTokenAt(configFile); kept && GsiConstants::isValidAuthToken(*kept)) {
+                } else if (const auto kept = cfgTokenAt(configFile);
+                           kept && GsiConstants::isValidAuthToken(*kept)) {
                     print(QStringLiteral("[GSI] token store unavailable; keeping the cfg token"));
                     cfgToken = *kept;
                 } else {
                     cfgToken = processFallbackToken();
                 }
-                kestrevan::writeCfgAtomically(configFile, GsiConstants::gsiConfigContentFor(cfgToken, port), options);
+                kestrevan::writeCfgAtomically(configFile, GsiConstants::gsiConfigContentFor(cfgToken, port),
+                                              options);
                 if (!QFileInfo(configFile).isFile())
                     return GsiResult::failed(QString::fromLatin1(kVerifyFailedError));
                 print(QStringLiteral("✅ [GSI] config written: ") + configFile);
@@ -261,7 +267,8 @@ void GsiService::gsiConfigTargetsPort(const QString &installFolder, int port, st
     onWorker(
         this,
         [installFolder, port] {
-            const auto bytes = readFileCapped(GsiConstants::configFileFor(installFolder), GsiConstants::kMaxCfgBytes);
+            const auto bytes =
+                readFileCapped(GsiConstants::configFileFor(installFolder), GsiConstants::kMaxCfgBytes);
             return bytes && bytes->contains(QStringLiteral("localhost:%1/").arg(port).toLatin1());
         },
         std::move(done));
@@ -285,7 +292,8 @@ void GsiService::prepareAuthForCoachLaunch(int gsiPort, std::function<void(std::
     const QString path = *configPath;
     onWorker(
         this, [path] { return readFileCapped(path, GsiConstants::kMaxCfgBytes); },
-        [this, path, gsiPort, skipped, done = std::move(done)](const std::optional<QByteArray> &bytes) mutable {
+        [this, path, gsiPort, skipped,
+         done = std::move(done)](const std::optional<QByteArray> &bytes) mutable {
             // Missing, unreadable or larger than a config can be: left alone, and no token.
             if (!bytes)
                 return done(std::nullopt);
@@ -293,13 +301,15 @@ void GsiService::prepareAuthForCoachLaunch(int gsiPort, std::function<void(std::
                 const std::optional<QString> token = installToken();
                 if (!token)
                     return done(std::nullopt);
-                const std::optional<QString> cfgToken = GsiConstants::readAuthToken(QString::fromUtf8(*bytes));
+                const std::optional<QString> cfgToken =
+                    GsiConstants::readAuthToken(QString::fromUtf8(*bytes));
                 registerToken(cfgToken);
                 if (constantTimeEquals(cfgToken.value_or(QString()), *token))
                     return done(token);
                 if (m_isDotaRunning && m_isDotaRunning()) {
-                    print(QStringLiteral("[GSI] cfg lacks this install token; Dota is running, so the rewrite "
-                                         "waits for the next launch"));
+                    print(
+                        QStringLiteral("[GSI] cfg lacks this install token; Dota is running, so the rewrite "
+                                       "waits for the next launch"));
                     return done(std::nullopt);
                 }
                 migrateCfg(path, gsiPort, *token, std::move(done));
@@ -319,9 +329,11 @@ void GsiService::migrateCfg(const QString &configPath, int gsiPort, const QStrin
             try {
                 const auto install = installOfConfig(configPath);
                 if (!install)
-                    throw FileSystemException(QStringLiteral("Not a Dota 2 installation's GSI cfg"), configPath);
+                    throw FileSystemException(QStringLiteral("Not a Dota 2 installation's GSI cfg"),
+                                              configPath);
                 const QString target = GsiConstants::configFileFor(*install);
-                kestrevan::writeCfgAtomically(target, GsiConstants::gsiConfigContentFor(token, gsiPort), options);
+                kestrevan::writeCfgAtomically(target, GsiConstants::gsiConfigContentFor(token, gsiPort),
+                                              options);
                 const auto written = cfgTokenAt(target);
                 if (written && constantTimeEquals(*written, token))
                     return {token, std::nullopt};

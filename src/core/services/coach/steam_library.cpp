@@ -63,7 +63,8 @@ QString SteamLibrary::passwdHomeDirectory()
     std::vector<char> buffer(static_cast<size_t>(size));
     struct passwd entry {};
     struct passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
         return {};
     return QFile::decodeName(found->pw_dir);
 }
@@ -118,7 +119,8 @@ std::optional<QString> SteamLibrary::installDirFromManifest(const QString &acfTe
 {
     const VdfDocument manifest = parseVdf(acfText);
     const VdfNode *state = manifest.child(QStringLiteral("AppState"));
-    const VdfNode *installDir = state && state->isObject ? state->child(QStringLiteral("installdir")) : nullptr;
+    const VdfNode *installDir =
+        state && state->isObject ? state->child(QStringLiteral("installdir")) : nullptr;
     if (!installDir || installDir->isObject)
         return std::nullopt;
     const QString name = installDir->value;
@@ -133,7 +135,8 @@ QStringList SteamLibrary::librariesOf(const QString &root, const Trace &trace)
 {
     QStringList libraries{root};
     for (const char *steamApps : kSteamAppsNames) {
-        const QString listPath = root + QLatin1Char('/') + QLatin1String(steamApps) + QStringLiteral("/libraryfolders.vdf");
+        const QString listPath =
+            root + QLatin1Char('/') + QLatin1String(steamApps) + QStringLiteral("/libraryfolders.vdf");
         const auto bytes = readFileCapped(listPath, kMaxVdfBytes);
         if (!bytes)
             continue;
@@ -162,8 +165,9 @@ std::optional<QString> SteamLibrary::dotaInstallIn(const QString &library)
             continue;
         const auto manifest =
             readFileCapped(apps + QStringLiteral("/appmanifest_%1.acf").arg(kDotaAppId), kMaxVdfBytes);
-        const QString installDir = (manifest ? installDirFromManifest(QString::fromUtf8(*manifest)) : std::nullopt)
-                                       .value_or(QString::fromLatin1(GsiConstants::kDefaultInstallDir));
+        const QString installDir =
+            (manifest ? installDirFromManifest(QString::fromUtf8(*manifest)) : std::nullopt)
+                .value_or(QString::fromLatin1(GsiConstants::kDefaultInstallDir));
         const QString folder = apps + QStringLiteral("/common/") + installDir;
         if (isDotaInstalled(folder))
             return QFileInfo(folder).canonicalFilePath();

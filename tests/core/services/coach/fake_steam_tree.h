@@ -30,7 +30,10 @@ public:
         QDir().mkpath(path(relative));
         return path(relative);
     }
-    QString write(const QString &relative, const QByteArray &content) const { return m_dir.write(relative, content); }
+    QString write(const QString &relative, const QByteArray &content) const
+    {
+        return m_dir.write(relative, content);
+    }
     void link(const QString &target, const QString &linkRelative) const
     {
         QDir().mkpath(QFileInfo(path(linkRelative)).absolutePath());
@@ -42,7 +45,8 @@ public:
     {
         QByteArray text = "\"libraryfolders\"\n{\n";
         for (int i = 0; i < libraries.size(); ++i) {
-            text += "\t\"" + QByteArray::number(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + libraries.at(i).toUtf8() +
+            text += "\t\"" + QByteArray::number(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" +
+                    libraries.at(i).toUtf8() +
                     "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"570\"\t\t\"123\"\n\t\t}\n\t}\n";
         }
         text += "}\n";

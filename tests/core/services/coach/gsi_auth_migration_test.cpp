@@ -33,9 +33,11 @@ QByteArray contentFor(Cfg cfg, const QString &installToken)
     case Cfg::installToken:
         return GsiConstants::gsiConfigContentFor(installToken, 19000);
     case Cfg::beforeTokens:
-        return "\"Dota 2 Integration Configuration\"\n{\n    \"uri\"          \"http://localhost:19151/\"\n}\n";
+        return "\"Dota 2 Integration Configuration\"\n{\n    \"uri\"          "
+               "\"http://localhost:19151/\"\n}\n";
     case Cfg::emptyToken:
-        return "\"Dota 2 Integration Configuration\"\n{\n    \"auth\"\n    {\n        \"token\"        \"\"\n    }\n}\n";
+        return "\"Dota 2 Integration Configuration\"\n{\n    \"auth\"\n    {\n        \"token\"        "
+               "\"\"\n    }\n}\n";
     case Cfg::otherToken:
         return GsiConstants::gsiConfigContentFor(generateLocalToken(), 19151);
     case Cfg::oversized:
@@ -65,7 +67,8 @@ TEST_F(GsiAuthMigrationTest, TheLaunchGetsTheTokenOnlyWhenTheConfigCarriesIt)
         bool writeFails = false;
     };
     const char *migrated = "[GSI] cfg migrated to an authenticated GSI block";
-    const char *waits = "[GSI] cfg lacks this install token; Dota is running, so the rewrite waits for the next launch";
+    const char *waits =
+        "[GSI] cfg lacks this install token; Dota is running, so the rewrite waits for the next launch";
     const char *skipped = "[GSI] auth migration skipped: FileSystemException";
     const std::vector<Row> rows = {
         {"never configured", Cfg::otherToken, false, false, nullptr, false},
@@ -78,7 +81,8 @@ TEST_F(GsiAuthMigrationTest, TheLaunchGetsTheTokenOnlyWhenTheConfigCarriesIt)
         {"one byte over the cap", Cfg::oversized, false, false},
         {"exactly the cap", Cfg::atTheCap, false, true},
         {"a store that keeps no token", Cfg::otherToken, false, false, nullptr, true, false, true},
-        {"recorded outside a game folder", Cfg::beforeTokens, false, false, skipped, true, false, false, true},
+        {"recorded outside a game folder", Cfg::beforeTokens, false, false, skipped, true, false, false,
+         true},
         {"a write that fails", Cfg::beforeTokens, false, false, skipped, true, false, false, false, true},
     };
     const QString dota = QFileInfo(tree.makeDota(kInstall)).canonicalFilePath();
@@ -118,10 +122,12 @@ TEST_F(GsiAuthMigrationTest, TheLaunchGetsTheTokenOnlyWhenTheConfigCarriesIt)
         const std::optional<QString> answer = prepare(kLaunchPort);
 
         EXPECT_EQ(answer, row.token ? std::optional<QString>(token) : std::nullopt);
-        EXPECT_EQ(readAll(config), row.rewritten ? GsiConstants::gsiConfigContentFor(token, kLaunchPort) : before);
+        EXPECT_EQ(readAll(config),
+                  row.rewritten ? GsiConstants::gsiConfigContentFor(token, kLaunchPort) : before);
         EXPECT_FALSE(QFileInfo::exists(config + ".kestrevan-tmp"));
         if (row.line) {
-            EXPECT_TRUE(console.lines().contains(QString::fromUtf8(row.line))) << console.text().toStdString();
+            EXPECT_TRUE(console.lines().contains(QString::fromUtf8(row.line)))
+                << console.text().toStdString();
         }
         EXPECT_FALSE(console.text().contains(token));
         // The game is asked about only when the file must change.
@@ -168,7 +174,8 @@ TEST_F(GsiAuthMigrationTest, TheCoachLaunchAsksTheCompositionRootsService)
     services.storage().markGsiConfigured(config, dota);
 
     std::optional<std::optional<QString>> answer;
-    services.coach().hooks().prepareGsiAuth(19151, [&](const std::optional<QString> &given) { answer = given; });
+    services.coach().hooks().prepareGsiAuth(19151,
+                                            [&](const std::optional<QString> &given) { answer = given; });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, token);
 }

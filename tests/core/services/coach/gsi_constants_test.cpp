@@ -16,7 +16,8 @@ const QString kFixedToken = QStringLiteral("Fixed_token-0123456789ABCDEFghijklmn
 
 QByteArray golden()
 {
-    QFile file(QStringLiteral(KESTREVAN_SOURCE_DIR "/tests/core/services/coach/golden/gamestate_integration_kestrevan.cfg"));
+    QFile file(QStringLiteral(KESTREVAN_SOURCE_DIR
+                              "/tests/core/services/coach/golden/gamestate_integration_kestrevan.cfg"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
@@ -42,7 +43,8 @@ TEST(GsiConstants, ContentTakesTheCurrentGameStatePortUnlessOneIsGiven)
     GsiPortRestore restore;
     CoachPorts::setGsi(19152);
     EXPECT_EQ(GsiConstants::gsiConfigContentFor(kFixedToken), golden());
-    EXPECT_TRUE(GsiConstants::gsiConfigContentFor(kFixedToken, 19160).contains("\"http://localhost:19160/\"\n"));
+    EXPECT_TRUE(
+        GsiConstants::gsiConfigContentFor(kFixedToken, 19160).contains("\"http://localhost:19160/\"\n"));
 }
 
 TEST(GsiConstants, ContentRefusesATokenOfTheWrongForm)
@@ -95,11 +97,14 @@ TEST(GsiConstants, ReadsTheTokenOfTheFirstAuthBlock)
         std::optional<QString> token;
     };
     const std::vector<Case> cases = {
-        {"the file we write", QString::fromUtf8(GsiConstants::gsiConfigContentFor(kFixedToken, 19151)), kFixedToken},
+        {"the file we write", QString::fromUtf8(GsiConstants::gsiConfigContentFor(kFixedToken, 19151)),
+         kFixedToken},
         {"one line", QStringLiteral(R"("auth"{"token""abc"})"), QStringLiteral("abc")},
-        {"tabs and line feeds", QStringLiteral("\"auth\"\n\t{\n\t\t\"token\"\t\"abc\"\n\t}"), QStringLiteral("abc")},
+        {"tabs and line feeds", QStringLiteral("\"auth\"\n\t{\n\t\t\"token\"\t\"abc\"\n\t}"),
+         QStringLiteral("abc")},
         {"empty token", QStringLiteral(R"("auth" { "token" "" })"), QString()},
-        {"first of two", QStringLiteral(R"("auth" { "token" "one" } "auth" { "token" "two" })"), QStringLiteral("one")},
+        {"first of two", QStringLiteral(R"("auth" { "token" "one" } "auth" { "token" "two" })"),
+         QStringLiteral("one")},
         {"no auth block", QStringLiteral(R"("uri" "http://localhost:19151/")"), std::nullopt},
         {"a second key in the block", QStringLiteral(R"("auth" { "token" "abc" "x" "y" })"), std::nullopt},
         {"key in capitals", QStringLiteral(R"("AUTH" { "token" "abc" })"), std::nullopt},
@@ -114,20 +119,24 @@ TEST(GsiConstants, ReadsTheTokenOfTheFirstAuthBlock)
 TEST(GsiConstants, TheSameTokenAndPortGiveIdenticalFiles)
 {
     const QString token = generateLocalToken();
-    EXPECT_EQ(GsiConstants::gsiConfigContentFor(token, 19151), GsiConstants::gsiConfigContentFor(token, 19151));
-    EXPECT_NE(GsiConstants::gsiConfigContentFor(token, 19151), GsiConstants::gsiConfigContentFor(token, 19152));
+    EXPECT_EQ(GsiConstants::gsiConfigContentFor(token, 19151),
+              GsiConstants::gsiConfigContentFor(token, 19151));
+    EXPECT_NE(GsiConstants::gsiConfigContentFor(token, 19151),
+              GsiConstants::gsiConfigContentFor(token, 19152));
 }
 
 TEST(GsiConstants, PathsInsideAnInstallFolder)
 {
     EXPECT_EQ(GsiConstants::configFileFor(QStringLiteral("/g/dota 2 beta")),
-              QStringLiteral("/g/dota 2 beta/game/dota/cfg/gamestate_integration/gamestate_integration_kestrevan.cfg"));
-    EXPECT_EQ(GsiConstants::alternativeSteamPaths({QStringLiteral("/h")}),
-              QStringList({"/h/.local/share/Steam/steamapps/common/dota 2 beta",
-                           "/h/.steam/steam/steamapps/common/dota 2 beta",
-                           "/h/.steam/root/steamapps/common/dota 2 beta",
-                           "/h/.steam/debian-installation/steamapps/common/dota 2 beta",
-                           "/h/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/dota 2 beta",
-                           "/h/.var/app/com.valvesoftware.Steam/data/Steam/steamapps/common/dota 2 beta",
-                           "/h/snap/steam/common/.local/share/Steam/steamapps/common/dota 2 beta"}));
+              QStringLiteral(
+                  "/g/dota 2 beta/game/dota/cfg/gamestate_integration/gamestate_integration_kestrevan.cfg"));
+    EXPECT_EQ(
+        GsiConstants::alternativeSteamPaths({QStringLiteral("/h")}),
+        QStringList({"/h/.local/share/Steam/steamapps/common/dota 2 beta",
+                     "/h/.steam/steam/steamapps/common/dota 2 beta",
+                     "/h/.steam/root/steamapps/common/dota 2 beta",
+                     "/h/.steam/debian-installation/steamapps/common/dota 2 beta",
+                     "/h/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/dota 2 beta",
+                     "/h/.var/app/com.valvesoftware.Steam/data/Steam/steamapps/common/dota 2 beta",
+                     "/h/snap/steam/common/.local/share/Steam/steamapps/common/dota 2 beta"}));
 }

@@ -40,10 +40,13 @@ protected:
     // A new service with the current options.
     void remake()
     {
-        service = std::make_unique<GsiService>(store, [this] {
-            ++probes;
-            return dotaRunning;
-        }, *storage, options);
+        service = std::make_unique<GsiService>(
+            store,
+            [this] {
+                ++probes;
+                return dotaRunning;
+            },
+            *storage, options);
     }
 
     std::unique_ptr<StorageService> makeStorage()
@@ -75,7 +78,8 @@ protected:
     }
     std::optional<QString> prepare(int port)
     {
-        return await<std::optional<QString>>([&](auto done) { service->prepareAuthForCoachLaunch(port, done); });
+        return await<std::optional<QString>>(
+            [&](auto done) { service->prepareAuthForCoachLaunch(port, done); });
     }
 
     static QByteArray readAll(const QString &path)

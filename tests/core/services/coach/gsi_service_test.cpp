@@ -18,7 +18,10 @@ namespace {
 
 class GsiServiceTest : public GsiServiceFixture {
 protected:
-    QString configOf(const QString &install) { return GsiConstants::configFileFor(QFileInfo(install).canonicalFilePath()); }
+    QString configOf(const QString &install)
+    {
+        return GsiConstants::configFileFor(QFileInfo(install).canonicalFilePath());
+    }
     std::optional<QString> storedToken() { return storage->gsiAuthToken(); }
 };
 
@@ -55,7 +58,8 @@ TEST_F(GsiServiceTest, DetectionRefusedByTheGuardFindsNothing)
     tree.makeDota(kInstall);
     options.detectionAllowed = [] { return false; };
     remake();
-    EXPECT_EQ(await<std::optional<QString>>([&](auto done) { service->detectDotaInstallation(done); }), std::nullopt);
+    EXPECT_EQ(await<std::optional<QString>>([&](auto done) { service->detectDotaInstallation(done); }),
+              std::nullopt);
 }
 
 TEST_F(GsiServiceTest, SetupWritesThePrivateConfigWithThisInstallationsToken)
@@ -68,9 +72,11 @@ TEST_F(GsiServiceTest, SetupWritesThePrivateConfigWithThisInstallationsToken)
 
     ASSERT_TRUE(result.success) << result.error.value_or(QString()).toStdString();
     EXPECT_EQ(result.dotaPath, dota);
-    EXPECT_EQ(result.configPath, dota + "/game/dota/cfg/gamestate_integration/gamestate_integration_kestrevan.cfg");
+    EXPECT_EQ(result.configPath,
+              dota + "/game/dota/cfg/gamestate_integration/gamestate_integration_kestrevan.cfg");
     ASSERT_TRUE(storedToken().has_value());
-    EXPECT_EQ(readAll(*result.configPath), GsiConstants::gsiConfigContentFor(*storedToken(), CoachPorts::gsi()));
+    EXPECT_EQ(readAll(*result.configPath),
+              GsiConstants::gsiConfigContentFor(*storedToken(), CoachPorts::gsi()));
     EXPECT_EQ(modeOf(*result.configPath), mode_t(0600));
     EXPECT_FALSE(QFileInfo::exists(*result.configPath + ".kestrevan-tmp"));
 }
@@ -158,7 +164,8 @@ TEST_F(GsiServiceTest, AStoreNotYetOpenWritesAFileAllTheSame)
 {
     const auto closedStorage = makeStorage(); // never initialised
     LocalGsiAuthTokenStore closed(*closedStorage);
-    GsiService early(closed, [] { return false; }, *closedStorage, options);
+    GsiService early(
+        closed, [] { return false; }, *closedStorage, options);
     const QString dota = tree.makeDota(kInstall);
 
     const GsiResult result = await<GsiResult>([&](auto done) { early.createGsiConfig(dota, done); });
@@ -182,7 +189,8 @@ TEST_F(GsiServiceTest, AWriteRefusedByTheGuardWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(configOf(dota)).absolutePath()));
 
     try {
-        GsiService::writeCfgAtomically(configOf(dota), "x", CfgWriteOptions{[](const QString &) { return false; }, {}});
+        GsiService::writeCfgAtomically(configOf(dota), "x",
+                                       CfgWriteOptions{[](const QString &) { return false; }, {}});
         ADD_FAILURE() << "no error";
     } catch (const FileSystemException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("GSI cfg write refused under the test harness"));
@@ -201,9 +209,12 @@ TEST_F(GsiServiceTest, AFailedWriteLeavesNoTemporaryFileAndTheOldConfigIntact)
         const char *error;
     };
     const std::vector<Case> cases = {
-        {CfgWriteOptions::Step::write, "Error creating GSI config: FileSystemException: Cannot write the GSI cfg"},
-        {CfgWriteOptions::Step::flush, "Error creating GSI config: FileSystemException: Cannot flush the GSI cfg"},
-        {CfgWriteOptions::Step::rename, "Error creating GSI config: FileSystemException: Cannot replace the GSI cfg"},
+        {CfgWriteOptions::Step::write,
+         "Error creating GSI config: FileSystemException: Cannot write the GSI cfg"},
+        {CfgWriteOptions::Step::flush,
+         "Error creating GSI config: FileSystemException: Cannot flush the GSI cfg"},
+        {CfgWriteOptions::Step::rename,
+         "Error creating GSI config: FileSystemException: Cannot replace the GSI cfg"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.step));
@@ -275,7 +286,8 @@ TEST_F(GsiServiceTest, ConfiguredAndTargetedPort)
         if (c.content)
             tree.write(relative, *c.content);
         EXPECT_EQ(await<bool>([&](auto done) { service->isGsiConfigured(dota, done); }), c.configured);
-        EXPECT_EQ(await<bool>([&](auto done) { service->gsiConfigTargetsPort(dota, c.port, done); }), c.targets);
+        EXPECT_EQ(await<bool>([&](auto done) { service->gsiConfigTargetsPort(dota, c.port, done); }),
+                  c.targets);
     }
 }
 

@@ -26,7 +26,8 @@ class SteamLibraryTest : public ::testing::Test {
 protected:
     std::optional<QString> find()
     {
-        return SteamLibrary::findDotaInstallation({tree.home()}, [this](const QString &line) { trace.append(line); });
+        return SteamLibrary::findDotaInstallation({tree.home()},
+                                                  [this](const QString &line) { trace.append(line); });
     }
 
     FakeSteamTree tree;
@@ -45,18 +46,30 @@ TEST(SteamLibraryParse, ReadsLibraryPathsInBothFormsWithEscapes)
     };
     const std::vector<Case> cases = {
         {"new form",
-         R"("libraryfolders" { "0" { "path" "/a" "label" "" "apps" { "570" "1" } } "1" { "path" "/b" } })", {"/a", "/b"}},
-        {"old form", R"("LibraryFolders" { "TimeNextStatsReport" "1" "ContentStatsID" "-2" "1" "/a" "2" "/b" })",
+         R"("libraryfolders" { "0" { "path" "/a" "label" "" "apps" { "570" "1" } } "1" { "path" "/b" } })",
          {"/a", "/b"}},
-        {"keys in any capitals", R"("LIBRARYFOLDERS" { "0" { "Path" "/a" } "1" { "PATH" "/b" } })", {"/a", "/b"}},
-        {"numeric keys only", R"("libraryfolders" { "contentstatsid" "/x" "1a" "/y" "-1" "/z" "2" "/b" })", {"/b"}},
-        {"escaped backslash and quote", R"("libraryfolders" { "0" { "path" "/mnt/a\\b" } "1" { "path" "/q\"x" } })",
+        {"old form",
+         R"("LibraryFolders" { "TimeNextStatsReport" "1" "ContentStatsID" "-2" "1" "/a" "2" "/b" })",
+         {"/a", "/b"}},
+        {"keys in any capitals",
+         R"("LIBRARYFOLDERS" { "0" { "Path" "/a" } "1" { "PATH" "/b" } })",
+         {"/a", "/b"}},
+        {"numeric keys only",
+         R"("libraryfolders" { "contentstatsid" "/x" "1a" "/y" "-1" "/z" "2" "/b" })",
+         {"/b"}},
+        {"escaped backslash and quote",
+         R"("libraryfolders" { "0" { "path" "/mnt/a\\b" } "1" { "path" "/q\"x" } })",
          {"/mnt/a\\b", "/q\"x"}},
         {"other backslashes kept", R"("libraryfolders" { "0" { "path" "/a\nb" } })", {"/a\\nb"}},
         {"comments and bare words", "// made by Steam\nlibraryfolders\n{\n 0 { path /a }\n}\n", {"/a"}},
-        {"entry without a path", R"("libraryfolders" { "0" { "label" "x" } "1" { "path" { } } "2" "/b" })", {"/b"}},
+        {"entry without a path",
+         R"("libraryfolders" { "0" { "label" "x" } "1" { "path" { } } "2" "/b" })",
+         {"/b"}},
         {"another top-level object", R"("somethingelse" { "0" "/a" })", {}},
-        {"cut off keeps what was read", R"("libraryfolders" { "0" { "path" "/a" } "1" { "path" "/b)", {"/a"}, true},
+        {"cut off keeps what was read",
+         R"("libraryfolders" { "0" { "path" "/a" } "1" { "path" "/b)",
+         {"/a"},
+         true},
         {"stray closing brace", R"("libraryfolders" { "0" "/a" } } "x" "y")", {"/a"}, true},
         {"empty text", "", {}},
     };
@@ -86,7 +99,8 @@ TEST(SteamLibraryParse, InstallDirIsOnePlainFolderName)
         std::optional<QString> installDir;
     };
     const std::vector<Case> cases = {
-        {"usual", R"("AppState" { "appid" "570" "name" "Dota 2" "installdir" "dota 2 beta" })", "dota 2 beta"},
+        {"usual", R"("AppState" { "appid" "570" "name" "Dota 2" "installdir" "dota 2 beta" })",
+         "dota 2 beta"},
         {"capitals", R"("appstate" { "InstallDir" "Dota" })", "Dota"},
         {"missing", R"("AppState" { "appid" "570" })", std::nullopt},
         {"outside AppState", R"("installdir" "dota 2 beta")", std::nullopt},
@@ -141,7 +155,8 @@ TEST_F(SteamLibraryTest, RootsAreDeduplicatedByTheirRealPaths)
     tree.link(native, "home/.steam/root");
     const QString flatpak = tree.makeFolder(kFlatpak);
 
-    EXPECT_EQ(SteamLibrary::findRoots({tree.home(), tree.home()}), QStringList({real(native), real(flatpak)}));
+    EXPECT_EQ(SteamLibrary::findRoots({tree.home(), tree.home()}),
+              QStringList({real(native), real(flatpak)}));
 }
 
 TEST_F(SteamLibraryTest, FindsDotaInASecondLibrary)
@@ -208,7 +223,8 @@ TEST_F(SteamLibraryTest, FlatpakRootsAreSearched)
 
 TEST_F(SteamLibraryTest, TheManifestNamesTheGameFolder)
 {
-    tree.write(kNative + "/steamapps/appmanifest_570.acf", R"("AppState" { "appid" "570" "installdir" "Dota Two" })");
+    tree.write(kNative + "/steamapps/appmanifest_570.acf",
+               R"("AppState" { "appid" "570" "installdir" "Dota Two" })");
     tree.makeDota(kNative + "/steamapps/common/dota 2 beta");
     const QString named = tree.makeDota(kNative + "/steamapps/common/Dota Two");
 
@@ -218,7 +234,8 @@ TEST_F(SteamLibraryTest, TheManifestNamesTheGameFolder)
 TEST_F(SteamLibraryTest, AManifestPointingOutsideTheLibraryIsNotFollowed)
 {
     tree.makeDota("home/elsewhere");
-    tree.write(kNative + "/steamapps/appmanifest_570.acf", R"("AppState" { "installdir" "../../../../../elsewhere" })");
+    tree.write(kNative + "/steamapps/appmanifest_570.acf",
+               R"("AppState" { "installdir" "../../../../../elsewhere" })");
     tree.makeFolder(kNative + "/steamapps/common");
 
     EXPECT_EQ(find(), std::nullopt);
@@ -229,7 +246,8 @@ TEST_F(SteamLibraryTest, AManifestPointingOutsideTheLibraryIsNotFollowed)
 TEST_F(SteamLibraryTest, OlderCapitalisedSteamAppsFolder)
 {
     const QString second = tree.makeFolder("drive/old");
-    tree.write(kNative + "/SteamApps/libraryfolders.vdf", "\"LibraryFolders\" { \"1\" \"" + second.toUtf8() + "\" }");
+    tree.write(kNative + "/SteamApps/libraryfolders.vdf",
+               "\"LibraryFolders\" { \"1\" \"" + second.toUtf8() + "\" }");
     const QString dota = tree.makeDota("drive/old/SteamApps/common/dota 2 beta");
 
     EXPECT_EQ(find(), real(dota));
