@@ -16,11 +16,15 @@
 #include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_updater_service.h"
 #include "core/services/coach/game_monitor.h"
+#include "core/services/coach/gsi_service.h"
+#include "core/services/coach/local_gsi_auth_token_store.h"
 #include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
 #include "presentation/providers/ui_scale_controller.h"
 #include "core/services/telemetry_service.h"
+
+#include <QPointer>
 
 namespace kestrevan {
 
@@ -44,6 +48,16 @@ AppServices::AppServices(Options options)
     m_hotkeys = std::make_unique<HotkeyManagerService>();
     m_coach = std::make_unique<KestrevanBackendService>();
     m_gameMonitor = std::make_unique<GameMonitor>();
+    m_gsiTokenStore = std::make_unique<LocalGsiAuthTokenStore>(*m_storage);
+    GameMonitor *monitor = m_gameMonitor.get();
+    m_gsi = std::make_unique<GsiService>(*m_gsiTokenStore, [monitor] { return monitor->isDotaRunning(); }, *m_storage);
+    // The launch asks for this installation's game-state token; a service gone answers none.
+    m_coach->hooks().prepareGsiAuth = [gsi = QPointer<GsiService>(m_gsi.get())](
+                                          int port, std::function<void(std::optional<QString>)> answer) {
+        if (!gsi)
+            return answer(std::nullopt);
+        gsi->prepareAuthForCoachLaunch(port, std::move(answer));
+    };
     m_coachUpdater = std::make_unique<CoachUpdaterService>();
     m_coachFailures = std::make_unique<CoachFailureReporter>();
     m_bootForensics = std::make_unique<BootForensicsService>();
@@ -74,6 +88,8 @@ AppServices::~AppServices()
     m_bootForensics.reset();
     m_coachFailures.reset();
     m_coachUpdater.reset();
+    m_gsi.reset();
+    m_gsiTokenStore.reset();
     m_gameMonitor.reset();
     m_coach.reset();
     m_hotkeys.reset();

@@ -17,6 +17,8 @@ class CoachLog;
 class CoachFailureReporter;
 class CoachUpdaterService;
 class GameMonitor;
+class GsiService;
+class LocalGsiAuthTokenStore;
 class HibernationService;
 class HotkeyManagerService;
 class KestrevanBackendService;
@@ -67,6 +69,8 @@ public:
     HotkeyManagerService &hotkeys() const { return *m_hotkeys; }
     KestrevanBackendService &coach() const { return *m_coach; }
     GameMonitor &gameMonitor() const { return *m_gameMonitor; }
+    // The coach launch's game-state service; the setup screen and the session controller make their own.
+    GsiService &gsi() const { return *m_gsi; }
     CoachUpdaterService &coachUpdater() const { return *m_coachUpdater; }
     CoachFailureReporter &coachFailures() const { return *m_coachFailures; }
     BootForensicsService &bootForensics() const { return *m_bootForensics; }
@@ -96,6 +100,8 @@ private:
     std::unique_ptr<HotkeyManagerService> m_hotkeys;
     std::unique_ptr<KestrevanBackendService> m_coach;
     std::unique_ptr<GameMonitor> m_gameMonitor;
+    std::unique_ptr<LocalGsiAuthTokenStore> m_gsiTokenStore;
+    std::unique_ptr<GsiService> m_gsi;
     std::unique_ptr<CoachUpdaterService> m_coachUpdater;
     std::unique_ptr<CoachFailureReporter> m_coachFailures;
     std::unique_ptr<BootForensicsService> m_bootForensics;
