@@ -50,7 +50,8 @@ AppServices::AppServices(Options options)
     m_gameMonitor = std::make_unique<GameMonitor>();
     m_gsiTokenStore = std::make_unique<LocalGsiAuthTokenStore>(*m_storage);
     GameMonitor *monitor = m_gameMonitor.get();
-    m_gsi = std::make_unique<GsiService>(*m_gsiTokenStore, [monitor] { return monitor->isDotaRunning(); }, *m_storage);
+    // The monitor's polled state: a look at the process table never runs on the UI thread.
+    m_gsi = std::make_unique<GsiService>(*m_gsiTokenStore, [monitor] { return monitor->lastRunning(); }, *m_storage);
     // The launch asks for this installation's game-state token; a service gone answers none.
     m_coach->hooks().prepareGsiAuth = [gsi = QPointer<GsiService>(m_gsi.get())](
                                           int port, std::function<void(std::optional<QString>)> answer) {
