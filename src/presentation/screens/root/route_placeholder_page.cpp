@@ -2,6 +2,7 @@
 
 #include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/styled_text.h"
 
 #include <QPainter>
@@ -17,6 +18,8 @@ RoutePlaceholderPage::RoutePlaceholderPage(const QString &route, QWidget *parent
     layout->addStretch();
     layout->addWidget(m_label, 0, Qt::AlignHCenter);
     layout->addStretch();
+    // The headline's size follows the UI zoom.
+    connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] { m_label->setStyle(DsType::headline()); });
 }
 
 void RoutePlaceholderPage::paintEvent(QPaintEvent *)
