@@ -7,6 +7,8 @@
 #include "manual_clock.h"
 #include "temp_dir.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using namespace kestrevan;
@@ -427,6 +429,7 @@ TEST(HotkeyManagerServiceRootTest, TheCompositionRootHandsItTheHostsHotkeyServic
 
     auto backend = std::make_shared<FakeBackend>();
     PlatformRegistry::instance().registerService(backend);
+    auto unregister = qScopeGuard([] { PlatformRegistry::instance().clear(); });
     EXPECT_EQ(&HotkeyManagerService::instance(), &services.hotkeys());
     std::optional<int> count;
     HotkeyManagerService::instance().registerAll(HotkeyBindingModel::defaultBindings(), [&](int n) { count = n; });
