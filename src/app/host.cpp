@@ -6,6 +6,7 @@
 #include "app/standard_directories_impl.h"
 #include "app/url_launcher_impl.h"
 #include "app/window_manager_impl.h"
+#include "app/x11_global_hotkey_backend.h"
 #include "app_main.h"
 #include "build_info.h"
 #include "platform/platform_registry.h"
@@ -32,7 +33,7 @@ void registerPlatformServices(platform::PlatformRegistry &registry, MainHostWind
     registry.registerService(unavailable(ServiceKind::FilePicker));
     registry.registerService(unavailable(ServiceKind::WebView));
     registry.registerService(std::make_shared<SecureStorageImpl>());
-    registry.registerService(unavailable(ServiceKind::Hotkeys));
+    registry.registerService(createGlobalHotkeyBackend(QGuiApplication::platformName(), qgetenv("DISPLAY")));
     registry.registerService(std::make_shared<PackageInfoImpl>());
     registry.registerService(std::make_shared<StandardDirectoriesImpl>());
     registry.registerService(unavailable(ServiceKind::ScreenInfo));

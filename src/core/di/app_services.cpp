@@ -21,6 +21,8 @@
 #include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
+#include "platform/global_hotkey_backend.h"
+#include "platform/platform_registry.h"
 #include "presentation/providers/ui_scale_controller.h"
 #include "core/services/telemetry_service.h"
 
@@ -45,7 +47,19 @@ AppServices::AppServices(Options options)
         options.staticDataIndexUrl.isEmpty() ? StaticSharedData::defaultIndexUrl() : options.staticDataIndexUrl;
     m_staticSharedData = std::make_unique<StaticSharedData>(indexUrl, *m_staticDataDisk, networkSinks());
     m_reachability = std::make_unique<SystemReachabilityChecker>();
-    m_hotkeys = std::make_unique<HotkeyManagerService>();
+    HotkeyManagerService::Dependencies hotkeys;
+    // The host registered the system's hotkey service before the root was made; asked at each
+    // step, since tests replace it.
+    hotkeys.backend = [] {
+        return dynamic_cast<platform::GlobalHotkeyBackend *>(
+            platform::PlatformRegistry::instance().get(platform::ServiceKind::Hotkeys));
+    };
+    AnalyticsService *analytics = m_analytics.get();
+    hotkeys.logEvent = [analytics](const QString &event, const QVariantMap &parameters) {
+        analytics->logEvent(event, parameters);
+    };
+    hotkeys.errors = m_sentry.get();
+    m_hotkeys = std::make_unique<HotkeyManagerService>(std::move(hotkeys));
     m_coach = std::make_unique<KestrevanBackendService>();
     m_gameMonitor = std::make_unique<GameMonitor>();
     m_gsiTokenStore = std::make_unique<LocalGsiAuthTokenStore>(*m_storage);

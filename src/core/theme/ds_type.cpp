@@ -2,17 +2,24 @@
 
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/palette.h"
+#include "core/theme/ui_scale.h"
 
 namespace kestrevan {
 
 namespace {
+
+// Fixed logical pixels, drawn at the UI zoom.
+double zoomed(double pixels)
+{
+    return pixels * UiScale::instance().zoom();
+}
 
 TextStyle make(const QString &family, int weight, double size, double height, QRgb color)
 {
     TextStyle s;
     s.family = family;
     s.weight = weight;
-    s.size = size;
+    s.size = zoomed(size);
     s.height = height;
     s.color = color;
     return s;
@@ -22,7 +29,7 @@ TextStyle make(const QString &family, int weight, double size, double height, QR
 
 TextShadow DsType::scoreGlow()
 {
-    return {palette::accentGlow, {0, 0}, 12};
+    return {palette::accentGlow, {0, 0}, zoomed(12)};
 }
 
 TextStyle DsType::small()
@@ -38,7 +45,7 @@ TextStyle DsType::smallTabular()
 TextStyle DsType::eyebrow(QRgb color)
 {
     TextStyle s = make(fonts::kRajdhani, 600, 11, 15.0 / 11.0, color);
-    s.letterSpacing = 1.54; // 0.14 em
+    s.letterSpacing = zoomed(1.54); // 0.14 em
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "core/theme/ui_scale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrevan {
 
@@ -32,14 +33,31 @@ double UiScale::autoZoomFor(QSizeF windowSize)
 
 QSizeF UiScale::logicalSizeFor(QSizeF windowSize)
 {
-    // The user's own UI zoom, when there is one, divides here too.
-    const double zoom = autoZoomFor(windowSize);
-    return windowSize / zoom;
+    return windowSize / autoZoomFor(windowSize);
 }
 
 QSizeF UiScale::screenUtilSizeFor(QSizeF windowSize)
 {
     return capped(logicalSizeFor(windowSize));
+}
+
+double UiScale::effectiveZoomFor(QSizeF size, std::optional<QSizeF> reference, double userZoom)
+{
+    const double base = autoZoomFor(size);
+    if (userZoom == 1 || !std::isfinite(userZoom) || userZoom <= 0)
+        return base;
+    const double zoom = base * userZoom;
+    // Zooming out is never capped.
+    if (userZoom < 1)
+        return zoom;
+    const QSizeF box = reference.value_or(QSizeF(kDesignWidth, kDesignHeight));
+    const double fit = std::min(size.width() / box.width(), size.height() / box.height());
+    return std::max(base, std::min(zoom, fit));
+}
+
+bool UiScale::rescaleNeeded(QSizeF oldWindowSize, QSizeF newWindowSize)
+{
+    return scalerSizeFor(oldWindowSize) != scalerSizeFor(newWindowSize);
 }
 
 void UiScale::setWindowSize(QSizeF windowSize)
@@ -51,18 +69,25 @@ void UiScale::setWindowSize(QSizeF windowSize)
 
 void UiScale::setLayoutSize(QSizeF layoutSize)
 {
-    if (layoutSize.width() <= 0 || layoutSize.height() <= 0)
-        return;
-    const QSizeF next = capped(layoutSize).boundedTo(QSizeF(kDesignWidth, kDesignHeight));
-    if (next == m_layout)
+    apply(layoutSize, m_zoom);
+}
+
+void UiScale::apply(QSizeF layoutSize, double zoom)
+{
+    QSizeF next = m_layout;
+    if (layoutSize.width() > 0 && layoutSize.height() > 0)
+        next = capped(layoutSize).boundedTo(QSizeF(kDesignWidth, kDesignHeight));
+    const double nextZoom = std::isfinite(zoom) && zoom > 0 ? zoom : m_zoom;
+    if (next == m_layout && nextZoom == m_zoom)
         return;
     m_layout = next;
+    m_zoom = nextZoom;
     emit unitsChanged();
 }
 
 double UiScale::heightUnit() const
 {
-    return std::max(m_layout.height(), kMinScaledHeight) / kDesignHeight;
+    return std::max(m_layout.height(), kMinScaledHeight) / kDesignHeight * m_zoom;
 }
 
 double UiScale::radiusUnit() const

@@ -3,16 +3,22 @@
 #include <QObject>
 #include <QSizeF>
 
+#include <optional>
+
 namespace kestrevan {
 
 // The screen-size scaler. Views are designed on a 1440 × 900 canvas; a design value becomes
 // logical pixels by one of four units derived from the layout size W × H (each side capped at
-// the canvas, so no unit exceeds 1):
-//   width unit  = W ÷ 1440          horizontal sizes and most spacings
-//   height unit = max(H, 700) ÷ 900 vertical sizes
-//   text unit   = W ÷ 1440          font sizes follow the width
+// the canvas) and the UI zoom a:
+//   width unit  = W ÷ 1440 × a          horizontal sizes and most spacings
+//   height unit = max(H, 700) ÷ 900 × a vertical sizes
+//   text unit   = W ÷ 1440 × a          font sizes follow the width
 //   radius unit = min(width unit, height unit)
-// Process-wide; the shell feeds it the window size and views re-layout on `unitsChanged`.
+// The zoom layer lays the application out in a box of the window size ÷ a and stretches that box
+// over the window. Widgets cannot be stretched, so they are laid out at the window's own size and
+// the stretch goes into the units: a is 1 until the zoom layer applies one, and with a at 1 no
+// unit exceeds 1. Fixed-pixel tokens follow the zoom alone (`zoom()`).
+// Process-wide; the shell feeds it the window size and zoom, and views re-layout on `unitsChanged`.
 class UiScale final : public QObject {
     Q_OBJECT
 
@@ -31,17 +37,29 @@ public:
     static QSizeF logicalSizeFor(QSizeF windowSize);
     // The size handed to the scaler: the logical size with each side capped at the canvas.
     static QSizeF screenUtilSizeFor(QSizeF windowSize);
+    static QSizeF scalerSizeFor(QSizeF windowSize) { return screenUtilSizeFor(windowSize); }
+    // The zoom a window of `size` is drawn at for a user zoom: the automatic zoom times the user's,
+    // where zooming in never shrinks the layout box below `reference` (default: the canvas) nor
+    // goes below the automatic zoom. A user zoom of exactly 1, or one that is not a finite number
+    // above 0, leaves the automatic zoom.
+    static double effectiveZoomFor(QSizeF size, std::optional<QSizeF> reference, double userZoom);
+    // Whether the scaler's size differs between two window sizes, so its units change.
+    static bool rescaleNeeded(QSizeF oldWindowSize, QSizeF newWindowSize);
 
-    // Called by the shell whenever the main window resizes.
+    // Called by the shell whenever the main window resizes; keeps the zoom.
     void setWindowSize(QSizeF windowSize);
     // Sets W × H directly (capped at the canvas). Sizes with a side ≤ 0 are ignored: a window
     // collapsed for a moment must not shrink every view to nothing.
     void setLayoutSize(QSizeF layoutSize);
+    // The zoom layer's state in one step: W × H as setLayoutSize takes it, and the zoom a (a zoom
+    // that is not a finite number above 0 is ignored).
+    void apply(QSizeF layoutSize, double zoom);
     QSizeF layoutSize() const { return m_layout; }
+    double zoom() const { return m_zoom; }
 
-    double widthUnit() const { return m_layout.width() / kDesignWidth; }
+    double widthUnit() const { return m_layout.width() / kDesignWidth * m_zoom; }
     double heightUnit() const;
-    double textUnit() const { return m_layout.width() / kDesignWidth; }
+    double textUnit() const { return m_layout.width() / kDesignWidth * m_zoom; }
     double radiusUnit() const;
 
     // A design value in logical pixels, by unit.
@@ -58,6 +76,7 @@ private:
     UiScale() = default;
 
     QSizeF m_layout{kDesignWidth, kDesignHeight};
+    double m_zoom = 1;
 };
 
 } // namespace kestrevan

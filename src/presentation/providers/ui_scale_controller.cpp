@@ -1,6 +1,7 @@
 #include "presentation/providers/ui_scale_controller.h"
 
 #include "core/di/process_instance.h"
+#include "presentation/providers/ui_scale_setting.h"
 
 #include <cmath>
 
@@ -11,27 +12,56 @@ UiScaleController &UiScaleController::instance()
     return ProcessInstance<UiScaleController>::get();
 }
 
-std::optional<double> UiScaleController::valid(std::optional<double> value)
-{
-    if (value && std::isfinite(*value) && *value > 0)
-        return value;
-    return std::nullopt;
-}
-
 void UiScaleController::load(std::optional<double> stored)
 {
-    m_userChoice = valid(stored);
-    emit changed();
+    if (stored && std::isfinite(*stored) && *stored > 0)
+        m_userChoice = UiScaleSetting::snap(*stored);
+    else
+        m_userChoice.reset();
+    setValue(m_userChoice.value_or(defaultZoom()));
 }
 
-void UiScaleController::choose(std::optional<double> value)
+void UiScaleController::choose(double value)
 {
-    m_userChoice = valid(value);
-    emit changed();
+    const double snapped = UiScaleSetting::snap(value);
+    m_userChoice = snapped;
+    setValue(snapped);
+    persist(snapped);
+}
+
+void UiScaleController::increase()
+{
+    choose(UiScaleSetting::larger(m_value));
+}
+
+void UiScaleController::decrease()
+{
+    choose(UiScaleSetting::smaller(m_value));
+}
+
+void UiScaleController::reset()
+{
+    m_userChoice.reset();
+    setValue(defaultZoom());
+    persist(std::nullopt);
+}
+
+void UiScaleController::setValue(double value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    emit valueChanged(value);
+}
+
+void UiScaleController::persist(std::optional<double> value)
+{
+    if (!m_persist)
+        return;
     try {
-        if (m_persist)
-            m_persist(m_userChoice);
+        m_persist(value);
     } catch (...) {
+        // The store has reported its own failure; the zoom still holds for this run.
     }
 }
 

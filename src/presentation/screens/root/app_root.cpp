@@ -7,8 +7,11 @@
 #include "core/services/sentry_service.h"
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
+#include "presentation/providers/ui_scale_controller.h"
+#include "presentation/screens/root/app_scale_shell.h"
 #include "presentation/screens/root/frame_timings_fan_out.h"
 #include "presentation/screens/root/my_app.h"
+#include "presentation/screens/root/ui_scale_shortcuts.h"
 #include "presentation/widgets/common/frame_probe.h"
 
 #include <QGuiApplication>
@@ -87,11 +90,15 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     options.window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
         platform::ServiceKind::WindowManager);
     auto *root = new MyApp(*providers, std::move(options), &view);
+    // Outside everything else: the zoom layer, its keys around the application.
+    QWidget *content = root;
+    if (auto *zoom = ProcessInstance<UiScaleController>::find())
+        content = new AppScaleShell(*zoom, new UiScaleShortcuts(*zoom, root), &view);
     if (!view.layout()) {
         auto *layout = new QVBoxLayout(&view);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    view.layout()->addWidget(root);
+    view.layout()->addWidget(content);
     return *root;
 }
 

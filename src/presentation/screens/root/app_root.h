@@ -24,7 +24,8 @@ struct AppRootInputs {
 };
 
 // Called by start-up once the session is restored: builds the provider tree around the restored
-// sign-in provider, puts the root view into `view` (the main window's content), and wires the
+// sign-in provider, puts the root view into `view` (the main window's content) inside the zoom
+// layer and its keys when the process has a zoom controller, and wires the
 // window's frame probe to the performance monitor and analytics, and the display figures to
 // error reports and analytics. Everything lives as long as `view`.
 MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs = {});

@@ -1,5 +1,7 @@
 #include "presentation/widgets/common/responsive_wrapper.h"
 
+#include "core/theme/ui_scale.h"
+
 #include <QResizeEvent>
 
 namespace kestrevan {
@@ -7,6 +9,11 @@ namespace kestrevan {
 ResponsiveWrapper::ResponsiveWrapper(QWidget *child, QWidget *parent) : QWidget(parent)
 {
     setChild(child);
+    // A new zoom changes the box; before the first layout there is nothing to classify.
+    connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
+        if (m_breakpoint)
+            classify();
+    });
 }
 
 void ResponsiveWrapper::setChild(QWidget *child)
@@ -26,10 +33,17 @@ void ResponsiveWrapper::setChild(QWidget *child)
 void ResponsiveWrapper::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    responsive().init(QSizeF(width(), height()));
     if (m_child)
         m_child->setGeometry(rect());
-    const ResponsiveBreakpoint current = breakpointForWidth(width());
+    classify();
+}
+
+void ResponsiveWrapper::classify()
+{
+    // The width of the layout box: under the UI zoom that is the widget's width ÷ the zoom.
+    const QSizeF box = QSizeF(width(), height()) / UiScale::instance().zoom();
+    responsive().init(box);
+    const ResponsiveBreakpoint current = breakpointForWidth(box.width());
     if (m_breakpoint != current) {
         m_breakpoint = current;
         emit breakpointChanged(current);

@@ -10,8 +10,9 @@
 namespace kestrevan {
 
 // Placed once near the root of the view tree: lays its child out over its whole box, remembers
-// every layout size in ResponsiveUtil and publishes the width class to its descendants. The
-// class change signal fires only when the class changes, not on every width change.
+// every layout size in ResponsiveUtil and publishes the width class to its descendants. Sizes are
+// those of the layout box: the widget's own divided by the UI zoom. The class change signal fires
+// only when the class changes, not on every width change.
 class ResponsiveWrapper : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void classify();
+
     QPointer<QWidget> m_child;
     std::optional<ResponsiveBreakpoint> m_breakpoint;
 };
