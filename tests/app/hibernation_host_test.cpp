@@ -84,16 +84,7 @@ protected:
     // Runs what is queued, then moves the clock timer by timer, running what each one starts.
     void run(std::chrono::milliseconds d)
     {
-        const auto target = clock.now() + d;
-        settle();
-        while (auto due = clock.nextDue()) {
-            if (*due > target)
-                break;
-            clock.advance(std::chrono::ceil<std::chrono::milliseconds>(std::max(*due - clock.now(), Clock::Duration{})));
-            settle();
-        }
-        clock.advance(std::chrono::ceil<std::chrono::milliseconds>(target - clock.now()));
-        settle();
+        test::advanceSettling(clock, d);
     }
     static void settle()
     {

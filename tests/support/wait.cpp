@@ -1,5 +1,7 @@
 #include "wait.h"
 
+#include "manual_clock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -25,6 +27,24 @@ void drainEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+void advanceSettling(ManualClock &clock, std::chrono::milliseconds d)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            drainEvents();
+    };
+    const auto target = clock.now() + d;
+    settle();
+    while (auto due = clock.nextDue()) {
+        if (*due > target)
+            break;
+        clock.advance(std::chrono::ceil<std::chrono::milliseconds>(std::max(*due - clock.now(), Clock::Duration{})));
+        settle();
+    }
+    clock.advance(std::chrono::ceil<std::chrono::milliseconds>(target - clock.now()));
+    settle();
 }
 
 } // namespace kestrevan::test

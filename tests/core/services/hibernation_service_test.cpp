@@ -87,21 +87,7 @@ protected:
     // it starts run before the next one is due.
     void run(std::chrono::milliseconds d = 0ms)
     {
-        const auto target = clock.now() + d;
-        settle();
-        while (auto due = clock.nextDue()) {
-            if (*due > target)
-                break;
-            clock.advance(std::chrono::ceil<std::chrono::milliseconds>(std::max(*due - clock.now(), Clock::Duration{})));
-            settle();
-        }
-        clock.advance(std::chrono::ceil<std::chrono::milliseconds>(target - clock.now()));
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            test::drainEvents();
+        test::advanceSettling(clock, d);
     }
 
     // Hibernates and lets the forced-hidden check run: the service is idle again.

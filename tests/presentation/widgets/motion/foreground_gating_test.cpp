@@ -56,21 +56,7 @@ protected:
     // Runs what is queued, then moves the clock timer by timer, running what each one starts.
     void run(std::chrono::milliseconds d = 0ms)
     {
-        const auto target = clock.now() + d;
-        settle();
-        while (auto due = clock.nextDue()) {
-            if (*due > target)
-                break;
-            clock.advance(std::chrono::ceil<std::chrono::milliseconds>(std::max(*due - clock.now(), Clock::Duration{})));
-            settle();
-        }
-        clock.advance(std::chrono::ceil<std::chrono::milliseconds>(target - clock.now()));
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            test::drainEvents();
+        test::advanceSettling(clock, d);
     }
 
     PaintCounter window;
