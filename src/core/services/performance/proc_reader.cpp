@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,10 +76,40 @@ QString executableBaseName(QString path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
+QString readExecutablePath(const QString &processDir)
+{
+    static const QString deleted = QStringLiteral(" (deleted)");
+    QString target = QFileInfo(processDir + QStringLiteral("/exe")).symLinkTarget();
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return target;
+}
+
 QString readExecutableName(const QString &processDir)
 {
-    const QString target = QFileInfo(processDir + QStringLiteral("/exe")).symLinkTarget();
+    const QString target = readExecutablePath(processDir);
     return target.isEmpty() ? QString() : executableBaseName(target);
+}
+
+QList<qint64> processesRunningExecutable(const QString &procRoot, const QString &executablePath)
+{
+    QList<qint64> matches;
+    const QString wanted = QFileInfo(executablePath).canonicalFilePath();
+    if (wanted.isEmpty())
+        return matches;
+    const qint64 self = qint64(getpid());
+    for (const qint64 pid : listOwnProcessIds(procRoot).value_or(QList<qint64>())) {
+        if (pid != self && readExecutablePath(procRoot + u'/' + QString::number(pid)) == wanted)
+            matches.append(pid);
+    }
+    return matches;
+}
+
+bool processExists(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 QString readCommandName(const QString &processDir)

@@ -43,6 +43,18 @@ QString executableBaseName(QString path);
 // The base name of the file a process runs (its "exe" link); empty when the link cannot be read.
 QString readExecutableName(const QString &processDir);
 
+// The full path of the file a process runs (its "exe" link), without the " (deleted)" suffix;
+// empty when the link cannot be read (another user's process, or one that has ended).
+QString readExecutablePath(const QString &processDir);
+
+// This user's processes under `procRoot` that run exactly `executablePath` (compared with the
+// "exe" link, which the kernel keeps canonical), our own process left out. A process that only
+// names the path among its arguments never matches.
+QList<qint64> processesRunningExecutable(const QString &procRoot, const QString &executablePath);
+
+// Whether a process with this id exists (signal 0). A process of another user still counts.
+bool processExists(qint64 pid);
+
 // The name the kernel keeps for a process ("comm": the executable's name unless the process
 // renamed itself); empty when unreadable.
 QString readCommandName(const QString &processDir);
