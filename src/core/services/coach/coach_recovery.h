@@ -24,6 +24,12 @@ public:
     virtual void onReady() = 0;
     virtual void onLaunchFailed(const QString &error) = 0;
     virtual void onExit(int exitCode, bool stopRequested) = 0;
+    // A stop the application asked for: no restart follows.
+    virtual void onIntentionalStop() {}
+    // Plugin-update relaunches came too often.
+    virtual void onPluginRestartSuppressed() {}
+    // A liveness monitor found the coach alive but useless.
+    virtual void killForRecovery(CoachRecoveryCause cause) { (void)cause; }
     virtual bool canRetry() const { return false; }
     virtual void retry() {}
 };
