@@ -3,6 +3,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/file_system_exception.h"
 #include "core/services/coach/coach_launch.h"
+#include "core/utils/future_result.h"
 #include "core/utils/timer.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QtConcurrent>
 
 #include <cerrno>
 #include <cstdio>
@@ -143,6 +145,44 @@ void deliverLater(QObject *context, std::function<void(SwapResult)> done, SwapRe
         context, [done = std::move(done), result = std::move(result)] { done(result); }, Qt::QueuedConnection);
 }
 
+void concludeSwap(const CoachSwapPaths &paths, const SwapOptions &options, QObject *context,
+                  const std::function<void(SwapResult)> &done, const std::exception_ptr &error)
+{
+    if (!error) {
+        const bool canRollback = exists(paths.previous);
+        print(QStringLiteral("[Swap] EXIT success: %1 (canRollback=%2)").arg(pathStates(paths), boolText(canRollback)));
+        return done({true, std::nullopt, canRollback, false});
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const SwapPreparationError &preparation) {
+        print(QStringLiteral("[Swap] EXIT preparation-failed: ") + preparation.message());
+        return done({false, QStringLiteral("swap preparation failed (rollback unsafe): ") + preparation.message(), false,
+                     exists(paths.current)});
+    } catch (...) {
+    }
+    print(QStringLiteral("[Swap] EXIT error: ") + redactUserPaths(errorText(error)));
+    const QString description = describeSwapError(error);
+    auto finish = [paths, description, done](bool restored) {
+        if (restored)
+            return done({false,
+                         QStringLiteral("swap failed mid-way but auto-recovered to previous version: ") + description,
+                         false, true});
+        done({false, QStringLiteral("swap failed: ") + description, exists(paths.previous), false});
+    };
+    if (!exists(paths.current) && exists(paths.previous)) {
+        auto restore = std::make_shared<Restore>();
+        restore->paths = paths;
+        restore->options = options;
+        restore->clock = options.clock ? options.clock : &Clock::instance();
+        restore->context = context;
+        restore->finished = finish;
+        return restore->attempt();
+    }
+    // Current never left (or there is nothing to go back to).
+    finish(exists(paths.current));
+}
+
 } // namespace
 
 CoachSwapPaths CoachSwapPaths::forPlatform(const QString &bundleRoot)
@@ -182,42 +222,20 @@ void swapStagingIntoCurrent(const CoachSwapPaths &paths, QObject *context, std::
             {false, QStringLiteral("staging directory is empty — extraction must have failed"), false, false});
     }
 
-    try {
-        swapPosix(paths, options);
-        const bool canRollback = exists(paths.previous);
-        print(QStringLiteral("[Swap] EXIT success: %1 (canRollback=%2)").arg(pathStates(paths), boolText(canRollback)));
-        return deliverLater(context, std::move(done), {true, std::nullopt, canRollback, false});
-    } catch (const SwapPreparationError &error) {
-        print(QStringLiteral("[Swap] EXIT preparation-failed: ") + error.message());
-        return deliverLater(context, std::move(done),
-                            {false, QStringLiteral("swap preparation failed (rollback unsafe): ") + error.message(),
-                             false, exists(paths.current)});
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        print(QStringLiteral("[Swap] EXIT error: ") + redactUserPaths(errorText(error)));
-        const QString description = describeSwapError(error);
-        auto conclude = [paths, description, context, done](bool restored) {
-            SwapResult result;
-            if (restored)
-                result = {false,
-                          QStringLiteral("swap failed mid-way but auto-recovered to previous version: ") + description,
-                          false, true};
-            else
-                result = {false, QStringLiteral("swap failed: ") + description, exists(paths.previous), false};
-            deliverLater(context, done, result);
-        };
-        if (!exists(paths.current) && exists(paths.previous)) {
-            auto restore = std::make_shared<Restore>();
-            restore->paths = paths;
-            restore->options = options;
-            restore->clock = options.clock ? options.clock : &Clock::instance();
-            restore->context = context;
-            restore->finished = conclude;
-            return restore->attempt();
-        }
-        // Current never left (or there is nothing to go back to).
-        conclude(exists(paths.current));
-    }
+    // Deleting an old bundle can take a while: the renames and the delete run on a worker.
+    onFutureResult(
+        QtConcurrent::run([paths, options]() -> std::exception_ptr {
+            try {
+                swapPosix(paths, options);
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        }),
+        context,
+        [paths, options, context, done = std::move(done)](const std::exception_ptr &error) {
+            concludeSwap(paths, options, context, done, error);
+        });
 }
 
 bool rollbackSwap(const CoachSwapPaths &paths)

@@ -60,8 +60,10 @@ inline constexpr std::chrono::milliseconds kRestoreRetryDelays[] = {
     std::chrono::milliseconds{1600}};
 
 // Drops the old previous, moves current to previous and staging to current. On a failure part-way
-// it puts previous back (with retries). `done` runs once, on `context`'s thread; the swap never
-// throws. All of it runs on the calling thread except the waits between restore attempts.
+// it puts previous back (with retries on the clock). `done` runs once, on a later turn of
+// `context`'s event loop, and not at all when `context` goes first; the swap never throws. The
+// delete and the renames run on a worker (the fault hook is asked there), the restore on the
+// calling thread.
 void swapStagingIntoCurrent(const CoachSwapPaths &paths, QObject *context, std::function<void(SwapResult)> done,
                             const SwapOptions &options = {});
 

@@ -173,6 +173,8 @@ TEST_F(CoachBundleSwapTest, TheRestoreRetriesABusyFolderOnTheClock)
         };
         std::optional<SwapResult> result;
         swapStagingIntoCurrent(paths, &context, [&](const SwapResult &r) { result = r; }, options);
+        // The renames run on a worker; the first restore attempt follows at once.
+        ASSERT_TRUE(test::waitUntil([&] { return failures > 0; }));
         if (row.settledAfter > 0ms) {
             test::advanceSettling(clock, row.settledAfter - 1ms);
             EXPECT_FALSE(result) << "settled before its last wait";
