@@ -3,10 +3,10 @@
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_local_auth.h"
 #include "core/services/coach/coach_ports.h"
-#include "support/loopback_http_server.h"
-#include "support/manual_clock.h"
-#include "support/temp_dir.h"
-#include "support/wait.h"
+#include "loopback_http_server.h"
+#include "manual_clock.h"
+#include "temp_dir.h"
+#include "wait.h"
 
 #include <QFile>
 #include <QProcess>

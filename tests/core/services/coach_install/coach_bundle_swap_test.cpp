@@ -2,10 +2,10 @@
 
 #include "core/errors/file_system_exception.h"
 #include "core/services/coach/coach_launch.h"
-#include "support/console_capture.h"
-#include "support/manual_clock.h"
-#include "support/temp_dir.h"
-#include "support/wait.h"
+#include "console_capture.h"
+#include "manual_clock.h"
+#include "temp_dir.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "core/services/coach_install/coach_install_check.h"
 #include "core/services/coach_install/coach_install_check_service.h"
 
-#include "support/temp_dir.h"
-#include "support/wait.h"
+#include "temp_dir.h"
+#include "wait.h"
 #include "zip_fixture.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "core/services/coach_install/zip_extract_task.h"
 
-#include "support/temp_dir.h"
-#include "support/wait.h"
+#include "temp_dir.h"
+#include "wait.h"
 #include "zip_fixture.h"
 
 #include <QDir>
@@ -76,7 +76,8 @@ protected:
                 outcome.error = error;
             },
             options);
-        EXPECT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+        // 50,000 entries take a while under the sanitizers.
+        EXPECT_TRUE(test::waitUntil([&] { return outcome.finished; }, std::chrono::seconds{90}));
         return outcome;
     }
 

@@ -49,10 +49,11 @@ public:
         QByteArray out;
         QByteArray central;
         for (const Entry &e : m_entries) {
-            const QByteArray stored = e.deflate ? rawDeflate(e.data) : e.data;
+            const bool deflate = e.deflate && !e.data.isEmpty(); // qCompress writes no stream for nothing
+            const QByteArray stored = deflate ? rawDeflate(e.data) : e.data;
             const quint32 crc = crc32(e.data);
             const quint32 size = e.declaredSize.value_or(quint32(e.data.size()));
-            const quint16 method = e.deflate ? 8 : 0;
+            const quint16 method = deflate ? 8 : 0;
             const quint32 offset = quint32(out.size());
 
             put32(out, 0x04034b50);
