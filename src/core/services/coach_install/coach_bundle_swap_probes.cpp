@@ -45,7 +45,7 @@ namespace {
 
 struct HealthProbe : std::enable_shared_from_this<HealthProbe> {
     QString path;
-    CoachHttpClient *client = nullptr;
+    ControlApiGet get;
     Clock *clock = nullptr;
     QPointer<QObject> context;
     std::function<void(bool)> done;
@@ -58,8 +58,8 @@ struct HealthProbe : std::enable_shared_from_this<HealthProbe> {
         if (clock->now() > deadline)
             return done(false);
         auto self = shared_from_this();
-        client->get(path, HealthProbeTiming::kRequestLimit, context, [self](const CoachHttpResult &result) {
-            if (result.status() == 200)
+        get(path, HealthProbeTiming::kRequestLimit, context, [self](int status) {
+            if (status == 200)
                 return self->done(true);
             Timer::singleShot(*self->clock, HealthProbeTiming::kPause, self->context, [self] { self->attempt(); });
         });
@@ -68,12 +68,22 @@ struct HealthProbe : std::enable_shared_from_this<HealthProbe> {
 
 } // namespace
 
-void probeHealth(const QString &path, CoachHttpClient &client, QObject *context, std::function<void(bool)> done,
+ControlApiGet controlApiGet(CoachHttpClient &client)
+{
+    return [&client](const QString &path, std::chrono::milliseconds limit, QObject *context,
+                     std::function<void(int)> answer) {
+        client.get(path, limit, context, [answer = std::move(answer)](const CoachHttpResult &result) {
+            answer(result.status());
+        });
+    };
+}
+
+void probeHealth(const QString &path, const ControlApiGet &get, QObject *context, std::function<void(bool)> done,
                  Clock &clock)
 {
     auto probe = std::make_shared<HealthProbe>();
     probe->path = path;
-    probe->client = &client;
+    probe->get = get;
     probe->clock = &clock;
     probe->context = context;
     probe->done = std::move(done);

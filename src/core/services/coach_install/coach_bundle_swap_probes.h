@@ -31,10 +31,15 @@ struct HealthProbeTiming {
     static constexpr std::chrono::milliseconds kPause{1000};
 };
 
-// GETs `path` on the coach's control API (its client adds the control token) until it answers
-// 200 (true) or 360 s have passed (false), 1 s between tries, on `clock`. `done` runs once on
-// `context`'s thread, and not at all when `context` goes first.
-void probeHealth(const QString &path, CoachHttpClient &client, QObject *context, std::function<void(bool)> done,
+// One GET on the coach's control API under `limit`: `answer` gets the status, 0 when none came.
+using ControlApiGet = std::function<void(const QString &path, std::chrono::milliseconds limit, QObject *context,
+                                         std::function<void(int status)> answer)>;
+// Through `client`, which adds the control token.
+ControlApiGet controlApiGet(CoachHttpClient &client);
+
+// GETs `path` until it answers 200 (true) or 360 s have passed (false), 1 s between tries, on
+// `clock`. `done` runs once on `context`'s thread, and not at all when `context` goes first.
+void probeHealth(const QString &path, const ControlApiGet &get, QObject *context, std::function<void(bool)> done,
                  Clock &clock = Clock::instance());
 
 } // namespace kestrevan

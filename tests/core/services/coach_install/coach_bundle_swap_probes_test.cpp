@@ -83,13 +83,22 @@ protected:
     std::optional<bool> run(std::chrono::milliseconds budget)
     {
         std::optional<bool> answer;
-        probeHealth(QStringLiteral("/health"), client, &context, [&](bool ok) { answer = ok; }, clock);
+        int answered = 0;
+        // The real client, watched so the clock moves only once each answer is in.
+        const ControlApiGet real = controlApiGet(client);
+        const ControlApiGet watched = [&](const QString &path, std::chrono::milliseconds limit, QObject *ctx,
+                                          std::function<void(int)> done) {
+            real(path, limit, ctx, [&answered, done = std::move(done)](int status) {
+                ++answered;
+                done(status);
+            });
+        };
+        probeHealth(QStringLiteral("/health"), watched, &context, [&](bool ok) { answer = ok; }, clock);
         int seen = 0;
         while (!answer && clock.now() - start <= budget) {
-            if (!test::waitUntil([&] { return server.requestCount("/health") > seen || answer.has_value(); }))
+            if (!test::waitUntil([&] { return answered > seen || answer.has_value(); }))
                 break;
-            seen = server.requestCount("/health");
-            test::drainEvents();
+            seen = answered;
             if (!answer)
                 test::advanceSettling(clock, 1000ms);
         }

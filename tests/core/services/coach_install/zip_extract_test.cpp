@@ -208,7 +208,7 @@ TEST_F(ZipExtractTest, TheLastCoachExecutableInArchiveOrderIsTheResult)
 TEST_F(ZipExtractTest, OnlyTheOwnerExecuteBitComesFromTheArchive)
 {
     ZipFixture zip;
-    zip.file("setuid-exe", "x", 0104777).file("world-writable", "x", 0100666).file("sticky", "x", 01001644);
+    zip.file("setuid-exe", "x", 0104777).file("world-writable", "x", 0100666).file("sticky", "x", 0101644);
     const Outcome outcome = extract(zip);
     ASSERT_FALSE(outcome.error);
     const auto mode = [this](const char *name) {
