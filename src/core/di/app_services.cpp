@@ -19,6 +19,7 @@
 #include "core/services/coach/gsi_service.h"
 #include "core/services/coach/local_gsi_auth_token_store.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach_install/coach_install_check_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
 #include "platform/global_hotkey_backend.h"
@@ -61,6 +62,13 @@ AppServices::AppServices(Options options)
     hotkeys.errors = m_sentry.get();
     m_hotkeys = std::make_unique<HotkeyManagerService>(std::move(hotkeys));
     m_coach = std::make_unique<KestrevanBackendService>();
+    m_coachInstall = std::make_unique<CoachInstallCheckService>();
+    // The launch finds its executable through the installer (which may install a cached bundle).
+    CoachInstallCheckService *coachInstall = m_coachInstall.get();
+    m_coach->hooks().assetBinaryPath = [coachInstall](std::function<void(std::optional<QString>)> answer) {
+        coachInstall->getAssetBinaryPath(std::move(answer));
+    };
+    m_coach->hooks().bundleDirectory = [coachInstall] { return coachInstall->bundleDirectory(); };
     m_gameMonitor = std::make_unique<GameMonitor>();
     m_gsiTokenStore = std::make_unique<LocalGsiAuthTokenStore>(*m_storage);
     GameMonitor *monitor = m_gameMonitor.get();
@@ -106,6 +114,7 @@ AppServices::~AppServices()
     m_gsi.reset();
     m_gsiTokenStore.reset();
     m_gameMonitor.reset();
+    m_coachInstall.reset();
     m_coach.reset();
     m_hotkeys.reset();
     m_reachability.reset();
@@ -139,6 +148,7 @@ void AppServices::install()
     ProcessInstance<StaticSharedData>::install(m_staticSharedData.get());
     ProcessInstance<HotkeyManagerService>::install(m_hotkeys.get());
     ProcessInstance<KestrevanBackendService>::install(m_coach.get());
+    ProcessInstance<CoachInstallCheckService>::install(m_coachInstall.get());
     ProcessInstance<CoachLocalAuth>::install(&m_coach->localAuth());
     ProcessInstance<CoachHttpClient>::install(&m_coach->controlClient());
     ProcessInstance<GameMonitor>::install(m_gameMonitor.get());
@@ -168,6 +178,7 @@ void AppServices::uninstall()
     ProcessInstance<CoachHttpClient>::install(nullptr);
     ProcessInstance<CoachLocalAuth>::install(nullptr);
     ProcessInstance<KestrevanBackendService>::install(nullptr);
+    ProcessInstance<CoachInstallCheckService>::install(nullptr);
     ProcessInstance<HotkeyManagerService>::install(nullptr);
     ProcessInstance<StaticSharedData>::install(nullptr);
     ProcessInstance<AnalyticsService>::install(nullptr);

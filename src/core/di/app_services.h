@@ -15,6 +15,7 @@ class BootForensicsService;
 class CoachLifecycleLog;
 class CoachLog;
 class CoachFailureReporter;
+class CoachInstallCheckService;
 class CoachUpdaterService;
 class GameMonitor;
 class GsiService;
@@ -68,6 +69,7 @@ public:
     // What start-up drives besides the core: the coach, the updaters, the hotkeys and the zoom.
     HotkeyManagerService &hotkeys() const { return *m_hotkeys; }
     KestrevanBackendService &coach() const { return *m_coach; }
+    CoachInstallCheckService &coachInstall() const { return *m_coachInstall; }
     GameMonitor &gameMonitor() const { return *m_gameMonitor; }
     // The coach launch's game-state service; the setup screen and the session controller make their own.
     GsiService &gsi() const { return *m_gsi; }
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<SystemReachabilityChecker> m_reachability;
     std::unique_ptr<HotkeyManagerService> m_hotkeys;
     std::unique_ptr<KestrevanBackendService> m_coach;
+    std::unique_ptr<CoachInstallCheckService> m_coachInstall;
     std::unique_ptr<GameMonitor> m_gameMonitor;
     std::unique_ptr<LocalGsiAuthTokenStore> m_gsiTokenStore;
     std::unique_ptr<GsiService> m_gsi;

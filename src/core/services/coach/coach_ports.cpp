@@ -43,7 +43,7 @@ private:
 // server sets it: the connections of a coach that just exited linger in TIME_WAIT, and without it
 // every restart would move the coach to another port. On Linux it never lets a second socket
 // listen on a port that another one listens on.
-bool canListen(int port)
+bool probeListen(int port)
 {
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0)
@@ -111,6 +111,11 @@ void CoachPorts::chooseLaunchPorts(const std::function<void(const QString &)> &l
     setGsi(PortAllocator::findFree(kGsiBase));
     if (const auto line = conflictLine(); line && log)
         log(*line);
+}
+
+bool PortAllocator::canListen(int port)
+{
+    return probeListen(port);
 }
 
 int PortAllocator::findFree(int first)
