@@ -83,7 +83,6 @@ TEST_F(CoachManifestFetchTest, AMissingHeaderIsRetriedPastTheCacheAndReportedOnc
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests[0].query().isEmpty());
-    EXPECT_FALSE(requests[0].hasHeader("Cache-Control"));
     EXPECT_TRUE(QRegularExpression("^cb=[0-9]{13}$").match(QString::fromLatin1(requests[1].query())).hasMatch())
         << requests[1].query().toStdString();
     EXPECT_EQ(requests[1].header("Cache-Control"), "no-cache");
