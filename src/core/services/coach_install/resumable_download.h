@@ -88,7 +88,8 @@ signals:
 
 private:
     void run();
-    // One attempt; `refused` (a resume the server did not take) starts the fresh one.
+    // One attempt; a resume the server does not take ends in refuseResume, which starts the
+    // fresh one.
     void attempt(bool resume);
     void onHeaders();
     void onHeaderTimeout();
