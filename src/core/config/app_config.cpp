@@ -103,6 +103,11 @@ QString AppConfig::staticContentBaseUrl()
     return QStringLiteral("https://") + QString::fromUtf8(config::kDefaultStaticContentHost);
 }
 
+QString AppConfig::manifestKey()
+{
+    return QString::fromUtf8(config::kDefaultManifestKey);
+}
+
 std::optional<QString> AppConfig::loadEnvAsset(const QString &path)
 {
     QFile file(path);

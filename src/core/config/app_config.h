@@ -29,6 +29,9 @@ public:
     static QString errorReportReleasePrefix();
     // https://<static content host>: the shared datasets and the signed manifests.
     static QString staticContentBaseUrl();
+    // The key of the signed manifests (coach and application): 64 lowercase hex digits whose
+    // UTF-8 text is the HMAC key. A build configuration value; never logged.
+    static QString manifestKey();
 
     // Loads the configuration asset. Returns nothing on success, else the error; the asset then
     // yields nothing (shipped builds carry none).

@@ -233,6 +233,23 @@ void SentryService::captureHandledWarning(const QString &message,
     }
 }
 
+void SentryService::captureMessage(const QString &message, const QString &level, const QStringList &fingerprint,
+                                   const QMap<QString, QString> &tags)
+{
+    if (!consent())
+        return;
+    try {
+        ensurePlatformAndVersion();
+        ReportEvent event;
+        event.level = level;
+        event.message = message;
+        event.fingerprint = fingerprint;
+        event.tags = tagFields(tags);
+        submit(std::move(event));
+    } catch (...) {
+    }
+}
+
 void SentryService::breadcrumb(const QString &message, const QString &category, const QVariantMap &data,
                                const QString &level)
 {

@@ -88,6 +88,9 @@ public:
     // A message report at level "warning"; non-empty extras go to the "handled_warning" context.
     void captureHandledWarning(const QString &message, const std::optional<QStringList> &fingerprint,
                                const QMap<QString, QString> &tags, const QVariantMap &extras = {});
+    // A message report at `level` ("error", "warning") grouped by `fingerprint`.
+    void captureMessage(const QString &message, const QString &level, const QStringList &fingerprint,
+                        const QMap<QString, QString> &tags);
     // Adds a breadcrumb to the next reports; data values are kept as text.
     void breadcrumb(const QString &message, const QString &category, const QVariantMap &data,
                     const QString &level = QStringLiteral("info"));

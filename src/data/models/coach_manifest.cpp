@@ -1,8 +1,12 @@
 #include "data/models/coach_manifest.h"
 
+#include "core/services/coach_install/resumable_download.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/version_helpers.h"
 #include "data/models/strict_json.h"
+
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace kestrevan {
 
@@ -61,6 +65,16 @@ OrderedJsonObject CoachPlatformEntry::toJson() const
 bool CoachPlatformEntry::hasValidVersion() const
 {
     return parseCoachVersion(version).has_value();
+}
+
+std::optional<QString> CoachPlatformEntry::installProblem() const
+{
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    if (!digest.match(sha256).hasMatch())
+        return QStringLiteral("no 64-hex sha256 digest");
+    if (!isAllowedDownloadUrl(QUrl(url)))
+        return QStringLiteral("url is not https");
+    return std::nullopt;
 }
 
 CoachAppGate CoachPlatformEntry::appGate(const QString &appVersion) const

@@ -34,6 +34,9 @@ struct CoachPlatformEntry {
     OrderedJsonObject toJson() const;
 
     bool hasValidVersion() const;
+    // Why this entry cannot be installed as code, or none: its archive must come over https (plain
+    // http only from this machine, for tests) with a digest of exactly 64 hex digits to check it by.
+    std::optional<QString> installProblem() const;
     CoachAppGate appGate(const QString &appVersion) const;
     bool isEligibleForApp(const QString &appVersion) const { return appGate(appVersion) == CoachAppGate::Eligible; }
     // One line for logs, e.g. "Coach 1.8.0 requires app >= 2.0.0 (have 1.9.0+5)".

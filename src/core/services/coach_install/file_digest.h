@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kestrevan {
+
+// Reading or hashing a file failed.
+class FileDigestException : public std::runtime_error {
+public:
+    explicit FileDigestException(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// SHA-256 fed in pieces, through OpenSSL's EVP interface (it uses the CPU's SHA instructions).
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    void add(const char *data, qsizetype size);
+    void add(const QByteArray &data) { add(data.constData(), data.size()); }
+    // 64 lowercase hex digits. Ends the digest: add nothing after it.
+    QByteArray hexDigest();
+
+    static QByteArray hex(const QByteArray &data);
+
+private:
+    struct Context;
+    std::unique_ptr<Context> d;
+};
+
+// The SHA-256 of the file at `path` as 64 lowercase hex digits, read in fixed pieces so memory
+// stays flat whatever the size. Throws FileDigestException when the file cannot be read.
+QByteArray sha256FileHex(const QString &path);
+
+} // namespace kestrevan
