@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/di/app_services.h"
+#include "core/di/process_instance.h"
 #include "core/errors/error_log.h"
 #include "core/errors/error_text.h"
 #include "core/network/client_identity.h"
@@ -13,6 +14,8 @@
 #include "core/services/coach/coach_updater_service.h"
 #include "core/services/coach/game_monitor.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/consent/consent_service.h"
+#include "core/services/deep_links/deep_link_receiver.h"
 #include "core/services/hotkey_manager_service.h"
 #include "core/services/storage_paths.h"
 #include "core/services/telemetry_service.h"
@@ -189,8 +192,10 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
     steps.restoreSession = [&auth](JobDone done) {
         auto local = std::make_shared<AuthLocalDataSource>(StorageService::instance());
         // Lives for the process: it becomes the provider tree's sign-in state.
-        auth = new AuthProvider(std::make_shared<AuthRemoteDatasourceImpl>(), std::move(local),
-                                &SentryService::instance(), qApp);
+        AuthProvider::Collaborators with;
+        with.consent = &ConsentService::instance();
+        with.reports = &SentryService::instance();
+        auth = new AuthProvider(std::make_shared<AuthRemoteDatasourceImpl>(), std::move(local), std::move(with), qApp);
         auth->restoreManualSession([done](const std::exception_ptr &error) { done(asError(error)); });
     };
     steps.restoreStepLabel = [&auth]() -> std::optional<QString> {
@@ -279,6 +284,24 @@ void buildApplicationView(QWidget &view, AuthProvider &auth)
     // The monitor's diagnostics go to the coach log, which is open while a coach launch runs.
     inputs.coachLog = [](const QString &line) { CoachLog::instance().write(line); };
     MyApp &root = installAppRoot(view, auth, std::move(inputs));
+    // Sign-in links (and the one this copy was started with): the window comes forward first.
+    if (auto *links = ProcessInstance<DeepLinkReceiver>::find()) {
+        QPointer<AuthProvider> signIn(&auth);
+        links->setHandler(&auth, [signIn](const QUrl &link) {
+            if (auto *window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
+                    platform::ServiceKind::WindowManager)) {
+                try {
+                    window->show();
+                    window->focus();
+                } catch (const std::exception &e) {
+                    qWarning().noquote() << "[main] could not bring the window forward for a link:"
+                                         << SecretRedactor::redact(QString::fromUtf8(e.what()));
+                }
+            }
+            if (signIn)
+                signIn->handleAuthCallback(link);
+        });
+    }
     // The launch counts as stable a while after the root view's first frame.
     QObject::connect(&root, &MyApp::firstFramePainted, &RestartLoopGuard::instance(),
                      &RestartLoopGuard::noteFirstFrame, Qt::SingleShotConnection);

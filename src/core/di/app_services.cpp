@@ -20,8 +20,11 @@
 #include "core/services/coach/local_gsi_auth_token_store.h"
 #include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/coach_install/coach_install_check_service.h"
+#include "core/services/consent/consent_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
+#include "data/datasources/local/auth_local_datasource.h"
+#include "data/datasources/remote/consent_api_service.h"
 #include "platform/global_hotkey_backend.h"
 #include "platform/platform_registry.h"
 #include "presentation/providers/ui_scale_controller.h"
@@ -93,6 +96,9 @@ AppServices::AppServices(Options options)
     m_uiScale = std::make_unique<UiScaleController>();
     m_coachLog = std::make_unique<CoachLog>();
     m_coachLifecycleLog = std::make_unique<CoachLifecycleLog>();
+    // The keychain is the token's fallback; the keychain service is looked up at each call.
+    m_consentApi = std::make_unique<ConsentApiService>(std::make_shared<AuthLocalDataSource>(*m_storage));
+    m_consent = std::make_unique<ConsentService>(*m_consentApi);
 
     PerfMonitor *perf = m_perf.get();
     m_sentry->setPerfContextProvider([perf] { return perf->sentryContext().toJsonObject(); });
@@ -102,6 +108,8 @@ AppServices::AppServices(Options options)
 AppServices::~AppServices()
 {
     uninstall();
+    m_consent.reset();
+    m_consentApi.reset();
     m_coachLifecycleLog.reset();
     m_coachLog.reset();
     m_uiScale.reset();
@@ -161,10 +169,14 @@ void AppServices::install()
     ProcessInstance<UiScaleController>::install(m_uiScale.get());
     ProcessInstance<CoachLog>::install(m_coachLog.get());
     ProcessInstance<CoachLifecycleLog>::install(m_coachLifecycleLog.get());
+    ProcessInstance<ConsentApiService>::install(m_consentApi.get());
+    ProcessInstance<ConsentService>::install(m_consent.get());
 }
 
 void AppServices::uninstall()
 {
+    ProcessInstance<ConsentService>::install(nullptr);
+    ProcessInstance<ConsentApiService>::install(nullptr);
     ProcessInstance<CoachLifecycleLog>::install(nullptr);
     ProcessInstance<CoachLog>::install(nullptr);
     ProcessInstance<UiScaleController>::install(nullptr);

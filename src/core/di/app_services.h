@@ -10,6 +10,7 @@
 
 namespace kestrevan {
 
+class AuthLocalDataSource;
 class BinaryUpdateService;
 class BootForensicsService;
 class CoachLifecycleLog;
@@ -17,6 +18,8 @@ class CoachLog;
 class CoachFailureReporter;
 class CoachInstallCheckService;
 class CoachUpdaterService;
+class ConsentApiService;
+class ConsentService;
 class GameMonitor;
 class GsiService;
 class LocalGsiAuthTokenStore;
@@ -82,6 +85,9 @@ public:
     UiScaleController &uiScale() const { return *m_uiScale; }
     CoachLog &coachLog() const { return *m_coachLog; }
     CoachLifecycleLog &coachLifecycleLog() const { return *m_coachLifecycleLog; }
+    // The consent records' client and rules, which the sign-in and the terms screen share.
+    ConsentApiService &consentApi() const { return *m_consentApi; }
+    ConsentService &consent() const { return *m_consent; }
 
 private:
     void install();
@@ -114,6 +120,8 @@ private:
     std::unique_ptr<UiScaleController> m_uiScale;
     std::unique_ptr<CoachLog> m_coachLog;
     std::unique_ptr<CoachLifecycleLog> m_coachLifecycleLog;
+    std::unique_ptr<ConsentApiService> m_consentApi;
+    std::unique_ptr<ConsentService> m_consent;
 };
 
 } // namespace kestrevan

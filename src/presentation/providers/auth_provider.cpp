@@ -1,14 +1,84 @@
 #include "presentation/providers/auth_provider.h"
 
-#include "core/errors/error_sink.h"
+#include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
+#include "core/services/analytics_service.h"
+#include "core/services/consent/consent_service.h"
+#include "core/services/sentry_service.h"
+#include "core/services/storage_service.h"
+#include "core/services/telemetry_service.h"
+#include "core/utils/constant_time.h"
+#include "core/utils/secret_redactor.h"
 #include "data/datasources/local/auth_local_datasource.h"
+#include "data/datasources/local/secure_storage_unavailable_exception.h"
+#include "data/datasources/local/signup_completion_store.h"
 #include "data/datasources/remote/auth_remote_datasource.h"
+#include "data/datasources/remote/consent_api_service.h"
+#include "platform/platform_registry.h"
+#include "platform/url_launcher.h"
+#include "presentation/providers/sign_in_values.h"
 
+#include <QDebug>
 #include <QPointer>
+#include <QUrlQuery>
+
+#include <stdexcept>
 
 namespace kestrevan {
+
+namespace {
+
+const QString kBrowserFailed = QStringLiteral(
+    "Couldn't open your browser for Steam sign-in. Copy the sign-in link and open it manually to continue.");
+const QString kCancelled = QStringLiteral("Sign in was cancelled. Select Sign in with Steam to try again.");
+const QString kNotVerified = QStringLiteral("Authentication could not be verified. Please try again.");
+const QString kAuthFailed = QStringLiteral("Authentication failed");
+
+// Every line may hold outside text: it passes the redactor (tokens are registered with it).
+void log(const QString &line)
+{
+    qDebug().noquote() << SecretRedactor::redact(line);
+}
+
+// A failure of the sign-in's own checks; shown as "Exception: " + its text.
+class SignInException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SignInException &e) {
+        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return errorText(error);
+}
+
+bool isSecureStorageFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SecureStorageUnavailableException &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool openInSystemBrowser(const QUrl &url)
+{
+    auto *launcher = platform::PlatformRegistry::instance().find<platform::UrlLauncher>(
+        platform::ServiceKind::UrlLauncher);
+    if (!launcher)
+        throw std::runtime_error("no URL launcher is registered");
+    return launcher->openUrl(url);
+}
+
+} // namespace
 
 QString authStateName(AuthState state)
 {
@@ -32,12 +102,351 @@ QString authStateName(AuthState state)
 }
 
 AuthProvider::AuthProvider(std::shared_ptr<AuthRemoteDatasourceImpl> remote,
-                           std::shared_ptr<AuthLocalDataSource> local, ErrorSink *errors, QObject *parent)
-    : AuthSource(parent), m_remote(std::move(remote)), m_local(std::move(local)), m_errors(errors)
+                           std::shared_ptr<AuthLocalDataSource> local, Collaborators collaborators, QObject *parent)
+    : AuthSource(parent), m_remote(std::move(remote)), m_local(std::move(local)), m_with(std::move(collaborators))
 {
+    if (!m_with.urlOpener)
+        m_with.urlOpener = &openInSystemBrowser;
+    if (!m_with.reports)
+        m_with.reports = ProcessInstance<SentryService>::find();
+    if (!m_with.analytics)
+        m_with.analytics = ProcessInstance<AnalyticsService>::find();
+    if (!m_with.storage)
+        m_with.storage = ProcessInstance<StorageService>::find();
+    if (!m_with.telemetry)
+        m_with.telemetry = ProcessInstance<TelemetryService>::find();
+    if (!m_with.signupCompletion && m_with.storage)
+        m_with.signupCompletion = std::make_shared<LocalSignupCompletionStore>(*m_with.storage);
 }
 
 AuthProvider::~AuthProvider() = default;
+
+ConsentService *AuthProvider::consent() const
+{
+    return m_with.consent ? m_with.consent : ProcessInstance<ConsentService>::find();
+}
+
+QString AuthProvider::quotaRefusalMessage(const std::optional<QDateTime> &retryAt)
+{
+    return sign_in::quotaRefusalMessage(retryAt, Clock::instance().wallNow());
+}
+
+void AuthProvider::setError(const QString &message)
+{
+    m_errorMessage = message;
+    m_state = AuthState::Error;
+}
+
+void AuthProvider::clearIdentity()
+{
+    m_steamId.reset();
+    m_token.reset();
+    m_firebaseToken.reset();
+    m_firebaseUid.reset();
+}
+
+// --- Steam sign-in ------------------------------------------------------------------------------
+
+void AuthProvider::loginWithSteam()
+{
+    m_errorMessage.reset();
+    m_pendingSignInUrl.reset();
+    m_state = AuthState::Authenticating;
+    m_loading = true;
+    m_pendingNonce = sign_in::generateNonce();
+    m_nonceIssuedAt = Clock::instance().now();
+    SecretRedactor::registerSecret(m_pendingNonce);
+    notify();
+
+    QString url;
+    QString failure;
+    try {
+        url = m_remote->getSteamLoginUrl(*m_pendingNonce);
+        const QUrl parsed(url, QUrl::StrictMode);
+        if (!parsed.isValid())
+            throw std::runtime_error(("invalid sign-in URL: " + parsed.errorString()).toStdString());
+        if (!m_with.urlOpener(parsed))
+            failure = QStringLiteral("launchUrl returned false");
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (failure.isEmpty())
+        return; // the callback (or a cancel) ends the sign-in
+    m_loading = false;
+    m_pendingNonce.reset();
+    m_pendingSignInUrl = url;
+    setError(kBrowserFailed);
+    log(QStringLiteral("[AuthFlow] Steam login could not open a browser: ") + failure);
+    notify();
+}
+
+void AuthProvider::cancelSteamLogin()
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    setError(kCancelled);
+    log(QStringLiteral("[AuthFlow] cancelSteamLogin(): ") + kCancelled);
+    notify();
+}
+
+void AuthProvider::handleAuthCallback(const QUrl &link, Done done)
+{
+    const auto finished = [done] {
+        if (done)
+            done(nullptr);
+    };
+    log(QStringLiteral("[AuthFlow] handleAuthCallback() started"));
+    if (!m_loading) {
+        log(QStringLiteral("[AuthFlow] Ignoring callback - no login in progress"));
+        return finished();
+    }
+    // The nonce is consumed whatever follows.
+    const std::optional<QString> nonce = std::exchange(m_pendingNonce, std::nullopt);
+    const bool expired = Clock::instance().now() - m_nonceIssuedAt >= sign_in::kPendingLifetime;
+    const QUrlQuery query(link);
+    const QString stateKey = QStringLiteral("state");
+    const bool verified = nonce && !expired && query.hasQueryItem(stateKey) &&
+                          constantTimeEquals(query.queryItemValue(stateKey, QUrl::FullyDecoded), *nonce);
+    m_loading = false;
+    if (!verified) {
+        setError(kNotVerified);
+        log(QStringLiteral("[AuthFlow] Rejecting callback — state nonce mismatch"));
+        notify();
+        return finished();
+    }
+    if (query.hasQueryItem(QStringLiteral("error"))) {
+        const QString message = query.hasQueryItem(QStringLiteral("message"))
+                                    ? sign_in::plainCallbackMessage(
+                                          query.queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded))
+                                    : kAuthFailed;
+        setError(message);
+        log(QStringLiteral("[AuthFlow] Callback returned auth error: ") + message);
+        notify();
+        return finished();
+    }
+
+    // Key names only: the values hold the session token and whatever else the page sent.
+    const auto items = query.queryItems(QUrl::FullyDecoded);
+    if (items.isEmpty()) {
+        log(QStringLiteral("[AuthFlow] handleAuthCallback queryParameters: <empty>"));
+    } else {
+        QString lines = QStringLiteral("[AuthFlow] handleAuthCallback queryParameters:");
+        for (const auto &item : items)
+            lines += QStringLiteral("\n  - ") + sign_in::plainCallbackMessage(item.first);
+        log(lines);
+    }
+
+    try {
+        const QString steamIdKey = QStringLiteral("steam_id");
+        const QString tokenKey = QStringLiteral("token");
+        const QString firebaseKey = QStringLiteral("firebase_token");
+        if (!query.hasQueryItem(steamIdKey) || !query.hasQueryItem(tokenKey))
+            throw SignInException("Invalid auth callback");
+        m_steamId = query.queryItemValue(steamIdKey, QUrl::FullyDecoded);
+        m_token = query.queryItemValue(tokenKey, QUrl::FullyDecoded);
+        SecretRedactor::registerSecret(m_token);
+        log(QStringLiteral("[AuthFlow] Callback parsed steam_id/token successfully"));
+        m_firebaseToken = query.hasQueryItem(firebaseKey)
+                              ? std::optional(query.queryItemValue(firebaseKey, QUrl::FullyDecoded))
+                              : std::nullopt;
+        if (m_firebaseToken && !m_firebaseToken->isEmpty())
+            setUidFromCustomToken();
+        syncSentryUserId();
+        m_state = AuthState::CheckingEligibility;
+        notify();
+    } catch (...) {
+        failSignIn(std::current_exception(), false, done);
+        return;
+    }
+
+    QPointer<AuthProvider> self(this);
+    runSignupCheck(*m_token, false, [self, done](bool passed) {
+        if (self)
+            self->persistAfterCheck(passed, false, done);
+    });
+}
+
+// --- Manual sign-in -----------------------------------------------------------------------------
+
+void AuthProvider::loginManually(const QString &apiToken, const QString &steamId, Done done)
+{
+    log(QStringLiteral("[AuthFlow] loginManually() started. Input: steam_id=%1, apiKey=***, firebaseToken=null")
+            .arg(steamId));
+    m_errorMessage.reset();
+    m_state = AuthState::Authenticating;
+    notify();
+    try {
+        if (steamId.size() != 17)
+            throw SignInException("Invalid Steam ID");
+        if (apiToken.isEmpty())
+            throw SignInException("Invalid API token");
+        m_steamId = steamId;
+        m_token = apiToken;
+        m_firebaseToken.reset();
+        syncSentryUserId();
+        m_state = AuthState::CheckingEligibility;
+        notify();
+    } catch (...) {
+        failSignIn(std::current_exception(), true, done);
+        return;
+    }
+    QPointer<AuthProvider> self(this);
+    runSignupCheck(apiToken, false, [self, done](bool passed) {
+        if (self)
+            self->persistAfterCheck(passed, true, done);
+    });
+}
+
+void AuthProvider::persistAfterCheck(bool passed, bool manual, const Done &done)
+{
+    QPointer<AuthProvider> self(this);
+    if (!passed) {
+        if (auto *service = consent(); service && !manual)
+            service->api().clearApiToken();
+        m_local->clear(this, [self, manual, done](const std::exception_ptr &error) {
+            if (!self)
+                return;
+            if (error)
+                log(QStringLiteral("[AuthFlow] clearing the saved session failed: ") + errorText(error));
+            if (manual)
+                log(QStringLiteral("[AuthFlow] Manual login checks failed - session cleared"));
+            self->notify();
+            if (done)
+                done(nullptr);
+        });
+        return;
+    }
+    const QString steamId = m_steamId.value_or(QString());
+    const std::optional<QString> firebaseToken = manual ? std::nullopt : m_firebaseToken;
+    m_local->saveSession(m_token.value_or(QString()), firebaseToken, m_firebaseUid, steamId, this,
+                         [self, manual, done](const std::exception_ptr &error) {
+                             if (!self)
+                                 return;
+                             if (error)
+                                 return self->failSignIn(error, manual, done);
+                             if (manual)
+                                 log(QStringLiteral("[AuthFlow] Manual session persisted to secure storage after "
+                                                    "successful checks"));
+                             self->notify();
+                             if (done)
+                                 done(nullptr);
+                         });
+}
+
+void AuthProvider::failSignIn(const std::exception_ptr &error, bool manual, const Done &done)
+{
+    const auto finished = [&done] {
+        if (done)
+            done(nullptr);
+    };
+    const QString operation = manual ? QStringLiteral("loginManually()") : QStringLiteral("handleAuthCallback()");
+    if (isSecureStorageFailure(error)) {
+        log(QStringLiteral("[AuthFlow] %1 secure storage failed").arg(operation));
+        failSignInWithoutSecureStorage();
+        notify();
+        return finished();
+    }
+    const QString text = failureText(error);
+    log(QStringLiteral("[AuthFlow] %1 failed: %2").arg(operation, text));
+    if (manual) {
+        m_signupAccepted = false;
+        if (m_with.reports)
+            m_with.reports->recordError(SecretRedactor::redact(text), currentStackTrace(),
+                                        QString::fromLatin1(kManualFailureReason));
+    }
+    setError(text);
+    notify();
+    finished();
+}
+
+void AuthProvider::failSignInWithoutSecureStorage()
+{
+    if (auto *service = consent())
+        service->api().clearApiToken();
+    if (m_with.reports)
+        m_with.reports->clearUser();
+    SecretRedactor::clearSecrets();
+    clearIdentity();
+    m_signupAccepted = false;
+    setError(SecureStorageUnavailableException::message());
+}
+
+// --- Reset ----------------------------------------------------------------------------------------
+
+void AuthProvider::resetStoredAuth(Done done)
+{
+    QPointer<AuthProvider> self(this);
+    m_local->clear(this, [self, done](const std::exception_ptr &error) {
+        if (!self)
+            return;
+        if (error)
+            log(QStringLiteral("[AuthFlow] resetStoredAuth could not clear the saved session: ") + errorText(error));
+        if (auto *service = self->consent())
+            service->api().clearApiToken();
+        if (self->m_with.reports)
+            self->m_with.reports->clearUser();
+        SecretRedactor::clearSecrets();
+        self->clearIdentity();
+        self->m_errorMessage.reset();
+        self->m_state = AuthState::Unauthenticated;
+        self->notify();
+        if (done)
+            done(error);
+    });
+}
+
+void AuthProvider::clearReconsentRequired()
+{
+    m_reconsentRequired = false;
+    notify();
+}
+
+// --- Identity -------------------------------------------------------------------------------------
+
+void AuthProvider::setUidFromCustomToken()
+{
+    QString failure;
+    const std::optional<QString> uid = sign_in::extractUidFromCustomToken(m_firebaseToken.value_or(QString()), &failure);
+    if (!failure.isEmpty())
+        log(QStringLiteral("[AuthFlow] Failed to extract uid from custom token: ") + failure);
+    if (uid && !uid->isEmpty()) {
+        m_firebaseUid = uid;
+        log(QStringLiteral("[AuthFlow] uid decoded from custom token: ") + *uid);
+    } else {
+        m_firebaseUid.reset();
+        log(QStringLiteral("[AuthFlow] Could not decode uid from custom token"));
+    }
+    syncSentryUserId();
+}
+
+QString AuthProvider::effectiveFirebaseUid()
+{
+    if (m_firebaseUid && !m_firebaseUid->isEmpty())
+        return *m_firebaseUid;
+    if (!m_fallbackUid)
+        m_fallbackUid = sign_in::generateFallbackUid();
+    return *m_fallbackUid;
+}
+
+void AuthProvider::syncSentryUserId()
+{
+    SecretRedactor::registerSecret(m_token);
+    SecretRedactor::registerSecret(m_firebaseToken);
+    const QString uid = effectiveFirebaseUid();
+    if (!m_firebaseUid)
+        m_firebaseUid = uid;
+    if (m_with.reports)
+        m_with.reports->setUserId(uid);
+    if (m_fallbackUid && *m_fallbackUid != uid) {
+        if (m_with.reports)
+            m_with.reports->setPreloginId(*m_fallbackUid);
+        m_fallbackUid.reset();
+    }
+    log(QStringLiteral("[AuthFlow] Sentry user id set from decoded uid"));
+}
+
+// --- Session restore ------------------------------------------------------------------------------
 
 void AuthProvider::setStep(const QString &step)
 {
@@ -67,6 +476,7 @@ void AuthProvider::restoreManualSession(Done done)
                 const bool stored = apiKey && !apiKey->isEmpty() && steamId && !steamId->isEmpty();
                 self->m_token = stored ? apiKey : std::nullopt;
                 self->m_steamId = stored ? steamId : std::nullopt;
+                SecretRedactor::registerSecret(self->m_token);
                 self->m_state = stored ? AuthState::Authenticated : AuthState::Unauthenticated;
                 self->finishRestore(done);
             });
@@ -79,8 +489,8 @@ void AuthProvider::failRestore(const std::exception_ptr &error, const Done &done
     std::exception_ptr handlingError;
     try {
         const QString text = errorText(error);
-        if (m_errors)
-            m_errors->recordError(text, currentStackTrace(), QString::fromLatin1(kRestoreFailureReason));
+        if (m_with.reports)
+            m_with.reports->recordError(text, currentStackTrace(), QString::fromLatin1(kRestoreFailureReason));
         m_state = AuthState::Error;
         m_errorMessage = text;
     } catch (...) {

@@ -1,12 +1,52 @@
 #pragma once
 
+#include "data/models/signup_throttle.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+
 namespace kestrevan {
 
-// The remote sign-in datasource. The account subsystem fills in the sign-in calls; start-up only
-// constructs it for the session restore.
+// The backend's sign-in calls: the Steam login page's address and the signup check. Each signup
+// request uses a client of its own that carries only the client-identity headers.
 class AuthRemoteDatasourceImpl {
 public:
-    AuthRemoteDatasourceImpl() = default;
+    using StatusDone = std::function<void(int status)>;
+    using BaseUrl = std::function<QString()>;
+
+    static constexpr std::chrono::seconds kConnectTimeout{10};
+    static constexpr std::chrono::seconds kReceiveTimeout{30};
+    static constexpr std::chrono::seconds kSendTimeout{10};
+
+    // `baseUrl` gives the backend API host at each call; by default the configured one.
+    explicit AuthRemoteDatasourceImpl(BaseUrl baseUrl = {});
+
+    // The backend API host + "/auth/steam/login" with the query "state" = `nonce`.
+    QString getSteamLoginUrl(const QString &nonce) const;
+
+    // POST "/signup" {"steam_id"} with "X-API-Key" = `token`; `done` gets the status through
+    // `context`. Statuses below 500, 502 and 503 are answers; a time-out answers 504 and every
+    // other transport failure 503; a response without a status 500. A 429 keeps its throttle.
+    void signup(const QString &token, const QString &steamId, QObject *context, StatusDone done);
+
+    // The quota refusal of the last signup request; none after any other answer.
+    std::optional<SignupThrottle> lastThrottle() const { return m_state->lastThrottle; }
+
+private:
+    struct State {
+        std::optional<SignupThrottle> lastThrottle;
+    };
+
+    QString baseUrl() const;
+
+    BaseUrl m_baseUrl;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace kestrevan
