@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+namespace kestrevan {
+
+// A hero's picture in a `size` × `size` square (logical pixels at zoom 1), cover-fitted at
+// `alignment`. An empty path, or a picture that does not load, shows the placeholder instead: the
+// square in 0xFF1E293B with the person icon in 0xFF94A3B8, `iconSize` or half the square wide.
+class HeroPortrait : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QRgb kPlaceholderFill = 0xFF1E293B;
+    static constexpr QRgb kPlaceholderIcon = 0xFF94A3B8;
+    static inline const QString kPersonIconPath = QStringLiteral(":/assets/icons/person.svg");
+
+    HeroPortrait(const QString &heroIconPath, double size, std::optional<double> iconSize = std::nullopt,
+                 Qt::Alignment alignment = Qt::AlignCenter, QWidget *parent = nullptr);
+
+    bool showsPlaceholder() const { return m_image.isNull(); }
+    // The placeholder icon's side in logical pixels at zoom 1.
+    double placeholderIconSize() const { return m_iconSize.value_or(m_size / 2); }
+    // The part of the picture shown in a square of `side`: the cover crop at the alignment.
+    static QRectF coverSource(QSizeF image, double side, Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_size;
+    std::optional<double> m_iconSize;
+    Qt::Alignment m_alignment;
+    QImage m_image;
+};
+
+} // namespace kestrevan
