@@ -84,6 +84,8 @@ CommonGameHeader::CommonGameHeader(const QString &title, const QString &subtitle
     gaps->add(column, 4, ZoomedSpacing::Unit::Height);
     column->addWidget(m_subtitle);
     gaps->add(column, 4, ZoomedSpacing::Unit::Height);
+    // Given more height than it needs, the header stays at the top.
+    column->addStretch();
 }
 
 } // namespace kestrevan

@@ -44,6 +44,8 @@ HeaderBand::HeaderBand(const QString &title, const QString &subtitle, const QStr
     m_subtitle->setMaxWidth(kSubtitleMaxWidth);
     m_subtitleReveal = new Reveal(m_subtitle, subtitleOptions, this);
     column->addWidget(m_subtitleReveal);
+    // Given more height than it needs, the band stays at the top.
+    column->addStretch();
 }
 
 } // namespace kestrevan

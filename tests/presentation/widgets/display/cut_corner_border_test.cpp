@@ -11,6 +11,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The corners in order. Qt drops a line to the point it is at, so a corner a zero cut makes
+// twice appears once.
 QList<QPointF> corners(const QPainterPath &path)
 {
     QList<QPointF> points;
@@ -38,10 +40,10 @@ TEST(CutCornerBorderTest, PathTable)
         {"offset rectangle", {10, 20, 32, 32}, 4, 7, {{14, 20}, {42, 20}, {42, 45}, {38, 52}, {10, 52}, {10, 27}}},
         {"cuts clamp to half the sides: 6 x 10 cuts 3 x 5",
          {0, 0, 6, 10}, 4, 7, {{3, 0}, {6, 0}, {6, 5}, {3, 10}, {0, 10}, {0, 5}}},
-        {"no cut keeps square corners", {0, 0, 20, 10}, 0, 0, {{0, 0}, {20, 0}, {20, 10}, {20, 10}, {0, 10}, {0, 0}}},
-        {"negative cuts count as 0", {0, 0, 20, 10}, -3, -1, {{0, 0}, {20, 0}, {20, 10}, {20, 10}, {0, 10}, {0, 0}}},
+        {"no cut keeps square corners", {0, 0, 20, 10}, 0, 0, {{0, 0}, {20, 0}, {20, 10}, {0, 10}}},
+        {"negative cuts count as 0", {0, 0, 20, 10}, -3, -1, {{0, 0}, {20, 0}, {20, 10}, {0, 10}}},
         {"a cut that is not finite counts as 0", {0, 0, 20, 10}, kNaN, kInf,
-         {{0, 0}, {20, 0}, {20, 10}, {20, 10}, {0, 10}, {0, 0}}},
+         {{0, 0}, {20, 0}, {20, 10}, {0, 10}}},
         {"only the vertical cut", {0, 0, 20, 10}, kNaN, 2, {{0, 0}, {20, 0}, {20, 8}, {20, 10}, {0, 10}, {0, 2}}},
         {"zero width", {5, 5, 0, 10}, 4, 7, {}},
         {"zero height", {5, 5, 10, 0}, 4, 7, {}},

@@ -138,14 +138,14 @@ TEST_F(DisplayComponentsTest, ScoreDeltaTagTones)
     ScoreDeltaTag up(QStringLiteral("+4.2"), true);
     EXPECT_EQ(up.tone(), 0xFF44D37Au);
     EXPECT_EQ(up.arrowRotation(), 0.0);
-    // 10 % of the tone over 0xFF0A111B.
-    EXPECT_EQ(up.fill(), qRgba(0x0F, 0x23, 0x22, 0xFF));
+    // 10 % of the tone over 0xFF0A111B, each channel rounded.
+    EXPECT_EQ(up.fill(), qRgba(0x10, 0x24, 0x25, 0xFF));
 
     ScoreDeltaTag down(QStringLiteral("3.1"), false);
     EXPECT_EQ(down.tone(), 0xFFFF4D4Du);
     EXPECT_EQ(down.arrowRotation(), 180.0);
     EXPECT_EQ(down.value(), QStringLiteral("3.1")) << "shown as given, no sign added";
-    EXPECT_EQ(down.fill(), qRgba(0x22, 0x17, 0x1E, 0xFF));
+    EXPECT_EQ(down.fill(), qRgba(0x23, 0x17, 0x20, 0xFF));
     down.resize(down.sizeHint());
     const QImage image = down.grab().toImage();
     // The border is drawn in the tone.
