@@ -32,7 +32,7 @@ private:
 TEST(KillCoachByName, KillsWhatRunsFromThePathAndSparesWhatOnlyNamesIt)
 {
     test::TempDir dir;
-    const QString helper = qEnvironmentVariable("KESTREVAN_TEST_HELPER");
+    const QString helper = QStringLiteral(KESTREVAN_TEST_HELPER);
     const QString coach = dir.filePath(QStringLiteral("Kestrevan Coach"));
     ASSERT_TRUE(QFile::copy(helper, coach));
 

@@ -28,7 +28,7 @@ void makeBundle(const QString &folder, const QByteArray &marker)
 {
     const QString coach = folder + QStringLiteral("/Kestrevan Coach");
     QDir().mkpath(coach + QStringLiteral("/_internal"));
-    QFile::copy(qEnvironmentVariable("KESTREVAN_TEST_HELPER"), coach + QStringLiteral("/Kestrevan Coach"));
+    QFile::copy(QStringLiteral(KESTREVAN_TEST_HELPER), coach + QStringLiteral("/Kestrevan Coach"));
     QFile version(coach + QStringLiteral("/_internal/VERSION"));
     version.open(QIODevice::WriteOnly);
     version.write("2.0.0\n");
@@ -227,7 +227,7 @@ TEST_F(CoachBundleSwapTest, AnInterruptedSwapIsFinishedIntoABundleThatStarts)
          [](const CoachSwapPaths &p) {
              makeBundle(p.previous, "old");
              QDir().mkpath(p.staging + QStringLiteral("/Kestrevan Coach"));
-             QFile::copy(qEnvironmentVariable("KESTREVAN_TEST_HELPER"), coach_bundle::executableIn(p.staging));
+             QFile::copy(QStringLiteral(KESTREVAN_TEST_HELPER), coach_bundle::executableIn(p.staging));
          },
          true, "old"},
         {"only previous left", [](const CoachSwapPaths &p) { makeBundle(p.previous, "old"); }, true, "old"},
