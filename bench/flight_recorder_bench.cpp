@@ -2,8 +2,8 @@
 // much the peak resident set grows while the tail is read (a counter, not a timing target), and
 // how long a realistic ring takes.
 //
-// Two files claim 2,500,000 slots of 4 KiB (10 GiB): one holds the header and 100 slots, the
-// other is a sparse file of the full 10 GiB with samples at its start. The reader reads at most
+// Two files claim 2,500,000 slots of 4 KiB (10.24 GB): one holds the header and 100 slots, the
+// other is a sparse file of the full 10.24 GB with samples at its start. The reader reads at most
 // 64 MiB, in blocks, so the growth stays near a block whatever the header says.
 //   build/test/bench/flight_recorder_bench   (or a release build's, for the timings)
 #include "core/services/coach/flight_recorder.h"
@@ -25,10 +25,10 @@ namespace {
 
 constexpr double kT0 = 1767225600.0;
 constexpr int kClaimRecord = 4096;
-constexpr quint32 kClaimCapacity = 2500000; // 2,500,000 × 4 KiB = 10 GiB
-constexpr qint64 kTenGiB = qint64(kClaimCapacity) * kClaimRecord;
+constexpr quint32 kClaimCapacity = 2500000; // 2,500,000 × 4 KiB = 10.24 GB
+constexpr qint64 kClaimedBytes = qint64(kClaimCapacity) * kClaimRecord;
 
-// Writes `count` samples one second apart after a header that claims 10 GiB; `sparseTo` > 0
+// Writes `count` samples one second apart after a header that claims 10.24 GB; `sparseTo` > 0
 // stretches the file to that length without writing it.
 bool writeClaimingRing(const QString &path, int count, qint64 sparseTo)
 {
@@ -55,12 +55,12 @@ void measureTail(benchmark::State &state, const QString &path)
     }
     state.counters["peak_rss_growth_MiB"] = growthMiB;
     state.counters["samples"] = double(samples);
-    state.counters["claimed_GiB"] = double(kTenGiB) / double(1LL << 30);
+    state.counters["claimed_GB"] = double(kClaimedBytes) / 1e9;
 }
 
 } // namespace
 
-static void BM_RingHeaderClaimingTenGiBOverASmallFile(benchmark::State &state)
+static void BM_RingHeaderClaiming10GBOverASmallFile(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("flight_recorder.bin"));
@@ -70,19 +70,19 @@ static void BM_RingHeaderClaimingTenGiBOverASmallFile(benchmark::State &state)
     }
     measureTail(state, path);
 }
-BENCHMARK(BM_RingHeaderClaimingTenGiBOverASmallFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RingHeaderClaiming10GBOverASmallFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-static void BM_RingHeaderClaimingTenGiBOverASparseTenGiBFile(benchmark::State &state)
+static void BM_RingHeaderClaiming10GBOverASparse10GBFile(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("flight_recorder.bin"));
-    if (!writeClaimingRing(path, 100, kTenGiB)) {
-        state.SkipWithError("cannot write a sparse 10 GiB file here");
+    if (!writeClaimingRing(path, 100, kClaimedBytes)) {
+        state.SkipWithError("cannot write a sparse 10 GB file here");
         return;
     }
     measureTail(state, path);
 }
-BENCHMARK(BM_RingHeaderClaimingTenGiBOverASparseTenGiBFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RingHeaderClaiming10GBOverASparse10GBFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A coach sampling once a second for an hour into 96-byte records.
 static void BM_RealisticRingTail(benchmark::State &state)

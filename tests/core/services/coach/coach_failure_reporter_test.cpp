@@ -365,7 +365,7 @@ TEST_F(CoachFailureReporterTest, WhatIsRelayedIsCutToItsBoundsAfterRedaction)
     const QJsonObject relayed = all[0].event();
     const QString arrived = relayed["message"]["formatted"].toString();
     EXPECT_EQ(arrived.size(), CoachFailureReport::kMaxMessageChars);
-    EXPECT_TRUE(arrived.endsWith("[REDA")) << arrived.right(20).toStdString();
+    EXPECT_TRUE(arrived.endsWith("m[REDACT")) << arrived.right(20).toStdString();
     EXPECT_FALSE(allBodies().contains(kSecret.left(8).toUtf8()));
     EXPECT_EQ(relayed["fingerprint"][0].toString().size(), CoachFailureReport::kMaxFingerprintChars);
     EXPECT_EQ(relayed["tags"]["t000"].toString().size(), CoachFailureReport::kMaxTagValueChars);
@@ -474,7 +474,7 @@ TEST_F(CoachFailureReporterTest, APriorExitThatWasCleanFreshAnnouncedOrWithoutHe
     }
 }
 
-TEST_F(CoachFailureReporterTest, AStoreThatFailsNeitherStopsNorRepeatsSilently)
+TEST_F(CoachFailureReporterTest, AStoreThatCannotBeReadLeadsToAReportNotToSilence)
 {
     write("heartbeat.json", heartbeat(600));
     m_memory.setFailReads(true);

@@ -104,7 +104,7 @@ TEST(FlightRecorderDecode, AShortRecordLacksTheFieldsPastItsTrailingCheckWord)
         {24, true, false, false, false, false, false},
         {36, true, false, false, false, false, false}, // cpu_pct ends at 36, past 36 - 4
         {40, true, true, false, false, false, false},
-        {88, true, true, true, true, true, true},
+        {88, true, true, true, true, false, false}, // the u8 fields at 84 and 85 overlap the check word
         {92, true, true, true, true, true, true},
         {200, true, true, true, true, true, true}, // later bytes are ignored
     };
@@ -116,8 +116,8 @@ TEST(FlightRecorderDecode, AShortRecordLacksTheFieldsPastItsTrailingCheckWord)
             ring.f32(slot, 32, 41.25f).f32(slot, 64, 71.5f).u32(slot, 80, 3).u8(slot, 84, 3).u8(slot, 85, 1);
         else if (c.recordSize >= 40)
             ring.f32(slot, 32, 41.25f);
-        if (c.recordSize == 88) // exactly enough room for the fields up to offset 84
-            ring.f32(slot, 64, 71.5f).u32(slot, 80, 3).u8(slot, 84, 3).u8(slot, 85, 0);
+        if (c.recordSize == 88) // room for the fields that end by offset 84
+            ring.f32(slot, 64, 71.5f).u32(slot, 80, 3);
         const auto samples = decodeFlightRecorder(ring.bytes())->samples;
         ASSERT_EQ(samples.size(), 1) << c.recordSize;
         const FlightRecorderSample &s = samples.first();
