@@ -23,7 +23,7 @@ bool forEachSlot(QFile &file, const FlightRecorderLayout &layout, qint64 count,
 {
     if (!file.seek(kFlightRecorderHeaderBytes))
         return false;
-    const qint64 perBlock = std::max<qint64>(1, kReadBlockBytes / layout.recordSize);
+    const qint64 perBlock = std::min(count, std::max<qint64>(1, kReadBlockBytes / layout.recordSize));
     QByteArray block(perBlock * layout.recordSize, Qt::Uninitialized);
     for (qint64 done = 0; done < count;) {
         const qint64 want = std::min(perBlock, count - done);
