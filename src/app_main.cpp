@@ -9,6 +9,7 @@
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
+#include "core/services/coach/boot_forensics.h"
 #include "core/services/coach/coach_failure_reporter.h"
 #include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_updater_service.h"

@@ -9,6 +9,7 @@
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
+#include "core/services/coach/boot_forensics.h"
 #include "core/services/coach/coach_failure_reporter.h"
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_local_auth.h"
@@ -85,7 +86,12 @@ AppServices::AppServices(Options options)
         gsi->prepareAuthForCoachLaunch(port, std::move(answer));
     };
     m_coachUpdater = std::make_unique<CoachUpdaterService>();
-    m_coachFailures = std::make_unique<CoachFailureReporter>();
+    CoachFailureReporter::Dependencies coachFailures;
+    // A reported previous coach exit is remembered in the store, once it is open.
+    coachFailures.memory = [storage = m_storage.get()]() -> KeyValueBox * {
+        return storage->isInitialized() ? &storage->coachUpdaterBox() : nullptr;
+    };
+    m_coachFailures = std::make_unique<CoachFailureReporter>(*m_sentry, std::move(coachFailures));
     m_bootForensics = std::make_unique<BootForensicsService>();
     m_updates = std::make_unique<UpdateService>();
     m_binaryUpdates = std::make_unique<BinaryUpdateService>();

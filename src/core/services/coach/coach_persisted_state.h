@@ -3,6 +3,8 @@
 #include "core/services/coach/coach_hand_over_drain.h"
 #include "core/services/coach/coach_runtime_dir.h"
 #include "core/services/coach/coach_status_records.h"
+#include "core/services/coach/flight_recorder_file.h"
+#include "core/services/coach/flight_recorder_trajectory.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -35,6 +37,15 @@ public:
     // The last kFaulthandlerTailBytes of the crash dump, trimmed; a character cut at the start
     // becomes a replacement character.
     std::optional<QString> readFaulthandlerTail() const;
+
+    // The flight recorder (flight_recorder_file.cpp). They read up to 64 MiB of a ring: call them
+    // from a worker. The samples within `window` of the newest, from the current ring, else the
+    // previous one, else the text form; empty when none has a sample.
+    QList<FlightRecorderSample> readFlightRecorderTail(std::chrono::milliseconds window = kFlightRecorderTailWindow) const;
+    // analyzeTrajectory of the tail over kFlightRecorderTailWindow.
+    TrajectorySummary readTrajectory() const;
+    // The session's id when not empty, else the identifier of the ring the tail comes from.
+    std::optional<QString> readIncidentId() const;
 
     // Hand the coach's failure events ("spool") or its left-over HTTP posts ("outbox") to
     // `handler`, one file at a time; `done` gets the number delivered (see CoachHandOverDrain).
