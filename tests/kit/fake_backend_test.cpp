@@ -22,7 +22,9 @@ TEST(FakeBackend, ServesEachRoleAtTheConfiguredBaseUrlWhileItLives)
         backend.replyOnce("GET", "/x", FakeBackend::json(503, QJsonObject{}), BackendRole::CloudFunctions);
         backend.reply("GET", "/x", FakeBackend::json(200, QJsonObject{{"ok", true}}), BackendRole::CloudFunctions);
         QObject context;
-        HttpClient client(BaseOptions{endpoints.cloudFunctions});
+        BaseOptions options;
+        options.baseUrl = endpoints.cloudFunctions;
+        HttpClient client(std::move(options));
         QList<int> statuses;
         const auto ask = [&] {
             client.get("/x", &context, [&statuses](const HttpResult &result) {

@@ -407,11 +407,12 @@ void HttpCall::onReplyFinished()
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError code = reply->error();
     // Qt turns a 4xx or 5xx status into an error code of its own; that still carries the answer.
-    // Any error code on another status means the body was lost on the way: UnknownContentError
-    // on a 200 is Qt refusing to decompress it.
+    // (A 400 becomes ProtocolInvalidOperationError.) Any error code on another status means the
+    // body was lost on the way: UnknownContentError on a 200 is Qt refusing to decompress it.
     const bool statusError =
         status.toInt() >= 400 &&
         ((code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
+         code == QNetworkReply::ProtocolInvalidOperationError ||
          (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError));
     if (!status.isValid() || (code != QNetworkReply::NoError && !statusError)) {
         runChain(0, transportFailure(reply));

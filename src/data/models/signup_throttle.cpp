@@ -55,8 +55,14 @@ std::optional<QDateTime> parseHttpDate(const QString &text)
         QStringLiteral("dddd, dd-MMM-yy HH:mm:ss 'GMT'"),
         QStringLiteral("ddd MMM d HH:mm:ss yyyy"),
     };
+    // The day name is left out of the parse: Qt checks it against the date, and a two-digit year
+    // is read in the 1900s first.
+    const qsizetype comma = trimmed.indexOf(u',');
+    const QString withoutDay = comma >= 0 ? trimmed.mid(comma + 1).trimmed() : trimmed;
     for (const QString &format : formats) {
-        QDateTime parsed = c.toDateTime(trimmed, format);
+        const bool named = format.startsWith(QLatin1String("ddd,")) || format.startsWith(QLatin1String("dddd,"));
+        const QString pattern = named ? format.mid(format.indexOf(u',') + 2) : format;
+        QDateTime parsed = c.toDateTime(named ? withoutDay : trimmed, pattern);
         if (!parsed.isValid())
             continue;
         parsed.setTimeZone(QTimeZone::utc());
