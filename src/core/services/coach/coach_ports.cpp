@@ -39,11 +39,13 @@ private:
     int m_fd;
 };
 
+} // namespace
+
 // True when a listening socket could be opened on 127.0.0.1:port. SO_REUSEADDR as the coach's own
 // server sets it: the connections of a coach that just exited linger in TIME_WAIT, and without it
 // every restart would move the coach to another port. On Linux it never lets a second socket
 // listen on a port that another one listens on.
-bool canListen(int port)
+bool PortAllocator::canListen(int port)
 {
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0)
@@ -59,8 +61,6 @@ bool canListen(int port)
         return false;
     return ::listen(socket.fd(), 0) == 0;
 }
-
-} // namespace
 
 int CoachPorts::webhook()
 {

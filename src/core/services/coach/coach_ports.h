@@ -45,6 +45,9 @@ public:
     // Throws std::invalid_argument for a first port outside 1..65535 and std::system_error when
     // no socket can be made at all (the socket layer itself failed, not a port in use).
     static int findFree(int first);
+    // Whether a listening socket can be opened on 127.0.0.1:port now (closed again at once).
+    // Throws std::system_error when no socket can be made at all.
+    static bool canListen(int port);
 };
 
 } // namespace kestrevan
