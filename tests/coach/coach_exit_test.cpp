@@ -155,7 +155,8 @@ TEST_F(CoachExitTest, ACoachThatHonoursItsStopRequestIsNeverKilled)
     ASSERT_TRUE(startAndWait());
     bool stopped = false;
     service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
-    ASSERT_TRUE(drive([&] { return stopped; }));
+    // The clock stands still: the coach answers and goes in real time, before any bound.
+    ASSERT_TRUE(test::waitUntil([&] { return stopped; }, 15s));
 
     EXPECT_EQ(recovery->count("exit:0:stop"), 1); // /stop ended it with code 0
     EXPECT_FALSE(logLines.join('\n').contains("SIGKILL"));
@@ -175,7 +176,16 @@ protected:
         webhook.route("POST", "/match_started", test::HttpResponse::json(503, "{}"));
         EXPECT_TRUE(webhook.listen());
         EXPECT_TRUE(elsewhere.listen());
+    }
+
+    // The launch starts the service's own webhook server, which sets the port; the stand-in takes
+    // its place afterwards.
+    bool startWithStandIn()
+    {
+        if (!startAndWait())
+            return false;
         CoachPorts::setWebhook(webhook.port());
+        return true;
     }
 
     QString at(quint16 port, const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
@@ -186,7 +196,7 @@ protected:
 
 TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnlyWithTheToken)
 {
-    ASSERT_TRUE(startAndWait());
+    ASSERT_TRUE(startWithStandIn());
     const QByteArray token = service.launchAuth()->webhookToken().toUtf8();
     const QJsonObject payload{{"match_id", "8123456789"}, {"won", true}};
     writeOutbox("01_match_end.json", {{"endpoint", at(webhook.port(), "/match_end")}, {"payload", payload}});
@@ -207,7 +217,7 @@ TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnly
     // The coach ends by itself (SIGTERM from outside): nobody asked for this exit.
     ASSERT_EQ(::kill(pid_t(service.processId()), SIGTERM), 0);
     ASSERT_TRUE(drive([&] { return outboxFiles() == QStringList{"03_refused_later.json"}; }))
-        << qPrintable(outboxFiles().join(' '));
+        << qPrintable(outboxFiles().join(' ') + "\n" + logLines.mid(logLines.size() - 30).join('\n'));
 
     EXPECT_EQ(recovery->count("exit:0:unexpected"), 1);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
@@ -226,11 +236,11 @@ TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnly
 
 TEST_F(OutboxRelayTest, AnExitAfterARequestedStopRelaysNothing)
 {
-    ASSERT_TRUE(startAndWait());
+    ASSERT_TRUE(startWithStandIn());
     writeOutbox("01_match_end.json", {{"endpoint", at(webhook.port(), "/match_end")}, {"payload", QJsonObject{}}});
     bool stopped = false;
     service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
-    ASSERT_TRUE(drive([&] { return stopped; }));
+    ASSERT_TRUE(test::waitUntil([&] { return stopped; }, 15s));
     test::drainEvents();
 
     EXPECT_EQ(recovery->count("exit:0:stop"), 1);
