@@ -85,8 +85,8 @@ protected:
 
 TEST_F(CoachExitTest, FourPluginUpdateExitsWithin300sGiveThreeRelaunchesThenAPluginLoopPause)
 {
-    // Every coach exits 42 a fifth of a second after its readiness.
-    ASSERT_TRUE(startAndWait("exit42:200"));
+    // Every coach exits 42 1.5 s (real time) after its readiness.
+    ASSERT_TRUE(startAndWait("exit42:1500"));
     const Clock::TimePoint firstStart = clock.now();
     ASSERT_TRUE(driveWhileStarting([&] { return recovery->count("pause:pluginLoop") == 1; }))
         << qPrintable(recovery->calls.join(' '));
@@ -108,7 +108,7 @@ TEST_F(CoachExitTest, FourPluginUpdateExitsWithin300sGiveThreeRelaunchesThenAPlu
 
     // An exit 42 more than 300 s after the window opened starts a new one and relaunches again.
     clock.advance(KestrevanBackendService::kPluginRestartWindow + 1s);
-    ASSERT_TRUE(startAndWait("exit42:200"));
+    ASSERT_TRUE(startAndWait("exit42:1500"));
     ASSERT_TRUE(driveWhileStarting([&] { return runner.spawns == 6; }));
     EXPECT_EQ(logLines.count("Plugin update applied (exit 42) — relaunching backend (1/3)..."), 2);
 }

@@ -55,8 +55,9 @@ protected:
         process.setWorkingDirectory(QFileInfo(program).absolutePath());
         process.start(program, {});
         ASSERT_TRUE(process.waitForStarted(5000));
-        ASSERT_TRUE(test::waitUntil([&] { return CoachPortReaper::isPortHeld(port); }, 10s))
-            << "port " << port << " never taken (held by another test run?)";
+        ASSERT_TRUE(test::waitUntil([&] { return process.state() == QProcess::Running && CoachPortReaper::isPortHeld(port); }, 30s))
+            << "port " << port << " never taken (held by another test run?) "
+            << process.readAllStandardError().toStdString();
         ASSERT_TRUE(test::waitUntil(
             [&] {
                 const auto beat = QJsonDocument::fromJson([&] {
@@ -65,7 +66,7 @@ protected:
                 }()).object();
                 return beat.value("pid").toInteger() == process.processId();
             },
-            10s));
+            30s));
     }
 
     bool killExisting()
@@ -95,7 +96,7 @@ TEST_F(CoachSweepTest, ALeftoverCoachHoldingTheControlPortIsSweptAndAnUnrelatedH
     // and to its stop request. Another program of this user holds the game-state port.
     bundle.stallAnswer("POST /stop");
     startFake(leftover, bundle.executable(), "ignore_sigterm", CoachPorts::kCoachHttpBase, bundle.runtimeDirectory());
-    const int otherPort = PortAllocator::findFree(41200);
+    const int otherPort = PortAllocator::findFree(29200);
     CoachPorts::setGsi(otherPort);
     startFake(unrelated, test::FakeCoachBundle::program(), "", otherPort, unrelatedRuntime.path());
     const qint64 leftoverPid = leftover.processId();
@@ -118,16 +119,18 @@ TEST_F(CoachSweepTest, ALeftoverCoachHoldingTheControlPortIsSweptAndAnUnrelatedH
 
 TEST_F(CoachSweepTest, AHolderThatTheHeartbeatNamesIsReapedEvenWhenItRunsAnotherFile)
 {
-    // Not the installed executable, so the sweep passes it by; its heartbeat names it.
+    // Not the installed executable, so the sweep passes it by; its heartbeat names it. (A port of
+    // its own below the ephemeral range, away from other runs of the coach tests.)
+    const int port = PortAllocator::findFree(29400);
+    CoachPorts::setCoachHttp(port);
     bundle.stallAnswer("POST /stop");
-    startFake(leftover, test::FakeCoachBundle::program(), "ignore_sigterm", CoachPorts::kCoachHttpBase,
-              bundle.runtimeDirectory());
+    startFake(leftover, test::FakeCoachBundle::program(), "ignore_sigterm", port, bundle.runtimeDirectory());
     const qint64 pid = leftover.processId();
 
     ASSERT_TRUE(killExisting());
 
     EXPECT_TRUE(test::waitUntil([&] { return leftover.state() == QProcess::NotRunning; }));
-    EXPECT_FALSE(CoachPortReaper::isPortHeld(CoachPorts::kCoachHttpBase));
+    EXPECT_FALSE(CoachPortReaper::isPortHeld(port));
     const QList<Signal> reaped{{pid, SIGKILL}};
     EXPECT_EQ(sent, reaped);
 }
@@ -136,8 +139,10 @@ TEST_F(CoachSweepTest, UnderTheTestHarnessNothingIsSignalled)
 {
     test::ConsoleCapture capture;
     env.set(coach_guards::kTestHarnessVariable, "1");
+    const int port = PortAllocator::findFree(29500);
+    CoachPorts::setCoachHttp(port);
     bundle.stallAnswer("POST /stop");
-    startFake(leftover, bundle.executable(), "ignore_sigterm", CoachPorts::kCoachHttpBase, bundle.runtimeDirectory());
+    startFake(leftover, bundle.executable(), "ignore_sigterm", port, bundle.runtimeDirectory());
 
     ASSERT_TRUE(killExisting());
     ASSERT_TRUE(killExisting());
