@@ -142,7 +142,7 @@ TEST_F(BackendServiceTest, ACoachThatExitsAtOnceFailsTheStartOnTheEleventhGoneCh
     EXPECT_EQ(operations.back().name, "coach.ready_wait");
     EXPECT_TRUE(operations.back().failed);
     EXPECT_TRUE(logLines.contains("Failed to start backend: Backend process exited before becoming ready"));
-    EXPECT_TRUE(logLines.contains("Backend process exited with code 3"));
+    EXPECT_TRUE(logLines.contains("Backend process exited with code: 3"));
 }
 
 TEST_F(BackendServiceTest, ALongLineKeepsItsLast4096CharactersBehindTheTruncationPrefix)
@@ -150,8 +150,8 @@ TEST_F(BackendServiceTest, ALongLineKeepsItsLast4096CharactersBehindTheTruncatio
     QString tail;
     QObject::connect(&service, &KestrevanBackendService::coachExited, &service, [&] {
         for (const QString &line : logLines)
-            if (line.startsWith("Backend stdout (tail):\n"))
-                tail = line.mid(QStringLiteral("Backend stdout (tail):\n").size());
+            if (line.startsWith("Final stdout: "))
+                tail = line.mid(QStringLiteral("Final stdout: ").size());
     });
     ASSERT_TRUE(startAndWait("long_line"));
     bool stopped = false;

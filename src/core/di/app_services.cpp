@@ -10,6 +10,7 @@
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/boot_forensics.h"
+#include "core/services/coach/coach_exit_guards.h"
 #include "core/services/coach/coach_failure_reporter.h"
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_local_auth.h"
@@ -77,7 +78,11 @@ AppServices::AppServices(Options options)
     m_gsiTokenStore = std::make_unique<LocalGsiAuthTokenStore>(*m_storage);
     GameMonitor *monitor = m_gameMonitor.get();
     // The monitor's polled state: a look at the process table never runs on the UI thread.
-    m_gsi = std::make_unique<GsiService>(*m_gsiTokenStore, [monitor] { return monitor->lastRunning(); }, *m_storage);
+    GsiService::Options gsiOptions;
+    gsiOptions.detectionAllowed = coach_guards::realDotaDetectionAllowed;
+    gsiOptions.cfgWriteAllowed = coach_guards::cfgWriteAllowed;
+    m_gsi = std::make_unique<GsiService>(*m_gsiTokenStore, [monitor] { return monitor->lastRunning(); }, *m_storage,
+                                         std::move(gsiOptions));
     // The launch asks for this installation's game-state token; a service gone answers none.
     m_coach->hooks().prepareGsiAuth = [gsi = QPointer<GsiService>(m_gsi.get())](
                                           int port, std::function<void(std::optional<QString>)> answer) {

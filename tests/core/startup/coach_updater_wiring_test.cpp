@@ -22,6 +22,7 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     game.setProcRootForTesting(proc.path());
     wireCoachUpdaterCallbacks(updater, coach, game);
     coach.hooks().startWebhookServer = [](auto done) { done(nullptr); }; // the coach's ports are not ours here
+    coach.hooks().killExistingBackendProcess = [](auto done) { done(nullptr); }; // nor are its processes
 
     std::exception_ptr stopped = std::make_exception_ptr(1);
     updater.stopCoachCallback([&stopped](const std::exception_ptr &error) { stopped = error; });

@@ -39,11 +39,13 @@ private:
     int m_fd;
 };
 
+} // namespace
+
 // True when a listening socket could be opened on 127.0.0.1:port. SO_REUSEADDR as the coach's own
 // server sets it: the connections of a coach that just exited linger in TIME_WAIT, and without it
 // every restart would move the coach to another port. On Linux it never lets a second socket
 // listen on a port that another one listens on.
-bool probeListen(int port)
+bool PortAllocator::canListen(int port)
 {
     SocketHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0)
@@ -59,8 +61,6 @@ bool probeListen(int port)
         return false;
     return ::listen(socket.fd(), 0) == 0;
 }
-
-} // namespace
 
 int CoachPorts::webhook()
 {
@@ -111,11 +111,6 @@ void CoachPorts::chooseLaunchPorts(const std::function<void(const QString &)> &l
     setGsi(PortAllocator::findFree(kGsiBase));
     if (const auto line = conflictLine(); line && log)
         log(*line);
-}
-
-bool PortAllocator::canListen(int port)
-{
-    return probeListen(port);
 }
 
 int PortAllocator::findFree(int first)

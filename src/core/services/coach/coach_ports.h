@@ -46,8 +46,8 @@ public:
     // no socket can be made at all (the socket layer itself failed, not a port in use).
     static int findFree(int first);
 
-    // Whether a listening socket can be opened on 127.0.0.1:`port` right now (the probe is closed
-    // again). Throws std::system_error when no socket can be made at all.
+    // Whether a listening socket can be opened on 127.0.0.1:port now (closed again at once).
+    // Throws std::system_error when no socket can be made at all.
     static bool canListen(int port);
 };
 

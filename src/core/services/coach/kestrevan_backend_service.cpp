@@ -4,8 +4,10 @@
 #include "core/errors/error_text.h"
 #include "core/services/analytics_service.h"
 #include "core/services/coach/coach_failure_reporter.h"
+#include "core/services/coach/coach_hand_over_drain.h"
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_local_auth.h"
+#include "core/services/coach/coach_outbox_sender.h"
 #include "core/services/coach/coach_log.h"
 #include "core/services/coach/coach_output_buffer.h"
 #include "core/services/coach/coach_ports.h"
@@ -143,14 +145,19 @@ void KestrevanBackendService::installDefaultHooks()
         if (CoachLog *log = ProcessInstance<CoachLog>::find())
             log->write(line);
     };
+    m_hooks.closeLog = [] {
+        if (CoachLog *log = ProcessInstance<CoachLog>::find())
+            log->close();
+    };
     m_hooks.print = [](const QString &line) { qInfo().noquote() << SecretRedactor::redact(line); };
-    m_hooks.killExistingBackendProcess = [](Done done) { done(nullptr); };
+    m_hooks.killExistingBackendProcess = [this](Done done) { killExistingBackendProcess(std::move(done)); };
     m_hooks.startWebhookServer = [this](Done done) { startWebhookServer(std::move(done)); };
     m_hooks.prepareGsiAuth = [](int, std::function<void(std::optional<QString>)> answer) { answer(std::nullopt); };
     m_hooks.runCalibrationStep = [](const QString &, bool, const StatusLine &,
                                     std::function<void(std::optional<CalibrationResult>)> answer) {
         answer(std::nullopt);
     };
+    m_hooks.cancelCalibrationProbe = [] {};
     m_hooks.checkBackendReady = [this](std::function<void(bool)> answer) { checkBackendReady(std::move(answer)); };
     m_hooks.onCoachReady = [this](Done done) { onCoachReady(std::move(done)); };
     m_hooks.startHeartbeatMonitor = [] {};
@@ -184,6 +191,18 @@ void KestrevanBackendService::installDefaultHooks()
     m_hooks.relaySpoolAndForensics = [] {
         if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())
             reporter->relaySpoolAndForensics();
+    };
+    m_hooks.relaySpoolAndOutbox = [this](OutboxSend send) {
+        // The reporter relays the spool; the outbox is drained here until the reporter takes a sender.
+        if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())
+            reporter->relaySpoolAndForensics();
+        CoachHandOverDrain::start(
+            coachRuntimeDir().outboxDirPath(),
+            [send](const QJsonObject &entry, CoachHandOverDrain::Answer answer) { send(entry, std::move(answer)); }, this,
+            [this](int handled) {
+                if (handled > 0)
+                    m_hooks.log(QStringLiteral("Coach outbox: %1 entries handled").arg(handled));
+            });
     };
     m_hooks.recordOperation = [](const QString &operation, double ms, bool failed) {
         if (PerfMonitor *perf = ProcessInstance<PerfMonitor>::find())
@@ -360,6 +379,7 @@ void KestrevanBackendService::startBackend(Done done, bool isRespawn, StatusLine
         return;
     }
     m_spawnGate = true;
+    m_startFailureToldRecovery = false;
     m_spawnGateWaiters.push_back(std::move(done));
 
     auto launch = std::make_shared<Launch>();
@@ -567,6 +587,7 @@ void KestrevanBackendService::spawn(std::shared_ptr<Launch> launch)
 void KestrevanBackendService::onSpawned(std::shared_ptr<Launch> launch, ChildProcess *child)
 {
     m_process = child;
+    m_lastExecutable = launch->plan.executable;
     launch->spawned = true;
     m_hooks.log(QStringLiteral("✅ Process started with PID: %1").arg(child->processId()));
 
@@ -587,7 +608,10 @@ void KestrevanBackendService::onSpawned(std::shared_ptr<Launch> launch, ChildPro
     connect(child, &ChildProcess::exited, this, [this, child, output, onStatusLine](int code, bool crashed) {
         for (Stream *stream : {&output->out, &output->err})
             logOutputLines(*stream, std::exchange(stream->pendingLine, {}), onStatusLine);
-        onProcessExited(child, output, code, crashed);
+        const auto tail = [](const Stream &stream) {
+            return stream.buffer.isNotEmpty() ? stream.buffer.toString() : QString();
+        };
+        onProcessExited(child, code, crashed, tail(output->out), tail(output->err), onStatusLine);
     });
 
     m_hooks.log(QStringLiteral("Waiting for backend to be ready..."));
@@ -658,6 +682,7 @@ void KestrevanBackendService::failAfterSpawnStep(std::shared_ptr<Launch> launch,
         m_hooks.reportWontLaunch(launch->executable, message);
         m_recovery->onLaunchFailed(message);
     }
+    m_startFailureToldRecovery = !launch->spawned || !m_process;
     if (ChildProcess *child = m_process.data()) {
         m_process.clear();
         terminateChild(child);
@@ -666,7 +691,7 @@ void KestrevanBackendService::failAfterSpawnStep(std::shared_ptr<Launch> launch,
     launch->complete(error);
 }
 
-// --- Output and exit ----------------------------------------------------------------------------
+// --- Output ----------------------------------------------------------------------------------------
 
 void KestrevanBackendService::onOutput(Stream &stream, const QByteArray &bytes, const StatusLine &onStatusLine)
 {
@@ -698,53 +723,6 @@ void KestrevanBackendService::logOutputLines(const Stream &stream, const QString
     const QString trimmed = redacted.trimmed();
     if (onStatusLine && !trimmed.isEmpty())
         onStatusLine(trimmed);
-}
-
-void KestrevanBackendService::onProcessExited(ChildProcess *child, const std::shared_ptr<Output> &output,
-                                              int exitCode, bool crashed)
-{
-    m_hooks.log(crashed ? QStringLiteral("Backend process ended by a signal")
-                        : QStringLiteral("Backend process exited with code %1").arg(exitCode));
-    for (const Stream *stream : {&output->out, &output->err}) {
-        if (stream->buffer.isNotEmpty())
-            m_hooks.log(QStringLiteral("Backend %1 (tail):\n").arg(QLatin1String(stream->label)) +
-                        stream->buffer.toString());
-    }
-    child->deleteLater();
-    if (child != m_process)
-        return; // a launch that already gave up on it
-    m_process.clear();
-    m_hooks.stopHeartbeatMonitor();
-    m_recovery->onExit(crashed ? -1 : exitCode, m_stopRequested);
-    emit coachExited(exitCode, crashed);
-    finishStops();
-}
-
-// --- Stop ---------------------------------------------------------------------------------------
-
-void KestrevanBackendService::terminateChild(ChildProcess *child)
-{
-    child->terminate();
-    // A coach that ignores SIGTERM is killed; the timer dies with the child once it has exited.
-    Timer::singleShot(m_clock, kStopGrace, child, [child] { child->kill(); });
-}
-
-void KestrevanBackendService::stopBackend(Done done)
-{
-    m_stopRequested = true;
-    if (done)
-        m_stopWaiters.push_back(std::move(done));
-    if (!m_process)
-        return finishStops();
-    if (m_stopWaiters.size() <= 1)
-        terminateChild(m_process);
-}
-
-void KestrevanBackendService::finishStops()
-{
-    const std::vector<Done> waiters = std::exchange(m_stopWaiters, {});
-    for (const Done &waiter : waiters)
-        waiter(nullptr);
 }
 
 } // namespace kestrevan

@@ -29,6 +29,7 @@ namespace kestrevan {
 
 class ChildProcess;
 class CoachHttpClient;
+class CoachOutboxSender;
 class CoachLocalAuth;
 class OrderedJsonObject;
 class ProcessRunner;
@@ -61,6 +62,8 @@ public:
     using StatusLine = std::function<void(const QString &line)>;
     using BoolDone = std::function<void(bool)>;
     template <class T> using Answer = std::function<void(const std::optional<T> &)>;
+    // One outbox entry to deliver; answers whether it is done with (see CoachOutboxSender).
+    using OutboxSend = std::function<void(const QJsonObject &entry, std::function<void(bool)> answer)>;
     // The coach's decoded reply, or the error when there was none.
     using ReplyDone = std::function<void(const QJsonObject &reply, const std::exception_ptr &error)>;
 
@@ -79,9 +82,12 @@ public:
         // The coach log: opened afresh at each launch (throws when it cannot be), then written.
         std::function<void()> openLog;
         std::function<void(const QString &line)> log;
+        // Flushes and closes the coach log at the end of a requested stop.
+        std::function<void()> closeLog;
         // A line on the debug console.
         std::function<void(const QString &line)> print;
-        // Ends a coach left over from an earlier launch or application run.
+        // Ends a coach left over from an earlier launch or application run; by default
+        // killExistingBackendProcess below.
         std::function<void(Done)> killExistingBackendProcess;
         // Starts the application's webhook server; an error ends the start before any spawn.
         std::function<void(Done)> startWebhookServer;
@@ -91,6 +97,9 @@ public:
         std::function<void(const QString &executable, bool isRespawn, const StatusLine &onStatusLine,
                            std::function<void(std::optional<CalibrationResult>)>)>
             runCalibrationStep;
+        // Drops a calibration probe in flight when the coach is stopped. Nothing runs one yet; the
+        // calibration service replaces this.
+        std::function<void()> cancelCalibrationProbe;
         // GET /ready on the control port: true only when the coach says it is ready.
         std::function<void(std::function<void(bool)>)> checkBackendReady;
         // After every ready: the first only records itself, later ones re-apply the settings.
@@ -109,6 +118,8 @@ public:
         std::function<void()> resetWebhookGuardWarning;
         std::function<void(const QString &executable, const QString &error)> reportWontLaunch;
         std::function<void()> relaySpoolAndForensics;
+        // After an exit nobody asked for: the spool, as above, and the outbox through `send`.
+        std::function<void(OutboxSend send)> relaySpoolAndOutbox;
         // The performance monitor.
         std::function<void(const QString &operation, double ms, bool failed)> recordOperation;
         std::function<void(bool ready, const std::optional<QString> &lifecycleName)> setCoachReady;
@@ -121,8 +132,20 @@ public:
     // Consecutive checks that may find the process gone; the next one fails the start.
     static constexpr int kGoneChecksTolerated = 10;
     static constexpr std::chrono::milliseconds kGsiAuthTimeout{5000};
-    // After SIGTERM a stopping coach gets this long before SIGKILL, and as long again to go.
+    // After SIGTERM a coach whose start failed gets this long before SIGKILL.
     static constexpr std::chrono::milliseconds kStopGrace{5000};
+
+    // A requested stop: POST /stop, SIGTERM, SIGKILL, each step bounded. Together they stay under
+    // the quit sequence's 8 s for the stop.
+    static constexpr std::chrono::milliseconds kStopRequestTimeout{2000};
+    static constexpr std::chrono::milliseconds kStopTermGrace{3000};
+    static constexpr std::chrono::milliseconds kStopKillWait{2000};
+    // The pre-launch kill's stop request.
+    static constexpr std::chrono::milliseconds kPreLaunchStopTimeout{1500};
+    static constexpr std::chrono::milliseconds kPreLaunchStopGrace{250};
+    // Plugin-update relaunches: at most this many within the window opened by the first.
+    static constexpr int kPluginRestartLimit = 3;
+    static constexpr std::chrono::seconds kPluginRestartWindow{300};
 
     static constexpr std::chrono::milliseconds kClearPlayerRetryDelays[] = {
         std::chrono::seconds{2}, std::chrono::seconds{5}, std::chrono::seconds{10}, std::chrono::seconds{20}};
@@ -156,8 +179,32 @@ public:
     // spawned coach exists waits for its /ready. A stop asked for during calibration completes the
     // start without a coach and without an error.
     void startBackend(Done done, bool isRespawn = false, StatusLine onStatusLine = {});
-    // Stops the coach: SIGTERM, then SIGKILL after a grace period; completes when it has exited.
+    // The requested stop: POST /stop, then SIGTERM, then SIGKILL, each step bounded; completes
+    // when the coach has gone or the last bound has passed, never with an error. Callers during a
+    // stop join it. Without a coach it completes at once and the stop request stays set until the
+    // next launch, so a start still preparing does not spawn.
     void stopBackend(Done done);
+    // POST /stop to the coach's control port with its token; a time-out counts as an answer.
+    // After an answer waits `flushGrace`. Never fails: an error is printed.
+    void postStop(std::chrono::milliseconds timeout, std::chrono::milliseconds flushGrace, std::function<void()> done,
+                  bool authenticate = true);
+    // Before every launch, and the installer's kill before it swaps the bundle: asks the coach to
+    // stop, sweeps this user's processes running the coach's executable, then frees the control and
+    // game-state ports when the process the coach's heartbeat names still holds them. Never fails.
+    void killExistingBackendProcess(Done done);
+    // SIGTERM to this user's coach processes, then waitForCoachExit (SIGKILL to what is left).
+    void sweepCoachProcesses(std::function<void()> done);
+    // The coach executables a leftover coach may be running: the last launch's, the custom one
+    // and the installed layout's.
+    QStringList coachExecutables();
+    // The supervisor's relaunch: a respawn with the last status callback; a failure is logged.
+    void relaunchAfterUnexpectedExit(Done done);
+    // startBackend as a respawn.
+    void startRespawn(StatusLine onStatusLine, Done done);
+    // After an exit nobody asked for: relays the spool and delivers the outbox, unawaited.
+    void drainCoachSpoolAndOutbox();
+    int pluginRestartCount() const { return m_pluginRestartCount; }
+    std::optional<Clock::TimePoint> pluginRestartWindowStart() const { return m_pluginRestartWindowStart; }
 
     CoachLifecycle lifecycle() const { return m_lifecycle; }
     void setLifecycle(CoachLifecycle value);
@@ -259,9 +306,16 @@ private:
     void failAfterSpawnStep(std::shared_ptr<Launch> launch, const std::exception_ptr &error);
     void onOutput(Stream &stream, const QByteArray &bytes, const StatusLine &onStatusLine);
     void logOutputLines(const Stream &stream, const QString &lines, const StatusLine &onStatusLine);
-    void onProcessExited(ChildProcess *child, const std::shared_ptr<Output> &output, int exitCode, bool crashed);
+    // The exit handler; the tails are empty when the stream said nothing.
+    void onProcessExited(ChildProcess *child, int exitCode, bool crashed, const QString &stdoutTail,
+                         const QString &stderrTail, const StatusLine &onStatusLine);
+    void onPluginUpdateExit(const StatusLine &onStatusLine);
+    void relaunchForPluginUpdate(const StatusLine &onStatusLine);
     void terminateChild(ChildProcess *child);
+    void stopAfterRequest();
+    void completeStop();
     void finishStops();
+    void reapPorts(QList<int> ports, std::optional<qint64> expectedHolder, Done done);
     void syncPerfCoachReady(CoachLifecycle value);
 
     // Player configuration.
@@ -297,6 +351,13 @@ private:
     bool m_stopRequested = false;
     StatusLine m_onStatusLine;
     std::vector<Done> m_stopWaiters;
+    bool m_stopInFlight = false;
+    // The start under way has told the supervisor of its failure (won't launch, or the exit).
+    bool m_startFailureToldRecovery = false;
+    QString m_lastExecutable;
+    int m_pluginRestartCount = 0;
+    std::optional<Clock::TimePoint> m_pluginRestartWindowStart;
+    std::unique_ptr<CoachOutboxSender> m_outboxSender;
     bool m_wasReadyBefore = false;
     std::optional<CoachRuntimeDir> m_runtimeDir;
     std::optional<CoachLaunchAuth> m_launchAuth;
