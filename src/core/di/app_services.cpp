@@ -67,6 +67,8 @@ AppServices::AppServices(Options options)
     hotkeys.errors = m_sentry.get();
     m_hotkeys = std::make_unique<HotkeyManagerService>(std::move(hotkeys));
     m_coach = std::make_unique<KestrevanBackendService>();
+    HibernationService *hibernating = m_hibernation.get();
+    m_coach->installRecoverySupervisor([hibernating] { return hibernating->isHibernating(); });
     m_coachInstall = std::make_unique<CoachInstallCheckService>();
     // The launch finds its executable through the installer (which may install a cached bundle).
     CoachInstallCheckService *coachInstall = m_coachInstall.get();

@@ -5,6 +5,8 @@
 #include "core/services/analytics_service.h"
 #include "core/services/coach/coach_failure_reporter.h"
 #include "core/services/coach/coach_hand_over_drain.h"
+#include "core/services/coach/coach_heartbeat_monitor.h"
+#include "core/services/coach/coach_lifecycle_notifier.h"
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_local_auth.h"
 #include "core/services/coach/coach_outbox_sender.h"
@@ -120,6 +122,11 @@ KestrevanBackendService::KestrevanBackendService(Clock &clock, ProcessRunner *ru
     m_localAuth = std::make_unique<CoachLocalAuth>([this] { return coachRuntimeDir().coachControlPath(); });
     m_controlClient = std::make_unique<CoachHttpClient>(*m_localAuth);
     installDefaultHooks();
+    m_lifecycleNotifier = new CoachLifecycleNotifier(this);
+    connect(m_lifecycleNotifier, &CoachLifecycleNotifier::changed, this, [this] {
+        if (std::exchange(m_lifecycle, m_lifecycleNotifier->value()) != m_lifecycle)
+            emit lifecycleChanged(m_lifecycle);
+    });
     m_recovery = std::make_unique<LifecycleOnlyRecovery>([this](CoachLifecycle value) { setLifecycle(value); });
     connect(this, &KestrevanBackendService::lifecycleChanged, this, &KestrevanBackendService::syncPerfCoachReady);
     connect(this, &KestrevanBackendService::lifecycleChanged, this, [this](CoachLifecycle value) {
@@ -192,17 +199,9 @@ void KestrevanBackendService::installDefaultHooks()
         if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())
             reporter->relaySpoolAndForensics();
     };
-    m_hooks.relaySpoolAndOutbox = [this](OutboxSend send) {
-        // The reporter relays the spool; the outbox is drained here until the reporter takes a sender.
+    m_hooks.relaySpoolAndOutbox = [](OutboxSend send) {
         if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())
-            reporter->relaySpoolAndForensics();
-        CoachHandOverDrain::start(
-            coachRuntimeDir().outboxDirPath(),
-            [send](const QJsonObject &entry, CoachHandOverDrain::Answer answer) { send(entry, std::move(answer)); }, this,
-            [this](int handled) {
-                if (handled > 0)
-                    m_hooks.log(QStringLiteral("Coach outbox: %1 entries handled").arg(handled));
-            });
+            reporter->relaySpoolAndForensics(std::move(send));
     };
     m_hooks.recordOperation = [](const QString &operation, double ms, bool failed) {
         if (PerfMonitor *perf = ProcessInstance<PerfMonitor>::find())
@@ -231,10 +230,7 @@ void KestrevanBackendService::setCustomBinaryPath(const QString &path)
 
 void KestrevanBackendService::setLifecycle(CoachLifecycle value)
 {
-    if (m_lifecycle == value)
-        return;
-    m_lifecycle = value;
-    emit lifecycleChanged(value);
+    m_lifecycleNotifier->set(value);
 }
 
 void KestrevanBackendService::syncPerfCoachReady(CoachLifecycle value)
@@ -594,6 +590,8 @@ void KestrevanBackendService::onSpawned(std::shared_ptr<Launch> launch, ChildPro
     const Clock::TimePoint now = m_clock.now();
     m_spawnedAt = now;
     m_lastSignOfLifeAt = now;
+    if (m_heartbeatMonitor)
+        m_heartbeatMonitor->noteSignOfLife();
     m_lastOutputAt.reset();
 
     m_recovery->onSpawned();

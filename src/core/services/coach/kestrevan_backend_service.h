@@ -4,6 +4,7 @@
 #include "core/services/coach/coach_launch_auth.h"
 #include "core/services/coach/coach_lifecycle.h"
 #include "core/services/coach/coach_recovery.h"
+#include "core/services/coach/coach_recovery_policy.h"
 #include "core/services/coach/coach_runtime_dir.h"
 #include "core/services/coach/dota_binding.h"
 #include "core/services/coach/tokenless_coach_telemetry.h"
@@ -34,6 +35,8 @@ class CoachLocalAuth;
 class OrderedJsonObject;
 class ProcessRunner;
 class Timer;
+class CoachHeartbeatMonitor;
+class CoachLifecycleNotifier;
 class LiveMatchWebhookGate;
 class WebhookRequestGuard;
 class WebhookServer;
@@ -207,6 +210,15 @@ public:
     std::optional<Clock::TimePoint> pluginRestartWindowStart() const { return m_pluginRestartWindowStart; }
 
     CoachLifecycle lifecycle() const { return m_lifecycle; }
+    // The lifecycle with its cause, as the views follow it.
+    CoachLifecycleNotifier &lifecycleNotifier() const { return *m_lifecycleNotifier; }
+    // Puts the recovery supervisor and the liveness monitors in charge of the coach (the
+    // application does this once; without it the lifecycle only follows launches and exits).
+    void installRecoverySupervisor(std::function<bool()> isHibernating);
+    // One readiness probe of the control API, within 5 s.
+    void probeCoachHttp(std::function<void(CoachProbeOutcome)> done);
+    // Wall time of the newest accepted heartbeat that showed a live match.
+    std::optional<QDateTime> lastLiveHeartbeatAt() const;
     void setLifecycle(CoachLifecycle value);
     bool canRetryCoach() const { return m_recovery->canRetry(); }
     void retryCoach() { m_recovery->retry(); }
@@ -368,6 +380,8 @@ private:
     std::optional<Clock::TimePoint> m_lastSignOfLifeAt;
 
     CoachLifecycle m_lifecycle = CoachLifecycle::stopped;
+    CoachLifecycleNotifier *m_lifecycleNotifier = nullptr;
+    CoachHeartbeatMonitor *m_heartbeatMonitor = nullptr;
     std::optional<VoiceWarmupProgress> m_voiceWarmup;
 
     // Remembered settings and the player protocol.
