@@ -3,6 +3,7 @@
 #include "core/di/process_instance.h"
 #include "core/services/analytics_service.h"
 #include "core/services/storage_service.h"
+#include "core/utils/secret_redactor.h"
 
 #include <QDebug>
 
@@ -236,7 +237,8 @@ bool TourProvider::readFlag(bool (StorageService::*flag)() const) const
         return (m_storage->*flag)();
     } catch (const std::exception &error) {
         // The store passes these read failures on unreported; a view must never see them.
-        qWarning().noquote() << "[TOUR] reading a tour flag failed (read as false):" << error.what();
+        qWarning().noquote() << "[TOUR] reading a tour flag failed (read as false):"
+                             << SecretRedactor::redact(QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -248,7 +250,8 @@ std::optional<QString> TourProvider::storedMode() const
     try {
         return m_storage->welcomeTourMode();
     } catch (const std::exception &error) {
-        qWarning().noquote() << "[TOUR] reading the tour mode failed (kept the current mode):" << error.what();
+        qWarning().noquote() << "[TOUR] reading the tour mode failed (kept the current mode):"
+                             << SecretRedactor::redact(QString::fromUtf8(error.what()));
         return std::nullopt;
     }
 }
