@@ -39,7 +39,7 @@
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/auth_provider.h"
-#include "presentation/providers/tour_copy.h"
+#include "core/tour/tour_copy.h"
 #include "presentation/providers/ui_scale_controller.h"
 #include "presentation/screens/error/storage_locked_screen.h"
 #include "presentation/screens/root/app_root.h"
