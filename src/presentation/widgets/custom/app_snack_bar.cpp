@@ -91,7 +91,8 @@ AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
     setAttribute(Qt::WA_StyledBackground, false);
     // After the action and the message have taken the new units.
     connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
-        place();
+        if (shownIn(parentWidget()) == this)
+            place();
         layoutContent();
         update();
     });
