@@ -8,9 +8,7 @@
 #include "presentation/providers/ui_scale_controller.h"
 #include "presentation/screens/root/app_scale_shell.h"
 #include "presentation/screens/settings/widget/settings_chip.h"
-#include "presentation/screens/settings/widget/settings_field.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
-#include "presentation/screens/settings/widget/settings_slider.h"
 #include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/custom_badge.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -66,7 +64,7 @@ QWidget *matchCard()
     return new CustomContainer(content, {.width = 520});
 }
 
-// A settings-style page: a header, a group of rows with chips, a slider and a link row, a field,
+// A settings-style page that fits the largest step: a header, a group with chips and a link row,
 // a card and the buttons.
 class KitPage final : public QWidget {
 public:
@@ -84,20 +82,14 @@ public:
                            new SettingsChip({.label = QStringLiteral("Normal"), .selected = true}),
                            new SettingsChip({.label = QStringLiteral("Largest")})},
                           8);
-        auto *slider = new ThemedSlider;
-        slider->setRange(0, 100);
-        slider->setValue(60);
         column->addWidget(new SettingsGroup(
             QStringLiteral("DISPLAY"),
             {new SettingsRow({.title = QStringLiteral("Text size"),
                               .subtitle = QStringLiteral("Ctrl + and Ctrl − change it anywhere"),
                               .below = chips}),
-             new SettingsRow({.title = QStringLiteral("Coach volume"), .below = slider}),
              new SettingsLinkRow({.title = QStringLiteral("Privacy"),
                                   .subtitle = QStringLiteral("What the coach keeps"),
                                   .onTap = [] {}})}));
-        addZoomedSpacing(column, 24);
-        column->addWidget(new SettingsField({.label = QStringLiteral("DISPLAY NAME"), .text = QStringLiteral("Kestrel")}));
         addZoomedSpacing(column, 24);
         column->addWidget(matchCard(), 0, Qt::AlignLeft);
         addZoomedSpacing(column, 24);
