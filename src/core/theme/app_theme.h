@@ -13,7 +13,9 @@ namespace kestrevan {
 
 // The application's theme: colour scheme, text theme, the styles of the stock components, of the
 // kit's widgets and of the settings kit, and the kit's extensions. Every widget takes its look from
-// here. All lengths are logical pixels; only the text styles follow the text unit.
+// here. The text styles follow the text unit; every other length (sides, radii, paddings, cuts,
+// shadows) is a design length at zoom 1 that widgets draw at the UI zoom (`zoomed`) when they lay
+// out or paint, like the lengths in their options and their own constants.
 struct ThemeData {
     bool dark = true;
     QRgb scaffoldBackground = 0;

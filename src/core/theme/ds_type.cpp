@@ -8,12 +8,6 @@ namespace kestrevan {
 
 namespace {
 
-// Fixed logical pixels, drawn at the UI zoom.
-double zoomed(double pixels)
-{
-    return pixels * UiScale::instance().zoom();
-}
-
 TextStyle make(const QString &family, int weight, double size, double height, QRgb color)
 {
     TextStyle s;

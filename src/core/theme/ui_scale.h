@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMarginsF>
 #include <QObject>
 #include <QSizeF>
 
@@ -62,11 +63,21 @@ public:
     double textUnit() const { return m_layout.width() / kDesignWidth * m_zoom; }
     double radiusUnit() const;
 
+    // A fixed-pixel design value at the zoom.
+    double scaleFixed(double designValue) const { return designValue * m_zoom; }
     // A design value in logical pixels, by unit.
     double scaleWidth(double designValue) const { return designValue * widthUnit(); }
     double scaleHeight(double designValue) const { return designValue * heightUnit(); }
     double scaleText(double designValue) const { return designValue * textUnit(); }
     double scaleRadius(double designValue) const { return designValue * radiusUnit(); }
+
+    // Runs `apply` now and again after every change of the units while `context` lives: for
+    // lengths a widget hands over once (fixed sizes, layout margins, styles it keeps a copy of).
+    template <typename F> static void follow(const QObject *context, F apply)
+    {
+        apply();
+        QObject::connect(&instance(), &UiScale::unitsChanged, context, std::move(apply));
+    }
 
 signals:
     // The layout size, and so the units, changed.
@@ -78,5 +89,28 @@ private:
     QSizeF m_layout{kDesignWidth, kDesignHeight};
     double m_zoom = 1;
 };
+
+// A fixed-pixel length (the kit's own sizes and the lengths in a widget's options) in logical
+// pixels at the current zoom. Read it when laying out or painting, never once at construction.
+inline double zoomed(double designPixels)
+{
+    return UiScale::instance().scaleFixed(designPixels);
+}
+
+inline QSizeF zoomed(QSizeF designSize)
+{
+    return designSize * UiScale::instance().zoom();
+}
+
+inline QMarginsF zoomed(const QMarginsF &designMargins)
+{
+    return designMargins * UiScale::instance().zoom();
+}
+
+// `zoomed`, rounded to whole pixels for Qt's integer geometry.
+inline int zoomedPx(double designPixels)
+{
+    return qRound(zoomed(designPixels));
+}
 
 } // namespace kestrevan

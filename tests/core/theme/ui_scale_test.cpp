@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,26 @@ TEST_F(UiScaleTest, EveryDimensionHasItsDesignValueAndUnit)
             EXPECT_DOUBLE_EQ(r.get(), r.value * units[r.unit]);
         }
     }
+}
+
+TEST_F(UiScaleTest, FixedLengthsAndFollowersTakeTheZoom)
+{
+    UiScale &scale = UiScale::instance();
+    scale.apply(QSizeF(1280, 800), 1.5);
+    // Fixed pixels follow the zoom alone, not the layout size.
+    EXPECT_DOUBLE_EQ(zoomed(10), 15);
+    EXPECT_EQ(zoomed(QSizeF(4, 7)), QSizeF(6, 10.5));
+    EXPECT_EQ(zoomed(QMarginsF(2, 4, 6, 8)), QMarginsF(3, 6, 9, 12));
+    EXPECT_EQ(zoomedPx(3), 5); // 4.5 rounds away from zero
+
+    QList<double> seen;
+    auto context = std::make_unique<QObject>();
+    UiScale::follow(context.get(), [&seen] { seen.append(zoomed(2)); });
+    EXPECT_EQ(seen, QList<double>{3});
+    scale.apply(QSizeF(1280, 800), 2);
+    EXPECT_EQ(seen, (QList<double>{3, 4}));
+    // Nothing runs once the context is gone.
+    context.reset();
+    scale.apply(QSizeF(1280, 800), 1);
+    EXPECT_EQ(seen, (QList<double>{3, 4}));
 }

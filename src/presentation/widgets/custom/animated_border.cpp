@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/decoration.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
 #include <QLinearGradient>
@@ -17,8 +18,11 @@ AnimatedBorder::AnimatedBorder(double width, double height, QWidget *child, QWid
       m_turn([this] { update(); })
 {
     setUpForegroundGate();
-    setFixedSize(static_cast<int>(std::round(width)), static_cast<int>(std::round(height)));
-    setPadding(QMargins(kInset, kInset, kInset, kInset));
+    UiScale::follow(this, [this, width, height] {
+        setFixedSize(static_cast<int>(std::round(zoomed(width))), static_cast<int>(std::round(zoomed(height))));
+        const int inset = zoomedPx(kInset);
+        setPadding(QMargins(inset, inset, inset, inset));
+    });
     if (appIsForeground() && !MotionEnvironment::reduced(this))
         startTurning();
 }
@@ -65,14 +69,15 @@ void AnimatedBorder::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double h = height();
-    const QRectF stroked(QPointF(1, 1), QPointF(w - 1, h - 1));
+    const double stroke = zoomed(kBorderWidth);
+    const QRectF stroked(QPointF(stroke / 2, stroke / 2), QPointF(w - stroke / 2, h - stroke / 2));
     const auto [begin, end] = gradientAxis(turn(), QSizeF(w, h));
     QLinearGradient gradient(alignmentPoint(begin, stroked), alignmentPoint(end, stroked));
     gradient.setColorAt(0.0, QColor::fromRgba(m_style.from));
     gradient.setColorAt(1.0, QColor::fromRgba(m_style.to));
-    painter.setPen(QPen(QBrush(gradient), kBorderWidth));
+    painter.setPen(QPen(QBrush(gradient), stroke));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(stroked, kRadius, kRadius);
+    painter.drawRoundedRect(stroked, zoomed(kRadius), zoomed(kRadius));
 }
 
 } // namespace kestrevan

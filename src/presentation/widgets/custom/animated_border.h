@@ -14,7 +14,7 @@ namespace kestrevan {
 // once every 4 s, only while the
 // application is in the foreground: leaving it freezes the turn where it is, coming back resumes
 // from there. Under reduced motion it does not turn. The child sits 2 px inside the border on
-// every side.
+// every side. Sizes are at zoom 1 and drawn at the UI zoom.
 class AnimatedBorder : public SingleChildHost, protected ForegroundAnimationGate {
     Q_OBJECT
 

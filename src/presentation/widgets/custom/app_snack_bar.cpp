@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/bundled_fonts.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/styled_text.h"
 
@@ -27,15 +28,16 @@ void paintAnalyticsIcon(QPainter &painter, const QRectF &box, QRgb color)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor c = QColor::fromRgba(color);
-    const QRectF frame = box.adjusted(3, 3, -3, -3);
-    painter.setPen(QPen(c, 2));
+    const double z = UiScale::instance().zoom();
+    const QRectF frame = box.adjusted(3 * z, 3 * z, -3 * z, -3 * z);
+    painter.setPen(QPen(c, 2 * z));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 2, 2);
+    painter.drawRoundedRect(frame.adjusted(z, z, -z, -z), 2 * z, 2 * z);
     painter.setPen(Qt::NoPen);
     painter.setBrush(c);
-    const double barWidth = 2;
-    const double base = frame.bottom() - 4;
-    const double heights[] = {5, 9, 7};
+    const double barWidth = 2 * z;
+    const double base = frame.bottom() - 4 * z;
+    const double heights[] = {5 * z, 9 * z, 7 * z};
     const double gap = (frame.width() - 3 * barWidth) / 4;
     for (int i = 0; i < 3; ++i) {
         const double x = frame.left() + gap * (i + 1) + barWidth * i;
@@ -50,7 +52,7 @@ TextStyle appSnackBarTextStyle()
 {
     TextStyle s;
     s.family = fonts::kGeist;
-    s.size = 13;
+    s.size = zoomed(13);
     s.weight = 400;
     s.height = 19.0 / 13.0;
     s.color = AppTheme::darkTheme()->kit.snackBar.text;
@@ -64,8 +66,9 @@ AppSnackBar *appSnackBar(SnackBarAction action)
 
 AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
     : QWidget(parent), m_actionInfo(std::move(action)), m_style(AppTheme::darkTheme()->kit.snackBar),
-      m_shape(m_style.bar, kBarWidth), m_message(new StyledText(kMessage, appSnackBarTextStyle(), this))
+      m_shape(m_style.bar, kBarWidth), m_message(new StyledText(kMessage, {}, this))
 {
+    m_message->followStyle(appSnackBarTextStyle);
     setObjectName(QStringLiteral("app-snack-bar"));
     m_message->setObjectName(QStringLiteral("snack-bar-message"));
     CustomButtonOptions button;
@@ -86,6 +89,13 @@ AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
     m_action = new CustomButton(std::move(button), this);
     m_action->setObjectName(QStringLiteral("snack-bar-action"));
     setAttribute(Qt::WA_StyledBackground, false);
+    // After the action and the message have taken the new units.
+    connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
+        if (shownIn(parentWidget()) == this)
+            place();
+        layoutContent();
+        update();
+    });
 }
 
 AppSnackBar::~AppSnackBar()
@@ -136,11 +146,16 @@ void AppSnackBar::dismiss()
 
 QSize AppSnackBar::sizeHint() const
 {
-    const int row = std::max({kIconSize, static_cast<int>(std::ceil(appSnackBarTextStyle().lineHeight())),
-                              m_action->sizeHint().height() - kPaddingVertical});
-    const int width = kPaddingStart + static_cast<int>(kBarWidth) + kIconSize + kIconGap +
-                      m_message->sizeHint().width() + m_action->sizeHint().width() + kPaddingEnd;
-    return QSize(width, row + 2 * kPaddingVertical);
+    const int paddingVertical = zoomedPx(kPaddingVertical);
+    const int row = std::max({zoomedPx(kIconSize), static_cast<int>(std::ceil(appSnackBarTextStyle().lineHeight())),
+                              m_action->sizeHint().height() - paddingVertical});
+    const int width = textLeft() + m_message->sizeHint().width() + m_action->sizeHint().width() + zoomedPx(kPaddingEnd);
+    return QSize(width, row + 2 * paddingVertical);
+}
+
+int AppSnackBar::textLeft()
+{
+    return zoomedPx(kPaddingStart) + static_cast<int>(zoomed(kBarWidth)) + zoomedPx(kIconSize) + zoomedPx(kIconGap);
 }
 
 void AppSnackBar::place()
@@ -148,20 +163,21 @@ void AppSnackBar::place()
     QWidget *host = parentWidget();
     if (!host)
         return;
-    const int w = std::max(0, host->width() - 2 * kMarginSide);
+    const int side = zoomedPx(kMarginSide);
+    const int w = std::max(0, host->width() - 2 * side);
     const int h = sizeHint().height();
-    setGeometry(kMarginSide, host->height() - kMarginBottom - h, w, h);
+    setGeometry(side, host->height() - zoomedPx(kMarginBottom) - h, w, h);
 }
 
 void AppSnackBar::layoutContent()
 {
     const QSize action = m_action->sizeHint();
-    const int actionLeft = width() - kPaddingEnd - action.width();
+    const int actionLeft = width() - zoomedPx(kPaddingEnd) - action.width();
     m_action->setGeometry(actionLeft, (height() - action.height()) / 2, action.width(), action.height());
-    const int textLeft = kPaddingStart + static_cast<int>(kBarWidth) + kIconSize + kIconGap;
-    const int textWidth = std::max(0, actionLeft - textLeft);
+    const int left = textLeft();
+    const int textWidth = std::max(0, actionLeft - left);
     const int textHeight = m_message->heightForWidth(textWidth);
-    m_message->setGeometry(textLeft, (height() - textHeight) / 2, textWidth, textHeight);
+    m_message->setGeometry(left, (height() - textHeight) / 2, textWidth, textHeight);
 }
 
 void AppSnackBar::resizeEvent(QResizeEvent *event)
@@ -182,11 +198,12 @@ void AppSnackBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    painter.fillPath(m_shape.outerPath(box), QColor::fromRgba(m_style.background));
-    m_shape.paint(painter, box);
-    const double left = kPaddingStart + m_shape.dimensions().left();
-    paintAnalyticsIcon(painter, QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
-                       m_style.icon);
+    const EdgeBarBorder shape = m_shape.scaled(UiScale::instance().zoom());
+    painter.fillPath(shape.outerPath(box), QColor::fromRgba(m_style.background));
+    shape.paint(painter, box);
+    const double left = zoomedPx(kPaddingStart) + shape.dimensions().left();
+    const double icon = zoomedPx(kIconSize);
+    paintAnalyticsIcon(painter, QRectF(left, (height() - icon) / 2.0, icon, icon), m_style.icon);
 }
 
 } // namespace kestrevan

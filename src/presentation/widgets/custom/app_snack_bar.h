@@ -26,7 +26,8 @@ struct SnackBarAction {
 
 // The application's one snack bar: "Your session summary is ready." with an action, in the
 // theme's `SnackBarStyle`. It floats above the window's bottom edge and is persistent: it stays
-// until its action is taken or it is dismissed, whatever its display time.
+// until its action is taken or it is dismissed, whatever its display time. Its lengths are at
+// zoom 1 and drawn at the UI zoom.
 class AppSnackBar : public QWidget {
     Q_OBJECT
 
@@ -71,6 +72,8 @@ protected:
 private:
     void place();
     void layoutContent();
+    // Where the message starts.
+    static int textLeft();
 
     SnackBarAction m_actionInfo;
     SnackBarStyle m_style;
@@ -80,8 +83,8 @@ private:
     bool m_dismissed = false;
 };
 
-// The snack bar's text: Geist, 13 px (not scaled), weight 400, line height 19 px, in the style's
-// text colour.
+// The snack bar's text: Geist, 13 px at the UI zoom (not the text unit), weight 400, line height
+// 19 px, in the style's text colour.
 TextStyle appSnackBarTextStyle();
 
 // Builds the snack bar with `action`; show it with `showIn`.

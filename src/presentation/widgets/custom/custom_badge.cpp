@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/custom_badge.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 #include "core/theme/text_painter.h"
 
 #include <QLinearGradient>
@@ -35,16 +36,16 @@ QSize CustomBadge::sizeHint() const
 {
     // The border claims its width inside the box, around the padding.
     const QSizeF text = TextPainter::size(m_options.textStyle, m_options.text);
-    const double w = text.width() + 2 * (m_options.paddingHorizontal + m_borderWidth);
-    const double h = text.height() + 2 * (m_options.paddingVertical + m_borderWidth);
+    const double w = text.width() + 2 * zoomed(m_options.paddingHorizontal + m_borderWidth);
+    const double h = text.height() + 2 * zoomed(m_options.paddingVertical + m_borderWidth);
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
 }
 
 QRectF CustomBadge::labelRect() const
 {
-    const double dx = m_options.paddingHorizontal + m_borderWidth;
-    const double dy = m_options.paddingVertical + m_borderWidth;
-    return QRectF(rect()).adjusted(dx, dy, -dx, -dy).translated(0, kLabelDrop);
+    const double dx = zoomed(m_options.paddingHorizontal + m_borderWidth);
+    const double dy = zoomed(m_options.paddingVertical + m_borderWidth);
+    return QRectF(rect()).adjusted(dx, dy, -dx, -dy).translated(0, zoomed(kLabelDrop));
 }
 
 void CustomBadge::paintEvent(QPaintEvent *)
@@ -53,18 +54,20 @@ void CustomBadge::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
 
+    const double borderRadius = zoomed(m_borderRadius);
+    const double borderWidth = zoomed(m_borderWidth);
     QPainterPath outline;
-    outline.addRoundedRect(box, m_borderRadius, m_borderRadius);
+    outline.addRoundedRect(box, borderRadius, borderRadius);
     if (m_fill.gradient)
         painter.fillPath(outline, QBrush(m_fill.gradient->toGradient(box)));
     else if (m_fill.color)
         painter.fillPath(outline, QColor::fromRgba(*m_fill.color));
 
-    if (m_borderWidth > 0) {
-        const double half = m_borderWidth / 2;
+    if (borderWidth > 0) {
+        const double half = borderWidth / 2;
         const QRectF stroke = box.adjusted(half, half, -half, -half);
-        const double radius = std::max(0.0, m_borderRadius - half);
-        painter.setPen(QPen(QColor::fromRgba(m_options.borderColor), m_borderWidth));
+        const double radius = std::max(0.0, borderRadius - half);
+        painter.setPen(QPen(QColor::fromRgba(m_options.borderColor), borderWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(stroke, radius, radius);
     }

@@ -28,7 +28,8 @@ struct CustomBadgeOptions {
 
 // A small label with a border and a fill or gradient, as large as its content. The fill is the
 // given gradient, else the given colour, else the badge theme's gradient; the label is centred
-// and moved 1 px down so capitals look centred.
+// and moved 1 px down so capitals look centred. Lengths (the options', the theme's) are at zoom 1
+// and drawn at the UI zoom; the text style is the caller's.
 class CustomBadge : public QWidget {
     Q_OBJECT
 

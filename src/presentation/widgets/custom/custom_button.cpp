@@ -65,29 +65,29 @@ double CustomButton::heightFor(ButtonSize size)
 {
     switch (size) {
     case ButtonSize::Small:
-        return 36;
+        return zoomed(36);
     case ButtonSize::Medium:
-        return 44;
+        return zoomed(44);
     case ButtonSize::Large:
         return AppDimensions::buttonHeightLg();
     case ButtonSize::ExtraLarge:
         return AppDimensions::paddingProfileEditDialog();
     }
-    return 44;
+    return zoomed(44);
 }
 
 QSizeF CustomButton::cutFor(ButtonSize size)
 {
     switch (size) {
     case ButtonSize::Small:
-        return CutShapeBorder::kCutSmall;
+        return zoomed(CutShapeBorder::kCutSmall);
     case ButtonSize::Medium:
     case ButtonSize::Large:
-        return CutShapeBorder::kCutDefault;
+        return zoomed(CutShapeBorder::kCutDefault);
     case ButtonSize::ExtraLarge:
-        return CutShapeBorder::kCutLarge;
+        return zoomed(CutShapeBorder::kCutLarge);
     }
-    return CutShapeBorder::kCutDefault;
+    return zoomed(CutShapeBorder::kCutDefault);
 }
 
 TextStyle CustomButton::labelStyleFor(ButtonSize size)
@@ -145,16 +145,18 @@ ButtonLook CustomButton::resolve(const CustomButtonOptions &o, const ThemeData &
     const bool glowOn =
         o.glow.value_or(st.glowsAtRest && (!o.backgroundColor || *o.backgroundColor == styleFill));
     if (glowOn)
-        look.restGlows = GlowTheme::of(&theme).scale({st.restGlow});
+        look.restGlows = GlowTheme::of(&theme).scale({st.restGlow.scaled(UiScale::instance().zoom())});
 
-    look.cornerRadius = o.borderRadius;
+    if (o.borderRadius)
+        look.cornerRadius = zoomed(*o.borderRadius);
     look.cut = cutFor(o.size);
     look.labelStyle = o.textStyle.value_or(labelStyleFor(o.size)).withColor(look.foreground);
     // The declared variant, not the effective one: an outlined underlined button keeps its line.
     look.underline = styleFor(o.variant, theme).underline;
     look.underlineColor = o.textColor.value_or(*look.labelStyle.color);
-    look.padding = o.padding.value_or(
-        QMarginsF(AppDimensions::spaceXl(), kVerticalPadding, AppDimensions::spaceXl(), kVerticalPadding));
+    look.padding = o.padding ? zoomed(*o.padding)
+                             : QMarginsF(AppDimensions::spaceXl(), zoomed(kVerticalPadding),
+                                         AppDimensions::spaceXl(), zoomed(kVerticalPadding));
     return look;
 }
 
@@ -272,8 +274,9 @@ QSize CustomButton::sizeHint() const
         contentWidth = contentSize().width();
     else
         contentWidth = TextPainter::width(m_look.labelStyle, text());
-    const double width = m_options.width.value_or(pad.left() + std::ceil(contentWidth) + pad.right());
-    const double height = m_options.height.value_or(heightFor(m_options.size));
+    const double width =
+        m_options.width ? zoomed(*m_options.width) : pad.left() + std::ceil(contentWidth) + pad.right();
+    const double height = m_options.height ? zoomed(*m_options.height) : heightFor(m_options.size);
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::round(height)));
 }
 

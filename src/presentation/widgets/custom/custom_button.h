@@ -43,6 +43,7 @@ struct CustomButtonOptions {
     // Instead of the size's label style.
     std::optional<TextStyle> textStyle{};
     bool isFullWidth = false;
+    // Lengths here are at zoom 1; the button draws them at the UI zoom.
     // Fixed width when not full width.
     std::optional<double> width{};
     // Fixed height instead of the size's.
@@ -77,7 +78,8 @@ struct GhostButtonOptions {
     bool isFullWidth = false;
 };
 
-// Everything a button's options resolve to against its variant's style.
+// Everything a button's options resolve to against its variant's style, in logical pixels at the
+// zoom of the moment (the button resolves again when the units change).
 struct ButtonLook {
     ButtonVariant variant = ButtonVariant::Filled; // effective
     QRgb fill = 0;
@@ -126,7 +128,7 @@ public:
     // The options against the current theme, or against `theme`.
     static ButtonLook resolve(const CustomButtonOptions &options);
     static ButtonLook resolve(const CustomButtonOptions &options, const ThemeData &theme);
-    // 36 and 44 logical pixels; 52 and 60 width units.
+    // 36 and 44 pixels at the zoom; 52 and 60 width units.
     static double heightFor(ButtonSize size);
     static QSizeF cutFor(ButtonSize size);
     static TextStyle labelStyleFor(ButtonSize size);

@@ -3,6 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/text_painter.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/common/responsive_context.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
@@ -38,7 +39,7 @@ CustomCircularMeter::~CustomCircularMeter()
 
 QSize CustomCircularMeter::sizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(m_size));
+    const int side = static_cast<int>(std::ceil(zoomed(m_size)));
     return {side, side};
 }
 
@@ -147,13 +148,14 @@ const QPixmap &CustomCircularMeter::drawing()
 {
     const bool tablet = isTablet();
     const qreal dpr = devicePixelRatioF();
-    const DrawingKey key{shownValue(), m_progressColor, m_knobSize, tablet, dpr};
+    const double zoom = UiScale::instance().zoom();
+    const DrawingKey key{shownValue(), m_progressColor, m_knobSize, tablet, dpr, zoom};
     if (key == m_drawingKey && !m_drawing.isNull())
         return m_drawing;
     m_drawingKey = key;
     ++m_drawings;
 
-    const double s = m_size;
+    const double s = zoomed(m_size);
     const double v = shownValue();
     QPixmap pixmap(QSize(static_cast<int>(std::ceil(s * dpr)), static_cast<int>(std::ceil(s * dpr))));
     pixmap.setDevicePixelRatio(dpr);
@@ -180,7 +182,7 @@ const QPixmap &CustomCircularMeter::drawing()
         const QPointF knob = knobCentre(v, s);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(m_progressColor));
-        const double kr = knobRadius(m_knobSize, tablet);
+        const double kr = knobRadius(zoomed(m_knobSize), tablet);
         p.drawEllipse(knob, kr, kr);
         p.setBrush(QColor::fromRgba(m_style.knob));
         const double wr = whiteKnobRadius(s, tablet);
@@ -196,7 +198,7 @@ void CustomCircularMeter::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double s = m_size;
+    const double s = zoomed(m_size);
     const QRectF box(0, 0, s, s);
     painter.drawPixmap(QPointF(0, 0), drawing());
 

@@ -15,7 +15,8 @@ namespace kestrevan {
 // centre and the score as a number; track, number and knob in the theme's `CircularMeterStyle`. The shown
 // value counts to `value` over 1500 ms (ease-out-cubic) when the meter is first shown, and from where it
 // stands to a new value when the value changes; under reduced motion it shows the value at once. The arc
-// picture is redrawn only when the shown value, the colour, the knob size or the tablet flag change.
+// picture is redrawn only when the shown value, the colour, the knob size, the tablet flag or the
+// zoom change. Its size and knob size are lengths at zoom 1, drawn at the UI zoom.
 class CustomCircularMeter : public QWidget {
     Q_OBJECT
 
@@ -81,8 +82,9 @@ private:
     double m_knobSize;
     AnimationValue m_shown;
     bool m_shownOnce = false;
-    using DrawingKey = std::tuple<double, QRgb, double, bool, qreal>;
-    DrawingKey m_drawingKey{-1.0, 0, -1.0, false, 0.0};
+    // Value, colour, knob size, tablet, pixel ratio and the zoom.
+    using DrawingKey = std::tuple<double, QRgb, double, bool, qreal, double>;
+    DrawingKey m_drawingKey{-1.0, 0, -1.0, false, 0.0, 0.0};
     QPixmap m_drawing;
     int m_drawings = 0;
 };

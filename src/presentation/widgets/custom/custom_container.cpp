@@ -3,6 +3,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/blur_cache.h"
+#include "core/theme/ui_scale.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -57,6 +58,20 @@ constexpr double kBackdropBlurPerPixel = 8;
 
 } // namespace
 
+ContainerLayers ContainerLayers::scaled(double zoom) const
+{
+    ContainerLayers l = *this;
+    l.glassBlurSigma *= zoom;
+    l.radius *= zoom;
+    l.innerShadows.clear();
+    for (const BoxShadow &shadow : innerShadows)
+        l.innerShadows.append(shadow.scaled(zoom));
+    l.borderWidth *= zoom;
+    l.paddingHorizontal *= zoom;
+    l.paddingVertical *= zoom;
+    return l;
+}
+
 ContainerLayers CustomContainer::resolve(const CustomContainerOptions &o, const CustomContainerTheme &theme)
 {
     ContainerLayers l;
@@ -81,7 +96,8 @@ ContainerLayers CustomContainer::resolve(const CustomContainerOptions &o, const 
 CustomContainer::CustomContainer(QWidget *content, CustomContainerOptions options, QWidget *parent)
     : QWidget(parent), m_content(content), m_options(std::move(options))
 {
-    m_layers = resolve(m_options, AppTheme::darkTheme()->customContainer());
+    m_design = resolve(m_options, AppTheme::darkTheme()->customContainer());
+    m_layers = m_design;
     if (m_content) {
         m_content->setParent(this);
         m_content->show();
@@ -89,8 +105,6 @@ CustomContainer::CustomContainer(QWidget *content, CustomContainerOptions option
     if (m_layers.borderColor) {
         auto *border = new ContainerBorder(this);
         border->color = *m_layers.borderColor;
-        border->width = m_layers.borderWidth;
-        border->radius = m_layers.radius;
         border->raise();
         m_border = border;
     }
@@ -99,10 +113,25 @@ CustomContainer::CustomContainer(QWidget *content, CustomContainerOptions option
     if (!m_options.width && !m_options.height && m_content)
         policy.setHeightForWidth(m_content->sizePolicy().hasHeightForWidth());
     setSizePolicy(policy);
+    UiScale::follow(this, [this] { applyZoom(); });
+}
+
+void CustomContainer::applyZoom()
+{
+    m_layers = m_design.scaled(UiScale::instance().zoom());
+    if (auto *border = static_cast<ContainerBorder *>(m_border)) {
+        border->width = m_layers.borderWidth;
+        border->radius = m_layers.radius;
+    }
     if (m_options.width)
-        setFixedWidth(static_cast<int>(std::round(*m_options.width)));
+        setFixedWidth(static_cast<int>(std::round(zoomed(*m_options.width))));
     if (m_options.height)
-        setFixedHeight(static_cast<int>(std::round(*m_options.height)));
+        setFixedHeight(static_cast<int>(std::round(zoomed(*m_options.height))));
+    updateGeometry();
+    layoutContent();
+    if (m_layers.glassBlurSigma > 0 && isVisible())
+        invalidateBackdrop();
+    update();
 }
 
 CustomContainer::~CustomContainer() = default;
@@ -110,16 +139,16 @@ CustomContainer::~CustomContainer() = default;
 QSize CustomContainer::sizeHint() const
 {
     const QSize inner = m_content ? m_content->sizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
-    const double w = m_options.width.value_or(inner.width() + 2 * m_layers.paddingHorizontal);
-    const double h = m_options.height.value_or(inner.height() + 2 * m_layers.paddingVertical);
+    const double w = m_options.width ? zoomed(*m_options.width) : inner.width() + 2 * m_layers.paddingHorizontal;
+    const double h = m_options.height ? zoomed(*m_options.height) : inner.height() + 2 * m_layers.paddingVertical;
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
 }
 
 QSize CustomContainer::minimumSizeHint() const
 {
     const QSize inner = m_content ? m_content->minimumSizeHint().expandedTo(QSize(0, 0)) : QSize(0, 0);
-    const double w = m_options.width.value_or(inner.width() + 2 * m_layers.paddingHorizontal);
-    const double h = m_options.height.value_or(inner.height() + 2 * m_layers.paddingVertical);
+    const double w = m_options.width ? zoomed(*m_options.width) : inner.width() + 2 * m_layers.paddingHorizontal;
+    const double h = m_options.height ? zoomed(*m_options.height) : inner.height() + 2 * m_layers.paddingVertical;
     return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
 }
 

@@ -44,6 +44,9 @@ struct ContainerLayers {
     QPointF alignment{};
     double paddingHorizontal = 0;
     double paddingVertical = 0;
+
+    // Every length times `zoom`.
+    ContainerLayers scaled(double zoom) const;
 };
 
 // The standard panel: a rounded box that stacks, back to front, an optional frosted-glass blur,
@@ -52,7 +55,8 @@ struct ContainerLayers {
 //
 // The content is a child widget at its natural size (or stretched along an axis where its size
 // policy expands), placed by the alignment. Without a fixed width or height the panel is as large
-// as its padded content.
+// as its padded content. The options' and the theme's lengths are at zoom 1; `layers()` holds them at
+// the UI zoom, resolved again when the units change.
 class CustomContainer : public QWidget {
     Q_OBJECT
 
@@ -61,6 +65,7 @@ public:
                              QWidget *parent = nullptr);
     ~CustomContainer() override;
 
+    // The layers at zoom 1.
     static ContainerLayers resolve(const CustomContainerOptions &options, const CustomContainerTheme &theme);
 
     QWidget *content() const { return m_content; }
@@ -86,6 +91,7 @@ protected:
 
 private:
     void layoutContent();
+    void applyZoom();
     QRectF contentBox() const;
     void scheduleBackdrop();
     void captureBackdrop();
@@ -93,6 +99,7 @@ private:
 
     QPointer<QWidget> m_content;
     QWidget *m_border = nullptr;
+    ContainerLayers m_design;
     CustomContainerOptions m_options;
     ContainerLayers m_layers;
     QImage m_backdrop;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/custom_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/dialog_route.h"
 #include "presentation/widgets/custom/svg_icon.h"
 
@@ -75,7 +76,7 @@ DialogCloseButton::DialogCloseButton(double padding, QWidget *parent)
 
 QSize DialogCloseButton::sizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(kIconSize + 2 * m_padding));
+    const int side = static_cast<int>(std::ceil(zoomed(kIconSize + 2 * m_padding)));
     return QSize(side, side);
 }
 
@@ -91,13 +92,15 @@ void DialogCloseButton::paintContent(QPainter &painter, const QRectF &rect)
         painter.setBrush(QColor::fromRgba(m_hoverColor));
         painter.drawEllipse(rect);
     }
-    const QRectF icon(rect.left() + (rect.width() - kIconSize) / 2.0,
-                      rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
+    const double side = zoomed(kIconSize);
+    const QRectF icon(rect.left() + (rect.width() - side) / 2.0, rect.top() + (rect.height() - side) / 2.0, side,
+                      side);
     if (SvgIcon::paint(painter, icon, kIconPath, m_iconColor))
         return;
     // Without the icon asset, the same cross drawn by hand.
-    painter.setPen(QPen(QColor::fromRgba(m_iconColor), 1.75, Qt::SolidLine, Qt::RoundCap));
-    const QRectF cross = icon.adjusted(6, 6, -6, -6);
+    painter.setPen(QPen(QColor::fromRgba(m_iconColor), zoomed(1.75), Qt::SolidLine, Qt::RoundCap));
+    const double inset = zoomed(6);
+    const QRectF cross = icon.adjusted(inset, inset, -inset, -inset);
     painter.drawLine(cross.topLeft(), cross.bottomRight());
     painter.drawLine(cross.topRight(), cross.bottomLeft());
 }

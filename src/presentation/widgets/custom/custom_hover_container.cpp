@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/custom_hover_container.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -25,8 +26,9 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         if (!host)
             setAttribute(Qt::WA_TranslucentBackground);
-        const int w = static_cast<int>(std::round(width));
-        const double inset = C::kCardPadding + 1; // padding inside the 1 px border
+        // Built at the zoom of the moment: the card lives only while hovered.
+        const int w = static_cast<int>(std::round(zoomed(width)));
+        const double inset = zoomed(C::kCardPadding + 1); // padding inside the 1 px border
         const int innerWidth = std::max(0, static_cast<int>(std::floor(w - 2 * inset)));
         int contentHeight = 0;
         if (content) {
@@ -36,7 +38,7 @@ public:
             contentHeight = std::max(0, contentHeight);
         }
         m_boxHeight = static_cast<int>(std::ceil(contentHeight + 2 * inset));
-        const int arrow = static_cast<int>(C::kArrowHeight);
+        const int arrow = static_cast<int>(zoomed(C::kArrowHeight));
         resize(w, m_boxHeight + arrow);
         const int boxTop = placement == C::Placement::Below ? arrow : 0;
         if (content) {
@@ -56,16 +58,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool below = m_placement == C::Placement::Below;
         const double arrowTop = below ? 0 : m_boxHeight;
-        const QRectF box(0, below ? C::kArrowHeight : 0, width(), m_boxHeight);
+        const QRectF box(0, below ? zoomed(C::kArrowHeight) : 0, width(), m_boxHeight);
 
-        const QPen border(QColor::fromRgba(m_style.border), 1);
+        const double line = zoomed(1);
+        const QPen border(QColor::fromRgba(m_style.border), line);
         painter.setPen(border);
         painter.setBrush(QColor::fromRgba(m_style.fill));
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), C::kCardRadius - 0.5,
-                                C::kCardRadius - 0.5);
+        painter.drawRoundedRect(box.adjusted(line / 2, line / 2, -line / 2, -line / 2),
+                                zoomed(C::kCardRadius) - line / 2, zoomed(C::kCardRadius) - line / 2);
 
         // The arrow's box: W × H, centred; its triangle is stroked along all three edges.
-        const double W = C::kArrowWidth, H = C::kArrowHeight;
+        const double W = zoomed(C::kArrowWidth), H = zoomed(C::kArrowHeight);
         const QPointF o((width() - W) / 2, arrowTop);
         QPainterPath triangle;
         if (below) {
@@ -111,7 +114,7 @@ CustomHoverContainer::Placement CustomHoverContainer::placementFor(double overla
                                                                    double targetHeight)
 {
     const double freeBelow = overlayHeight - (targetTop + targetHeight);
-    return freeBelow >= kMinSpaceBelow ? Placement::Below : Placement::Above;
+    return freeBelow >= zoomed(kMinSpaceBelow) ? Placement::Below : Placement::Above;
 }
 
 double CustomHoverContainer::aboveCardLeft(double targetCentreX, double cardWidth, double overlayWidth)
@@ -203,16 +206,16 @@ void CustomHoverContainer::showCard()
     }
     hideCard();
 
-    const double w = cardWidth();
+    const double w = zoomed(cardWidth());
     const Placement where = placementFor(overlay.height(), targetTopLeft.y(), height());
-    auto *card = new HoverCard(host, where, w, m_tooltip);
+    auto *card = new HoverCard(host, where, cardWidth(), m_tooltip);
     m_card = card;
     if (where == Placement::Below) {
         watchAncestors(true);
         followTarget();
     } else {
         const double left = aboveCardLeft(targetTopLeft.x() + width() / 2.0, w, overlay.width());
-        const double bottom = targetTopLeft.y() - kGap;
+        const double bottom = targetTopLeft.y() - zoomed(kGap);
         card->move(static_cast<int>(std::round(left)), static_cast<int>(std::round(bottom - card->height())));
         card->show();
     }
@@ -240,7 +243,7 @@ void CustomHoverContainer::followTarget()
     const QPoint topLeft = host ? mapTo(host, QPoint(0, 0)) : mapToGlobal(QPoint(0, 0));
     // Top centre of the card at the target's bottom centre, 10 px down; not kept on screen.
     const double x = topLeft.x() + width() / 2.0 - m_card->width() / 2.0;
-    const double y = topLeft.y() + height() + kGap;
+    const double y = topLeft.y() + height() + zoomed(kGap);
     m_card->move(static_cast<int>(std::round(x)), static_cast<int>(std::round(y)));
     const bool onScreen = isVisible() && !visibleRegion().isEmpty();
     m_card->setVisible(onScreen);

@@ -20,6 +20,7 @@ class CustomHoverContainer : public QWidget {
     Q_OBJECT
 
 public:
+    // Lengths at zoom 1; the card is built at the UI zoom.
     static constexpr double kDefaultWidth = 220;
     static constexpr double kGap = 10;
     static constexpr double kMinSpaceBelow = 190;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/custom_profile_image.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/interaction_states.h"
 #include "presentation/widgets/custom/network_image_loader.h"
 #include "presentation/widgets/custom/pressable_surface.h"
@@ -25,10 +26,14 @@ CustomProfileImage::CustomProfileImage(const QString &imageUrl, double width, do
         // The shadows reach outside the box, which a widget cannot paint: the pressable surface's
         // halo draws them behind it. Nothing writes these states, so it gives no other feedback.
         m_states = new InteractionStates(this);
-        PressableSurfaceParams params;
-        params.borderRadius = kRadius;
-        params.restGlows = m_style.shadows;
-        m_shadows = new PressableSurface(this, m_states, params);
+        m_shadows = new PressableSurface(this, m_states);
+        UiScale::follow(this, [this] {
+            PressableSurfaceParams params;
+            params.borderRadius = zoomed(kRadius);
+            for (const BoxShadow &shadow : m_style.shadows)
+                params.restGlows.append(shadow.scaled(UiScale::instance().zoom()));
+            m_shadows->setParams(params);
+        });
     }
     startLoad();
 }
@@ -42,7 +47,7 @@ double CustomProfileImage::placeholderIconSize(double height)
 
 QSize CustomProfileImage::sizeHint() const
 {
-    return {static_cast<int>(std::ceil(m_width)), static_cast<int>(std::ceil(m_height))};
+    return {static_cast<int>(std::ceil(zoomed(m_width))), static_cast<int>(std::ceil(zoomed(m_height)))};
 }
 
 void CustomProfileImage::setImageUrl(const QString &imageUrl)
@@ -92,10 +97,11 @@ void CustomProfileImage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, m_width, m_height);
+    const QRectF box(0, 0, zoomed(m_width), zoomed(m_height));
+    const double radius = zoomed(kRadius);
 
     QPainterPath clip;
-    clip.addRoundedRect(box, kRadius, kRadius);
+    clip.addRoundedRect(box, radius, radius);
     painter.save();
     painter.setClipPath(clip);
     if (m_state == State::Loaded && !m_image.isNull()) {
@@ -106,20 +112,21 @@ void CustomProfileImage::paintEvent(QPaintEvent *)
         painter.drawImage(QRectF(box.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), m_image);
     } else if (m_state == State::Failed) {
         painter.fillRect(box, QColor::fromRgba(m_style.placeholderFill));
-        const double icon = placeholderIconSize(m_height);
+        const double icon = zoomed(placeholderIconSize(m_height));
         SvgIcon::paint(painter, QRectF(box.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
                        kPersonIconPath, m_style.placeholderIcon);
     }
 
     if (m_flat) {
-        painter.setPen(QPen(QColor::fromRgba(m_style.flatBorder), 1.0));
+        const double half = zoomed(0.5);
+        painter.setPen(QPen(QColor::fromRgba(m_style.flatBorder), zoomed(1.0)));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
     } else {
-        const double inset = kRingWidth / 2;
-        painter.setPen(QPen(QBrush(m_style.ring.toGradient(box)), kRingWidth));
+        const double inset = zoomed(kRingWidth) / 2;
+        painter.setPen(QPen(QBrush(m_style.ring.toGradient(box)), zoomed(kRingWidth)));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), kRingRadius, kRingRadius);
+        painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), zoomed(kRingRadius), zoomed(kRingRadius));
     }
     painter.restore();
 }

@@ -1,5 +1,7 @@
 #include "presentation/widgets/custom/dialog_route.h"
 
+#include "core/theme/ui_scale.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -90,8 +92,8 @@ void DialogRoute::place()
     setGeometry(host->rect());
     if (!m_dialog)
         return;
-    const int maxWidth = std::max(0, width() - 2 * kInsetHorizontal);
-    const int maxHeight = std::max(0, height() - 2 * kInsetVertical);
+    const int maxWidth = std::max(0, width() - 2 * zoomedPx(kInsetHorizontal));
+    const int maxHeight = std::max(0, height() - 2 * zoomedPx(kInsetVertical));
     const QSize hint = m_dialog->sizeHint();
     const int w = std::min(hint.width(), maxWidth);
     const int h =

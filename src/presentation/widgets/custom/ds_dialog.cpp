@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/ds_type.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/motion/reveal.h"
 
@@ -53,8 +54,8 @@ public:
             body->setGeometry(rect());
         if (close) {
             const QSize size = close->sizeHint();
-            const int x = static_cast<int>(std::round(width() - m_closeRight - size.width()));
-            close->setGeometry(x, static_cast<int>(std::round(m_closeTop)), size.width(), size.height());
+            const int x = static_cast<int>(std::round(width() - zoomed(m_closeRight) - size.width()));
+            close->setGeometry(x, static_cast<int>(std::round(zoomed(m_closeTop))), size.width(), size.height());
             close->raise();
         }
     }
@@ -66,12 +67,20 @@ protected:
         arrange();
     }
 
+    bool event(QEvent *event) override
+    {
+        // The close button's size changed (a new zoom).
+        if (event->type() == QEvent::LayoutRequest)
+            arrange();
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        path.addRoundedRect(QRectF(rect()), zoomed(m_radius), zoomed(m_radius));
         painter.fillPath(path, QColor::fromRgba(m_color));
     }
 
@@ -83,10 +92,15 @@ private:
 };
 
 DsDialogBody::DsDialogBody(DsDialogBodyOptions o, QWidget *parent)
-    : Arranged(parent), m_leading(o.leading), m_title(new StyledText(o.title, DsType::title(), this)),
-      m_description(new StyledText(o.description, o.descriptionStyle.value_or(DsType::body()), this)),
-      m_content(o.content), m_extraTitleGap(o.extraTitleGap), m_reserveCloseSpace(o.reserveCloseSpace)
+    : Arranged(parent), m_leading(o.leading), m_title(new StyledText(o.title, {}, this)),
+      m_description(new StyledText(o.description, {}, this)), m_content(o.content),
+      m_extraTitleGap(o.extraTitleGap), m_reserveCloseSpace(o.reserveCloseSpace)
 {
+    m_title->followStyle(&DsType::title);
+    if (o.descriptionStyle)
+        m_description->setStyle(*o.descriptionStyle);
+    else
+        m_description->followStyle(&DsType::body);
     m_title->setObjectName(QStringLiteral("dialog-title"));
     m_description->setObjectName(QStringLiteral("dialog-description"));
     for (QWidget *w : {o.leading, o.content}) {
@@ -118,19 +132,19 @@ int DsDialogBody::arrange(int outerWidth, bool apply) const
         const int w = naturalWidth(m_leading, width);
         const int h = preferredHeight(m_leading, w);
         place(m_leading, QRect(0, y, w, h));
-        y += h + kLeadingGap;
+        y += h + zoomedPx(kLeadingGap);
     }
     if (m_extraTitleGap)
-        y += kExtraTitleGap;
-    const int titleWidth = std::max(0, width - (m_reserveCloseSpace ? kCloseSpace : 0));
+        y += zoomedPx(kExtraTitleGap);
+    const int titleWidth = std::max(0, width - (m_reserveCloseSpace ? zoomedPx(kCloseSpace) : 0));
     const int titleHeight = m_title->heightForWidth(titleWidth);
     place(m_title, QRect(0, y, titleWidth, titleHeight));
-    y += titleHeight + kDescriptionGap;
+    y += titleHeight + zoomedPx(kDescriptionGap);
     const int descriptionHeight = m_description->heightForWidth(width);
     place(m_description, QRect(0, y, width, descriptionHeight));
     y += descriptionHeight;
     if (m_content) {
-        y += kContentGap;
+        y += zoomedPx(kContentGap);
         const int w = naturalWidth(m_content, width);
         const int h = preferredHeight(m_content, w);
         place(m_content, QRect(0, y, w, h));
@@ -142,15 +156,16 @@ int DsDialogBody::arrange(int outerWidth, bool apply) const
             actions.append(a);
     }
     if (!actions.isEmpty()) {
-        y += kActionsGap;
+        y += zoomedPx(kActionsGap);
         const int n = static_cast<int>(actions.size());
-        const double share = std::max(0.0, (width - kActionSpacing * (n - 1.0)) / n);
+        const int spacing = zoomedPx(kActionSpacing);
+        const double share = std::max(0.0, (width - spacing * (n - 1.0)) / n);
         int rowHeight = 0;
         for (QWidget *a : actions)
             rowHeight = std::max(rowHeight, a->sizeHint().height());
         for (int i = 0; i < n; ++i) {
-            const int left = static_cast<int>(std::round(i * (share + kActionSpacing)));
-            const int right = static_cast<int>(std::round(i * (share + kActionSpacing) + share));
+            const int left = static_cast<int>(std::round(i * (share + spacing)));
+            const int right = static_cast<int>(std::round(i * (share + spacing) + share));
             place(actions[i], QRect(left, y, right - left, rowHeight));
         }
         y += rowHeight;
@@ -160,7 +175,7 @@ int DsDialogBody::arrange(int outerWidth, bool apply) const
 
 int DsDialogBody::preferredWidth() const
 {
-    return 400 + contentsMargins().left() + contentsMargins().right();
+    return zoomedPx(400) + contentsMargins().left() + contentsMargins().right();
 }
 
 DsDialogFrame::DsDialogFrame(DsDialogFrameOptions options, QWidget *parent)
@@ -173,10 +188,12 @@ DsDialogFrame::DsDialogFrame(DsDialogFrameOptions options, QWidget *parent)
     m_surface->body = m_body;
     // The body covers the whole surface and keeps the padding as its margins, so the glows of
     // its buttons are not cut at the padding's edge.
-    const QMarginsF &p = m_options.padding;
-    m_body->setContentsMargins(static_cast<int>(std::round(p.left())), static_cast<int>(std::round(p.top())),
-                               static_cast<int>(std::round(p.right())),
-                               static_cast<int>(std::round(p.bottom())));
+    UiScale::follow(this, [this] {
+        const QMarginsF p = zoomed(m_options.padding);
+        m_body->setContentsMargins(static_cast<int>(std::round(p.left())), static_cast<int>(std::round(p.top())),
+                                   static_cast<int>(std::round(p.right())),
+                                   static_cast<int>(std::round(p.bottom())));
+    });
     if (m_options.closeButton) {
         m_close = m_options.closeButton;
         m_close->setParent(m_surface);
@@ -206,7 +223,7 @@ QWidget *DsDialogFrame::surface() const
 
 int DsDialogFrame::preferredWidth() const
 {
-    return static_cast<int>(std::round(m_options.width));
+    return static_cast<int>(std::round(zoomed(m_options.width)));
 }
 
 int DsDialogFrame::arrange(int width, bool apply) const

@@ -35,7 +35,8 @@ struct DsDialogBodyOptions {
 
 // The body every dialog shares: one left-aligned column, as tall as its content: leading (then
 // 16 px), an optional 8 px, the title, 8 px, the description, then 16 px and the content, then
-// 24 px and the action row (12 px between actions).
+// 24 px and the action row (12 px between actions); these lengths are at zoom 1 and laid out at
+// the UI zoom. Title and description follow the type tokens unless a description style is given.
 class DsDialogBody : public Arranged<QWidget> {
     Q_OBJECT
 
@@ -71,6 +72,7 @@ private:
     bool m_reserveCloseSpace;
 };
 
+// Lengths at zoom 1; the frame lays them out at the UI zoom.
 struct DsDialogFrameOptions {
     DsDialogBody *body = nullptr;
     // Width of the dialog surface.

@@ -1,5 +1,7 @@
 #include "presentation/widgets/custom/edge_bar_border.h"
 
+#include "core/theme/ui_scale.h"
+
 #include <QHashFunctions>
 #include <QPainter>
 
@@ -10,7 +12,7 @@ namespace kestrevan {
 QPainterPath EdgeBarBorder::outerPath(const QRectF &rect) const
 {
     QPainterPath path;
-    path.addRoundedRect(rect, kRadius, kRadius);
+    path.addRoundedRect(rect, zoomed(kRadius), zoomed(kRadius));
     return path;
 }
 

@@ -12,7 +12,7 @@ class QPainter;
 
 namespace kestrevan {
 
-// A rectangle with corners of radius 2 and a coloured bar along its left edge, whatever the text
+// A rectangle with corners of radius 2 (at the UI zoom) and a coloured bar along its left edge, whatever the text
 // direction. The side (a stroke) is carried like on every outlined shape but not painted.
 class EdgeBarBorder {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 #include "core/theme/text_painter.h"
 
 #include <QPainter>
@@ -36,10 +37,10 @@ QList<QRectF> HotkeyChipWidget::capRects() const
 {
     QList<QRectF> rects;
     const TextStyle style = capStyle();
-    const double height = style.lineHeight() + 2 * (kPaddingVertical + kBorderWidth);
+    const double height = style.lineHeight() + 2 * zoomed(kPaddingVertical + kBorderWidth);
     double x = 0;
     for (const QString &key : m_keys) {
-        const double width = TextPainter::width(style, key) + 2 * (kPaddingHorizontal + kBorderWidth);
+        const double width = TextPainter::width(style, key) + 2 * zoomed(kPaddingHorizontal + kBorderWidth);
         rects.append(QRectF(x, 0, width, height));
         x += width;
     }
@@ -62,16 +63,17 @@ void HotkeyChipWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const TextStyle style = capStyle();
     const QList<QRectF> rects = capRects();
+    const double border = zoomed(kBorderWidth);
+    const double radius = zoomed(kRadius) - border / 2;
+    const double padH = zoomed(kPaddingHorizontal) + border;
+    const double padV = zoomed(kPaddingVertical) + border;
     for (int i = 0; i < rects.size(); ++i) {
         const QRectF &cap = rects[i];
-        const QRectF stroke = cap.adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(QColor::fromRgba(m_style.border), kBorderWidth));
+        const QRectF stroke = cap.adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        painter.setPen(QPen(QColor::fromRgba(m_style.border), border));
         painter.setBrush(QColor::fromRgba(m_style.fill));
-        painter.drawRoundedRect(stroke, kRadius - 0.5, kRadius - 0.5);
-        const double inset = kBorderWidth;
-        TextPainter::draw(painter, cap.adjusted(kPaddingHorizontal + inset, kPaddingVertical + inset,
-                                                -(kPaddingHorizontal + inset), -(kPaddingVertical + inset)),
-                          Qt::AlignCenter, m_keys[i], style);
+        painter.drawRoundedRect(stroke, radius, radius);
+        TextPainter::draw(painter, cap.adjusted(padH, padV, -padH, -padV), Qt::AlignCenter, m_keys[i], style);
     }
 }
 

@@ -15,6 +15,7 @@ class HotkeyChipWidget : public QWidget {
     Q_OBJECT
 
 public:
+    // At zoom 1; drawn at the UI zoom.
     static constexpr double kPaddingHorizontal = 8;
     static constexpr double kPaddingVertical = 4;
     static constexpr double kBorderWidth = 1;

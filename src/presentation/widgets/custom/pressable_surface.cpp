@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/blur_cache.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/focus_highlight.h"
 #include "presentation/widgets/custom/interaction_states.h"
 #include "presentation/widgets/motion/motion_environment.h"
@@ -71,6 +72,11 @@ PressableSurface::PressableSurface(QWidget *child, InteractionStates *states, Pr
     m_wasPressed = isPressed();
     retarget(false);
     ensureHalo();
+    // The glow's and the ring's reach follow the zoom.
+    connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
+        retarget(false);
+        syncHalo();
+    });
 }
 
 PressableSurface::~PressableSurface()
@@ -166,7 +172,7 @@ void PressableSurface::retarget(bool animate)
     const bool reduced = MotionEnvironment::reduced(m_child);
     if (!reduced && isPressed()) {
         scale = kPressedScale;
-        shift = 1.0;
+        shift = zoomed(1.0);
     } else if (!reduced && isHovered()) {
         scale = kHoveredScale;
         shift = -m_params.hoverLift;
@@ -278,8 +284,8 @@ void PressableSurface::paintGlows(QPainter &painter, const QRectF &rect) const
         // Only outside the outline, and stronger below it: the glow's shape drops 4 px.
         const QPainterPath shape = outline(rect);
         painter.setOpacity(painter.opacity() * qAlpha(glow) / 255.0);
-        BlurCache::drawShape(painter, shape.translated(0, kHoverGlowDrop),
-                             palette::withOpacity(m_params.glowColor, 1.0), kHoverGlowSigma, shape);
+        BlurCache::drawShape(painter, shape.translated(0, zoomed(kHoverGlowDrop)),
+                             palette::withOpacity(m_params.glowColor, 1.0), zoomed(kHoverGlowSigma), shape);
     }
     painter.restore();
 }
@@ -291,15 +297,16 @@ void PressableSurface::paintRing(QPainter &painter, const QRectF &rect) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(transformFor(rect), true);
-    const QRectF ring = rect.adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap);
+    const double gap = zoomed(kFocusRingGap);
+    const QRectF ring = rect.adjusted(-gap, -gap, gap, gap);
     QPainterPath path;
     if (m_params.shape) {
         path = CutShapeBorder::pathFor(ring, m_params.shape->cut());
     } else {
-        const double r = m_params.borderRadius + kFocusRingGap;
+        const double r = m_params.borderRadius + gap;
         path.addRoundedRect(ring, r, r);
     }
-    painter.setPen(QPen(QColor::fromRgba(m_style.focusRing), kFocusRingWidth, Qt::SolidLine, Qt::FlatCap,
+    painter.setPen(QPen(QColor::fromRgba(m_style.focusRing), zoomed(kFocusRingWidth), Qt::SolidLine, Qt::FlatCap,
                         Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
@@ -308,7 +315,7 @@ void PressableSurface::paintRing(QPainter &painter, const QRectF &rect) const
 
 int PressableSurface::haloReach(QSizeF size) const
 {
-    double reach = std::max(kHoverGlowReach, kFocusRingGap + kFocusRingWidth);
+    double reach = zoomed(std::max(kHoverGlowReach, kFocusRingGap + kFocusRingWidth));
     for (const BoxShadow &glow : m_params.restGlows) {
         const double sigma = BlurCache::sigmaForBlurRadius(glow.blurRadius);
         reach = std::max(reach, std::max(std::abs(glow.offset.x()), std::abs(glow.offset.y())) +

@@ -20,7 +20,8 @@ namespace kestrevan {
 
 class PressableHalo;
 
-// What a pressable surface looks like; fixed for a surface until `setParams`.
+// What a pressable surface looks like; fixed for a surface until `setParams`. Lengths are logical
+// pixels: the owner resolves them at the UI zoom and sets them again when the units change.
 struct PressableSurfaceParams {
     // Colour of the hover glow; its own alpha is replaced.
     QRgb glowColor = tokens::hoverGlow;
@@ -61,6 +62,7 @@ public:
     static constexpr double kPressedScale = 0.97;
     static constexpr double kHoveredScale = 1.02;
     static constexpr double kHoverGlowAlpha = 0.25;
+    // Lengths at zoom 1; drawn at the UI zoom.
     static constexpr double kHoverGlowSigma = 7.4282; // the sigma of a 12 px blur radius
     static constexpr double kHoverGlowDrop = 4;
     static constexpr double kHoverGlowReach = 27.2846; // three sigmas + the drop + 1

@@ -1,9 +1,12 @@
 #include "presentation/widgets/custom/styled_text.h"
 
+#include "core/theme/ui_scale.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace kestrevan {
 
@@ -51,6 +54,25 @@ void StyledText::setText(const QString &text)
 }
 
 void StyledText::setStyle(const TextStyle &style)
+{
+    m_source = nullptr;
+    applyStyle(style);
+}
+
+void StyledText::followStyle(std::function<TextStyle()> source)
+{
+    m_source = std::move(source);
+    if (!m_source)
+        return;
+    applyStyle(m_source());
+    if (!std::exchange(m_listening, true))
+        connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
+            if (m_source)
+                applyStyle(m_source());
+        });
+}
+
+void StyledText::applyStyle(const TextStyle &style)
 {
     if (style == m_style)
         return;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace kestrevan {
 
 // Plain text in a `TextStyle`, wrapped at word boundaries, each line in the style's line box
@@ -16,7 +18,11 @@ public:
 
     void setText(const QString &text);
     QString text() const { return m_text; }
+    // A fixed style; it stops following a source.
     void setStyle(const TextStyle &style);
+    // The style `source` answers, asked now and again after every change of the UI scale's
+    // units, so token styles (which read the units when built) keep up with the zoom.
+    void followStyle(std::function<TextStyle()> source);
     const TextStyle &style() const { return m_style; }
 
     // Lines the text takes at `width`.
@@ -33,8 +39,12 @@ protected:
 private:
     void changed();
 
+    void applyStyle(const TextStyle &style);
+
     QString m_text;
     TextStyle m_style;
+    std::function<TextStyle()> m_source;
+    bool m_listening = false;
 };
 
 } // namespace kestrevan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/motion/entrance_focus_guard.h"
 #include "presentation/widgets/motion/entrance_follower.h"
 #include "presentation/widgets/motion/motion_curves.h"
@@ -61,7 +62,8 @@ public:
     // 0 lowered by the whole distance, 1 in place.
     double rise() const;
     // How far below its place the content is drawn now.
-    double offset() const { return m_options.distance * (1.0 - rise()); }
+    // The distance is at zoom 1; the offset is at the UI zoom.
+    double offset() const { return zoomed(m_options.distance) * (1.0 - rise()); }
     // Whether the content is painted from pictures (anything short of at rest).
     bool isEntering() const { return isChildParked(); }
     bool isGuardingEntrance() const { return isGuarding(); }

@@ -1,6 +1,7 @@
 #include "presentation/widgets/motion/select_sweep.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/motion/motion_curves.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
@@ -153,7 +154,7 @@ void SelectSweep::setColor(QRgb color)
 void SelectSweep::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_fill->paint(painter, QRectF(rect()), m_shape, m_color);
+    m_fill->paint(painter, QRectF(rect()), m_shape.scaled(UiScale::instance().zoom()), m_color);
 }
 
 } // namespace kestrevan

@@ -73,6 +73,7 @@ private:
 // The fill layer of one segment under the segment's content: a rectangle clipped out of the
 // segment's cut shape that grows from one edge (see `SelectSweepFill`). Without a colour it fills
 // in the theme's `SelectSweepStyle`.
+// The shape is at zoom 1 and clipped at the UI zoom.
 class SelectSweep : public SingleChildHost {
     Q_OBJECT
 

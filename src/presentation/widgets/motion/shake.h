@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/motion/animation_value.h"
 #include "presentation/widgets/motion/single_child_host.h"
 
@@ -33,7 +34,8 @@ public:
     double progress() const { return m_controller.value(); }
     bool isShaking() const { return m_controller.isAnimating(); }
     // The horizontal offset now.
-    double dx() const { return offsetAt(m_controller.value(), m_amplitude); }
+    // The amplitude is at zoom 1; the offset is at the UI zoom.
+    double dx() const { return offsetAt(m_controller.value(), zoomed(m_amplitude)); }
 
 protected:
     QRect childRestRect() const override;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/motion/swap_content.h"
 
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
 namespace kestrevan {
@@ -38,7 +39,7 @@ SwitchTransition SwapContent::transitionFor(bool reduced, bool foreground, doubl
 
 void SwapContent::setChild(QWidget *child, const QString &key)
 {
-    switchTo(child, key, transitionFor(MotionEnvironment::reduced(this), MotionEnvironment::foreground(), m_distance));
+    switchTo(child, key, transitionFor(MotionEnvironment::reduced(this), MotionEnvironment::foreground(), zoomed(m_distance)));
 }
 
 } // namespace kestrevan

@@ -3,6 +3,7 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/timer.h"
+#include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
@@ -21,9 +22,10 @@ public:
     {
         setObjectName(text);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, ResultLine::kTopPadding, 0, 0);
+        setZoomedMargins(column, QMargins(0, ResultLine::kTopPadding, 0, 0));
         column->setSpacing(0);
-        auto *label = new StyledText(text, AppTextStyles::small().withColor(color), this);
+        auto *label = new StyledText(text, {}, this);
+        label->followStyle([color] { return AppTextStyles::small().withColor(color); });
         label->setObjectName(QStringLiteral("settings-result-line"));
         column->addWidget(label);
     }

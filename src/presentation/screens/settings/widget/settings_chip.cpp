@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 #include "core/theme/text_painter.h"
 
 #include <QPainter>
@@ -60,7 +61,7 @@ SettingsChip::SettingsChip(SettingsChipOptions options, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(!m_options.fit);
     setSizePolicy(policy);
-    refreshSurface();
+    UiScale::follow(this, [this] { refreshSurface(); });
 }
 
 SettingsChip::~SettingsChip() = default;
@@ -115,10 +116,11 @@ void SettingsChip::refreshSurface()
     PressableSurfaceParams params;
     // The hover glow takes the selected fill, or the plain label colour.
     params.glowColor = m_options.selected ? m_style.fill(WidgetState::Selected) : m_style.labelColor({});
-    params.shape = kShape;
+    const double zoom = UiScale::instance().zoom();
+    params.shape = kShape.scaled(zoom);
     if (isGlowing()) {
         const GlowTheme glow = GlowTheme::of(AppTheme::darkTheme().get());
-        params.restGlows = glow.scale({m_style.selectedGlow});
+        params.restGlows = glow.scale({m_style.selectedGlow.scaled(zoom)});
     }
     if (params != surface().params())
         surface().setParams(params);
@@ -126,7 +128,7 @@ void SettingsChip::refreshSurface()
 
 double SettingsChip::iconExtent() const
 {
-    return m_options.iconBuilder ? m_options.iconSize.width() + kIconGap : 0.0;
+    return m_options.iconBuilder ? zoomed(m_options.iconSize.width() + kIconGap) : 0.0;
 }
 
 QSizeF SettingsChip::labelNaturalSize() const
@@ -137,35 +139,35 @@ QSizeF SettingsChip::labelNaturalSize() const
 QSize SettingsChip::sizeHint() const
 {
     const QSizeF label = labelNaturalSize();
-    const double content = std::max(label.height(), m_options.iconBuilder ? m_options.iconSize.height() : 0.0);
-    const double w = label.width() + iconExtent() + 2 * (kPaddingHorizontal + kBorderWidth);
-    const double h = content + 2 * (kPaddingVertical + kBorderWidth);
+    const double content = std::max(label.height(), m_options.iconBuilder ? zoomed(m_options.iconSize.height()) : 0.0);
+    const double w = label.width() + iconExtent() + 2 * zoomed(kPaddingHorizontal + kBorderWidth);
+    const double h = content + 2 * zoomed(kPaddingVertical + kBorderWidth);
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
 }
 
 QSize SettingsChip::minimumSizeHint() const
 {
     if (m_options.fit)
-        return {static_cast<int>(std::ceil(2 * (kPaddingHorizontal + kBorderWidth) + iconExtent())), sizeHint().height()};
-    return {static_cast<int>(std::ceil(2 * (kPaddingHorizontal + kBorderWidth) + iconExtent() + 1)), sizeHint().height()};
+        return {static_cast<int>(std::ceil(2 * zoomed(kPaddingHorizontal + kBorderWidth) + iconExtent())), sizeHint().height()};
+    return {static_cast<int>(std::ceil(2 * zoomed(kPaddingHorizontal + kBorderWidth) + iconExtent() + 1)), sizeHint().height()};
 }
 
 int SettingsChip::heightForWidth(int width) const
 {
     if (m_options.fit)
         return sizeHint().height();
-    const double textWidth = width - 2 * (kPaddingHorizontal + kBorderWidth) - iconExtent();
+    const double textWidth = width - 2 * zoomed(kPaddingHorizontal + kBorderWidth) - iconExtent();
     const int lines = std::max<int>(1, wrapLines(displayLabel(), labelStyle(), textWidth).size());
     const double content =
-        std::max(lines * labelStyle().lineHeight(), m_options.iconBuilder ? m_options.iconSize.height() : 0.0);
-    return static_cast<int>(std::ceil(content + 2 * (kPaddingVertical + kBorderWidth)));
+        std::max(lines * labelStyle().lineHeight(), m_options.iconBuilder ? zoomed(m_options.iconSize.height()) : 0.0);
+    return static_cast<int>(std::ceil(content + 2 * zoomed(kPaddingVertical + kBorderWidth)));
 }
 
 double SettingsChip::labelScale() const
 {
     if (!m_options.fit)
         return 1.0;
-    const double available = width() - 2 * (kPaddingHorizontal + kBorderWidth) - iconExtent();
+    const double available = width() - 2 * zoomed(kPaddingHorizontal + kBorderWidth) - iconExtent();
     const double natural = labelNaturalSize().width();
     if (natural <= 0 || available >= natural)
         return 1.0;
@@ -181,15 +183,18 @@ void SettingsChip::onActivated()
 void SettingsChip::paintContent(QPainter &painter, const QRectF &rect)
 {
     const WidgetStates selected = m_options.selected ? WidgetState::Selected : WidgetStates();
-    painter.fillPath(m_paths.path(rect, kShape.cut()), QColor::fromRgba(m_style.fill({})));
-    m_fill->paint(painter, rect.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth), kShape,
-                  m_style.fill(WidgetState::Selected));
-    CutShapeBorder(kShape.cut(), m_style.side(selected)).paint(painter, rect, &m_paths);
+    const double zoom = UiScale::instance().zoom();
+    const CutShapeBorder shape = kShape.scaled(zoom);
+    const double border = zoomed(kBorderWidth);
+    painter.fillPath(m_paths.path(rect, shape.cut()), QColor::fromRgba(m_style.fill({})));
+    m_fill->paint(painter, rect.adjusted(border, border, -border, -border), shape, m_style.fill(WidgetState::Selected));
+    CutShapeBorder(shape.cut(), m_style.side(selected).scaled(zoom)).paint(painter, rect, &m_paths);
 
     const QRgb color = labelColor();
     const TextStyle style = labelStyle().withColor(color);
-    const QRectF content = rect.adjusted(kPaddingHorizontal + kBorderWidth, kPaddingVertical + kBorderWidth,
-                                         -(kPaddingHorizontal + kBorderWidth), -(kPaddingVertical + kBorderWidth));
+    const double padH = zoomed(kPaddingHorizontal + kBorderWidth);
+    const double padV = zoomed(kPaddingVertical + kBorderWidth);
+    const QRectF content = rect.adjusted(padH, padV, -padH, -padV);
     const QString label = displayLabel();
 
     if (m_options.fit) {
@@ -198,7 +203,7 @@ void SettingsChip::paintContent(QPainter &painter, const QRectF &rect)
         const double rowWidth = iconExtent() + natural.width() * scale;
         double x = content.center().x() - rowWidth / 2;
         if (m_options.iconBuilder) {
-            const QSizeF icon = m_options.iconSize;
+            const QSizeF icon = zoomed(m_options.iconSize);
             m_options.iconBuilder(painter, QRectF(QPointF(x, content.center().y() - icon.height() / 2), icon), color);
             x += iconExtent();
         }
@@ -220,7 +225,7 @@ void SettingsChip::paintContent(QPainter &painter, const QRectF &rect)
     const double rowWidth = iconExtent() + std::min(widest, textWidth);
     double x = content.center().x() - rowWidth / 2;
     if (m_options.iconBuilder) {
-        const QSizeF icon = m_options.iconSize;
+        const QSizeF icon = zoomed(m_options.iconSize);
         m_options.iconBuilder(painter, QRectF(QPointF(x, content.center().y() - icon.height() / 2), icon), color);
         x += iconExtent();
     }

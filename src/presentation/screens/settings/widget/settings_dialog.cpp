@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/custom_dialog.h"
 #include "presentation/widgets/custom/dialog_route.h"
@@ -22,7 +23,7 @@ namespace {
 class FixedGap final : public QWidget {
 public:
     explicit FixedGap(int width) : m_width(width) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    QSize sizeHint() const override { return {m_width, 0}; }
+    QSize sizeHint() const override { return {zoomedPx(m_width), 0}; }
 
 private:
     int m_width;
@@ -39,11 +40,16 @@ SettingsDialog::SettingsDialog(SettingsDialogOptions o, QWidget *parent)
     : Arranged(parent), m_style(AppTheme::darkTheme()->settings.dialog), m_width(o.width)
 {
     setObjectName(QStringLiteral("settings-dialog"));
-    if (o.eyebrow)
-        m_eyebrow = new StyledText(*o.eyebrow, AppTextStyles::eyebrow(), this);
-    m_title = new StyledText(o.title, AppTextStyles::title(), this);
-    if (o.body)
-        m_body = new StyledText(*o.body, AppTextStyles::body(), this);
+    if (o.eyebrow) {
+        m_eyebrow = new StyledText(*o.eyebrow, {}, this);
+        m_eyebrow->followStyle(&AppTextStyles::eyebrow);
+    }
+    m_title = new StyledText(o.title, {}, this);
+    m_title->followStyle(&AppTextStyles::title);
+    if (o.body) {
+        m_body = new StyledText(*o.body, {}, this);
+        m_body->followStyle(&AppTextStyles::body);
+    }
     if (o.content) {
         m_content = o.content;
         o.content->setParent(this);
@@ -54,7 +60,7 @@ SettingsDialog::SettingsDialog(SettingsDialogOptions o, QWidget *parent)
         action->setParent(this);
         m_actions.append(action);
     }
-    setMaximumWidth(static_cast<int>(std::round(m_width)));
+    UiScale::follow(this, [this] { setMaximumWidth(static_cast<int>(std::round(zoomed(m_width)))); });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -72,30 +78,31 @@ QList<QWidget *> SettingsDialog::actions() const
 
 int SettingsDialog::arrange(int outerWidth, bool apply) const
 {
-    const int width = std::max(0, std::min(outerWidth, static_cast<int>(std::round(m_width))) - 2 * kPadding);
-    int y = kPadding;
+    const int padding = zoomedPx(kPadding);
+    const int width = std::max(0, std::min(outerWidth, static_cast<int>(std::round(zoomed(m_width)))) - 2 * padding);
+    int y = zoomedPx(kPadding);
     const auto place = [&](QWidget *w, int gapBefore, bool fullWidth) {
         y += gapBefore;
         const int wWidth = fullWidth ? width : std::min(width, std::max(0, w->sizeHint().width()));
         const int h = preferredHeight(w, wWidth);
         if (apply)
-            w->setGeometry(kPadding, y, wWidth, h);
+            w->setGeometry(zoomedPx(kPadding), y, wWidth, h);
         y += h;
     };
     if (m_eyebrow) {
         place(m_eyebrow, 0, true);
-        y += kEyebrowGap;
+        y += zoomedPx(kEyebrowGap);
     }
     place(m_title, 0, true);
     if (m_body)
-        place(m_body, kBodyGap, true);
+        place(m_body, zoomedPx(kBodyGap), true);
     if (m_content) {
         const bool expands = m_content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
-        place(m_content, kContentGap, expands);
+        place(m_content, zoomedPx(kContentGap), expands);
     }
     const QList<QWidget *> items = actions();
     if (!items.isEmpty()) {
-        y += kActionsGap;
+        y += zoomedPx(kActionsGap);
         // A wrapping row, right-aligned, its items centred on each line.
         QList<QList<QWidget *>> runs{{}};
         int runWidth = 0;
@@ -110,14 +117,14 @@ int SettingsDialog::arrange(int outerWidth, bool apply) const
         }
         for (int r = 0; r < runs.size(); ++r) {
             if (r > 0)
-                y += kRunSpacing;
+                y += zoomedPx(kRunSpacing);
             int total = 0;
             int height = 0;
             for (QWidget *item : runs[r]) {
                 total += std::min(width, item->sizeHint().width());
                 height = std::max(height, item->sizeHint().height());
             }
-            int x = kPadding + width - total;
+            int x = zoomedPx(kPadding) + width - total;
             for (QWidget *item : runs[r]) {
                 const QSize hint = item->sizeHint();
                 const int w = std::min(width, hint.width());
@@ -128,17 +135,17 @@ int SettingsDialog::arrange(int outerWidth, bool apply) const
             y += height;
         }
     }
-    return y + kPadding;
+    return y + zoomedPx(kPadding);
 }
 
 int SettingsDialog::preferredWidth() const
 {
-    return static_cast<int>(std::round(m_width));
+    return static_cast<int>(std::round(zoomed(m_width)));
 }
 
 QSize SettingsDialog::minimumSizeHint() const
 {
-    return {2 * kPadding, arrange(2 * kPadding, false)};
+    return {2 * zoomedPx(kPadding), arrange(2 * zoomedPx(kPadding), false)};
 }
 
 void SettingsDialog::paintEvent(QPaintEvent *)
@@ -146,7 +153,7 @@ void SettingsDialog::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
+    path.addRoundedRect(QRectF(rect()), zoomed(m_style.radius), zoomed(m_style.radius));
     painter.fillPath(path, QColor::fromRgba(m_style.background));
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/ui_scale.h"
+#include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/screens/settings/widget/accent_caret.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/motion/shake.h"
@@ -63,6 +65,15 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
+    // The height of the editor's lines; the units changed.
+    void setContentHeight(double contentHeight)
+    {
+        m_contentHeight = contentHeight;
+        updateGeometry();
+        if (m_editor)
+            m_editor->setGeometry(rect().marginsRemoved(padding()));
+    }
+
     void setEditor(QWidget *editor, double contentHeight)
     {
         m_editor = editor;
@@ -89,7 +100,7 @@ public:
 
     QMargins padding() const
     {
-        const QMarginsF p = AppTheme::darkTheme()->input.contentPadding;
+        const QMarginsF p = zoomed(AppTheme::darkTheme()->input.contentPadding);
         return QMargins(static_cast<int>(std::round(p.left())), static_cast<int>(std::round(p.top())),
                         static_cast<int>(std::round(p.right())), static_cast<int>(std::round(p.bottom())));
     }
@@ -97,7 +108,7 @@ public:
     QSize sizeHint() const override
     {
         const QMargins p = padding();
-        return {200, static_cast<int>(std::ceil(m_contentHeight)) + p.top() + p.bottom()};
+        return {zoomedPx(200), static_cast<int>(std::ceil(m_contentHeight)) + p.top() + p.bottom()};
     }
     QSize minimumSizeHint() const override { return {minimumContentWidth(), sizeHint().height()}; }
 
@@ -114,7 +125,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const InputStyle &input = AppTheme::darkTheme()->input;
         const WidgetStates s = states();
-        const CutInputBorder &border = input.borderFor(s);
+        const CutInputBorder border = input.borderFor(s).scaled(UiScale::instance().zoom());
         const QRectF box = rect();
         if (input.filled)
             painter.fillPath(border.outerPath(box), QColor::fromRgba(input.fillColor(s)));
@@ -137,7 +148,7 @@ protected:
     }
 
 private:
-    int minimumContentWidth() const { return padding().left() + padding().right() + 20; }
+    int minimumContentWidth() const { return padding().left() + padding().right() + zoomedPx(20); }
 
     QPointer<QWidget> m_editor;
     double m_contentHeight = 0;
@@ -155,7 +166,7 @@ SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
     m_label = new StyledText(m_options.label, AppTextStyles::eyebrow(), this);
     m_label->setObjectName(QStringLiteral("settings-field-label"));
     column->addWidget(m_label);
-    column->addSpacing(kGap);
+    addZoomedSpacing(column, kGap);
 
     m_frame = new InputFrame(nullptr);
     const InputStyle &input = AppTheme::darkTheme()->input;
@@ -230,6 +241,13 @@ SettingsField::SettingsField(SettingsFieldOptions options, QWidget *parent)
     setSizePolicy(policy);
     applyEditorOptions();
     applyLook();
+    // The texts and the editor's font were taken from the type tokens: take them again.
+    connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this, lines] {
+        const TextStyle style = m_options.mono ? AppTextStyles::code() : AppTextStyles::body();
+        editor()->setFont(style.font());
+        m_frame->setContentHeight(lines * style.lineHeight());
+        applyLook();
+    });
 }
 
 SettingsField::~SettingsField() = default;
@@ -318,6 +336,8 @@ void SettingsField::applyLook()
 {
     const bool error = isInError();
     m_label->setStyle(AppTextStyles::eyebrow().withColor(error ? m_style.error : m_style.label));
+    m_error->setStyle(AppTextStyles::small().withColor(m_style.error));
+    m_helper->setStyle(AppTextStyles::small());
     m_frame->setError(error);
     m_error->setText(error ? *m_options.error : QString());
     m_error->setVisible(error);
@@ -328,7 +348,8 @@ void SettingsField::applyLook()
     if (auto *column = qobject_cast<QVBoxLayout *>(layout())) {
         const int index = column->indexOf(m_error) - 1;
         if (QLayoutItem *gap = column->itemAt(index); gap && gap->spacerItem()) {
-            gap->spacerItem()->changeSize(0, (error || helper) ? kGap : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            gap->spacerItem()->changeSize(0, (error || helper) ? zoomedPx(kGap) : 0, QSizePolicy::Minimum,
+                                          QSizePolicy::Fixed);
             column->invalidate();
         }
     }

@@ -3,6 +3,8 @@
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/text_painter.h"
+#include "core/theme/ui_scale.h"
+#include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/motion/reveal.h"
 
@@ -42,17 +44,20 @@ SettingsHeader::SettingsHeader(const QString &eyebrow, const QString &headline, 
                                const QString &revealKey, QWidget *parent)
     : Arranged(parent), m_atRest(Reveal::seen(revealKey))
 {
-    m_eyebrow = new StyledText(eyebrow, AppTextStyles::eyebrow(), this);
+    m_eyebrow = new StyledText(eyebrow, {}, this);
+    m_eyebrow->followStyle(&AppTextStyles::eyebrow);
     m_eyebrow->setObjectName(QStringLiteral("settings-header-eyebrow"));
 
-    m_headline = new ClampedText(headline, AppTextStyles::headline(), 2);
+    m_headline = new ClampedText(headline, {}, 2);
+    m_headline->followStyle(&AppTextStyles::headline);
     m_headline->setObjectName(QStringLiteral("settings-header-headline"));
     RevealOptions headlineReveal;
     headlineReveal.animate = !m_atRest;
     m_headlineReveal = new Reveal(m_headline, headlineReveal, this);
 
     if (!body.isEmpty()) {
-        m_body = new StyledText(body, AppTextStyles::body());
+        m_body = new StyledText(body);
+        m_body->followStyle(&AppTextStyles::body);
         RevealOptions bodyReveal;
         bodyReveal.delay = kBodyDelay;
         bodyReveal.animate = !m_atRest;
@@ -70,9 +75,10 @@ int SettingsHeader::arrange(int width, bool apply) const
         int gapBefore;
         int maxWidth;
     };
-    QList<Item> items{{m_eyebrow, 0, width}, {m_headlineReveal, kGap, width}};
+    const int gap = zoomedPx(kGap);
+    QList<Item> items{{m_eyebrow, 0, width}, {m_headlineReveal, gap, width}};
     if (m_bodyReveal)
-        items.append({m_bodyReveal, kGap, std::min(width, kBodyMaxWidth)});
+        items.append({m_bodyReveal, gap, std::min(width, zoomedPx(kBodyMaxWidth))});
     QList<QRect> boxes;
     int y = 0;
     for (const Item &item : items) {
@@ -95,7 +101,7 @@ int SettingsHeader::preferredWidth() const
 {
     int width = std::max(m_eyebrow->sizeHint().width(), m_headlineReveal->sizeHint().width());
     if (m_bodyReveal)
-        width = std::max(width, std::min(kBodyMaxWidth, m_bodyReveal->sizeHint().width()));
+        width = std::max(width, std::min(zoomedPx(kBodyMaxWidth), m_bodyReveal->sizeHint().width()));
     return width;
 }
 
@@ -103,9 +109,9 @@ int SettingsHeader::preferredWidth() const
 
 SettingsHairline::SettingsHairline(QWidget *parent) : QWidget(parent)
 {
-    const DividerStyle &divider = AppTheme::darkTheme()->divider;
+    const DividerStyle divider = AppTheme::darkTheme()->divider;
     m_color = divider.color;
-    setFixedHeight(static_cast<int>(std::round(divider.thickness)));
+    UiScale::follow(this, [this, divider] { setFixedHeight(static_cast<int>(std::round(zoomed(divider.thickness)))); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -121,13 +127,14 @@ SettingsGroup::SettingsGroup(std::optional<QString> title, QList<QWidget *> chil
     : QWidget(parent), m_style(AppTheme::darkTheme()->settings.group)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kPaddingHorizontal, kPaddingVertical, kPaddingHorizontal, kPaddingVertical);
+    setZoomedMargins(column, QMargins(kPaddingHorizontal, kPaddingVertical, kPaddingHorizontal, kPaddingVertical));
     column->setSpacing(0);
     if (title) {
-        column->addSpacing(kTitleTopGap);
-        m_title = new StyledText(*title, AppTextStyles::eyebrow(), this);
+        addZoomedSpacing(column, kTitleTopGap);
+        m_title = new StyledText(*title, {}, this);
+        m_title->followStyle(&AppTextStyles::eyebrow);
         column->addWidget(m_title);
-        column->addSpacing(kTitleGap);
+        addZoomedSpacing(column, kTitleGap);
     }
     bool first = true;
     for (QWidget *child : children) {
@@ -173,7 +180,7 @@ void SettingsGroup::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), m_style.radius, m_style.radius);
+    path.addRoundedRect(QRectF(rect()), zoomed(m_style.radius), zoomed(m_style.radius));
     painter.fillPath(path, QColor::fromRgba(m_style.background));
 }
 
@@ -181,16 +188,19 @@ void SettingsGroup::paintEvent(QPaintEvent *)
 
 SettingsRow::SettingsRow(SettingsRowOptions o, QWidget *parent) : QWidget(parent), m_dense(o.dense)
 {
-    m_title = new StyledText(o.title, o.dense ? AppTextStyles::control() : AppTextStyles::title(), this);
+    m_title = new StyledText(o.title, {}, this);
+    m_title->followStyle(o.dense ? &AppTextStyles::control : &AppTextStyles::title);
     if (o.subtitleView) {
         m_subtitle = o.subtitleView;
     } else if (o.subtitle && !o.subtitle->isEmpty()) {
-        m_subtitle = new StyledText(*o.subtitle, AppTextStyles::small());
+        auto *subtitle = new StyledText(*o.subtitle);
+        subtitle->followStyle(&AppTextStyles::small);
+        m_subtitle = subtitle;
     }
 
     auto *outer = new QVBoxLayout(this);
     const int padding = o.dense ? kDensePadding : kPadding;
-    outer->setContentsMargins(0, padding, 0, padding);
+    setZoomedMargins(outer, QMargins(0, padding, 0, padding));
     outer->setSpacing(0);
 
     auto *row = new QHBoxLayout;
@@ -198,27 +208,27 @@ SettingsRow::SettingsRow(SettingsRowOptions o, QWidget *parent) : QWidget(parent
     if (o.leading) {
         m_leading = o.leading;
         row->addWidget(o.leading, 0, Qt::AlignVCenter);
-        row->addSpacing(kLeadingGap);
+        addZoomedSpacing(row, kLeadingGap);
     }
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     column->addStretch();
     column->addWidget(m_title);
     if (m_subtitle) {
-        column->addSpacing(kSubtitleGap);
+        addZoomedSpacing(column, kSubtitleGap);
         column->addWidget(m_subtitle);
     }
     column->addStretch();
     row->addLayout(column, 1);
     if (o.trailing) {
         m_trailing = o.trailing;
-        row->addSpacing(kTrailingGap);
+        addZoomedSpacing(row, kTrailingGap);
         row->addWidget(o.trailing, 0, Qt::AlignVCenter);
     }
     outer->addLayout(row);
     if (o.below) {
         m_below = o.below;
-        outer->addSpacing(kBelowGap);
+        addZoomedSpacing(outer, kBelowGap);
         outer->addWidget(o.below);
     }
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -231,8 +241,13 @@ SettingsRow::SettingsRow(SettingsRowOptions o, QWidget *parent) : QWidget(parent
 SettingsIcon::SettingsIcon(const QString &path, int size, QRgb color, QWidget *parent)
     : QWidget(parent), m_path(path), m_size(size), m_color(color)
 {
-    setFixedSize(size, size);
+    UiScale::follow(this, [this] { setFixedSize(zoomedPx(m_size), zoomedPx(m_size)); });
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize SettingsIcon::sizeHint() const
+{
+    return {zoomedPx(m_size), zoomedPx(m_size)};
 }
 
 void SettingsIcon::paintEvent(QPaintEvent *)
@@ -295,19 +310,20 @@ QSize SettingsLinkRow::sizeHint() const
 QSize SettingsLinkRow::minimumSizeHint() const
 {
     const QSize inner = m_row->minimumSizeHint();
-    return {inner.width() + 2 * kPaddingHorizontal, inner.height()};
+    return {inner.width() + 2 * zoomedPx(kPaddingHorizontal), inner.height()};
 }
 
 int SettingsLinkRow::preferredWidth() const
 {
-    return m_row->sizeHint().width() + 2 * kPaddingHorizontal;
+    return m_row->sizeHint().width() + 2 * zoomedPx(kPaddingHorizontal);
 }
 
 int SettingsLinkRow::arrange(int width, bool apply) const
 {
+    const int padding = zoomedPx(kPaddingHorizontal);
     if (apply)
-        m_row->setGeometry(rect().adjusted(kPaddingHorizontal, 0, -kPaddingHorizontal, 0));
-    return preferredHeight(m_row, std::max(0, width - 2 * kPaddingHorizontal));
+        m_row->setGeometry(rect().adjusted(padding, 0, -padding, 0));
+    return preferredHeight(m_row, std::max(0, width - 2 * padding));
 }
 
 void SettingsLinkRow::statesChanged(WidgetStates states)
@@ -338,7 +354,7 @@ void SettingsLinkRow::paintContent(QPainter &painter, const QRectF &rect)
     if (!showsHoverBox())
         return;
     QPainterPath path;
-    path.addRoundedRect(rect, kRadius, kRadius);
+    path.addRoundedRect(rect, zoomed(kRadius), zoomed(kRadius));
     painter.fillPath(path, QColor::fromRgba(m_style.hover));
 }
 
@@ -367,8 +383,8 @@ QSize SettingsTag::sizeHint() const
 {
     const QSizeF text = TextPainter::size(textStyle(), displayText());
     // The border takes its 1 px inside the box, around the padding.
-    return {static_cast<int>(std::ceil(text.width() + 2 * (kPaddingHorizontal + 1))),
-            static_cast<int>(std::ceil(text.height() + 2 * (kPaddingVertical + 1)))};
+    return {static_cast<int>(std::ceil(text.width() + 2 * zoomed(kPaddingHorizontal + 1))),
+            static_cast<int>(std::ceil(text.height() + 2 * zoomed(kPaddingVertical + 1)))};
 }
 
 void SettingsTag::paintEvent(QPaintEvent *)
@@ -376,11 +392,14 @@ void SettingsTag::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    painter.setPen(QPen(QColor::fromRgba(m_color), 1.0));
+    const double line = zoomed(1.0);
+    const double padH = zoomed(kPaddingHorizontal + 1);
+    const double padV = zoomed(kPaddingVertical + 1);
+    painter.setPen(QPen(QColor::fromRgba(m_color), line));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
-    TextPainter::draw(painter, box.adjusted(kPaddingHorizontal + 1, kPaddingVertical + 1, -kPaddingHorizontal - 1, -kPaddingVertical - 1),
-                      Qt::AlignCenter, displayText(), textStyle());
+    painter.drawRoundedRect(box.adjusted(line / 2, line / 2, -line / 2, -line / 2), zoomed(kRadius) - line / 2,
+                            zoomed(kRadius) - line / 2);
+    TextPainter::draw(painter, box.adjusted(padH, padV, -padH, -padV), Qt::AlignCenter, displayText(), textStyle());
 }
 
 } // namespace kestrevan

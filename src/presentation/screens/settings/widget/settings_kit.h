@@ -1,7 +1,8 @@
 #pragma once
 
 // The settings kit: the components every settings-style screen is built from. This header
-// brings in the whole kit.
+// brings in the whole kit. Its lengths are at zoom 1 and laid out at the UI zoom; its texts follow
+// the type tokens.
 
 #include "core/theme/settings_styles.h"
 #include "presentation/screens/settings/widget/result_line.h"
@@ -181,7 +182,7 @@ public:
 
     const QString &path() const { return m_path; }
     QRgb color() const { return m_color; }
-    QSize sizeHint() const override { return {m_size, m_size}; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/blur_cache.h"
+#include "core/theme/ui_scale.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,12 +28,14 @@ ThemedSlider::ThemedSlider(const SettingsSliderTheme &theme, QWidget *parent)
 
 QSize ThemedSlider::sizeHint() const
 {
-    return {200, static_cast<int>(std::ceil(2 * std::max(m_theme.overlayRadius, m_theme.thumbRadius)))};
+    const double reach = std::max(zoomed(m_theme.overlayRadius), zoomed(m_theme.thumbRadius));
+    return {zoomedPx(200), static_cast<int>(std::ceil(2 * reach))};
 }
 
 QSize ThemedSlider::minimumSizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(2 * std::max(m_theme.overlayRadius, m_theme.thumbRadius)));
+    const double reach = std::max(zoomed(m_theme.overlayRadius), zoomed(m_theme.thumbRadius));
+    const int side = static_cast<int>(std::ceil(2 * reach));
     return {side * 2, side};
 }
 
@@ -45,14 +48,14 @@ double ThemedSlider::fraction() const
 
 QPointF ThemedSlider::thumbCentre() const
 {
-    const double inset = std::max(m_theme.overlayRadius, m_theme.thumbRadius);
+    const double inset = std::max(zoomed(m_theme.overlayRadius), zoomed(m_theme.thumbRadius));
     const double span = std::max(0.0, width() - 2 * inset);
     return {inset + span * fraction(), height() / 2.0};
 }
 
 int ThemedSlider::valueAt(double x) const
 {
-    const double inset = std::max(m_theme.overlayRadius, m_theme.thumbRadius);
+    const double inset = std::max(zoomed(m_theme.overlayRadius), zoomed(m_theme.thumbRadius));
     const double span = std::max(1.0, width() - 2 * inset);
     const double f = std::clamp((x - inset) / span, 0.0, 1.0);
     return minimum() + static_cast<int>(std::lround(f * (maximum() - minimum())));
@@ -99,8 +102,8 @@ void ThemedSlider::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
     const QPointF thumb = thumbCentre();
-    const double inset = std::max(m_theme.overlayRadius, m_theme.thumbRadius);
-    const double h = m_theme.trackHeight;
+    const double inset = std::max(zoomed(m_theme.overlayRadius), zoomed(m_theme.thumbRadius));
+    const double h = zoomed(m_theme.trackHeight);
     const double top = height() / 2.0 - h / 2;
     const QRectF track(inset, top, std::max(0.0, width() - 2 * inset), h);
     const QRectF active(track.left(), top, thumb.x() - track.left(), h);
@@ -115,11 +118,11 @@ void ThemedSlider::paintEvent(QPaintEvent *)
     if (isSliderDown() && qAlpha(m_theme.overlayColor) > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(m_theme.overlayColor));
-        painter.drawEllipse(thumb, m_theme.overlayRadius, m_theme.overlayRadius);
+        painter.drawEllipse(thumb, zoomed(m_theme.overlayRadius), zoomed(m_theme.overlayRadius));
     }
 
-    const double elevation = isSliderDown() ? m_theme.pressedElevation : m_theme.thumbElevation;
-    const double r = m_theme.thumbRadius;
+    const double elevation = isSliderDown() ? zoomed(m_theme.pressedElevation) : zoomed(m_theme.thumbElevation);
+    const double r = zoomed(m_theme.thumbRadius);
     if (elevation > 0 && enabled) {
         QPainterPath disc;
         disc.addEllipse(thumb + QPointF(0, elevation / 2), r, r);
