@@ -199,9 +199,17 @@ void KestrevanBackendService::installDefaultHooks()
         if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())
             reporter->relaySpoolAndForensics();
     };
-    m_hooks.relaySpoolAndOutbox = [](OutboxSend send) {
+    m_hooks.relaySpoolAndOutbox = [this](OutboxSend send) {
         if (CoachFailureReporter *reporter = ProcessInstance<CoachFailureReporter>::find())
-            reporter->relaySpoolAndForensics(std::move(send));
+            return reporter->relaySpoolAndForensics(std::move(send));
+        // Without a reporter there is no spool to relay, but the outbox still goes out.
+        CoachHandOverDrain::start(
+            coachRuntimeDir().outboxDirPath(),
+            [send](const QJsonObject &entry, CoachHandOverDrain::Answer answer) { send(entry, std::move(answer)); }, this,
+            [this](int handled) {
+                if (handled > 0)
+                    m_hooks.log(QStringLiteral("Coach outbox: %1 entries handled").arg(handled));
+            });
     };
     m_hooks.recordOperation = [](const QString &operation, double ms, bool failed) {
         if (PerfMonitor *perf = ProcessInstance<PerfMonitor>::find())
