@@ -166,10 +166,11 @@ void CoachHealthIndicator::rebuild()
         row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_content = row;
     }
-    if (m_content)
+    if (m_content) {
         layout()->addWidget(m_content);
+        m_content->show(); // a child added to a shown widget stays hidden otherwise
+    }
     updateGeometry();
-    adjustSize();
 }
 
 } // namespace kestrevan
