@@ -1,11 +1,12 @@
 // The shell's header pieces: the coach health indicator in every coach state, and the main tab bar
-// with each tab selected and with none.
+// with each tab selected and with none, and the app bar's settings gear.
 #include "../gallery_registry.h"
 #include "components_page.h"
 
 #include "core/services/coach/coach_lifecycle_notifier.h"
 #include "presentation/widgets/shell/coach_health_indicator.h"
 #include "presentation/widgets/shell/custom_tab_bar.h"
+#include "presentation/widgets/shell/settings_gear_button.h"
 
 namespace kestrevan::gallery {
 namespace {
@@ -47,6 +48,7 @@ public:
         }
         for (int selected : {0, 1, 2, -1})
             m_bars.append(new TabBarContainer({.tabs = kTabs, .selectedIndex = selected}, this));
+        m_gear = new SettingsGearButton([] {}, this);
     }
 
 protected:
@@ -70,16 +72,19 @@ protected:
             m_bars[i]->setGeometry(0, int(y + 28), width(), m_bars[i]->sizeHint().height());
             y += 28 + m_bars[i]->sizeHint().height() + 24;
         }
+        caption({left, y}, QStringLiteral("SETTINGS GEAR · AT REST"));
+        m_gear->setGeometry(int(left), int(y + 28), m_gear->sizeHint().width(), m_gear->sizeHint().height());
     }
 
 private:
     QList<QWidget *> m_indicators;
     QList<QWidget *> m_bars;
+    SettingsGearButton *m_gear;
 };
 
 const Registration kShellHeader({
     QStringLiteral("shell_header"),
-    QStringLiteral("Coach health indicator in every coach state, main tab bar"),
+    QStringLiteral("Coach health indicator in every coach state, main tab bar, settings gear"),
     kWindowSizes,
     [] { return std::make_unique<ShellHeaderPage>(); },
 });
