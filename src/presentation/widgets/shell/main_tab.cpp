@@ -1,0 +1,157 @@
+#include "presentation/widgets/shell/main_tab.h"
+
+#include "core/theme/app_text_styles.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/text_painter.h"
+#include "core/theme/theme_extensions.h"
+#include "core/theme/ui_scale.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrevan {
+
+namespace {
+
+double z(double v)
+{
+    return v * UiScale::instance().zoom();
+}
+
+} // namespace
+
+MainTab::MainTab(MainTabOptions options, QWidget *parent)
+    : PressableWidget({}, parent), m_options(std::move(options)),
+      m_fill(new SelectSweepFill(m_options.isSelected, m_options.fillEdge, m_options.slot, this)),
+      // Rebuilt only when the cue changes: the label's colour and the glow follow it.
+      m_cue(new SweepCueBuilder(
+          m_options.slot,
+          [this](const SweepCue &) {
+              refreshSurface();
+              update();
+          },
+          this))
+{
+    SettingsButtonNode::installAccessibility();
+    connect(m_fill, &SelectSweepFill::changed, this, qOverload<>(&QWidget::update));
+    connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
+        refreshSurface();
+        updateGeometry();
+        update();
+    });
+    setAccessibleName(nodeLabel());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    refreshSurface();
+}
+
+MainTab::~MainTab() = default;
+
+void MainTab::setOptions(MainTabOptions options)
+{
+    const bool relabelled = options.label != m_options.label;
+    const bool selected = options.isSelected;
+    m_options = std::move(options);
+    m_fill->setDirection(m_options.fillEdge);
+    m_fill->setSlot(m_options.slot);
+    m_fill->setSelected(selected);
+    m_cue->setSlot(m_options.slot);
+    setAccessibleName(nodeLabel());
+    refreshSurface();
+    if (relabelled)
+        updateGeometry();
+    update();
+}
+
+TextStyle MainTab::labelStyle()
+{
+    return AppTextStyles::chipAt(UiScale::instance().zoom());
+}
+
+SweepCue MainTab::cue() const
+{
+    return m_cue->cue();
+}
+
+QRgb MainTab::labelColor() const
+{
+    return (m_options.isSelected || cue().covered) ? kDark : kMuted;
+}
+
+QRgb MainTab::outlineColor() const
+{
+    if (m_options.isSelected)
+        return kAccent;
+    const WidgetStates active = WidgetState::Hovered | WidgetState::Pressed | WidgetState::Focused;
+    return (states().value() & active) ? kMuted : kIdleOutline;
+}
+
+bool MainTab::isGlowing() const
+{
+    return m_options.isSelected && !cue().landing;
+}
+
+void MainTab::refreshSurface()
+{
+    PressableSurfaceParams params;
+    params.glowColor = m_options.isSelected ? kAccent : kMuted;
+    params.shape = CutShapeBorder(kCut);
+    if (isGlowing()) {
+        const GlowTheme glow = GlowTheme::of(AppTheme::darkTheme().get());
+        params.restGlows = glow.scale({BoxShadow{kGlow, {0, 0}, z(kGlowBlur), 0}});
+    }
+    if (params != surface().params())
+        surface().setParams(params);
+}
+
+void MainTab::statesChanged(WidgetStates)
+{
+    update(); // the outline follows hover, press and focus
+}
+
+QSize MainTab::sizeHint() const
+{
+    const double w = TextPainter::width(labelStyle(), displayLabel()) + 2 * z(kPaddingHorizontal);
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::lround(z(kHeight)))};
+}
+
+QSize MainTab::minimumSizeHint() const
+{
+    return {static_cast<int>(std::ceil(2 * z(kPaddingHorizontal))), sizeHint().height()};
+}
+
+double MainTab::labelScale() const
+{
+    const double available = width() - 2 * z(kPaddingHorizontal);
+    const double natural = TextPainter::width(labelStyle(), displayLabel());
+    if (natural <= 0 || available >= natural)
+        return 1.0;
+    return std::max(0.0, available / natural);
+}
+
+void MainTab::onActivated()
+{
+    if (m_options.onTap)
+        m_options.onTap();
+}
+
+void MainTab::paintContent(QPainter &painter, const QRectF &rect)
+{
+    m_fill->paint(painter, rect, CutShapeBorder(kCut), kAccent);
+    CutShapeBorder(kCut, BorderSide::inside(outlineColor(), 1.0)).paint(painter, rect, &m_paths);
+
+    const TextStyle style = labelStyle().withColor(labelColor());
+    const QString label = displayLabel();
+    const QSizeF natural = TextPainter::size(style, label);
+    const double scale = labelScale();
+    painter.save();
+    painter.translate(rect.center().x() - natural.width() * scale / 2, rect.center().y());
+    painter.scale(scale, scale);
+    TextPainter::draw(painter, QRectF(0, -natural.height() / 2, natural.width(), natural.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, label, style);
+    painter.restore();
+}
+
+} // namespace kestrevan
