@@ -1,5 +1,6 @@
 #include "core/services/coach/coach_recovery_supervisor.h"
 
+#include "core/errors/error_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
 
@@ -8,21 +9,6 @@
 namespace kestrevan {
 
 using namespace std::chrono;
-
-namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 CoachRecoverySupervisor::CoachRecoverySupervisor(CoachLifecycleNotifier &lifecycle, Hooks hooks,
                                                  std::unique_ptr<CoachRecoveryTelemetry> telemetry, Clock &clock,
