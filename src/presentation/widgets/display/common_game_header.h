@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/palette.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +20,7 @@ public:
     static inline const QString kDefaultSubtitle = QStringLiteral("A quick recap of the matches you just played");
     static inline const QString kBackArrowPath = QStringLiteral(":/assets/icons/arrow-back.svg");
     static constexpr double kArrowSize = 32;
-    static constexpr QRgb kArrowColor = 0xFFF1F5F9;
+    static constexpr QRgb kArrowColor = palette::textBright;
 
     CommonGameHeader(const QString &title, const QString &subtitle, std::function<void()> onBack,
                      QWidget *parent = nullptr);

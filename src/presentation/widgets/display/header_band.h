@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/palette.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -19,7 +21,7 @@ class HeaderBand : public QWidget {
 public:
     enum class Alignment { Start, Center };
 
-    static constexpr QRgb kEyebrowColor = 0xFF7088A8;
+    static constexpr QRgb kEyebrowColor = palette::textTertiary;
     static constexpr double kSubtitleMaxWidth = 520;
 
     HeaderBand(const QString &title, const QString &subtitle, const QString &revealKey,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/palette.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -9,13 +11,13 @@ namespace kestrevan {
 
 // A hero's picture in a `size` × `size` square (logical pixels at zoom 1), cover-fitted at
 // `alignment`. An empty path, or a picture that does not load, shows the placeholder instead: the
-// square in 0xFF1E293B with the person icon in 0xFF94A3B8, `iconSize` or half the square wide.
+// square in the placeholder slate with the person icon in muted grey, `iconSize` or half the square wide.
 class HeroPortrait : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kPlaceholderFill = 0xFF1E293B;
-    static constexpr QRgb kPlaceholderIcon = 0xFF94A3B8;
+    static constexpr QRgb kPlaceholderFill = palette::slate;
+    static constexpr QRgb kPlaceholderIcon = palette::textLegacySecondary;
     static inline const QString kPersonIconPath = QStringLiteral(":/assets/icons/person.svg");
 
     HeroPortrait(const QString &heroIconPath, double size, std::optional<double> iconSize = std::nullopt,

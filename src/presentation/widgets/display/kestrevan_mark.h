@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/palette.h"
+
 #include <QWidget>
 
 namespace kestrevan {
@@ -16,7 +18,7 @@ public:
     static constexpr double kAspect = 0.88;
     static constexpr QRgb kGlowColor = 0x8C3D8BFF;
     static constexpr double kGlowSigma = 6;
-    static constexpr QRgb kAccent = 0xFF3D8BFF;
+    static constexpr QRgb kAccent = palette::accent;
 
     KestrevanMark(double size, QRgb color, bool glow, QWidget *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/palette.h"
+
 #include <QWidget>
 
 namespace kestrevan {
@@ -11,8 +13,8 @@ class ScoreDeltaTag : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kPositive = 0xFF44D37A;
-    static constexpr QRgb kNegative = 0xFFFF4D4D;
+    static constexpr QRgb kPositive = palette::positive;
+    static constexpr QRgb kNegative = palette::danger;
     static constexpr QRgb kBase = 0xFF0A111B;
     static constexpr QRgb kBrand = 0xFFC5DCFF;
     static inline const QString kArrowPath = QStringLiteral(":/assets/icons/arrow-up.svg");
