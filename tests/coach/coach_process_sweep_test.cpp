@@ -55,7 +55,8 @@ protected:
         process.setWorkingDirectory(QFileInfo(program).absolutePath());
         process.start(program, {});
         ASSERT_TRUE(process.waitForStarted(5000));
-        ASSERT_TRUE(test::waitUntil([&] { return process.state() == QProcess::Running && CoachPortReaper::isPortHeld(port); }, 30s))
+        // Read from the socket tables: a probe that binds the port could take it from the fake.
+        ASSERT_TRUE(test::waitUntil([&] { return CoachPortReaper::holderPid(port) == process.processId(); }, 30s))
             << "port " << port << " never taken (held by another test run?) "
             << process.readAllStandardError().toStdString();
         ASSERT_TRUE(test::waitUntil(

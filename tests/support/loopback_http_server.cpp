@@ -515,6 +515,11 @@ bool LoopbackHttpServer::listen(quint16 port)
     return m_server->listen(m_address, port);
 }
 
+QString LoopbackHttpServer::errorString() const
+{
+    return m_server->errorString();
+}
+
 quint16 LoopbackHttpServer::port() const
 {
     return m_server->serverPort();

@@ -102,6 +102,7 @@ public:
     // Starts listening (port 0: any free port). False when the address cannot be bound.
     bool listen(quint16 port = 0);
     quint16 port() const;
+    QString errorString() const;
     QHostAddress address() const { return m_address; }
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 

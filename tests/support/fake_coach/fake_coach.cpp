@@ -103,8 +103,9 @@ std::optional<int> FakeCoach::start()
     m_server = std::make_unique<LoopbackHttpServer>();
     m_server->setFallback([this](const HttpRequest &request) { return answer(request); });
     if (!portOk || port <= 0 || port > 65535 || !m_server->listen(quint16(port))) {
-        std::fprintf(stderr, "ERROR: cannot serve the control API on port \"%s\"\n",
-                     qPrintable(m_environment.value(QStringLiteral("KESTREVAN_COACH_HTTP_PORT"))));
+        std::fprintf(stderr, "ERROR: cannot serve the control API on port \"%s\": %s\n",
+                     qPrintable(m_environment.value(QStringLiteral("KESTREVAN_COACH_HTTP_PORT"))),
+                     qPrintable(m_server->errorString()));
         return 3;
     }
     info(QStringLiteral("Control API listening on 127.0.0.1:%1").arg(port));
