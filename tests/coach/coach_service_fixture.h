@@ -53,7 +53,9 @@ struct Operation {
 // the service run on the manual clock; the fake coach runs in real time.
 class CoachServiceFixture : public ::testing::Test {
 protected:
-    CoachServiceFixture()
+    // `wallStart`: the manual clock's wall time; tests that compare it with what the coach writes
+    // in real time start it from the real one.
+    explicit CoachServiceFixture(QDateTime wallStart = ManualClock::defaultWallStart()) : clock(std::move(wallStart))
     {
         env.set("KESTREVAN_RUNTIME_DIR", bundle.runtimeDirectory().toUtf8());
         env.unset("FAKE_COACH_MODE");
