@@ -42,7 +42,7 @@ QList<BoxShadow> AppColors::profileImageBoxShadows()
 
 LinearGradientSpec AppColors::sessionSingleMatchGradient(bool isLoss)
 {
-    const QRgb base = isLoss ? 0xFFEF4444 : 0xFF489766;
+    const QRgb base = isLoss ? palette::dangerFill : 0xFF489766;
     const double from = isLoss ? 0.2 : 0.4;
     return {{-0.8, -0.6},
             {0.8, 0.6},

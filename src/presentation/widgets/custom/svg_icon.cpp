@@ -81,4 +81,18 @@ bool SvgIcon::exists(const QString &path)
     return QFile::exists(path) && QSvgRenderer(path).isValid();
 }
 
+SvgIconView::SvgIconView(QString path, QRgb tint, QWidget *parent)
+    : QWidget(parent), m_path(std::move(path)), m_tint(tint)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SvgIconView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SvgIcon::paint(painter, rect(), m_path, m_tint);
+}
+
 } // namespace kestrevan

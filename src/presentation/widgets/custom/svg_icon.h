@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 
@@ -21,6 +22,24 @@ public:
     static bool paint(QPainter &painter, const QRectF &box, const QString &path, QRgb tint);
     // Whether `path` names an icon that renders.
     static bool exists(const QString &path);
+};
+
+// A widget showing one of our icons in one colour, fitted into whatever size it is given.
+class SvgIconView final : public QWidget {
+    Q_OBJECT
+
+public:
+    SvgIconView(QString path, QRgb tint, QWidget *parent = nullptr);
+
+    QString path() const { return m_path; }
+    QRgb tint() const { return m_tint; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_path;
+    QRgb m_tint;
 };
 
 } // namespace kestrevan

@@ -74,6 +74,16 @@ QSize DisplayText::sizeHint() const
     return {width, heightForWidth(width)};
 }
 
+void DisplayText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 QSize DisplayText::minimumSizeHint() const
 {
     return {0, static_cast<int>(std::ceil(style().lineHeight()))};

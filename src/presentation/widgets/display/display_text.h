@@ -22,6 +22,7 @@ public:
                 QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString &text);
     TextStyle style() const { return m_style(); }
     Qt::Alignment alignment() const { return m_alignment; }
     int maxLines() const { return m_maxLines; }

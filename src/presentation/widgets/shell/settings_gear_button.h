@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/palette.h"
 #include "presentation/widgets/motion/animation_value.h"
 
 #include <QWidget>
@@ -16,7 +17,7 @@ class SettingsGearButton : public QWidget {
 public:
     static inline const QString kIcon = QStringLiteral(":/assets/icons/Settings.svg");
     static inline const QString kRotationKey = QStringLiteral("appBar.settingsGear.rotation");
-    static constexpr QRgb kTint = 0xFFC5DCFF;
+    static constexpr QRgb kTint = palette::textPrimary;
     static constexpr double kHoverTurns = 0.25;
     static constexpr double kPressTurns = 0.125;
     static constexpr std::chrono::milliseconds kDuration{300};
