@@ -1,5 +1,6 @@
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
 
+#include "core/services/coach/coach_exit_guards.h"
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_ports.h"
 #include "core/services/performance/proc_reader.h"
@@ -19,6 +20,8 @@ namespace kestrevan {
 
 void killCoachByName(const QString &executablePath, const QString &procRoot)
 {
+    if (!coach_guards::processKillsAllowed())
+        return;
     try {
         const QString canonical = QFileInfo(executablePath).canonicalFilePath();
         if (canonical.isEmpty())

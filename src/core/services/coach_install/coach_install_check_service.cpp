@@ -6,6 +6,7 @@
 #include "core/services/coach/coach_launch.h"
 #include "core/services/coach/coach_lifecycle_log.h"
 #include "core/services/coach/coach_log.h"
+#include "core/services/coach_install/file_digest.h"
 #include "core/services/storage_paths.h"
 #include "core/utils/constant_time.h"
 #include "core/utils/future_result.h"
@@ -14,7 +15,6 @@
 #include "platform/package_info.h"
 #include "platform/platform_registry.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,15 +37,14 @@ std::runtime_error plainError(const QString &message)
 }
 
 // Blocking; runs on a worker. Empty when the file cannot be read.
+// Empty when the file cannot be read, so it never matches a digest.
 QString sha256Hex(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return QString::fromLatin1(sha256FileHex(path));
+    } catch (const FileDigestException &) {
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+    }
 }
 
 bool writeStamp(const QString &path, const QString &version)

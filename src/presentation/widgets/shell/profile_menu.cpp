@@ -29,36 +29,30 @@ constexpr int kHeaderPadding = 16;
 constexpr int kHeaderGap = 12;
 constexpr int kRowsPadding = 4;
 
-TextStyle nameStyle()
+// Size and line box in logical pixels, as the design gives them.
+TextStyle menuText(const QString &family, double size, double lineBox, int weight)
 {
     TextStyle style;
-    style.family = fonts::kRajdhani;
-    style.size = 16;
-    style.height = 19.0 / 16.0;
-    style.weight = 600;
-    style.color = palette::textPrimary;
+    style.family = family;
+    style.size = size;
+    style.height = lineBox / size;
+    style.weight = weight;
     return style;
+}
+
+TextStyle nameStyle()
+{
+    return menuText(fonts::kRajdhani, 16, 19, 600).withColor(palette::textPrimary);
 }
 
 TextStyle rankStyle()
 {
-    TextStyle style;
-    style.family = fonts::kGeist;
-    style.size = 11;
-    style.height = 16.0 / 11.0;
-    style.weight = 400;
-    style.color = palette::textTertiary;
-    return style;
+    return menuText(fonts::kGeist, 11, 16, 400).withColor(palette::textTertiary);
 }
 
 TextStyle rowStyle()
 {
-    TextStyle style;
-    style.family = fonts::kGeist;
-    style.size = 13;
-    style.height = 20.0 / 13.0;
-    style.weight = 400;
-    return style;
+    return menuText(fonts::kGeist, 13, 20, 400);
 }
 
 PressableSurfaceParams inertSurface()

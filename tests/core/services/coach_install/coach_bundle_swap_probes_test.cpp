@@ -1,10 +1,12 @@
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
 
+#include "core/services/coach/coach_exit_guards.h"
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_local_auth.h"
 #include "core/services/coach/coach_ports.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -52,6 +54,27 @@ TEST(KillCoachByName, KillsWhatRunsFromThePathAndSparesWhatOnlyNamesIt)
     EXPECT_EQ(mentions.state(), QProcess::Running);
     mentions.kill();
     mentions.waitForFinished();
+}
+
+TEST(KillCoachByName, UnderTheTestHarnessNothingIsKilled)
+{
+    test::TempDir dir;
+    const QString coach = dir.filePath(QStringLiteral("Kestrevan Coach"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTREVAN_TEST_HELPER), coach));
+    QProcess running;
+    running.start(coach, {QStringLiteral("sleep"), QStringLiteral("60000")});
+    ASSERT_TRUE(running.waitForStarted());
+
+    {
+        test::ScopedEnv env;
+        env.set(coach_guards::kTestHarnessVariable, "1");
+        killCoachByName(coach);
+    }
+
+    EXPECT_FALSE(running.waitForFinished(300));
+    EXPECT_EQ(running.state(), QProcess::Running);
+    running.kill();
+    running.waitForFinished();
 }
 
 TEST(KillCoachByName, AMissingPathKillsNothing)

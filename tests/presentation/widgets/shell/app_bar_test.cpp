@@ -8,6 +8,8 @@
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
 #include "presentation/widgets/common/responsive_wrapper.h"
+#include "presentation/widgets/custom/custom_dialog.h"
+#include "presentation/widgets/shell/profile_menu.h"
 #include "presentation/widgets/shell/settings_gear_button.h"
 
 #include "../motion/motion_test_fixture.h"
@@ -149,6 +151,30 @@ TEST_F(AppBarTest, BelowTheDesktopBreakpointTheActionsShrink)
 
     click(callouts->button());
     EXPECT_EQ(calls, (QStringList{"event b_coachcallouts_appbar", "go /settings/coach-callouts"}));
+}
+
+TEST_F(AppBarTest, TheProfileMenuOpensTheProfileOrAsksBeforeLoggingOut)
+{
+    showBar(1440);
+    auto *menu = find<ProfileMenuButton>();
+    ASSERT_NE(menu, nullptr);
+    auto choose = [&](const QString &id) {
+        menu->open();
+        test::drainEvents();
+        auto *row = menu->route()->findChild<ProfileMenuRow *>(ProfileMenuButton::entryKey(id));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+        advance(int(ProfileMenuRoute::kCloseDuration.count()) + 16);
+        test::drainEvents();
+    };
+
+    choose(QStringLiteral("profile"));
+    EXPECT_EQ(calls, QStringList{"go /profile"});
+    EXPECT_EQ(wrapper->findChild<CustomDialog *>("logOut.dialog"), nullptr);
+
+    choose(QStringLiteral("logout"));
+    EXPECT_EQ(calls, QStringList{"go /profile"});
+    EXPECT_NE(wrapper->findChild<CustomDialog *>("logOut.dialog"), nullptr);
 }
 
 } // namespace
