@@ -1,4 +1,5 @@
 #include "core/di/process_instance.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/error_sink.h"
 #include "core/network/network_failure_reporter.h"
 #include "core/network/network_info.h"
@@ -593,4 +594,54 @@ TEST_F(GoalSettingsRepositoryTest, AFailedAnalysisTaskIsReportedAsABackendWarnin
     ASSERT_EQ(networkSink.warnings.size(), 1);
     EXPECT_EQ(networkSink.warnings[0].first, "Backend analysis task failed");
     EXPECT_EQ(networkSink.warnings[0].second.value("backend_error").toString(), "model crashed");
+}
+
+TEST(GoalSettingsHttpErrors, EachTransportErrorMapsToItsExceptionAndIsReportedOnce)
+{
+    const auto ofKind = [](TransportErrorKind kind) {
+        TransportError error;
+        error.kind = kind;
+        return error;
+    };
+    const auto withStatus = [&](int status, const char *message = "") {
+        TransportError error = ofKind(TransportErrorKind::BadResponse);
+        ApiResponse response;
+        response.statusCode = status;
+        error.response = response;
+        error.message = QString::fromLatin1(message);
+        return error;
+    };
+    const struct {
+        const char *name;
+        TransportError error;
+        const char *type;
+        const char *message;
+        std::optional<QString> code;
+    } cases[] = {
+        {"receive time-out", ofKind(TransportErrorKind::ReceiveTimeout), "TimeoutException",
+         "Request timeout while fetching player stats", std::nullopt},
+        {"connection error", ofKind(TransportErrorKind::ConnectionError), "NetworkException",
+         "No internet connection", "NO_CONNECTION"},
+        {"400", withStatus(400), "ValidationException", "Invalid Steam ID format", "INVALID_STEAM_ID"},
+        {"404", withStatus(404), "NotFoundException", "Player profile not found", "PLAYER_NOT_FOUND"},
+        {"401", withStatus(401), "UnauthorizedException", "Invalid authorization token", "UNAUTHORIZED"},
+        {"503 with a message", withStatus(503, "Service down"), "ServerException", "Service down", "503"},
+        {"no response", ofKind(TransportErrorKind::Unknown), "ServerException", "Failed to fetch player stats",
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingNetworkSink sink;
+        NetworkFailureReporter reporter(sink);
+        const std::exception_ptr mapped = GoalSettingsRemoteDatasourceImpl::handleHttpError(reporter, c.error, "/dota2-meta");
+        EXPECT_EQ(sink.errors.size() + sink.breadcrumbs.size(), 1);
+        try {
+            std::rethrow_exception(mapped);
+        } catch (const AppException &e) {
+            const QString type = QString::fromLatin1(typeid(e).name());
+            EXPECT_TRUE(type.contains(QLatin1String(c.type))) << type.toStdString();
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.code(), c.code);
+        }
+    }
 }

@@ -377,7 +377,7 @@ int GoalSettingsRemoteDatasourceImpl::effectiveRank(std::optional<int> playerRan
     return rank < 10 ? 30 : rank;
 }
 
-std::exception_ptr GoalSettingsRemoteDatasourceImpl::mapHttpError(NetworkFailureReporter &reporter,
+std::exception_ptr GoalSettingsRemoteDatasourceImpl::handleHttpError(NetworkFailureReporter &reporter,
                                                                   const TransportError &error,
                                                                   const QString &endpoint)
 {
@@ -427,7 +427,7 @@ void GoalSettingsRemoteDatasourceImpl::fetchMetaData(bool noCoach, std::optional
             kMetaEndpoint, ctx,
             [s, done](const HttpResult &result) {
                 if (!result.isOk())
-                    return done({}, mapHttpError(*s->reporter, result.error(), kMetaEndpoint));
+                    return done({}, handleHttpError(*s->reporter, result.error(), kMetaEndpoint));
                 readResponse<MetaDataModel>(result.response(),
                                             QStringLiteral("GoalSettingsRemoteDatasource.fetchMetaData"), readMeta, done);
             },
@@ -471,7 +471,7 @@ void GoalSettingsRemoteDatasourceImpl::fetchAreasToFocus(const QStringList &role
                         Timer::singleShot(kAreasRetryDelay, ctx, [self] { (*self)(true); });
                         return;
                     }
-                    return done({}, mapHttpError(*s->reporter, result.error(), kAreasEndpoint));
+                    return done({}, handleHttpError(*s->reporter, result.error(), kAreasEndpoint));
                 }
                 readResponse<AreasToFocusResponse>(
                     result.response(), QStringLiteral("GoalSettingsRemoteDatasource.fetchAreasToFocus"), readAreas, done);

@@ -95,7 +95,7 @@ public:
     static QByteArray sessionSummaryBody(const QList<std::optional<BenchmarGCSModel>> &benchmarks,
                                          const QList<MatchEndModel> &matches);
     // Reports `error` under `endpoint`, then gives the exception it maps to.
-    static std::exception_ptr mapHttpError(NetworkFailureReporter &reporter, const TransportError &error,
+    static std::exception_ptr handleHttpError(NetworkFailureReporter &reporter, const TransportError &error,
                                            const QString &endpoint);
 
     struct Shared; // what calls in flight keep alive
