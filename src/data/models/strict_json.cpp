@@ -1,6 +1,8 @@
 #include "data/models/strict_json.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
 
@@ -100,6 +102,25 @@ std::optional<QStringList> optionalStringList(const QJsonObject &json, const QSt
         result.append(item.toString());
     }
     return result;
+}
+
+QString textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const qint64 a = value.toInteger(0);
+        if (a == value.toInteger(1))
+            return QString::number(a);
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: return QString();
+    }
+    return QString();
 }
 
 } // namespace kestrevan::strict

@@ -22,6 +22,11 @@ std::optional<QJsonObject> optionalObject(const QJsonObject &json, const QString
 // A list whose every item is a text.
 std::optional<QStringList> optionalStringList(const QJsonObject &json, const QString &key);
 
+// The text form of any value: a text as it is, null or absent as empty, a number held exactly as
+// an integer in decimal digits (ids stay exact), other numbers in their shortest form, booleans
+// as "true"/"false", lists and objects as compact JSON.
+QString textForm(const QJsonValue &value);
+
 // The message of the type error for `key`.
 QString typeErrorMessage(const QString &key, const QString &expected);
 

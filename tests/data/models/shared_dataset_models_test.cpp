@@ -93,8 +93,8 @@ TEST(MetaDataModel, ReadsStrictlyWithDefaults)
     EXPECT_EQ(full.updatedAt, QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
     EXPECT_EQ(full.metaHeroes.value("mid"), (QStringList{"Puck", "Storm Spirit"}));
     EXPECT_TRUE(full.metaHeroes.contains("carry"));
-    EXPECT_EQ(full.coachingData.lowRankAlternates, QStringList{"Sniper"});
-    EXPECT_TRUE(full.coachingData.heroesToAvoid.isEmpty());
+    EXPECT_EQ(full.coachingData.pasoll.lowRankAlternates, QStringList{"Sniper"});
+    EXPECT_TRUE(full.coachingData.pasoll.heroesToAvoid.isEmpty());
     EXPECT_TRUE(full.dataAvailable);
 
     const char *bad[] = {
@@ -114,7 +114,7 @@ TEST(MetaDataModel, TheCachedFormReadsBackTheSame)
     model.version = "7.38";
     model.selectedRole = "offlane";
     model.metaHeroes.insert("offlane", {"Mars", "Axe"});
-    model.coachingData.heroesToAvoid = {"Techies"};
+    model.coachingData.pasoll.heroesToAvoid = {"Techies"};
     model.dataAvailable = true;
     const OrderedJsonObject cached = model.toJson();
     EXPECT_EQ(cached.keys(), (QStringList{"game", "version", "selected_role", "meta_heroes", "coaching_data",
@@ -237,7 +237,7 @@ TEST(CoachingData, ReadsAndWritesThePasollBlock)
     EXPECT_TRUE(CoachingData::fromJson(QJsonObject()).isEmpty());
     const CoachingData data = CoachingData::fromJson(
         json(R"({"pasoll": {"low_rank_alternates": ["Sniper", "Viper"], "heroes_to_avoid": ["Meepo"]}})").toObject());
-    EXPECT_EQ(data.lowRankAlternates, (QStringList{"Sniper", "Viper"}));
+    EXPECT_EQ(data.pasoll.lowRankAlternates, (QStringList{"Sniper", "Viper"}));
     EXPECT_EQ(data.toJson().toJson(),
               R"({"pasoll":{"low_rank_alternates":["Sniper","Viper"],"heroes_to_avoid":["Meepo"]}})");
     EXPECT_EQ(CoachingData::fromJson(data.toJson().toJsonObject()), data);
