@@ -149,7 +149,8 @@ TEST_F(FirstRunInstallTest, InstallsFromTheStaticHostAndTheRuntimeStartsTheNewCo
     EXPECT_FALSE(installCheck->coachNeedsUpgrade());
     EXPECT_EQ(installCheck->checkCoachInstall().state, CoachInstallState::ready);
 
-    // The coach runtime starts the installed coach.
+    // The coach runtime starts the installed coach, once it has seen the old one go.
+    ASSERT_TRUE(drive([&] { return !service.hasProcess(); }));
     ASSERT_TRUE(startAndWait());
     EXPECT_EQ(runner.spawns, 2);
     const auto recorded = bundle.recordedEnvironment();
