@@ -149,8 +149,8 @@ TEST_F(FirstRunInstallTest, InstallsFromTheStaticHostAndTheRuntimeStartsTheNewCo
     EXPECT_FALSE(installCheck->coachNeedsUpgrade());
     EXPECT_EQ(installCheck->checkCoachInstall().state, CoachInstallState::ready);
 
-    // The coach runtime starts the installed coach, once it has seen the old one go.
-    ASSERT_TRUE(drive([&] { return !service.hasProcess(); }));
+    // The install's kill has waited for the old coach's exit to be handled.
+    EXPECT_FALSE(service.hasProcess());
     ASSERT_TRUE(startAndWait());
     EXPECT_EQ(runner.spawns, 2);
     const auto recorded = bundle.recordedEnvironment();

@@ -258,9 +258,30 @@ void KestrevanBackendService::killExistingBackendProcess(Done done)
                 return done(nullptr);
             }
             // The previous launch's ports: the new ones are chosen after this.
-            self->reapPorts({CoachPorts::coachHttp(), CoachPorts::gsi()}, expectedHolder, done);
+            self->reapPorts({CoachPorts::coachHttp(), CoachPorts::gsi()}, expectedHolder,
+                            [self, done](const std::exception_ptr &error) {
+                                if (self)
+                                    self->afterOwnCoachExit([done, error] { done(error); });
+                            });
         });
     });
+}
+
+// A coach of ours killed by the sweep is gone only once its exit has been handled; until then a
+// new start would take it for a coach still starting. Bounded, like the stop's last wait.
+void KestrevanBackendService::afterOwnCoachExit(std::function<void()> done)
+{
+    ChildProcess *child = m_process.data();
+    if (!child || !coach_guards::processKillsAllowed())
+        return done();
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [finished, done] {
+        if (!std::exchange(*finished, true))
+            done();
+    };
+    // Connected after the exit handler, so that has run when this does.
+    connect(child, &ChildProcess::exited, this, finish);
+    Timer::singleShot(m_clock, kStopKillWait, this, finish);
 }
 
 void KestrevanBackendService::reapPorts(QList<int> ports, std::optional<qint64> expectedHolder, Done done)

@@ -328,6 +328,7 @@ private:
     void completeStop();
     void finishStops();
     void reapPorts(QList<int> ports, std::optional<qint64> expectedHolder, Done done);
+    void afterOwnCoachExit(std::function<void()> done);
     void syncPerfCoachReady(CoachLifecycle value);
 
     // Player configuration.
