@@ -112,16 +112,18 @@ TEST_P(RestoreOutcomes, OnlyADefiniteRefusalClearsTheStoredSession)
     } else {
         EXPECT_EQ(provider->token(), QString());
         EXPECT_EQ(provider->steamId(), QString());
+    }
+    if (row.state == AuthState::Error) {
+        EXPECT_FALSE(provider->errorMessage().isEmpty());
         EXPECT_FALSE(consentApi->apiToken().has_value());
     }
-    if (row.state == AuthState::Error)
-        EXPECT_FALSE(provider->errorMessage().isEmpty());
     if (std::string_view(row.name) == "Quota429") {
         EXPECT_TRUE(provider->signupQuotaRefused());
         EXPECT_TRUE(console.text().contains("[AuthFlow] restoreManualSession() refused by signup quota - session kept"));
     }
-    if (!row.sessionKept)
+    if (!row.sessionKept) {
         EXPECT_TRUE(console.text().contains("[AuthFlow] restoreManualSession() checks failed - session cleared"));
+    }
     for (const QString &line : allConsole())
         EXPECT_FALSE(line.contains(QLatin1String(kToken))) << line.toStdString();
 }
