@@ -108,6 +108,12 @@ LoginScreen::LoginScreen(SignInServices services, QWidget *parent)
     refresh();
 }
 
+void LoginScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(SignInPanel::kBackground));
+}
+
 LoginScreen::~LoginScreen() = default;
 
 void LoginScreen::refresh()

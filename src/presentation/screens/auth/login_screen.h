@@ -56,6 +56,9 @@ public:
     DisplayText *linkCopiedText() const;
     EmptyState *restrictedView() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void refresh();
     void buildView(View view);

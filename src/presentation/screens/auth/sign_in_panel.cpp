@@ -42,6 +42,8 @@ SignInPanel::SignInPanel(QWidget *content, QWidget *parent) : QWidget(parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->setWidget(m_column);
+    // The scroll area fills what it holds; the page's own dark ground shows through instead.
+    m_column->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);

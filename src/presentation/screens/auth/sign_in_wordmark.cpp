@@ -4,6 +4,7 @@
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/kestrevan_mark.h"
 
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QtMath>
 
@@ -24,42 +25,33 @@ double nameAspect()
 
 } // namespace
 
-SignInWordmark::SignInWordmark(QWidget *parent)
-    : QWidget(parent), m_mark(new KestrevanMark(kMarkSize, kColor, false, this)),
-      m_name(new SvgIconView(kNameLogo, kColor, this))
+SignInWordmark::SignInWordmark(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sign-in-wordmark"));
     setAccessibleName(QStringLiteral("Kestrevan"));
-    // The pair is one element: its parts are not announced on their own.
-    m_mark->setAccessibleName(QString());
-    m_name->setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
         updateGeometry();
-        place();
+        update();
     });
 }
 
 QSize SignInWordmark::sizeHint() const
 {
-    const QSize mark = m_mark->sizeHint();
+    const QSizeF mark = KestrevanMark::boxFor(zoomed(kMarkSize));
     const double nameHeight = zoomed(kNameHeight);
-    const int width = mark.width() + zoomedPx(kGap) + qCeil(nameHeight * nameAspect());
-    return {width, qMax(mark.height(), qCeil(nameHeight))};
+    return {qCeil(mark.width() + zoomed(kGap) + nameHeight * nameAspect()), qCeil(qMax(mark.height(), nameHeight))};
 }
 
-void SignInWordmark::resizeEvent(QResizeEvent *)
+void SignInWordmark::paintEvent(QPaintEvent *)
 {
-    place();
-}
-
-void SignInWordmark::place()
-{
-    const QSize mark = m_mark->sizeHint();
-    m_mark->setGeometry(0, (height() - mark.height()) / 2, mark.width(), mark.height());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF mark = KestrevanMark::boxFor(zoomed(kMarkSize));
+    KestrevanMark::paint(painter, QRectF(QPointF(0, (height() - mark.height()) / 2), mark), kColor, false);
     const double nameHeight = zoomed(kNameHeight);
-    const QSize name(qCeil(nameHeight * nameAspect()), qCeil(nameHeight));
-    m_name->setGeometry(mark.width() + zoomedPx(kGap), (height() - name.height()) / 2, name.width(), name.height());
+    const QRectF name(mark.width() + zoomed(kGap), (height() - nameHeight) / 2, nameHeight * nameAspect(), nameHeight);
+    SvgIcon::paint(painter, name, kNameLogo, kColor);
 }
 
 } // namespace kestrevan

@@ -6,9 +6,6 @@
 
 namespace kestrevan {
 
-class KestrevanMark;
-class SvgIconView;
-
 // The product's mark (22, no glow) with the name logo 14 high to its right, both in the light
 // accent; one element named "Kestrevan" for assistive technology. Lengths at zoom 1.
 class SignInWordmark final : public QWidget {
@@ -23,20 +20,11 @@ public:
 
     explicit SignInWordmark(QWidget *parent = nullptr);
 
-    KestrevanMark *mark() const { return m_mark; }
-    SvgIconView *name() const { return m_name; }
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void place();
-
-    KestrevanMark *m_mark;
-    SvgIconView *m_name;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace kestrevan
