@@ -72,6 +72,14 @@ QString AppConfig::posthogApiKey()
     return value.isEmpty() ? QString::fromUtf8(config::kDefaultAnalyticsToken) : value;
 }
 
+QString AppConfig::steamJoinUrl()
+{
+    const auto value = envValue(QStringLiteral("STEAM_JOIN_URL"));
+    if (value && !value->isEmpty())
+        return *value;
+    return QStringLiteral("https://store.steampowered.com/join");
+}
+
 QString AppConfig::lessonsBaseUrl()
 {
     const auto value = envValue(QStringLiteral("LESSONS_BASE_URL"));

@@ -21,6 +21,8 @@ public:
     static QString posthogApiKey();
     // "LESSONS_BASE_URL" (asset only), not trimmed; empty or missing gives the statistics API URL.
     static QString lessonsBaseUrl();
+    // Steam's account-creation page ("STEAM_JOIN_URL" in the configuration asset).
+    static QString steamJoinUrl();
     // The coach's control API on its current port, read at every call.
     static QString calloutCatalogBaseUrl();
     // Where error reports go: https://<public key>@<error-report ingestion host>/<project>.

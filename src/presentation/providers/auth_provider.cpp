@@ -19,6 +19,7 @@
 #include "platform/url_launcher.h"
 #include "presentation/providers/sign_in_values.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QPointer>
 #include <QUrlQuery>
@@ -129,6 +130,16 @@ ConsentService *AuthProvider::consent() const
 QString AuthProvider::quotaRefusalMessage(const std::optional<QDateTime> &retryAt)
 {
     return sign_in::quotaRefusalMessage(retryAt, Clock::instance().wallNow());
+}
+
+void AuthProvider::setStateForPreview(AuthState state, std::optional<QString> errorMessage,
+                                      std::optional<QString> pendingSignInUrl)
+{
+    m_state = state;
+    m_loading = state == AuthState::Authenticating;
+    m_errorMessage = std::move(errorMessage);
+    m_pendingSignInUrl = std::move(pendingSignInUrl);
+    notify();
 }
 
 void AuthProvider::setError(const QString &message)
@@ -455,6 +466,9 @@ void AuthProvider::setStep(const QString &step)
 
 void AuthProvider::restoreManualSession(Done done)
 {
+    log(QStringLiteral("[AuthFlow] restoreManualSession() started"));
+    m_loading = true;
+    notify();
     if (!m_local) {
         failRestore(std::make_exception_ptr(std::logic_error("no local sign-in datasource")), done);
         return;
@@ -464,23 +478,148 @@ void AuthProvider::restoreManualSession(Done done)
     m_local->migrateLegacyLocalStoreCredentials(this, [self, done](const AuthLocalDataSource::MigrationResult &migration) {
         if (!self)
             return;
-        if (migration.error)
-            return self->failRestore(migration.error, done);
-        self->setStep(QStringLiteral("read_session"));
-        self->m_local->getApiKey(self, [self, done](const std::optional<QString> &apiKey) {
+        // A failed move of legacy secrets costs at most the old session; the restore goes on.
+        if (migration.error) {
+            const QString text = errorText(migration.error);
+            log(QStringLiteral("[AuthFlow] legacy credential migration threw: ") + text);
+            if (self->m_with.reports)
+                self->m_with.reports->recordError(SecretRedactor::redact(text), currentStackTrace(),
+                                                  QString::fromLatin1(kMigrationFailureReason));
+        }
+        self->restoreReadSession(done);
+    });
+}
+
+void AuthProvider::restoreReadSession(const Done &done)
+{
+    setStep(QStringLiteral("read_session"));
+    QPointer<AuthProvider> self(this);
+    // Each read answers none for an absent or unreadable entry.
+    m_local->getSteamId(this, [self, done](const std::optional<QString> &steamId) {
+        if (!self)
+            return;
+        self->m_local->getApiKey(self, [self, done, steamId](const std::optional<QString> &apiKey) {
             if (!self)
                 return;
-            self->m_local->getSteamId(self, [self, done, apiKey](const std::optional<QString> &steamId) {
+            self->m_local->getFirebaseToken(self, [self, done, steamId, apiKey](const std::optional<QString> &firebaseToken) {
                 if (!self)
                     return;
-                const bool stored = apiKey && !apiKey->isEmpty() && steamId && !steamId->isEmpty();
-                self->m_token = stored ? apiKey : std::nullopt;
-                self->m_steamId = stored ? steamId : std::nullopt;
-                SecretRedactor::registerSecret(self->m_token);
-                self->m_state = stored ? AuthState::Authenticated : AuthState::Unauthenticated;
-                self->finishRestore(done);
+                self->m_local->getFirebaseUidFromLocalStore(
+                    self, [self, done, steamId, apiKey, firebaseToken](const std::optional<QString> &uid) {
+                        if (self)
+                            self->restoreSession(steamId, apiKey, firebaseToken, uid, done);
+                    });
             });
         });
+    });
+}
+
+void AuthProvider::restoreSession(const std::optional<QString> &steamId, const std::optional<QString> &apiKey,
+                                  const std::optional<QString> &firebaseToken, const std::optional<QString> &firebaseUid,
+                                  const Done &done)
+{
+    try {
+        SecretRedactor::registerSecret(apiKey);
+        SecretRedactor::registerSecret(firebaseToken);
+        const auto masked = [](const std::optional<QString> &value) {
+            return value ? QStringLiteral("***") : QStringLiteral("null");
+        };
+        log(QStringLiteral("[AuthFlow] Restored session: steam_id=%1, apiKey=%2, firebaseToken=%3")
+                .arg(steamId.value_or(QStringLiteral("null")), masked(apiKey), masked(firebaseToken)));
+        if (!steamId || steamId->isEmpty() || !apiKey || apiKey->isEmpty()) {
+            log(QStringLiteral("[AuthFlow] restoreManualSession() no saved credentials"));
+            clearIdentity();
+            m_state = AuthState::Unauthenticated;
+            return finishRestore(done);
+        }
+        m_steamId = steamId;
+        m_token = apiKey;
+        m_firebaseToken = firebaseToken;
+        m_firebaseUid = firebaseUid && !firebaseUid->isEmpty() ? firebaseUid : std::nullopt;
+        setStep(QStringLiteral("sentry_user_id"));
+        syncSentryUserId();
+        // A decodable custom token names the account better than the stored uid.
+        if (m_firebaseToken && !m_firebaseToken->isEmpty())
+            setUidFromCustomToken();
+    } catch (...) {
+        return failRestore(std::current_exception(), done);
+    }
+
+    QPointer<AuthProvider> self(this);
+    setStep(QStringLiteral("retire_baked_uid"));
+    retireBakedUidIfPresent([self, done] {
+        if (!self)
+            return;
+        try {
+            self->m_state = AuthState::CheckingEligibility;
+            self->notify();
+            self->setStep(QStringLiteral("signup_check"));
+            self->runSignupCheck(self->m_token.value_or(QString()), true, [self, done](bool passed) {
+                if (self)
+                    self->restoreAfterCheck(passed, done);
+            });
+        } catch (...) {
+            self->failRestore(std::current_exception(), done);
+        }
+    });
+}
+
+void AuthProvider::retireBakedUidIfPresent(std::function<void()> next)
+{
+    if (!m_firebaseUid || m_firebaseUid->isEmpty())
+        return next();
+    const QByteArray digest =
+        QCryptographicHash::hash(m_firebaseUid->toUtf8(), QCryptographicHash::Sha256).toHex();
+    if (digest != QByteArray(kRetiredUidSha256))
+        return next();
+    m_firebaseToken.reset();
+    m_firebaseUid.reset();
+    syncSentryUserId(); // the account's own "anon_" id
+    if (!m_steamId || !m_token)
+        return next();
+    QPointer<AuthProvider> self(this);
+    m_local->saveSession(*m_token, std::nullopt, m_firebaseUid, *m_steamId, this,
+                         [self, next](const std::exception_ptr &error) {
+                             if (!self)
+                                 return;
+                             if (error)
+                                 log(QStringLiteral("[AuthFlow] could not persist the retired uid: ") + errorText(error));
+                             else
+                                 log(QStringLiteral("[AuthFlow] retired the shared baked uid (#418)"));
+                             next();
+                         });
+}
+
+void AuthProvider::restoreAfterCheck(bool passed, const Done &done)
+{
+    if (passed)
+        return finishRestore(done);
+    // Only a definite refusal of the account clears what is stored; a refusal by quota, an
+    // unreachable backend or a gateway status would otherwise sign the user out on every start
+    // without a network.
+    const bool refused = m_lastSignupStatus && (*m_lastSignupStatus == 400 || *m_lastSignupStatus == 401);
+    if (!refused) {
+        if (auto *service = consent())
+            service->api().clearApiToken();
+        clearIdentity();
+        m_state = AuthState::Error;
+        if (m_signupQuotaRefused)
+            log(QStringLiteral("[AuthFlow] restoreManualSession() refused by signup quota - session kept"));
+        else
+            log(QStringLiteral("[AuthFlow] restoreManualSession() signup check unavailable (%1) - session kept")
+                    .arg(m_lastSignupStatus ? QString::number(*m_lastSignupStatus) : QStringLiteral("no status")));
+        return finishRestore(done);
+    }
+    QPointer<AuthProvider> self(this);
+    m_local->clear(this, [self, done](const std::exception_ptr &error) {
+        if (!self)
+            return;
+        if (error)
+            log(QStringLiteral("[AuthFlow] clearing the saved session failed: ") + errorText(error));
+        self->clearIdentity();
+        self->m_state = AuthState::Unauthenticated;
+        log(QStringLiteral("[AuthFlow] restoreManualSession() checks failed - session cleared"));
+        self->finishRestore(done);
     });
 }
 
@@ -489,15 +628,17 @@ void AuthProvider::failRestore(const std::exception_ptr &error, const Done &done
     std::exception_ptr handlingError;
     try {
         const QString text = errorText(error);
-        if (m_with.reports)
-            m_with.reports->recordError(text, currentStackTrace(), QString::fromLatin1(kRestoreFailureReason));
         m_state = AuthState::Error;
         m_errorMessage = text;
+        if (m_with.reports)
+            m_with.reports->recordError(SecretRedactor::redact(text), currentStackTrace(),
+                                        QString::fromLatin1(kRestoreFailureReason));
     } catch (...) {
         handlingError = std::current_exception();
     }
     m_restoreStep.reset();
-    emit changed();
+    m_loading = false;
+    notify();
     if (done)
         done(handlingError);
 }
@@ -505,9 +646,118 @@ void AuthProvider::failRestore(const std::exception_ptr &error, const Done &done
 void AuthProvider::finishRestore(const Done &done)
 {
     m_restoreStep.reset();
-    emit changed();
+    m_loading = false;
+    notify();
     if (done)
         done(nullptr);
+}
+
+// --- Sign-out -------------------------------------------------------------------------------------
+
+void AuthProvider::logoutManually(Done done)
+{
+    const QString steamId = m_steamId.value_or(QString());
+    if (!steamId.isEmpty()) {
+        if (m_with.storage)
+            m_with.storage->resetEulaForSteamId(steamId);
+        if (m_with.signupCompletion)
+            m_with.signupCompletion->clear(steamId);
+    }
+    QPointer<AuthProvider> self(this);
+    m_local->clear(this, [self, done](const std::exception_ptr &error) {
+        if (!self)
+            return;
+        if (error)
+            log(QStringLiteral("[AuthFlow] logoutManually could not clear the saved session: ") + errorText(error));
+        if (auto *service = self->consent())
+            service->api().clearApiToken();
+        if (self->m_with.reports)
+            self->m_with.reports->clearUser();
+        SecretRedactor::clearSecrets();
+        if (self->m_with.analytics)
+            self->m_with.analytics->reset();
+        self->clearIdentity();
+        self->m_signupAccepted = false;
+        self->m_loading = false;
+        self->m_state = AuthState::Unauthenticated;
+        self->notify();
+        if (done)
+            done(error);
+    });
+}
+
+// --- Account deletion -------------------------------------------------------------------------------
+
+void AuthProvider::updateDeleteConfirmationInput(const QString &text)
+{
+    m_deleteConfirmationInput = text.trimmed();
+    m_deleteAccountError.reset();
+    notify();
+}
+
+bool AuthProvider::isDeleteConfirmationValid() const
+{
+    return m_deleteConfirmationInput == QLatin1String(kDeleteConfirmationPhrase);
+}
+
+bool AuthProvider::canSubmitDeleteMyAccount() const
+{
+    return isDeleteConfirmationValid() && !m_deletingAccount;
+}
+
+void AuthProvider::resetDeleteAccountFlow()
+{
+    m_deleteConfirmationInput.clear();
+    m_deleteAccountError.reset();
+    m_deletingAccount = false;
+    notify();
+}
+
+void AuthProvider::submitDeleteMyAccount(std::function<void(bool accepted)> done)
+{
+    const auto answer = [&done](bool accepted) {
+        if (done)
+            done(accepted);
+    };
+    if (!canSubmitDeleteMyAccount()) {
+        m_deleteAccountError = QStringLiteral("Please type DELETE MY ACCOUNT to confirm.");
+        notify();
+        return answer(false);
+    }
+    if (!m_token || m_token->isEmpty()) {
+        m_deleteAccountError = QStringLiteral("Missing session token. Please login again.");
+        notify();
+        return answer(false);
+    }
+    m_deletingAccount = true;
+    m_deleteAccountError.reset();
+    notify();
+    log(QStringLiteral("[DeleteAccountFlow] submitDeleteMyAccount() started"));
+    QPointer<AuthProvider> self(this);
+    m_remote->deleteMyAccount(*m_token, this, [self, done](bool accepted, const QString &error) {
+        if (!self)
+            return;
+        if (!accepted) {
+            log(QStringLiteral("[DeleteAccountFlow] submitDeleteMyAccount() failed: ") + error);
+            self->m_deleteAccountError = QStringLiteral("Failed to submit delete account request.");
+            self->m_deletingAccount = false;
+            self->notify();
+            if (done)
+                done(false);
+            return;
+        }
+        log(QStringLiteral("[DeleteAccountFlow] deleteMyAccount success: true"));
+        const QString steamId = self->m_steamId.value_or(QString());
+        if (!steamId.isEmpty() && self->m_with.signupCompletion)
+            self->m_with.signupCompletion->clear(steamId);
+        // The match-log upload setting returns to its default for whoever signs in next.
+        if (self->m_with.storage)
+            self->m_with.storage->clearMatchLogAutoUpload();
+        self->m_deletingAccount = false;
+        self->notify();
+        if (done)
+            done(true);
+    });
 }
 
 } // namespace kestrevan

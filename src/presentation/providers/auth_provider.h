@@ -56,6 +56,11 @@ public:
     using Collaborators = AuthCollaborators;
 
     static constexpr char kRestoreFailureReason[] = "User Action Failure - AuthProvider.restoreManualSession";
+    static constexpr char kMigrationFailureReason[] = "AuthProvider._migrateLegacyLocalStoreCredentials";
+    // SHA-256 (lowercase hex) of the account uid that early builds shipped to every install; a
+    // restored session carrying it gets an id of its own.
+    static constexpr char kRetiredUidSha256[] = "4387e0913088f313ae6d312252d2209fd5ea7e16033b0b049121cbc1a18a38ea";
+    static constexpr char kDeleteConfirmationPhrase[] = "DELETE MY ACCOUNT";
     static constexpr char kManualFailureReason[] = "User Action Failure - AuthProvider.loginManually";
     static constexpr char kSignupCheckFailureReason[] = "User Action Failure - AuthProvider._runSignupCheck";
     // Each consent lookup of the signup check gets this long.
@@ -86,6 +91,9 @@ public:
     bool signupQuotaRefused() const { return m_signupQuotaRefused; }
     bool isReconsentRequired() const { return m_reconsentRequired; }
     std::optional<QString> restoreStepLabel() const { return m_restoreStep; }
+    QString deleteConfirmationInput() const { return m_deleteConfirmationInput; }
+    bool isDeletingAccount() const { return m_deletingAccount; }
+    std::optional<QString> deleteAccountError() const { return m_deleteAccountError; }
 
     // Starts a Steam sign-in: a new nonce, then the login page in the system browser.
     void loginWithSteam();
@@ -101,10 +109,30 @@ public:
     void resetStoredAuth(Done done = {});
     void clearReconsentRequired();
 
-    // Restores the stored session: authenticated when one is stored, else unauthenticated. An
-    // error inside is reported and leaves the state `error`. At the end the step label is cleared
-    // and listeners are notified; `done` then runs (with an error only if handling it failed).
+    // Restores the stored session and runs the signup check on it (no request for an account
+    // whose signup is known complete). Only a definite refusal (400, 401) clears the stored
+    // session; a quota refusal, an unreachable backend or a gateway status keeps it for the next
+    // start and ends in `error`. An unexpected error is reported and ends in `error`. `isLoading`
+    // is true while it runs; at the end the step label is cleared and listeners are notified;
+    // `done` then runs (with an error only if reporting one failed).
     void restoreManualSession(Done done);
+
+    // Sign-out: forgets the account's terms acceptance and signup flag, the stored session, the
+    // consent token, the report user, the redactor's secrets and the analytics identity.
+    void logoutManually(Done done = {});
+
+    // The account-deletion dialog.
+    void updateDeleteConfirmationInput(const QString &text);
+    bool isDeleteConfirmationValid() const;
+    bool canSubmitDeleteMyAccount() const;
+    // `done` gets true once the backend accepted the deletion; the caller then signs out.
+    void submitDeleteMyAccount(std::function<void(bool accepted)> done);
+    void resetDeleteAccountFlow();
+
+    // Shows a state without running a sign-in, for the gallery and view tests: `state` (loading
+    // while authenticating), the error message and the kept sign-in link; notifies.
+    void setStateForPreview(AuthState state, std::optional<QString> errorMessage = std::nullopt,
+                            std::optional<QString> pendingSignInUrl = std::nullopt);
 
     // The daily-quota refusal text for a retry time (none: later today), against the clock's now.
     static QString quotaRefusalMessage(const std::optional<QDateTime> &retryAt);
@@ -134,6 +162,12 @@ private:
     void failSignIn(const std::exception_ptr &error, bool manual, const Done &done);
 
     void setStep(const QString &step);
+    void restoreReadSession(const Done &done);
+    void restoreSession(const std::optional<QString> &steamId, const std::optional<QString> &apiKey,
+                        const std::optional<QString> &firebaseToken, const std::optional<QString> &firebaseUid,
+                        const Done &done);
+    void retireBakedUidIfPresent(std::function<void()> next);
+    void restoreAfterCheck(bool passed, const Done &done);
     void finishRestore(const Done &done);
     void failRestore(const std::exception_ptr &error, const Done &done);
 
@@ -159,6 +193,11 @@ private:
     bool m_signupQuotaRefused = false;
     bool m_reconsentRequired = false;
     std::optional<QString> m_restoreStep;
+    // The status the last signup check acted on; none when it failed without one.
+    std::optional<int> m_lastSignupStatus;
+    QString m_deleteConfirmationInput;
+    bool m_deletingAccount = false;
+    std::optional<QString> m_deleteAccountError;
 };
 
 } // namespace kestrevan

@@ -70,6 +70,7 @@ void AuthProvider::runSignupCheck(const QString &token, bool skipIfRegistered, C
 {
     log(QStringLiteral("[AuthFlow] _runSignupCheck() started"));
     m_signupQuotaRefused = false;
+    m_lastSignupStatus.reset();
     try {
         ConsentService *service = consent();
         if (!service)
@@ -91,7 +92,8 @@ void AuthProvider::runSignupCheck(const QString &token, bool skipIfRegistered, C
             try {
                 log(QStringLiteral("[AuthFlow] Signup check status code: %1").arg(status));
                 SignupCompletionStore *store = self->m_with.signupCompletion.get();
-                if (status == 409 && store)
+                // A created account (2xx) is as registered as a known one (409).
+                if ((status == 409 || isSuccess(status)) && store)
                     store->markComplete(steamId);
                 if (status == 429 && store && store->isComplete(steamId)) {
                     log(QStringLiteral("[AuthFlow] Signup quota refused (429) for a registered account - "
@@ -110,6 +112,7 @@ void AuthProvider::runSignupCheck(const QString &token, bool skipIfRegistered, C
 
 void AuthProvider::onSignupStatus(int status, CheckDone done)
 {
+    m_lastSignupStatus = status;
     m_signupAccepted = isSuccess(status);
     if (status == 409 || isSuccess(status))
         return onSignupPassed(status, std::move(done));

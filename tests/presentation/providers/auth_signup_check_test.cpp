@@ -42,7 +42,7 @@ std::vector<SignupRow> signupRows()
 {
     return {
         {"Created201", [](FakeBackend &b) { b.reply("POST", "/signup", status(201)); }, false, false,
-         AuthState::Authenticated, {}, true, false, false, true},
+         AuthState::Authenticated, {}, true, false, true, true},
         {"Registered409", [](FakeBackend &b) { b.reply("POST", "/signup", status(409)); }, false, false,
          AuthState::Authenticated, {}, false, false, true, true},
         {"Restricted400", [](FakeBackend &b) { b.reply("POST", "/signup", status(400)); }, false, false,

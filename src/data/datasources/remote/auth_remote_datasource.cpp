@@ -24,6 +24,21 @@ bool isSignupAnswer(int status)
     return (status > 0 && status < 500) || status == 502 || status == 503;
 }
 
+// The options every one-request client of the account calls shares.
+BaseOptions accountCallOptions(const QString &baseUrl, const QString &token)
+{
+    BaseOptions options;
+    options.baseUrl = baseUrl;
+    options.connectTimeout = AuthRemoteDatasourceImpl::kConnectTimeout;
+    options.receiveTimeout = AuthRemoteDatasourceImpl::kReceiveTimeout;
+    options.sendTimeout = AuthRemoteDatasourceImpl::kSendTimeout;
+    options.headers.set("accept", "application/json");
+    options.headers.set("Content-Type", "application/json");
+    options.headers.set("X-API-Key", token.toUtf8());
+    options.originBoundHeaders = {"X-API-Key"};
+    return options;
+}
+
 } // namespace
 
 AuthRemoteDatasourceImpl::AuthRemoteDatasourceImpl(BaseUrl baseUrl) : m_baseUrl(std::move(baseUrl)) {}
@@ -45,15 +60,7 @@ QString AuthRemoteDatasourceImpl::getSteamLoginUrl(const QString &nonce) const
 void AuthRemoteDatasourceImpl::signup(const QString &token, const QString &steamId, QObject *context,
                                       StatusDone done)
 {
-    BaseOptions options;
-    options.baseUrl = baseUrl();
-    options.connectTimeout = kConnectTimeout;
-    options.receiveTimeout = kReceiveTimeout;
-    options.sendTimeout = kSendTimeout;
-    options.headers.set("accept", "application/json");
-    options.headers.set("Content-Type", "application/json");
-    options.headers.set("X-API-Key", token.toUtf8());
-    options.originBoundHeaders = {"X-API-Key"};
+    BaseOptions options = accountCallOptions(baseUrl(), token);
     options.validateStatus = isSignupAnswer;
     // One client for this one request; the call keeps what it needs alive until it ends.
     HttpClient client(std::move(options));
@@ -87,6 +94,30 @@ void AuthRemoteDatasourceImpl::signup(const QString &token, const QString &steam
                     done(status);
                 },
                 {}, request);
+}
+
+void AuthRemoteDatasourceImpl::deleteMyAccount(const QString &token, QObject *context, DeleteDone done)
+{
+    BaseOptions options = accountCallOptions(baseUrl(), token);
+    // Below 500 is an answer; 500 and above, or no status, count as a transport failure.
+    options.validateStatus = [](int status) { return status > 0 && status < 500; };
+    HttpClient client(std::move(options));
+    client.addInterceptor(std::make_shared<ClientIdentityInterceptor>());
+    client.post(QStringLiteral("/account/delete"), QByteArray(), context,
+                [done = std::move(done)](const HttpResult &result) {
+                    if (!result.isOk()) {
+                        const TransportError &error = result.error();
+                        qDebug().noquote() << QStringLiteral("[DeleteAccountFlow] delete account transport failure (%1): %2")
+                                                  .arg(transportErrorKindName(error.kind), error.toString());
+                        const QString message = error.message.isEmpty() ? error.toString() : error.message;
+                        return done(false, QStringLiteral("Delete account network error: ") + message);
+                    }
+                    const int status = result.response().statusCode.value_or(0);
+                    qDebug().noquote() << QStringLiteral("Delete account API response code: %1").arg(status);
+                    if (status >= 200 && status < 300)
+                        return done(true, QString());
+                    done(false, QStringLiteral("Failed to start delete account request (%1)").arg(status));
+                });
 }
 
 } // namespace kestrevan
