@@ -57,6 +57,8 @@ public:
     ~MyApp() override;
 
     AppRouter &router() const { return *m_router; }
+    // The providers above the root view, which its screens read.
+    ProviderTree &providers() const { return m_providers; }
     RouterView &routerView() const { return *m_view; }
     AppQuitSequence &quitSequence() const { return *m_quit; }
     // The top-level page shown: a screen, the shell, or the router's default page.
