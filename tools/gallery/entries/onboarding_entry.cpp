@@ -1,9 +1,11 @@
 // The terms and consent screen, and the game-integration set-up screen with each of its dialogs.
 #include "../gallery_registry.h"
 
+#include "core/theme/bundled_fonts.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/widgets/custom/custom_dialog.h"
+#include "presentation/widgets/motion/animation_ticker.h"
 #include "presentation/widgets/motion/reveal.h"
 
 #include <QVBoxLayout>
@@ -14,6 +16,9 @@ namespace {
 // The screen's entrances stand at rest, as on any visit after the first.
 void settleEntrances()
 {
+    registerBundledFonts();
+    // A still picture: every transition shows where it ends.
+    AnimationTicker::setInstant(true);
     for (const char *key : {"eula.header", "eula.rows", "gsi-setup.header"})
         Reveal::seen(QString::fromLatin1(key));
 }

@@ -420,6 +420,8 @@ void EndUserLicenseAgreementScreen::showForm()
     pageLayout->addWidget(centred);
     pageLayout->addStretch(1);
     scroll->setWidget(page);
+    // Transparent all the way down, over the screen's own background.
+    page->setAutoFillBackground(false);
     m_form = column;
     m_stack->addWidget(scroll);
     m_stack->setCurrentWidget(scroll);

@@ -159,6 +159,8 @@ GsiSetupScreen::GsiSetupScreen(GsiSetupScreenServices services, QWidget *parent)
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(column);
+    // Transparent all the way down, over the screen's own background.
+    column->setAutoFillBackground(false);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
