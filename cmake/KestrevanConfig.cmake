@@ -29,6 +29,8 @@ set(KESTREVAN_ERROR_REPORT_KEY "7b3e9f10c2d84a56be17f0c39a2d5e84" CACHE STRING
 set(KESTREVAN_ERROR_REPORT_PROJECT "2" CACHE STRING "Error-report DSN project id")
 set(KESTREVAN_MANIFEST_KEY "eb2def068ac5020395770d9622c1bf8b80328679f5df25b978dc5f33797a9358" CACHE STRING
     "Manifest key: 64 lowercase hex digits; its UTF-8 text is the HMAC-SHA256 key of the signed manifests")
+set(KESTREVAN_LEGAL_SITE "https://kestrevan.app" CACHE STRING
+    "The maker's legal documents site (Terms of Use at <site>/terms, Privacy Policy at <site>/privacy)")
 set(KESTREVAN_RELEASE_PREFIX "linux" CACHE STRING
     "Error-report release name prefix (the release is <prefix>@<version>+<build>)")
 
@@ -55,3 +57,4 @@ kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_KEY "${KESTREVAN_ERROR_REPORT_KEY}")
 kestrevan_c_string(KESTREVAN_C_ERROR_REPORT_PROJECT "${KESTREVAN_ERROR_REPORT_PROJECT}")
 kestrevan_c_string(KESTREVAN_C_RELEASE_PREFIX "${KESTREVAN_RELEASE_PREFIX}")
 kestrevan_c_string(KESTREVAN_C_MANIFEST_KEY "${KESTREVAN_MANIFEST_KEY}")
+kestrevan_c_string(KESTREVAN_C_LEGAL_SITE "${KESTREVAN_LEGAL_SITE}")

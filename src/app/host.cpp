@@ -1,5 +1,6 @@
 #include "app/host.h"
 
+#include "app/file_picker_impl.h"
 #include "app/main_host_window.h"
 #include "app/package_info_impl.h"
 #include "app/secure_storage_impl.h"
@@ -30,7 +31,7 @@ void registerPlatformServices(platform::PlatformRegistry &registry, MainHostWind
 
     registry.registerService(unavailable(ServiceKind::DeepLinks));
     registry.registerService(unavailable(ServiceKind::Connectivity));
-    registry.registerService(unavailable(ServiceKind::FilePicker));
+    registry.registerService(std::make_shared<FilePickerImpl>());
     registry.registerService(unavailable(ServiceKind::WebView));
     registry.registerService(std::make_shared<SecureStorageImpl>());
     registry.registerService(createGlobalHotkeyBackend(QGuiApplication::platformName(), qgetenv("DISPLAY")));

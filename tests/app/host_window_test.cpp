@@ -102,7 +102,7 @@ TEST_F(HostWindowTest, RegistersTheNativeServicesInOrder)
     const auto &registry = PlatformRegistry::instance();
     EXPECT_EQ(registry.registrationOrder(), expected);
 
-    const QSet<ServiceKind> available{ServiceKind::SecureStorage, ServiceKind::PackageInfo,
+    const QSet<ServiceKind> available{ServiceKind::FilePicker, ServiceKind::SecureStorage, ServiceKind::PackageInfo,
                                       ServiceKind::StandardDirectories, ServiceKind::UrlLauncher,
                                       ServiceKind::WindowManager};
     for (ServiceKind kind : expected)

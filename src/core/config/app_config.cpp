@@ -116,6 +116,31 @@ QString AppConfig::manifestKey()
     return QString::fromUtf8(config::kDefaultManifestKey);
 }
 
+namespace {
+
+QString legalPage(const std::optional<QString> &configured, const char *page)
+{
+    const QString value = configured.value_or(QString()).trimmed();
+    if (!value.isEmpty())
+        return value;
+    QString site = QString::fromUtf8(config::kDefaultLegalSite);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site + QLatin1String(page);
+}
+
+} // namespace
+
+QString AppConfig::termsOfUseUrl()
+{
+    return legalPage(envValue(QStringLiteral("TERMS_OF_USE_URL")), "/terms");
+}
+
+QString AppConfig::privacyPolicyUrl()
+{
+    return legalPage(envValue(QStringLiteral("PRIVACY_POLICY_URL")), "/privacy");
+}
+
 std::optional<QString> AppConfig::loadEnvAsset(const QString &path)
 {
     QFile file(path);

@@ -34,6 +34,10 @@ public:
     // The key of the signed manifests (coach and application): 64 lowercase hex digits whose
     // UTF-8 text is the HMAC key. A build configuration value; never logged.
     static QString manifestKey();
+    // The legal documents the terms screen links to: "TERMS_OF_USE_URL" and "PRIVACY_POLICY_URL"
+    // (asset only), trimmed; missing or blank gives the legal site's "/terms" and "/privacy".
+    static QString termsOfUseUrl();
+    static QString privacyPolicyUrl();
 
     // Loads the configuration asset. Returns nothing on success, else the error; the asset then
     // yields nothing (shipped builds carry none).
