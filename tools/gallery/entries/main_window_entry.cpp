@@ -2,6 +2,7 @@
 // main layout around the routed page, with the coach in each of its states, and the gate's views
 // (coach set-up, coach update, failed check) and the no-data page.
 #include "../gallery_registry.h"
+#include "first_frames.h"
 
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
@@ -85,7 +86,7 @@ public:
             m_profile->setCheckAnswer(0, false);
             break;
         case Scene::SetupStatus:
-            m_goals->setBackendStatus(QStringLiteral("UIMSG - Warming up the voice engine..."));
+            m_goals->setBackendStatus(QStringLiteral("Warming up the voice engine..."));
             break;
         case Scene::SetupUpdate:
             m_updater->setStateForTesting(CoachUpdaterState::downloading);
@@ -154,7 +155,11 @@ const QList<Variant> kVariants{
 const bool kRegistered = [] {
     for (const Variant &variant : kVariants)
         Registration({variant.name, variant.description, kWindowSizes,
-                      [variant] { return std::make_unique<MainWindowHost>(variant); }});
+                      [variant] {
+                          auto host = std::make_unique<MainWindowHost>(variant);
+                          waitForFirstFrames(host.get());
+                          return host;
+                      }});
     return true;
 }();
 

@@ -7,7 +7,10 @@
 #include "presentation/widgets/motion_aids/scroll_animator.h"
 #include "presentation/widgets/motion_aids/smooth_wheel_scroll.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QWheelEvent>
@@ -51,6 +54,8 @@ protected:
         return QWidget::event(event);
     }
 
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor::fromRgba(tokens::surfacePage)); }
+
 private:
     MainLayoutScrollArea *m_area;
 };
@@ -66,10 +71,10 @@ MainLayoutScrollArea::MainLayoutScrollArea(QWidget *page, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    m_column->setAutoFillBackground(false);
     if (page)
         page->setParent(m_column);
     setWidget(m_column);
+    m_column->setAutoFillBackground(false); // it paints the page colour itself
     new SmoothWheelScroll(this);
     // After the smooth scroll's filter, so this one sees the wheel first (it never takes it).
     viewport()->installEventFilter(this);
