@@ -284,6 +284,9 @@ void buildApplicationView(QWidget &view, AuthProvider &auth)
     inputs.binaryUpdate = &BinaryUpdateService::instance();
     // The monitor's diagnostics go to the coach log, which is open while a coach launch runs.
     inputs.coachLog = [](const QString &line) { CoachLog::instance().write(line); };
+    inputs.mainLayout.lifecycle = &coach.lifecycleNotifier();
+    inputs.mainLayout.canRetry = [&coach] { return coach.canRetryCoach(); };
+    inputs.mainLayout.retry = [&coach] { coach.retryCoach(); };
     MyApp &root = installAppRoot(view, auth, std::move(inputs));
     // Sign-in links (and the one this copy was started with): the window comes forward first.
     if (auto *links = ProcessInstance<DeepLinkReceiver>::find()) {

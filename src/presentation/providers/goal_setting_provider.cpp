@@ -69,6 +69,23 @@ void GoalSettingProvider::setBackendReady(bool ready)
     notifyListeners();
 }
 
+void GoalSettingProvider::setBackendStatus(const QString &status)
+{
+    if (status == m_backendStatus)
+        return;
+    m_backendStatus = status;
+    notifyListeners();
+}
+
+void GoalSettingProvider::setDownloadProgress(double progress, const QString &status)
+{
+    if (progress == m_downloadProgress && status == m_downloadStatus)
+        return;
+    m_downloadProgress = progress;
+    m_downloadStatus = status;
+    notifyListeners();
+}
+
 std::optional<QString> GoalSettingProvider::friendlyBackendStatus(const QString &line)
 {
     static const QString kUserMessage = QStringLiteral("UIMSG - ");

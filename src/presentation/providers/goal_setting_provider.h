@@ -59,6 +59,9 @@ public:
     QString backendStatus() const { return m_backendStatus; }
     double downloadProgress() const { return m_downloadProgress; }
     QString downloadStatus() const { return m_downloadStatus; }
+    // Written by the coach start and the first-run install as they report; notify on a change.
+    void setBackendStatus(const QString &status);
+    void setDownloadProgress(double progress, const QString &status);
 
     QString token() const { return m_auth.token; }
     QString steamId() const { return m_auth.steamId; }

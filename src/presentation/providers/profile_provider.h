@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 namespace kestrevan {
@@ -23,7 +24,18 @@ public:
     // Clears all profile state and advances the generation, so late answers are dropped; notifies.
     void reset();
 
-    bool hasCheckAnswer() const { return m_status.has_value(); }
+    // Runs the public-account check for a Steam id and answers once through `done`: the status,
+    // or a failure. The account code installs the real check; without one, nothing runs.
+    using CheckDone = std::function<void(std::optional<int> status, bool failed)>;
+    using PublicCheck = std::function<void(const QString &steamId, CheckDone done)>;
+    void setPublicCheck(PublicCheck check) { m_check = std::move(check); }
+    // Runs the check again (one at a time) when a Steam id is held: the previous answer and
+    // failure are cleared first, with a notification, and the outcome is stored when it comes.
+    void isProfilePublic();
+    // Stores a check outcome (an answer is then present); notifies.
+    void setCheckAnswer(std::optional<int> status, bool failed);
+
+    bool hasCheckAnswer() const { return m_hasChecked; }
     bool lastCheckFailed() const { return m_failed; }
     std::optional<int> status() const { return m_status; }
     int generation() const { return m_generation; }
@@ -37,6 +49,9 @@ private:
     QPointer<PerformanceProvider> m_performance;
     AuthInputs m_auth;
     bool m_signedIn = false;
+    PublicCheck m_check;
+    bool m_checking = false;
+    bool m_hasChecked = false;
     std::optional<int> m_status;
     bool m_failed = false;
     int m_generation = 0;

@@ -42,4 +42,12 @@ void CoachUpdaterService::setInstalledVersionForTesting(const std::optional<QStr
     emit changed();
 }
 
+void CoachUpdaterService::setDownloadForTesting(double progress, qint64 bytesReceived, qint64 bytesTotal)
+{
+    m_downloadProgress = progress;
+    m_bytesReceived = bytesReceived;
+    m_bytesTotal = bytesTotal;
+    emit changed();
+}
+
 } // namespace kestrevan

@@ -59,10 +59,15 @@ public:
     CoachUpdaterState state() const { return m_state; }
     std::optional<QString> installedVersion() const { return m_installedVersion; }
     int autoInstallAttempts() const { return m_autoInstallAttempts; }
+    // The current update's download: fraction 0..1, bytes so far and the expected total.
+    double downloadProgress() const { return m_downloadProgress; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    qint64 bytesTotal() const { return m_bytesTotal; }
 
     // Test hooks.
     void setStateForTesting(CoachUpdaterState state);
     void setInstalledVersionForTesting(const std::optional<QString> &version);
+    void setDownloadForTesting(double progress, qint64 bytesReceived, qint64 bytesTotal);
 
 signals:
     void changed();
@@ -72,6 +77,9 @@ private:
     std::optional<QString> m_installedVersion;
     bool m_initialized = false;
     int m_autoInstallAttempts = 0;
+    double m_downloadProgress = 0;
+    qint64 m_bytesReceived = 0;
+    qint64 m_bytesTotal = 0;
 };
 
 } // namespace kestrevan

@@ -87,6 +87,7 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     MyApp::Options options;
     options.quit.steps = std::move(inputs.quit);
     options.coachLog = std::move(inputs.coachLog);
+    options.mainLayout = mainLayoutFactory(std::move(inputs.mainLayout));
     options.window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
         platform::ServiceKind::WindowManager);
     auto *root = new MyApp(*providers, std::move(options), &view);

@@ -2,6 +2,7 @@
 
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "presentation/providers/goal_setting_provider.h"
+#include "presentation/screens/main_layout/main_layout_wiring.h"
 
 class QWidget;
 
@@ -21,6 +22,8 @@ struct AppRootInputs {
     QObject *updateService = nullptr;
     QObject *binaryUpdate = nullptr;
     QObject *coachPatch = nullptr;
+    // What the main layout's app bar reaches of the coach.
+    MainLayoutCoach mainLayout{};
 };
 
 // Called by start-up once the session is restored: builds the provider tree around the restored

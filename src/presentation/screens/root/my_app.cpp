@@ -86,9 +86,15 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
     m_router = RouterConfig::router(
         auth, *m_goalSetting, [gsiSetup] { return gsiSetup && gsiSetup->state() == GsiSetupState::Success; },
         this, m_options.router);
-    m_view = new RouterView(*m_router, m_options.screens ? *m_options.screens : ScreenRegistry::app(), this);
+    const ScreenRegistry *screens = m_options.screens ? m_options.screens : &ScreenRegistry::app();
+    if (m_options.mainLayout) {
+        m_screens = *screens;
+        m_screens.setShell([this, layout = m_options.mainLayout](QWidget *child) { return layout(child, *this); });
+        screens = &m_screens;
+    }
+    m_view = new RouterView(*m_router, *screens, this);
     layout->addWidget(m_view);
-    (m_options.history ? *m_options.history : NavigationHistory::instance()).attach(m_router);
+    history().attach(m_router);
     // 7–10.
     m_options.logEvent(QStringLiteral("app_start"));
     connect(m_goalSetting, &GoalSettingProvider::changed, this, &MyApp::onGoalSettingChanged);
@@ -182,6 +188,11 @@ void MyApp::paintEvent(QPaintEvent *)
 void MyApp::seedInitialFocus()
 {
     InitialFocusSeed::apply(WindowFocusNotifier(m_options.window, m_clock), this);
+}
+
+NavigationHistory &MyApp::history() const
+{
+    return m_options.history ? *m_options.history : NavigationHistory::instance();
 }
 
 QWidget *MyApp::currentPage() const

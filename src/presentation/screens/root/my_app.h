@@ -4,6 +4,7 @@
 #include "core/theme/color_tokens.h"
 #include "core/utils/app_lifecycle.h"
 #include "presentation/screens/root/app_quit_sequence.h"
+#include "presentation/screens/root/screen_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,9 @@ public:
         NavigationHistory *history = nullptr;                     // default: the process's history
         const ScreenRegistry *screens = nullptr;                  // default: the application's screens
         RouterConfig::Options router{};
+        // The main layout around the shell's pages, given the shell's navigator and this root;
+        // empty: the screen registry's own.
+        std::function<QWidget *(QWidget *child, MyApp &root)> mainLayout{};
     };
 
     MyApp(ProviderTree &providers, Options options, QWidget *parent = nullptr);
@@ -61,6 +65,8 @@ public:
     ProviderTree &providers() const { return m_providers; }
     RouterView &routerView() const { return *m_view; }
     AppQuitSequence &quitSequence() const { return *m_quit; }
+    ProviderTree &providers() const { return m_providers; }
+    NavigationHistory &history() const;
     // The top-level page shown: a screen, the shell, or the router's default page.
     QWidget *currentPage() const;
 
@@ -91,6 +97,7 @@ private:
     QPointer<GoalSettingProvider> m_goalSetting;
     QPointer<GsiSetupProvider> m_gsiSetup;
     QPointer<PerfMonitor> m_perf;
+    ScreenRegistry m_screens; // the registry with the main layout, when one is given
     std::unique_ptr<WindowHibernationToolkit> m_hibernationToolkit;
     bool m_firstFrameMarked = false;
 };
