@@ -56,13 +56,31 @@ public:
     // Runs the automatic install step again when an update waits to be installed.
     void retryAutoInstallIfReady();
 
+    // Installs a waiting update: false at once unless one waits. Without `force` a busy user
+    // defers it to the next launch; with it the install runs now. `done` gets the outcome.
+    void tryAutoInstall(bool force, std::function<void(bool installed)> done = {});
+    // Leaves the waiting update for the next launch.
+    void deferToNextLaunch();
+
     CoachUpdaterState state() const { return m_state; }
     std::optional<QString> installedVersion() const { return m_installedVersion; }
+    // Download progress of the current update, 0..1.
+    double progress() const { return m_progress; }
+    std::optional<QString> lastError() const { return m_lastError; }
+    // The version of the update entry held, when one is.
+    std::optional<QString> updateVersion() const { return m_updateVersion; }
+    bool isInstallDeferred() const { return m_installDeferred; }
     int autoInstallAttempts() const { return m_autoInstallAttempts; }
+    int forcedInstallAttempts() const { return m_forcedInstallAttempts; }
+    // Stores the deferred-install mark; set by start-up (a failure is the store's to swallow).
+    std::function<void(bool deferred)> persistInstallDeferred;
 
     // Test hooks.
     void setStateForTesting(CoachUpdaterState state);
     void setInstalledVersionForTesting(const std::optional<QString> &version);
+    void setProgressForTesting(double progress);
+    void setLastErrorForTesting(const std::optional<QString> &error);
+    void setUpdateVersionForTesting(const std::optional<QString> &version);
 
 signals:
     void changed();
@@ -70,8 +88,13 @@ signals:
 private:
     CoachUpdaterState m_state = CoachUpdaterState::idle;
     std::optional<QString> m_installedVersion;
+    double m_progress = 0;
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_updateVersion;
+    bool m_installDeferred = false;
     bool m_initialized = false;
     int m_autoInstallAttempts = 0;
+    int m_forcedInstallAttempts = 0;
 };
 
 } // namespace kestrevan

@@ -29,6 +29,7 @@ class GsiSetupProvider;
 class PerfMonitor;
 class ProviderTree;
 class WindowHibernationToolkit;
+struct TitleBarServices;
 
 // The root view: it owns the router and its view of the current route, opens the session recap
 // when the coached-session controller asks, reacts to the application lifecycle, wires the
@@ -79,6 +80,7 @@ private:
     void configureHibernation();
     void seedInitialFocus();
     void startPerfMonitor();
+    TitleBarServices titleBarServices();
 
     ProviderTree &m_providers;
     Options m_options;
