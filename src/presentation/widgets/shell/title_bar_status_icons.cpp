@@ -2,6 +2,7 @@
 
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/update_service.h"
+#include "core/di/process_instance.h"
 #include "core/services/coach/coach_lifecycle_notifier.h"
 #include "core/services/coach/kestrevan_backend_service.h"
 #include "core/theme/color_tokens.h"
@@ -526,7 +527,7 @@ QString updateIconTooltip(const std::optional<QString> &binaryTargetVersion)
 
 TitleBarUpdateIcon::TitleBarUpdateIcon(TitleBarUpdateSources sources, QWidget *parent)
     : QWidget(parent),
-      m_codePush(sources.codePush ? sources.codePush.data() : &UpdateService::instance()),
+      m_codePush(sources.codePush ? sources.codePush.data() : ProcessInstance<UpdateService>::find()),
       m_binary(sources.binary)
 {
     setObjectName(QStringLiteral("titleBar.updateStatus"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/app_update/binary_update_service.h"
+#include "core/services/app_update/update_service.h"
 #include "core/services/coach/coach_lifecycle.h"
 #include "core/services/coach/coach_updater_service.h"
 #include "core/services/coach/voice_warmup_progress.h"
@@ -15,13 +17,11 @@ class QMenu;
 
 namespace kestrevan {
 
-class BinaryUpdateService;
 class CoachLifecycleNotifier;
 class KestrevanBackendService;
 class TitleBarButton;
 class TitleBarStatusEntrance;
 class UpdatePopover;
-class UpdateService;
 
 // What the coach icon reads. Every source notifies; any may be absent.
 struct TitleBarCoachSources {
@@ -38,7 +38,7 @@ struct TitleBarCoachSources {
 };
 
 struct TitleBarUpdateSources {
-    QPointer<UpdateService> codePush;     // none: the process's service
+    QPointer<UpdateService> codePush;     // none: the process's service, if it has one
     QPointer<BinaryUpdateService> binary; // may be absent
 };
 

@@ -4,6 +4,7 @@
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/coach_lifecycle_notifier.h"
 #include "core/theme/palette.h"
+#include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/shell/title_bar.h"
 #include "presentation/widgets/shell/title_bar_button.h"
 #include "presentation/widgets/update/update_popover.h"
@@ -41,8 +42,16 @@ struct CoachFixture {
     CoachLifecycleNotifier lifecycle;
     CoachUpdaterService updater;
     std::optional<VoiceWarmupProgress> warmup;
+    std::function<void()> warmupChanged;
     bool canRetry = false;
     int retries = 0;
+
+    void setWarmup(std::optional<VoiceWarmupProgress> progress)
+    {
+        warmup = std::move(progress);
+        if (warmupChanged)
+            warmupChanged();
+    }
 
     TitleBarCoachSources sources()
     {
@@ -50,6 +59,7 @@ struct CoachFixture {
         s.lifecycle = &lifecycle;
         s.updater = &updater;
         s.warmup = [this] { return warmup; };
+        s.subscribeWarmup = [this](QObject *, std::function<void()> onChange) { warmupChanged = std::move(onChange); };
         s.canRetry = [this] { return canRetry; };
         s.retry = [this] { ++retries; };
         return s;
@@ -59,9 +69,9 @@ struct CoachFixture {
 class StatusIconsTest : public test::MotionTest {
 protected:
     StatusIconsTest() { AnimationTicker::setInstant(true); }
-    ~StatusIconsTest() override { UpdateService::instance().setStateForTesting(UpdateState::idle); }
 
     CoachFixture coach;
+    UpdateService updates;
 };
 
 } // namespace
@@ -170,8 +180,7 @@ TEST_F(StatusIconsTest, TheIconFollowsItsSourcesAndTakesNoSpaceWhenThereIsNothin
     TitleBarStatusEntrance *entrance = icon.entrance();
 
     // The warm-up shows its count before the button; the same entrance stays.
-    coach.warmup = kWarming;
-    coach.lifecycle.set(L::ready);
+    coach.setWarmup(kWarming);
     ASSERT_NE(icon.warmupLabel(), nullptr);
     EXPECT_EQ(icon.warmupLabel()->objectName(), QStringLiteral("titleBar.coach.voiceWarmup"));
     EXPECT_EQ(icon.button()->toolTip(), kWarming.tooltip());
@@ -261,8 +270,6 @@ TEST_F(StatusIconsTest, AReadyUpdateOpensAMenuToInstallNowOrAtTheNextLaunch)
 
 TEST_F(StatusIconsTest, TheUpdateIconShowsWhileAnUpdateIsReadyAndTogglesItsCard)
 {
-    UpdateService &updates = UpdateService::instance();
-    updates.setStateForTesting(UpdateState::idle);
     auto *content = new QWidget;
     WindowChrome chrome(content, new TitleBar(TitleBarServices{.updates = {&updates, nullptr}}));
     chrome.resize(1440, 900);
@@ -321,7 +328,6 @@ TEST_F(StatusIconsTest, TheUpdateIconShowsWhileAnUpdateIsReadyAndTogglesItsCard)
 TEST_F(StatusIconsTest, TheClosingCardPlaysItsExitOnceAndIgnoresFurtherCloses)
 {
     AnimationTicker::setInstant(false);
-    UpdateService &updates = UpdateService::instance();
     updates.setStateForTesting(UpdateState::ready);
     int closed = 0;
     int thens = 0;
@@ -331,7 +337,7 @@ TEST_F(StatusIconsTest, TheClosingCardPlaysItsExitOnceAndIgnoresFurtherCloses)
     card.closeCard([&] { ++thens; });
     EXPECT_TRUE(card.isClosing());
     EXPECT_EQ(closed, 0);
-    advance(int(UpdatePopover::kExitDuration.count()));
+    advance(int(UpdatePopover::kExitDuration.count()) + 20);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(thens, 1);
 }

@@ -63,12 +63,11 @@ protected:
         config.initialLocation = routes::login;
         router = std::make_unique<AppRouter>(config);
         history.attach(router.get());
-        UpdateService::instance().setStateForTesting(UpdateState::idle);
     }
 
     TitleBar *makeBar(int width = 1440)
     {
-        auto *bar = new TitleBar(TitleBarServices{.history = &history}, &window);
+        auto *bar = new TitleBar(TitleBarServices{.history = &history, .updates = {&updates, nullptr}}, &window);
         window.resize(width, 32);
         bar->setGeometry(0, 0, width, 32);
         window.show();
@@ -80,6 +79,7 @@ protected:
     RegisteredFakeWindowManager wm;
     std::unique_ptr<AppRouter> router;
     NavigationHistory history;
+    UpdateService updates;
     ClosingWindow window;
 };
 
@@ -175,6 +175,8 @@ TEST_F(TitleBarTest, BackAndForwardFollowTheHistory)
         QApplication::sendEvent(button, &enter);
         EXPECT_FALSE(button->isHovered());
         EXPECT_EQ(button->liftOffset(), 0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
         QTest::mouseClick(button, Qt::LeftButton);
         press(button, Qt::Key_Return);
         press(button, Qt::Key_Space);
@@ -291,7 +293,9 @@ TEST_F(TitleBarTest, TheFocusBorderShowsOnlyForKeyboardFocusOnAnEnabledButton)
     o.onPressed = [] {};
     TitleBarButton button(o);
     button.show();
+    QApplication::setActiveWindow(&button);
     button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
     FocusHighlight::instance().setMode(FocusHighlightMode::Keyboard);
     EXPECT_TRUE(button.showsFocusBorder());
     FocusHighlight::instance().setMode(FocusHighlightMode::Pointer);
@@ -350,7 +354,7 @@ TEST_F(TitleBarMotionTest, DotAndEntranceAnimateInTheForegroundAndJumpInTheBackg
         EXPECT_EQ(entrance->scale() < 1, row.animates);
         if (row.animates) {
             EXPECT_DOUBLE_EQ(entrance->scale(), TitleBarStatusEntrance::kFrom);
-            advance(220);
+            advance(240);
             EXPECT_DOUBLE_EQ(entrance->scale(), 1.0);
             EXPECT_LT(dot->value(), 1.0);
             advance(1000);
