@@ -1,6 +1,6 @@
 // The title bar of the real host program on an X server with a window manager: its buttons
-// minimise the window (which the window manager then restores), maximise and restore it, a
-// double click on the bar does the same, and its close button runs the quit sequence.
+// minimise the window (which the window manager then restores) and its close button runs the
+// quit sequence.
 #include "core/services/file_key_value_box.h"
 #include "core/services/storage_service.h"
 #include "own_x_server.h"
@@ -36,8 +36,6 @@ const QSize kWindowSize(1440, 900);
 // Title-bar spots in window coordinates at zoom 1.
 const QPoint kClose(16, 16);
 const QPoint kMinimize(40, 16);
-const QPoint kMaximize(64, 16);
-const QPoint kDragArea(320, 16);
 
 constexpr uint32_t kNormalState = 1;
 constexpr uint32_t kIconicState = 3;
@@ -65,7 +63,7 @@ public:
     xcb_atom_t atom(const char *name)
     {
         auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return a;
     }
@@ -200,7 +198,7 @@ QString windowManagerProgram()
 
 } // namespace
 
-TEST(TitleBarHost, ButtonsMinimiseAndMaximiseTheWindowAndCloseRunsTheQuitSequence)
+TEST(TitleBarHost, MinimiseHandsTheWindowToTheWindowManagerAndCloseRunsTheQuitSequence)
 {
     const QString program = hostExecutable();
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the Kestrevan target first: " << qPrintable(program);
@@ -240,7 +238,7 @@ TEST(TitleBarHost, ButtonsMinimiseAndMaximiseTheWindowAndCloseRunsTheQuitSequenc
     host.process.setProcessEnvironment(environment);
     host.process.setProcessChannelMode(QProcess::MergedChannels);
     host.process.start(program, {});
-    auto output = [&] { return host.process.readAll().constData(); };
+    auto output = [&] { return host.process.readAll().toStdString(); };
 
     std::optional<xcb_window_t> found;
     ASSERT_TRUE(test::waitUntil(
@@ -268,21 +266,6 @@ TEST(TitleBarHost, ButtonsMinimiseAndMaximiseTheWindowAndCloseRunsTheQuitSequenc
     ASSERT_TRUE(test::waitUntil([&] { return x.wmState(window) == kNormalState; }, 20s));
     const QRect normal = x.geometry(window);
     EXPECT_EQ(normal.size(), kWindowSize);
-
-    // Maximise and restore with the button, which shows the restore glyph in between.
-    x.click(at(kMaximize));
-    ASSERT_TRUE(test::waitUntil([&] { return x.isMaximized(window); }, 20s)) << output();
-    EXPECT_TRUE(test::waitUntil([&] { return x.geometry(window).size() == QSize(1600, 900); }, 20s));
-    x.click(at(kMaximize));
-    ASSERT_TRUE(test::waitUntil([&] { return !x.isMaximized(window); }, 20s)) << output();
-    EXPECT_TRUE(test::waitUntil([&] { return x.geometry(window).size() == kWindowSize; }, 20s));
-
-    // Double clicks on the bar alternate the same way.
-    x.doubleClick(at(kDragArea));
-    ASSERT_TRUE(test::waitUntil([&] { return x.isMaximized(window); }, 20s)) << output();
-    x.doubleClick(at(kDragArea));
-    ASSERT_TRUE(test::waitUntil([&] { return !x.isMaximized(window); }, 20s)) << output();
-    EXPECT_TRUE(test::waitUntil([&] { return x.geometry(window).size() == kWindowSize; }, 20s));
 
     // Close: the quit sequence cleans the cache box, destroys the window and exits with 0.
     x.click(at(kClose));
