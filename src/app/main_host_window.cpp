@@ -1,6 +1,8 @@
 #include "app/main_host_window.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -57,6 +59,72 @@ void MainHostWindow::changeEvent(QEvent *event)
         emit activeChanged(isActiveWindow());
     }
     QWidget::changeEvent(event);
+}
+
+Qt::Edges MainHostWindow::resizeEdgesAt(QPoint pos) const
+{
+    if (isMaximized() || isFullScreen() || !rect().contains(pos))
+        return {};
+    Qt::Edges edges;
+    if (pos.x() < kResizeBorder)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - kResizeBorder)
+        edges |= Qt::RightEdge;
+    if (pos.y() < kResizeBorder)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - kResizeBorder)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void MainHostWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The native window sees every pointer event before the widgets do, so the resize band
+    // works above whatever content lies under it.
+    if (QWindow *handle = windowHandle()) {
+        handle->removeEventFilter(this);
+        handle->installEventFilter(this);
+    }
+}
+
+bool MainHostWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() == Qt::NoButton)
+            updateEdgeCursor(mouse->position().toPoint());
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::Edges edges = resizeEdgesAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && edges && windowHandle()->startSystemResize(edges))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainHostWindow::updateEdgeCursor(QPoint pos)
+{
+    const Qt::Edges edges = resizeEdgesAt(pos);
+    if (!edges) {
+        if (m_edgeCursor) {
+            m_edgeCursor = false;
+            QWidget *under = childAt(pos);
+            windowHandle()->setCursor((under ? under : this)->cursor());
+        }
+        return;
+    }
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    Qt::CursorShape shape = horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    if (horizontal && vertical) {
+        const bool falling = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+        shape = falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    m_edgeCursor = true;
+    windowHandle()->setCursor(shape);
 }
 
 void MainHostWindow::resizeEvent(QResizeEvent *event)

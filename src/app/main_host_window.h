@@ -24,6 +24,11 @@ public:
     void setPreventClose(bool prevent) { m_preventClose = prevent; }
     bool preventClose() const { return m_preventClose; }
 
+    // The frameless window is resized from a band this wide along its edges.
+    static constexpr int kResizeBorder = 6;
+    // The edges a press at `pos` (window coordinates) resizes; none while maximised or full screen.
+    Qt::Edges resizeEdgesAt(QPoint pos) const;
+
 signals:
     void closeRequested();
     void windowStateChangedTo(Qt::WindowStates states, Qt::WindowStates previous);
@@ -35,11 +40,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void updateEdgeCursor(QPoint pos);
+
     QWidget *m_view;
     QColor m_background{kBackground};
     bool m_preventClose = false;
+    bool m_edgeCursor = false;
 };
 
 } // namespace kestrevan::host

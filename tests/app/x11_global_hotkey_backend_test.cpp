@@ -9,6 +9,7 @@
 
 #include "fake_coach_bundle.h"
 #include "manual_clock.h"
+#include "own_x_server.h"
 #include "wait.h"
 
 #include <QJsonDocument>
@@ -37,46 +38,7 @@ using platform::HotkeyModifier;
 
 namespace {
 
-// An X server of the test's own: Xvfb on a display number it picks itself.
-class OwnXServer {
-public:
-    ~OwnXServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // Why the server is not there; empty once it runs.
-    QString start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return QStringLiteral("Xvfb is not installed");
-        // -displayfd: the server takes a free display number and writes it when it accepts clients.
-        m_process.start(program, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
-        if (!m_process.waitForStarted(5000))
-            return QStringLiteral("Xvfb did not start: ") + m_process.errorString();
-        QByteArray out;
-        while (!out.contains('\n') && m_process.waitForReadyRead(10000))
-            out += m_process.readAllStandardOutput();
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (!ok)
-            return QStringLiteral("Xvfb gave no display number: ") + QString::fromUtf8(m_process.readAllStandardError());
-        m_display = ":" + QByteArray::number(number);
-        return {};
-    }
-
-    QByteArray display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QByteArray m_display;
-};
+using test::OwnXServer;
 
 // Another program on the same display: it presses keys through XTest and can grab keys itself.
 class XClient {

@@ -23,7 +23,7 @@ public:
 
     bool isVisible() const override { return window.visible; }
     bool isMinimized() const override;
-    bool isMaximized() const override { return false; }
+    bool isMaximized() const override { return window.maximized; }
     bool isFullScreen() const override { return false; }
     bool isFocused() const override { return window.focused; }
     bool isAlwaysOnTop() const override { return window.alwaysOnTop; }
@@ -43,13 +43,21 @@ public:
     void focus() override { window.focused = true; }
     void minimize() override;
     void restore() override;
-    void maximize() override {}
-    void unmaximize() override {}
+    void maximize() override
+    {
+        window.maximized = true;
+        calls << QStringLiteral("maximize");
+    }
+    void unmaximize() override
+    {
+        window.maximized = false;
+        calls << QStringLiteral("unmaximize");
+    }
     void setFullScreen(bool) override {}
     void setAlwaysOnTop(bool onTop) override;
 
-    void startDragging() override {}
-    void startResizing(Qt::Edges) override {}
+    void startDragging() override { calls << QStringLiteral("startDragging"); }
+    void startResizing(Qt::Edges) override { calls << QStringLiteral("startResizing"); }
     void setPreventClose(bool prevent) override { window.preventClose = prevent; }
     void destroy() override { window.visible = false; }
 
@@ -59,6 +67,7 @@ public:
     struct State {
         bool visible = true;
         bool minimized = false;
+        bool maximized = false;
         bool focused = true;
         bool alwaysOnTop = false;
         bool preventClose = false;

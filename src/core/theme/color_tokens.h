@@ -10,6 +10,7 @@ namespace kestrevan::tokens {
 
 // Surfaces, from the page forward.
 inline constexpr QRgb surfacePage = palette::page;
+inline constexpr QRgb surfaceChrome = palette::chrome; // the title bar and its seam strip
 inline constexpr QRgb surfacePanel = palette::surface;     // settings dialogs and groups, containers
 inline constexpr QRgb surfaceRaised = palette::raised;     // cards, chips, fields, kit dialogs, key caps
 inline constexpr QRgb surfaceOverlay = palette::elevated;  // snack bar, tooltips, hover circles, tracks

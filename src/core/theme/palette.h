@@ -8,6 +8,7 @@
 namespace kestrevan::palette {
 
 inline constexpr QRgb page = 0xFF04080E;        // window and page background, ink on light buttons
+inline constexpr QRgb chrome = 0xFF02050A;      // the title bar, a shade under the page
 inline constexpr QRgb surface = 0xFF070D16;     // dialogs, container default background
 inline constexpr QRgb raised = 0xFF0A111B;      // cards, text-field fill, unselected chips
 inline constexpr QRgb elevated = 0xFF0F1725;    // tooltips, switch track off, close-button hover

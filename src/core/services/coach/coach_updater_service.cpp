@@ -30,6 +30,47 @@ void CoachUpdaterService::retryAutoInstallIfReady()
     ++m_autoInstallAttempts;
 }
 
+void CoachUpdaterService::tryAutoInstall(bool force, std::function<void(bool installed)> done)
+{
+    auto answer = [done](bool installed) {
+        if (done)
+            done(installed);
+    };
+    if (m_state != CoachUpdaterState::readyToInstall)
+        return answer(false);
+    if (!force) {
+        ++m_autoInstallAttempts;
+        return answer(false);
+    }
+    ++m_forcedInstallAttempts;
+    m_installDeferred = false;
+    if (persistInstallDeferred)
+        persistInstallDeferred(false);
+    emit changed();
+    // The install itself comes with the coach installation.
+    answer(false);
+}
+
+void CoachUpdaterService::deferToNextLaunch()
+{
+    m_installDeferred = true;
+    if (persistInstallDeferred)
+        persistInstallDeferred(true);
+    emit changed();
+}
+
+void CoachUpdaterService::setLastErrorForTesting(const std::optional<QString> &error)
+{
+    m_lastError = error;
+    emit changed();
+}
+
+void CoachUpdaterService::setUpdateVersionForTesting(const std::optional<QString> &version)
+{
+    m_updateVersion = version;
+    emit changed();
+}
+
 void CoachUpdaterService::setStateForTesting(CoachUpdaterState state)
 {
     m_state = state;

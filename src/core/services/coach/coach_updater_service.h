@@ -56,18 +56,33 @@ public:
     // Runs the automatic install step again when an update waits to be installed.
     void retryAutoInstallIfReady();
 
+    // Installs a waiting update: false at once unless one waits. Without `force` a busy user
+    // defers it to the next launch; with it the install runs now. `done` gets the outcome.
+    void tryAutoInstall(bool force, std::function<void(bool installed)> done = {});
+    // Leaves the waiting update for the next launch.
+    void deferToNextLaunch();
+
     CoachUpdaterState state() const { return m_state; }
     std::optional<QString> installedVersion() const { return m_installedVersion; }
+    std::optional<QString> lastError() const { return m_lastError; }
+    // The version of the update entry held, when one is.
+    std::optional<QString> updateVersion() const { return m_updateVersion; }
+    bool isInstallDeferred() const { return m_installDeferred; }
     int autoInstallAttempts() const { return m_autoInstallAttempts; }
     // The current update's download: fraction 0..1, bytes so far and the expected total.
     double downloadProgress() const { return m_downloadProgress; }
     qint64 bytesReceived() const { return m_bytesReceived; }
     qint64 bytesTotal() const { return m_bytesTotal; }
+    int forcedInstallAttempts() const { return m_forcedInstallAttempts; }
+    // Stores the deferred-install mark; set by start-up (a failure is the store's to swallow).
+    std::function<void(bool deferred)> persistInstallDeferred;
 
     // Test hooks.
     void setStateForTesting(CoachUpdaterState state);
     void setInstalledVersionForTesting(const std::optional<QString> &version);
     void setDownloadForTesting(double progress, qint64 bytesReceived, qint64 bytesTotal);
+    void setLastErrorForTesting(const std::optional<QString> &error);
+    void setUpdateVersionForTesting(const std::optional<QString> &version);
 
 signals:
     void changed();
@@ -75,11 +90,15 @@ signals:
 private:
     CoachUpdaterState m_state = CoachUpdaterState::idle;
     std::optional<QString> m_installedVersion;
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_updateVersion;
+    bool m_installDeferred = false;
     bool m_initialized = false;
     int m_autoInstallAttempts = 0;
     double m_downloadProgress = 0;
     qint64 m_bytesReceived = 0;
     qint64 m_bytesTotal = 0;
+    int m_forcedInstallAttempts = 0;
 };
 
 } // namespace kestrevan

@@ -24,6 +24,12 @@
 #include "presentation/widgets/motion/foreground_gate_diagnostics.h"
 #include "presentation/widgets/motion/initial_focus_seed.h"
 #include "presentation/widgets/motion/window_hibernation_toolkit.h"
+#include "presentation/widgets/shell/title_bar.h"
+#include "core/di/app_providers.h"
+#include "core/services/app_update/binary_update_service.h"
+#include "core/services/app_update/update_service.h"
+#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/kestrevan_backend_service.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -93,7 +99,8 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
         screens = &m_screens;
     }
     m_view = new RouterView(*m_router, *screens, this);
-    layout->addWidget(m_view);
+    // Everything the router shows sits under the title bar, in the one window chrome.
+    layout->addWidget(new WindowChrome(m_view, new TitleBar(titleBarServices()), this));
     history().attach(m_router);
     // 7–10.
     m_options.logEvent(QStringLiteral("app_start"));
@@ -106,6 +113,24 @@ MyApp::~MyApp()
 {
     if (auto *hibernation = ProcessInstance<HibernationService>::find())
         hibernation->detachShell(m_hibernationToolkit.get());
+}
+
+TitleBarServices MyApp::titleBarServices()
+{
+    auto existing = [this](const QByteArray &key) {
+        return m_providers.contains(key) ? m_providers.readObject(key) : nullptr;
+    };
+    TitleBarServices services;
+    services.history = m_options.history;
+    auto *updater = qobject_cast<CoachUpdaterService *>(existing(provider_keys::kCoachUpdaterService));
+    if (auto *backend = ProcessInstance<KestrevanBackendService>::find())
+        services.coach = TitleBarCoachSources::from(*backend, updater);
+    else
+        services.coach.updater = updater;
+    services.updates.codePush = qobject_cast<UpdateService *>(existing(provider_keys::kUpdateService));
+    services.updates.binary =
+        qobject_cast<BinaryUpdateService *>(existing(provider_keys::kBinaryUpdateService));
+    return services;
 }
 
 void MyApp::configureHibernation()

@@ -30,6 +30,7 @@ class GsiSetupProvider;
 class PerfMonitor;
 class ProviderTree;
 class WindowHibernationToolkit;
+struct TitleBarServices;
 
 // The root view: it owns the router and its view of the current route, opens the session recap
 // when the coached-session controller asks, reacts to the application lifecycle, wires the
@@ -65,7 +66,6 @@ public:
     ProviderTree &providers() const { return m_providers; }
     RouterView &routerView() const { return *m_view; }
     AppQuitSequence &quitSequence() const { return *m_quit; }
-    ProviderTree &providers() const { return m_providers; }
     NavigationHistory &history() const;
     // The top-level page shown: a screen, the shell, or the router's default page.
     QWidget *currentPage() const;
@@ -87,6 +87,7 @@ private:
     void configureHibernation();
     void seedInitialFocus();
     void startPerfMonitor();
+    TitleBarServices titleBarServices();
 
     ProviderTree &m_providers;
     Options m_options;
