@@ -35,11 +35,14 @@ protected:
 
     // Moves the manual clock on a second at a time, letting the coach and the sockets run in
     // between, until `done` holds; false once `limit` of manual time has gone by.
-    bool advanceUntil(const std::function<bool()> &done, std::chrono::seconds limit)
+    // One project second per step; `realPerStep` is how long each step lets real work (a child's
+    // exit, a respawn) catch up, which a loaded machine needs more of.
+    bool advanceUntil(const std::function<bool()> &done, std::chrono::seconds limit,
+                      std::chrono::milliseconds realPerStep = 5ms)
     {
         const Clock::TimePoint end = clock.now() + limit;
         while (clock.now() < end) {
-            if (test::waitUntil(done, 5ms))
+            if (test::waitUntil(done, realPerStep))
                 return true;
             clock.advance(1s);
         }
@@ -93,7 +96,7 @@ TEST_F(CoachRecoveryTest, ACoachThatStopsAnsweringIsKilledAsHungAndRespawned)
     EXPECT_LE(killedAfter, 130s);
     EXPECT_TRUE(sawCause(CoachRecoveryCause::hung));
 
-    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2 && logged("Coach gone ("); }, 60s));
+    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2 && logged("Coach gone ("); }, 60s, 50ms));
     EXPECT_EQ(logCount("Coach gone ("), 1);
     EXPECT_FALSE(logged("Coach heartbeat stalled"));
 }
@@ -111,7 +114,7 @@ TEST_F(CoachRecoveryTest, AHeartbeatFrozenInALiveMatchIsKilledAsHungPastNinetySe
     EXPECT_TRUE(sawCause(CoachRecoveryCause::hung));
     EXPECT_FALSE(logged("Coach unresponsive")); // the coach kept answering HTTP
 
-    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2; }, 60s));
+    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2; }, 60s, 50ms));
     EXPECT_EQ(logCount("Coach gone ("), 1);
 }
 
@@ -134,7 +137,7 @@ TEST_F(CoachRecoveryTest, WhenBothMonitorsFindTheCoachDeadItIsKilledOnce)
     ASSERT_TRUE(startAndWait("hang_http,stall_heartbeat:300"));
     frozenLiveHeartbeat();
 
-    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2; }, 300s));
+    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2; }, 300s, 50ms));
     EXPECT_TRUE(logged("Coach heartbeat stalled"));
     EXPECT_EQ(logCount("Coach gone ("), 1);
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),

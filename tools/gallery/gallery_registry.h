@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QWidget;
@@ -25,6 +26,10 @@ QList<Entry> &entries();
 struct Registration {
     explicit Registration(Entry entry) { entries().append(std::move(entry)); }
 };
+
+// A still picture of a screen as on any visit after the first: every transition shows where it
+// ends, and the entrances named by `onceKeys` stand at rest.
+void settleEntrances(std::initializer_list<const char *> onceKeys);
 
 // The design sizes most entries are rendered at.
 inline const QList<QSize> kWindowSizes{QSize(1440, 900), QSize(1280, 800)};

@@ -1,12 +1,9 @@
 // The terms and consent screen, and the game-integration set-up screen with each of its dialogs.
 #include "../gallery_registry.h"
 
-#include "core/theme/bundled_fonts.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/widgets/custom/custom_dialog.h"
-#include "presentation/widgets/motion/animation_ticker.h"
-#include "presentation/widgets/motion/reveal.h"
 
 #include <QVBoxLayout>
 
@@ -14,18 +11,14 @@ namespace kestrevan::gallery {
 namespace {
 
 // The screen's entrances stand at rest, as on any visit after the first.
-void settleEntrances()
+void settleOnboarding()
 {
-    registerBundledFonts();
-    // A still picture: every transition shows where it ends.
-    AnimationTicker::setInstant(true);
-    for (const char *key : {"eula.header", "eula.rows", "gsi-setup.header"})
-        Reveal::seen(QString::fromLatin1(key));
+    settleEntrances({"eula.header", "eula.rows", "gsi-setup.header"});
 }
 
 std::unique_ptr<QWidget> termsScreen(bool reconsent, bool ticked)
 {
-    settleEntrances();
+    settleOnboarding();
     EulaScreenServices services;
     services.go = [](const QString &) {};
     auto screen = std::make_unique<EndUserLicenseAgreementScreen>(reconsent, services);
@@ -43,7 +36,7 @@ class GsiDialogPage final : public QWidget {
 public:
     explicit GsiDialogPage(GsiSetupDialog dialog) : m_dialog(dialog)
     {
-        settleEntrances();
+        settleOnboarding();
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new GsiSetupScreen({.go = [](const QString &) {}}));

@@ -20,6 +20,7 @@ template <class Screen>
 std::unique_ptr<QWidget> screenIn(AuthState state, std::optional<QString> error = std::nullopt,
                                   std::optional<QString> link = std::nullopt)
 {
+    settleEntrances({"sign-in.steam.header", "sign-in.steam.actions"});
     auto page = std::make_unique<QWidget>();
     auto *auth = new AuthProvider(std::make_shared<AuthRemoteDatasourceImpl>(
                                       [] { return QStringLiteral("https://api.gallery.invalid"); }),

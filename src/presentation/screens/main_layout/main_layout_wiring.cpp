@@ -8,6 +8,7 @@
 #include "core/services/analytics_service.h"
 #include "core/services/coach/coach_updater_service.h"
 #include "core/services/storage_service.h"
+#include "presentation/providers/auth_provider.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/performance_provider.h"
@@ -59,6 +60,13 @@ MainLayoutServices mainLayoutServices(MyApp &root, const MainLayoutCoach &coach)
     bar.canRetryCoach = coach.canRetry;
     bar.retryCoach = coach.retry;
     bar.logoutManually = coach.logoutManually;
+    if (!bar.logoutManually && tree.contains(ProviderTree::keyOf<AuthProvider>())) {
+        QPointer<AuthProvider> auth = tree.find<AuthProvider>();
+        bar.logoutManually = [auth] {
+            if (auth)
+                auth->logoutManually();
+        };
+    }
     bar.profile = services.profile;
     bar.performance = services.performance;
     bar.tour = services.tour;

@@ -23,6 +23,19 @@ QHash<QString, QImage> &cache()
     return images;
 }
 
+// The drawing's own size, read once per file; an empty size when it cannot be read.
+QSizeF naturalSize(const QString &path)
+{
+    static QHash<QString, QSizeF> sizes;
+    if (const auto it = sizes.constFind(path); it != sizes.constEnd())
+        return *it;
+    if (sizes.size() >= kCacheLimit)
+        sizes.clear();
+    const QSizeF size = QSvgRenderer(path).defaultSize();
+    sizes.insert(path, size);
+    return size;
+}
+
 } // namespace
 
 QImage SvgIcon::image(const QString &path, QSizeF size, QRgb tint, qreal dpr)
@@ -66,12 +79,15 @@ bool SvgIcon::paint(QPainter &painter, const QRectF &box, const QString &path, Q
     if (box.isEmpty())
         return false;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // Icons are square.
-    const double side = std::min(box.width(), box.height());
-    const QImage icon = image(path, QSizeF(side, side), tint, dpr);
+    // The drawing keeps its proportions: as large as fits, centred in the box.
+    QSizeF size = naturalSize(path);
+    if (size.isEmpty())
+        size = QSizeF(1, 1);
+    size.scale(box.size(), Qt::KeepAspectRatio);
+    const QImage icon = image(path, size, tint, dpr);
     if (icon.isNull())
         return false;
-    const QRectF target(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
     painter.drawImage(target, icon);
     return true;
 }
