@@ -137,7 +137,7 @@ TEST_F(CoachRecoveryTest, WhenBothMonitorsFindTheCoachDeadItIsKilledOnce)
     ASSERT_TRUE(startAndWait("hang_http,stall_heartbeat:300"));
     frozenLiveHeartbeat();
 
-    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2; }, 300s, 50ms));
+    ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2; }, 300s));
     EXPECT_TRUE(logged("Coach heartbeat stalled"));
     EXPECT_EQ(logCount("Coach gone ("), 1);
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),

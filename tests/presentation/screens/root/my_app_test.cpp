@@ -68,9 +68,9 @@ TEST_F(MyAppTest, StartsOnTheSignInPageAndLogsTheStart)
 {
     auto app = make();
     EXPECT_EQ(app->router().location(), "/login");
-    auto *page = qobject_cast<RouterErrorPage *>(app->currentPage());
-    ASSERT_NE(page, nullptr) << "the sign-in screen is not in the build yet";
-    EXPECT_EQ(page->message(), "/login has no screen in this build yet.");
+    // The sign-in route's screen, not the page for a route without one.
+    ASSERT_NE(app->currentPage(), nullptr);
+    EXPECT_EQ(qobject_cast<RouterErrorPage *>(app->currentPage()), nullptr);
     EXPECT_EQ(events, QStringList{"app_start"});
     EXPECT_TRUE(tree->isCreated(ProviderTree::keyOf<GoalSettingProvider>()));
 }

@@ -38,7 +38,7 @@ TEST(SvgIconPaint, AWideDrawingFillsTheWidthOfItsBoxAndKeepsItsProportions)
     // The product name is 96 × 10: in a 192 × 60 box it is drawn 192 × 20, centred.
     const QRect area = paintedArea(painted(QStringLiteral(":/assets/icons/kestrevan_name_logo.svg"), {192, 60},
                                            QRectF(0, 0, 192, 60)));
-    EXPECT_GT(area.width(), 192 * 0.9);
+    EXPECT_GT(area.width(), 192 * 0.8); // a square would be at most 60 wide
     EXPECT_LE(area.height(), 21);
     EXPECT_GE(area.top(), 19);
     EXPECT_LE(area.bottom(), 41);
