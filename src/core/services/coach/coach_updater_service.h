@@ -31,6 +31,21 @@ enum class CoachUpdaterState {
     installCorrupted,
 };
 
+// The steps that replace the installed coach, from the settings snapshot to their re-apply.
+inline bool isCoachUpdateInstallStep(CoachUpdaterState state)
+{
+    switch (state) {
+    case CoachUpdaterState::snapshottingSettings:
+    case CoachUpdaterState::stoppingOldCoach:
+    case CoachUpdaterState::swappingBinaries:
+    case CoachUpdaterState::startingNewCoach:
+    case CoachUpdaterState::applyingSettings:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The coach updater: its state, the installed coach version and the four callbacks start-up sets
 // before it initialises. The coach installation replaces the manifest check, download and swap;
 // this one holds the state and the callbacks and installs nothing.

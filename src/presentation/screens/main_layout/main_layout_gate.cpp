@@ -86,14 +86,9 @@ bool updaterShowsProgress(CoachUpdaterState state)
     case CoachUpdaterState::verifying:
     case CoachUpdaterState::extracting:
     case CoachUpdaterState::smokeChecking:
-    case CoachUpdaterState::snapshottingSettings:
-    case CoachUpdaterState::stoppingOldCoach:
-    case CoachUpdaterState::swappingBinaries:
-    case CoachUpdaterState::startingNewCoach:
-    case CoachUpdaterState::applyingSettings:
         return true;
     default:
-        return false;
+        return isCoachUpdateInstallStep(state);
     }
 }
 

@@ -15,8 +15,8 @@ class ScoreDeltaTag : public QWidget {
 public:
     static constexpr QRgb kPositive = palette::positive;
     static constexpr QRgb kNegative = palette::danger;
-    static constexpr QRgb kBase = 0xFF0A111B;
-    static constexpr QRgb kBrand = 0xFFC5DCFF;
+    static constexpr QRgb kBase = palette::raised;
+    static constexpr QRgb kBrand = palette::textPrimary;
     static inline const QString kArrowPath = QStringLiteral(":/assets/icons/arrow-up.svg");
     static inline const QString kWordmarkPath = QStringLiteral(":/assets/icons/kestrevan_name_logo.svg");
 

@@ -36,20 +36,6 @@ constexpr double kIconSize = 16;
 const QString kCoachKey = QStringLiteral("titleBar.coach");
 const QString kConnected = QStringLiteral("Coach connected");
 
-bool isInstallStep(CoachUpdaterState s)
-{
-    switch (s) {
-    case CoachUpdaterState::snapshottingSettings:
-    case CoachUpdaterState::stoppingOldCoach:
-    case CoachUpdaterState::swappingBinaries:
-    case CoachUpdaterState::startingNewCoach:
-    case CoachUpdaterState::applyingSettings:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isQuiet(CoachUpdaterState s)
 {
     return s == CoachUpdaterState::idle || s == CoachUpdaterState::checking || s == CoachUpdaterState::upToDate
@@ -331,7 +317,7 @@ CoachIconDecision decideCoachIcon(const CoachIconInputs &in)
 {
     const CoachUpdaterState u = in.updater;
     const CoachLifecycle l = in.lifecycle;
-    if (isInstallStep(u))
+    if (isCoachUpdateInstallStep(u))
         return plain(1, kGrey, QStringLiteral("Installing Coach update (this can take a few minutes)…"));
     if (l == CoachLifecycle::reconnecting)
         return plain(2, kAmber, titleBarReconnectingLabel(in.cause));
