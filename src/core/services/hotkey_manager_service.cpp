@@ -4,6 +4,7 @@
 #include "core/errors/error_sink.h"
 #include "core/errors/stack_trace.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "data/models/coach_roles.h"
 
 #include <QDebug>
 #include <QHash>
@@ -89,10 +90,9 @@ HotkeyManagerService &HotkeyManagerService::instance()
 
 std::optional<QString> HotkeyManagerService::roleFor(int position)
 {
-    static const char *const roles[kPositions] = {"Carry", "Mid", "Offlane", "Soft Support", "Hard Support"};
-    if (position < 1 || position > kPositions)
-        return std::nullopt;
-    return QString::fromLatin1(roles[position - 1]);
+    if (const auto role = coach_roles::fromPosition(position))
+        return coach_roles::label(*role);
+    return std::nullopt;
 }
 
 std::optional<HotkeyModifier> HotkeyManagerService::modifierFor(const QString &name)

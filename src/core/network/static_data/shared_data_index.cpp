@@ -3,6 +3,7 @@
 #include "core/network/static_data/static_data_client.h"
 #include "core/network/static_data/static_data_exception.h"
 #include "core/utils/json_errors.h"
+#include "data/models/coach_roles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,9 +56,12 @@ QString resolveAgainst(const QString &indexUrl, const QString &reference)
 
 const QStringList &sharedDataRoleKeys()
 {
-    static const QStringList keys = {QStringLiteral("carry"), QStringLiteral("mid"),
-                                     QStringLiteral("offlane"), QStringLiteral("soft_support"),
-                                     QStringLiteral("hard_support")};
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const CoachRole role : coach_roles::all())
+            list.append(coach_roles::key(role));
+        return list;
+    }();
     return keys;
 }
 
