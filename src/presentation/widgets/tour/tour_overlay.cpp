@@ -502,6 +502,7 @@ void TourOverlay::resizeEvent(QResizeEvent *event)
 
 void TourOverlay::setPassThrough(bool passThrough)
 {
+    m_passThrough = passThrough;
     // The layers that exist only to carry the overlay cover the page as it does.
     QWidget *layer = this;
     while (layer) {
@@ -515,9 +516,10 @@ QWidget *TourOverlay::widgetBeneath(QPoint overlayPos)
 {
     QWidget *top = window();
     const QPoint at = mapTo(top, overlayPos);
+    const bool before = m_passThrough;
     setPassThrough(true);
     QWidget *beneath = top->childAt(at);
-    setPassThrough(false);
+    setPassThrough(before);
     return beneath ? beneath : top;
 }
 
@@ -553,6 +555,8 @@ bool TourOverlay::forwardBeneath(QEvent *event)
 
 bool TourOverlay::event(QEvent *event)
 {
+    if (event->type() == QEvent::ParentChange)
+        setPassThrough(m_passThrough); // a layer that now carries the overlay follows it
     if (isPointerEvent(event->type()) && m_shownStop) {
         const QPoint at = event->type() == QEvent::Wheel
                               ? static_cast<QWheelEvent *>(event)->position().toPoint()

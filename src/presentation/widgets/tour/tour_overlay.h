@@ -148,6 +148,7 @@ private:
     bool m_checkQueued = false;
     bool m_rebuildQueued = false;
     bool m_actionDriven = false;
+    bool m_passThrough = true;
     int m_buildCount = 0;
 
     // What the card was built for: the stop, and whether it is the mini tour.

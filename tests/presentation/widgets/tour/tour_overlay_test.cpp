@@ -4,6 +4,7 @@
 #include "core/tour/tour_stops.h"
 #include "presentation/providers/tour_provider.h"
 #include "presentation/widgets/custom/custom_button.h"
+#include "presentation/widgets/motion/lifecycle_ticker_mode.h"
 #include "presentation/widgets/tour/tour_cards.h"
 
 #include "../motion/motion_test_fixture.h"
@@ -114,6 +115,27 @@ TEST_F(TourOverlayTest, WithoutATourItDrawsNothingAndLetsEveryPressThrough)
     EXPECT_TRUE(overlay->passesInputThrough());
     EXPECT_EQ(host.childAt(200, 120), anchor);
     EXPECT_EQ(pixel(500, 500), qRgb(255, 255, 255));
+}
+
+// The main layout carries the overlay in a ticker-mode layer as large as the page.
+TEST_F(TourOverlayTest, TheLayerCarryingTheOverlayTakesInputOnlyWhileATourShows)
+{
+    TourOverlayServices services;
+    services.tour = &tour;
+    QWidget *layer = LifecycleTickerMode::app(new TourOverlay(std::move(services)), &host);
+    layer->setGeometry(host.rect());
+    layer->show();
+    test::drainEvents();
+    EXPECT_EQ(host.childAt(200, 120), anchor);
+
+    attach(MainTabsTour::tabPerformanceProfile());
+    goToStop(1);
+    EXPECT_NE(host.childAt(200, 120), anchor);
+    EXPECT_TRUE(layer->isAncestorOf(host.childAt(200, 120)) || host.childAt(200, 120) == layer);
+
+    tour.skip();
+    test::drainEvents();
+    EXPECT_EQ(host.childAt(200, 120), anchor);
 }
 
 TEST_F(TourOverlayTest, TheHoleStaysClearAndTheRestIsDimmed)
