@@ -16,6 +16,7 @@
 #include "presentation/providers/tour_provider.h"
 #include "presentation/screens/main_layout/main_layout_screen.h"
 #include "presentation/screens/root/my_app.h"
+#include "presentation/widgets/tour/tour_overlay.h"
 
 namespace kestrevan {
 
@@ -70,6 +71,18 @@ MainLayoutServices mainLayoutServices(MyApp &root, const MainLayoutCoach &coach)
     bar.profile = services.profile;
     bar.performance = services.performance;
     bar.tour = services.tour;
+    QPointer<TourProvider> tour = services.tour;
+    services.tourOverlay = [tour, router]() -> QWidget * {
+        if (!tour)
+            return nullptr;
+        TourOverlayServices overlay;
+        overlay.tour = tour;
+        overlay.go = [router](const QString &location) {
+            if (router)
+                router->go(location);
+        };
+        return new TourOverlay(std::move(overlay));
+    };
     return services;
 }
 
