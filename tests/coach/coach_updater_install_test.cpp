@@ -36,7 +36,7 @@ protected:
         updater->startCoachCallback = [this](const QString &path, CoachUpdaterService::Done done) {
             const QString version = coachVersionFor(path).value_or(QString());
             starts.append(version);
-            env.set("FAKE_COACH_MODE", silent.contains(version) ? "never_ready" : "");
+            env.set("FAKE_COACH_MODE", silent.contains(version) ? "exit:3" : "");
             service.setCustomBinaryPath(path);
             service.startBackend(std::move(done));
         };
@@ -61,7 +61,7 @@ protected:
         while (real.elapsed() < 60000) {
             if (test::waitUntil([&] { return updater->state() == until && !updater->isInstallRunning(); }, 20ms))
                 return true;
-            clock.advance(2s);
+            clock.advance(1s);
         }
         ADD_FAILURE() << "ended in " << qPrintable(coachUpdaterStateName(updater->state())) << "\n"
                       << qPrintable(h.console.join('\n'));
