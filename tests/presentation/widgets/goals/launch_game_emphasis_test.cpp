@@ -7,6 +7,7 @@
 #include "wait.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -51,7 +52,7 @@ protected:
         CoachedSessionCue::take(); // nothing pending from earlier tests
         area.resize(600, 400);
         page = new QWidget;
-        page->setMinimumHeight(2000);
+        page->setMinimumSize(560, 2000);
         column = new QVBoxLayout(page);
         area.setWidget(page);
         area.show();
@@ -109,10 +110,14 @@ TEST_F(LaunchGameEmphasisTest, BuiltAfterTheRequestItJumpsToTheTopAndPulses320ms
     EXPECT_EQ(e->glowLayer()->objectName(), QStringLiteral("launch-emphasis-glow"));
     EXPECT_TRUE(e->glowLayer()->isVisible());
     EXPECT_EQ(e->scaleLayer()->objectName(), QStringLiteral("launch-emphasis-scale"));
+    // The glow shows just under the button, outside the wrapper.
+    const QRect below(e->geometry().left(), e->geometry().bottom() + 4, e->width(), 6);
+    const QImage glowing = page->grab(below).toImage();
     advance(500);
     EXPECT_FALSE(e->isPulsing());
     EXPECT_DOUBLE_EQ(e->glow(), 0.0);
     EXPECT_FALSE(e->glowLayer()->isVisible());
+    EXPECT_NE(glowing, page->grab(below).toImage());
     EXPECT_FALSE(CoachedSessionCue::take());
 }
 
