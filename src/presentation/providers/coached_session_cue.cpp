@@ -16,4 +16,13 @@ int CoachedSessionCue::request()
     return old;
 }
 
+bool CoachedSessionCue::take()
+{
+    CoachedSessionCue &cue = instance();
+    if (cue.m_consumed == cue.m_value)
+        return false;
+    cue.m_consumed = cue.m_value;
+    return true;
+}
+
 } // namespace kestrevan

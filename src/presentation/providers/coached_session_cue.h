@@ -15,6 +15,9 @@ public:
     // Raises the counter by one and returns its old value.
     static int request();
 
+    // True once for each new counter value: several requests before a take count as one.
+    static bool take();
+
     int value() const { return m_value; }
 
 signals:
@@ -24,6 +27,8 @@ private:
     CoachedSessionCue() = default;
 
     int m_value = 0;
+    // The value taken last; starts at the counter's start, so nothing is pending before a request.
+    int m_consumed = 0;
 };
 
 } // namespace kestrevan

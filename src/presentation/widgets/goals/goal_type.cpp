@@ -1,0 +1,69 @@
+#include "presentation/widgets/goals/goal_type.h"
+
+#include "core/theme/bundled_fonts.h"
+#include "core/theme/ds_type.h"
+#include "core/theme/palette.h"
+#include "core/theme/ui_scale.h"
+
+namespace kestrevan {
+
+namespace {
+
+TextStyle make(const QString &family, int weight, double size, double lineHeight, QRgb color)
+{
+    TextStyle s;
+    s.family = family;
+    s.weight = weight;
+    s.size = zoomed(size);
+    s.height = lineHeight / size;
+    s.color = color;
+    return s;
+}
+
+} // namespace
+
+TextStyle GoalType::number()
+{
+    return make(fonts::kGeistMono, 500, 12, 17, palette::textSecondary).withTabularFigures();
+}
+
+TextStyle GoalType::tag()
+{
+    TextStyle s = make(fonts::kRajdhani, 600, 10, 14, palette::textSecondary);
+    s.letterSpacing = zoomed(0.6);
+    return s;
+}
+
+TextStyle GoalType::tagNumber()
+{
+    return make(fonts::kGeistMono, 500, 10, 14, palette::textSecondary).withTabularFigures();
+}
+
+TextStyle GoalType::eyebrow()
+{
+    TextStyle s = make(fonts::kRajdhani, 600, 11, 15, palette::textTertiary);
+    s.letterSpacing = zoomed(1.54); // 0.14 em
+    return s;
+}
+
+TextStyle GoalType::control()
+{
+    return make(fonts::kRajdhani, 600, 16, 19, palette::page);
+}
+
+TextStyle GoalType::bodyStrong()
+{
+    return make(fonts::kGeist, 600, 13, 20, palette::textPrimary);
+}
+
+TextStyle GoalType::title()
+{
+    return DsType::title();
+}
+
+TextStyle GoalType::body()
+{
+    return DsType::body();
+}
+
+} // namespace kestrevan
