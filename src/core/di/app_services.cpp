@@ -167,6 +167,8 @@ void AppServices::install()
     ProcessInstance<PerfMonitor>::install(m_perf.get());
     ProcessInstance<AnalyticsService>::install(m_analytics.get());
     ProcessInstance<StaticSharedData>::install(m_staticSharedData.get());
+    ProcessInstance<NetworkFailureReporter>::install(m_networkFailures.get());
+    ProcessInstance<ReachabilityChecker>::install(m_reachability.get());
     ProcessInstance<HotkeyManagerService>::install(m_hotkeys.get());
     ProcessInstance<KestrevanBackendService>::install(m_coach.get());
     ProcessInstance<CoachInstallCheckService>::install(m_coachInstall.get());
@@ -205,6 +207,8 @@ void AppServices::uninstall()
     ProcessInstance<KestrevanBackendService>::install(nullptr);
     ProcessInstance<CoachInstallCheckService>::install(nullptr);
     ProcessInstance<HotkeyManagerService>::install(nullptr);
+    ProcessInstance<ReachabilityChecker>::install(nullptr);
+    ProcessInstance<NetworkFailureReporter>::install(nullptr);
     ProcessInstance<StaticSharedData>::install(nullptr);
     ProcessInstance<AnalyticsService>::install(nullptr);
     ProcessInstance<PerfMonitor>::install(nullptr);

@@ -21,6 +21,7 @@
 #include "presentation/widgets/status/startup_status_line.h"
 
 #include "../../widgets/motion/motion_test_fixture.h"
+#include "fake_public_check.h"
 #include "wait.h"
 
 #include <QApplication>
@@ -102,7 +103,13 @@ protected:
     NavigationHistory history;
     GoalSettingProvider goals;
     PerformanceProvider performance;
-    ProfileProvider profile{performance};
+    // No check runs until a test hands out the repository.
+    std::shared_ptr<test::FakePublicCheckRepository> checks;
+    ProfileProvider profile{performance,
+                            {std::make_shared<test::MemoryPublicCheckUnlockStore>(),
+                             [this](const QString &) -> std::shared_ptr<PublicAccountCheckRepository> { return checks; },
+                             nullptr,
+                             {}}};
     GameAnalysisProvider games;
     CoachUpdaterService updater;
     QStringList tourEvents;
@@ -217,16 +224,14 @@ TEST_F(MainLayoutScreenTest, TheTourStartsOnceAfterTheFirstOpenFrame)
 
 TEST_F(MainLayoutScreenTest, AFailedCheckShowsTheErrorPageAndTryAgainChecksAfresh)
 {
-    std::optional<ProfileProvider::CheckDone> pending;
-    int checks = 0;
-    profile.setPublicCheck([&](const QString &steamId, ProfileProvider::CheckDone done) {
-        EXPECT_EQ(steamId, kSteamId);
-        ++checks;
-        pending = std::move(done);
-    });
     make();
     goals.setBackendReady(true);
-    profile.setCheckAnswer(std::nullopt, true);
+    checks = std::make_shared<test::FakePublicCheckRepository>();
+    profile.updateAuth(QStringLiteral("token-2"), true, kSteamId);
+    ASSERT_EQ(checks->calls.size(), 1);
+    EXPECT_EQ(checks->calls.at(0).steamId, kSteamId);
+    ASSERT_TRUE(checks->answer(PlayerPublicAccountCheckResult::error(ServerFailure(QStringLiteral("boom")))));
+    test::drainEvents();
     EXPECT_EQ(screen->body(), MainLayoutBody::checkError);
     AppErrorWidget *error = screen->errorView();
     ASSERT_TRUE(error->isVisible());
@@ -236,10 +241,12 @@ TEST_F(MainLayoutScreenTest, AFailedCheckShowsTheErrorPageAndTryAgainChecksAfres
 
     QTest::mouseClick(error->retryButton(), Qt::LeftButton, {}, error->retryButton()->rect().center());
     test::drainEvents();
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(checks->calls.size(), 2);
     EXPECT_EQ(screen->body(), MainLayoutBody::loading) << "the previous answer is not kept";
-    ASSERT_TRUE(pending);
-    (*pending)(1, false);
+    PlayerPublicAccountCheckModel unlocked;
+    unlocked.status = 1;
+    ASSERT_TRUE(checks->answer(PlayerPublicAccountCheckResult::success(unlocked)));
+    test::drainEvents();
     EXPECT_EQ(screen->body(), MainLayoutBody::open);
 }
 

@@ -254,7 +254,13 @@ TEST_F(ProfileMenuTest, LogOutResetsBothProvidersThenSignsOutAndGoBackDoesNothin
     setStats(QStringLiteral("Miracle"), {});
     QStringList steps;
     QObject::connect(&performance, &ChangeNotifier::changed, &window, [&] { steps << "performance"; });
-    QObject::connect(&profile, &ChangeNotifier::changed, &window, [&] { steps << "profile"; });
+    // The profile re-notifies every performance change: only its own reset counts here.
+    int generation = profile.generation();
+    QObject::connect(&profile, &ChangeNotifier::changed, &window, [&] {
+        if (profile.generation() != generation)
+            steps << "profile";
+        generation = profile.generation();
+    });
     auto logout = [&] { steps << "logout"; };
 
     showLogOutConfirmation(&window, &performance, &profile, logout);
