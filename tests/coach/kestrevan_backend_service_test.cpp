@@ -254,7 +254,9 @@ TEST_F(BackendServiceTest, AStopDuringCalibrationCancelsTheStartWithoutAnError)
     service.hooks().runCalibrationStep = [&](const QString &, bool, const KestrevanBackendService::StatusLine &,
                                              std::function<void(std::optional<CalibrationResult>)> answer) {
         service.stopBackend({});
-        answer(CalibrationResult{.summary = "Voice engine tuned"});
+        CalibrationResult fresh;
+        fresh.summary = "Voice engine tuned";
+        answer(fresh);
     };
     QStringList status;
     ASSERT_TRUE(startAndWait({}, [&](const QString &line) { status.append(line); }));
