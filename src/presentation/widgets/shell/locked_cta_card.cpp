@@ -352,7 +352,7 @@ void LockedCtaCard::rebuild()
     m_refresh->show();
 
     if (old) {
-        m_frame->replaceWidget(old, m_body);
+        delete m_frame->replaceWidget(old, m_body); // the old item is ours to free
         old->hide();
         old->deleteLater(); // a tap may be rebuilding the card from inside it
     } else {

@@ -123,7 +123,7 @@ void RefreshProfileAction::rebuild()
             };
         CustomButton *next = makeButton(text, std::move(onPressed), m_options.isPrimary, this);
         if (m_button) {
-            m_column->replaceWidget(m_button, next);
+            delete m_column->replaceWidget(m_button, next); // the old item is ours to free
             m_column->setAlignment(next, Qt::AlignLeft);
             m_button->deleteLater();
             m_button->hide();
