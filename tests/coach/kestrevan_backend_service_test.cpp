@@ -254,7 +254,9 @@ TEST_F(BackendServiceTest, AStopDuringCalibrationCancelsTheStartWithoutAnError)
     service.hooks().runCalibrationStep = [&](const QString &, bool, const KestrevanBackendService::StatusLine &,
                                              std::function<void(std::optional<CalibrationResult>)> answer) {
         service.stopBackend({});
-        answer(CalibrationResult{"measured", "Voice engine tuned", false});
+        CalibrationResult fresh;
+        fresh.summary = "Voice engine tuned";
+        answer(fresh);
     };
     QStringList status;
     ASSERT_TRUE(startAndWait({}, [&](const QString &line) { status.append(line); }));

@@ -25,6 +25,9 @@
 #include "core/utils/process_runner.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
+#include "core/utils/version_helpers.h"
+#include "platform/package_info.h"
+#include "platform/platform_registry.h"
 
 #include <QDebug>
 #include <QDir>
@@ -122,6 +125,9 @@ KestrevanBackendService::KestrevanBackendService(Clock &clock, ProcessRunner *ru
     m_localAuth = std::make_unique<CoachLocalAuth>([this] { return coachRuntimeDir().coachControlPath(); });
     m_controlClient = std::make_unique<CoachHttpClient>(*m_localAuth);
     installDefaultHooks();
+    m_calibrationCache = std::make_unique<CalibrationCache>(
+        [this] { return m_hooks.calibrationStore ? m_hooks.calibrationStore() : nullptr; }, m_clock,
+        [this](const QString &line) { m_hooks.print(line); });
     m_lifecycleNotifier = new CoachLifecycleNotifier(this);
     connect(m_lifecycleNotifier, &CoachLifecycleNotifier::changed, this, [this] {
         if (std::exchange(m_lifecycle, m_lifecycleNotifier->value()) != m_lifecycle)
@@ -160,16 +166,27 @@ void KestrevanBackendService::installDefaultHooks()
     m_hooks.killExistingBackendProcess = [this](Done done) { killExistingBackendProcess(std::move(done)); };
     m_hooks.startWebhookServer = [this](Done done) { startWebhookServer(std::move(done)); };
     m_hooks.prepareGsiAuth = [](int, std::function<void(std::optional<QString>)> answer) { answer(std::nullopt); };
-    m_hooks.runCalibrationStep = [](const QString &, bool, const StatusLine &,
-                                    std::function<void(std::optional<CalibrationResult>)> answer) {
-        answer(std::nullopt);
+    m_hooks.runCalibrationStep = [this](const QString &executable, bool isRespawn, const StatusLine &onStatusLine,
+                                        std::function<void(std::optional<CalibrationResult>)> answer) {
+        answer(runCalibrationStep(executable, isRespawn, onStatusLine));
     };
     m_hooks.cancelCalibrationProbe = [] {};
+    m_hooks.appVersion = []() -> std::optional<QString> {
+        const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
+            platform::ServiceKind::PackageInfo);
+        if (!package)
+            return std::nullopt;
+        return formatAppVersion(package->version(), package->buildNumber());
+    };
+    m_hooks.calibrationStore = []() -> KeyValueBox * {
+        StorageService *storage = ProcessInstance<StorageService>::find();
+        return storage && storage->isInitialized() ? &storage->coachUpdaterBox() : nullptr;
+    };
     m_hooks.checkBackendReady = [this](std::function<void(bool)> answer) { checkBackendReady(std::move(answer)); };
     m_hooks.onCoachReady = [this](Done done) { onCoachReady(std::move(done)); };
     m_hooks.startHeartbeatMonitor = [] {};
     m_hooks.stopHeartbeatMonitor = [] {};
-    m_hooks.noteRuntimeTtsProvider = [](const QString &) {};
+    m_hooks.noteRuntimeTtsProvider = [this](const QString &chunk) { noteRuntimeTtsProvider(chunk); };
     m_hooks.bundleDirectory = [] {
         const QString directory = coach_bundle::bundleDirectory(applicationSupportDirectory());
         QDir().mkpath(directory);
@@ -543,7 +560,7 @@ void KestrevanBackendService::calibrateAndSpawn(std::shared_ptr<Launch> launch)
             if (!self)
                 return;
             self->m_hooks.print(QStringLiteral("[Backend] calibration: ") +
-                                (calibration ? calibration->description : QStringLiteral("none")));
+                                (calibration ? calibration->toString() : QStringLiteral("none")));
             if (self->m_stopRequested) {
                 self->m_hooks.print(QStringLiteral("[Backend] stop requested during calibration — not spawning"));
                 launch->status(QStringLiteral("UIMSG - Startup cancelled."));
@@ -551,7 +568,7 @@ void KestrevanBackendService::calibrateAndSpawn(std::shared_ptr<Launch> launch)
                 return launch->complete(nullptr);
             }
             if (calibration && !calibration->fromCache && !calibration->summary.isEmpty())
-                launch->status(QStringLiteral("UIMSG - ") + calibration->summary);
+                launch->status(userMessage(calibration->summary));
 
             launch->plan = resolveCoachSpawnPlan(launch->executable, false);
             const std::optional<QString> version = coachVersionFor(launch->executable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/coach/coach_calibration.h"
 #include "core/services/coach/coach_launch.h"
 #include "core/services/coach/coach_launch_auth.h"
 #include "core/services/coach/coach_lifecycle.h"
@@ -29,6 +30,7 @@
 namespace kestrevan {
 
 class ChildProcess;
+class KeyValueBox;
 class CoachHttpClient;
 class CoachOutboxSender;
 class CoachLocalAuth;
@@ -46,13 +48,6 @@ struct CoachHttpResult;
 class BackendConcurrentSpawnTimeoutException : public std::runtime_error {
 public:
     BackendConcurrentSpawnTimeoutException();
-};
-
-// The voice-engine calibration a launch ran, as far as the launch needs it.
-struct CalibrationResult {
-    QString description; // for the console
-    QString summary;     // for the user, when fresh
-    bool fromCache = false;
 };
 
 // The coach service: owns the one coach child process and its per-launch log, starts it behind a
@@ -100,9 +95,13 @@ public:
         std::function<void(const QString &executable, bool isRespawn, const StatusLine &onStatusLine,
                            std::function<void(std::optional<CalibrationResult>)>)>
             runCalibrationStep;
-        // Drops a calibration probe in flight when the coach is stopped. Nothing runs one yet; the
-        // calibration service replaces this.
+        // Drops a calibration probe in flight when the coach is stopped. No platform here has a
+        // graphics-processor path, so no probe ever runs.
         std::function<void()> cancelCalibrationProbe;
+        // The formatted application version for the calibration record; none when unknown.
+        std::function<std::optional<QString>()> appVersion;
+        // The box that keeps the calibration record; null while the store is not open.
+        std::function<KeyValueBox *()> calibrationStore;
         // GET /ready on the control port: true only when the coach says it is ready.
         std::function<void(std::function<void(bool)>)> checkBackendReady;
         // After every ready: the first only records itself, later ones re-apply the settings.
@@ -208,6 +207,25 @@ public:
     void drainCoachSpoolAndOutbox();
     int pluginRestartCount() const { return m_pluginRestartCount; }
     std::optional<Clock::TimePoint> pluginRestartWindowStart() const { return m_pluginRestartWindowStart; }
+
+    // --- Voice-engine calibration (kestrevan_backend_calibration.cpp).
+    // Before each spawn: whether this coach can take part, a stored verdict for the same
+    // application and coach versions, else skipped. Never fails: a failure is logged and gives none.
+    std::optional<CalibrationResult> runCalibrationStep(const QString &executable, bool isRespawn,
+                                                        const StatusLine &onStatusLine);
+    // None when no version core can be read, false below 1.8.2.
+    static std::optional<bool> coachSupportsCalibrate(const std::optional<QString> &versionCore);
+    // Each chunk of coach output: the first graphics-processor speech provider the coach names
+    // reconciles the stored verdict, once per process.
+    void noteRuntimeTtsProvider(const QString &text);
+    void reconcileCalibrationWithRuntimeTts(const QString &provider);
+    // The provider the last speech-engine provider line in `text` names.
+    static std::optional<QString> runtimeTtsProviderIn(const QString &text);
+    // "…ExecutionProvider", but not the processor's.
+    static bool isGpuTtsProvider(const QString &provider);
+    // "UIMSG - " + text: a status line shown to the user as it is.
+    static QString userMessage(const QString &text);
+    CalibrationCache &calibrationCache() { return *m_calibrationCache; }
 
     CoachLifecycle lifecycle() const { return m_lifecycle; }
     // The lifecycle with its cause, as the views follow it.
@@ -374,6 +392,11 @@ private:
     bool m_wasReadyBefore = false;
     std::optional<CoachRuntimeDir> m_runtimeDir;
     std::optional<CoachLaunchAuth> m_launchAuth;
+
+    // Calibration, and whether the coach already named its speech provider in this process
+    // (never reset).
+    std::unique_ptr<CalibrationCache> m_calibrationCache;
+    bool m_runtimeTtsProviderNoted = false;
 
     // Per process, reset at each spawn.
     std::optional<Clock::TimePoint> m_spawnedAt;
