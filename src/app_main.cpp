@@ -272,13 +272,8 @@ void buildApplicationView(QWidget &view, AuthProvider &auth)
     inputs.quit.unregisterHotkeys = [&hotkeys] {
         return callAsFuture(hotkeys, &HotkeyManagerService::unregisterAll);
     };
-    inputs.coach.startCoach = [&coach] {
-        coach.startBackend([](const std::exception_ptr &error) {
-            if (error)
-                qWarning().noquote() << "[Kestrevan] Backend startup failed:" << SecretRedactor::redact(errorText(error));
-        });
-    };
-    inputs.coach.stopCoach = inputs.quit.stopCoach;
+    if (auto *services = ProcessInstance<AppServices>::find())
+        inputs.coach = services->coachedSessionControl();
     inputs.coachUpdater = &CoachUpdaterService::instance();
     inputs.updateService = &UpdateService::instance();
     inputs.binaryUpdate = &BinaryUpdateService::instance();

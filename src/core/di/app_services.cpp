@@ -21,7 +21,9 @@
 #include "core/services/coach/gsi_service.h"
 #include "core/services/coach/local_gsi_auth_token_store.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach_install/coach_bootstrap_install.h"
 #include "core/services/coach_install/coach_install_check_service.h"
+#include "core/services/coach_install/coach_manifest_source.h"
 #include "core/services/consent/consent_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
@@ -121,6 +123,8 @@ AppServices::AppServices(Options options)
 AppServices::~AppServices()
 {
     uninstall();
+    m_coachBootstrap.reset();
+    m_coachManifest.reset();
     m_consent.reset();
     m_consentApi.reset();
     m_coachLifecycleLog.reset();
@@ -159,6 +163,7 @@ NetworkSinks AppServices::networkSinks() const
 
 void AppServices::install()
 {
+    ProcessInstance<AppServices>::install(this);
     ProcessInstance<TelemetryService>::install(m_telemetry.get());
     ProcessInstance<SentryService>::install(m_sentry.get());
     ProcessInstance<ErrorSink>::install(m_sentry.get());
@@ -190,6 +195,7 @@ void AppServices::install()
 
 void AppServices::uninstall()
 {
+    ProcessInstance<AppServices>::install(nullptr);
     ProcessInstance<ConsentService>::install(nullptr);
     ProcessInstance<ConsentApiService>::install(nullptr);
     ProcessInstance<CoachLifecycleLog>::install(nullptr);

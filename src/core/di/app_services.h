@@ -5,6 +5,7 @@
 #include "core/services/performance/perf_monitor.h"
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
+#include "presentation/providers/goal_setting_provider.h"
 
 #include <memory>
 
@@ -16,7 +17,9 @@ class BootForensicsService;
 class CoachLifecycleLog;
 class CoachLog;
 class CoachFailureReporter;
+class CoachBootstrapInstaller;
 class CoachInstallCheckService;
+class CoachManifestSource;
 class CoachUpdaterService;
 class ConsentApiService;
 class ConsentService;
@@ -88,6 +91,9 @@ public:
     // The consent records' client and rules, which the sign-in and the terms screen share.
     ConsentApiService &consentApi() const { return *m_consentApi; }
     ConsentService &consent() const { return *m_consent; }
+    // How the coached-session controller reaches the coach, the first-run install, the goals data,
+    // the hotkeys and the window. The install's manifest source is made on first use.
+    GoalSettingProvider::CoachControl coachedSessionControl();
 
 private:
     void install();
@@ -122,6 +128,8 @@ private:
     std::unique_ptr<CoachLifecycleLog> m_coachLifecycleLog;
     std::unique_ptr<ConsentApiService> m_consentApi;
     std::unique_ptr<ConsentService> m_consent;
+    std::unique_ptr<CoachManifestSource> m_coachManifest;
+    std::unique_ptr<CoachBootstrapInstaller> m_coachBootstrap;
 };
 
 } // namespace kestrevan

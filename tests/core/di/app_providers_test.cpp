@@ -43,10 +43,9 @@ public:
     }
 };
 
+// The tokens the controller built its goals data for.
 struct CoachCalls {
-    int starts = 0;
-    int forgets = 0;
-    int clears = 0;
+    QStringList repositoryTokens;
 };
 
 class AppProvidersTest : public ::testing::Test {
@@ -55,9 +54,10 @@ protected:
     {
         AppProviderInputs inputs;
         inputs.restoredAuth = &auth;
-        inputs.coach.startCoach = [this] { ++coach.starts; };
-        inputs.coach.forgetUserSettings = [this] { ++coach.forgets; };
-        inputs.coach.clearCoachPlayer = [this] { ++coach.clears; };
+        inputs.coach.makeRepository = [this](const QString &token) {
+            coach.repositoryTokens << token;
+            return std::shared_ptr<GoalSettingsRepository>();
+        };
         return std::make_unique<ProviderTree>(getAppProviders(std::move(inputs)));
     }
 
@@ -104,8 +104,7 @@ TEST_F(AppProvidersTest, ReadingTheControllerCreatesItsInputsAndStartsTheCoachFo
     EXPECT_EQ(goals.performance(), &tree->read<PerformanceProvider>());
     EXPECT_EQ(goals.gameAnalysis(), &tree->read<GameAnalysisProvider>());
     EXPECT_EQ(goals.steamId(), "76561198000000001");
-    EXPECT_EQ(coach.starts, 1);
-    EXPECT_EQ(coach.clears, 0) << "no Steam id was set before";
+    EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});
 
     // Reading the profile first creates the performance provider too, and wraps that one.
     auto fresh = makeTree();
@@ -139,7 +138,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(profile.steamId(), "42");
     EXPECT_EQ(games.dataStackBuilds(), 2);
     EXPECT_EQ(goals.token(), "tok-1");
-    EXPECT_EQ(coach.starts, 1);
+    EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});
     EXPECT_EQ(settings.token(), "tok-1");
     EXPECT_EQ(settings.repositoryBuilds(), 1);
     EXPECT_EQ(callouts.loadedRules(), 0);
@@ -160,8 +159,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(detail.dataStackBuilds(), 2);
     EXPECT_EQ(lessons.datasourceBuilds(), 2);
     EXPECT_EQ(profile.generation(), generation);
-    EXPECT_EQ(coach.starts, 1);
-    EXPECT_EQ(coach.forgets, 1);
+    EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});
 
     // Only the new-signup flag changes: the performance provider alone rebuilds.
     auth.newSignup = false;
@@ -197,18 +195,16 @@ TEST_F(AppProvidersTest, ControllerOnAnotherAccountForgetsAndClearsTheCoachPlaye
     auto &goals = tree->read<GoalSettingProvider>();
     auth.signIn("tok-1", "42");
     test::drainEvents();
-    EXPECT_EQ(coach.clears, 0);
     auth.signIn("tok-2", "43");
     test::drainEvents();
     EXPECT_EQ(goals.steamId(), "43");
-    EXPECT_EQ(coach.clears, 1);
-    EXPECT_EQ(coach.starts, 1) << "only the first non-empty Steam id starts the coach";
+    EXPECT_EQ(goals.token(), "tok-2");
+    EXPECT_EQ(coach.repositoryTokens, (QStringList{"tok-1", "tok-2"}));
 
     // A notification of the match history alone re-runs the controller's update with the same pair.
-    const int forgets = coach.forgets;
     tree->read<GameAnalysisProvider>().loadGameAnalysis("43");
     test::drainEvents();
-    EXPECT_EQ(coach.forgets, forgets);
+    EXPECT_EQ(coach.repositoryTokens.size(), 2);
     EXPECT_EQ(goals.gameAnalysis(), &tree->read<GameAnalysisProvider>());
 }
 
