@@ -109,8 +109,9 @@ TEST_F(GoalSettingSessionTest, MatchEndsAreAnsweredWithTheirDisposition)
         EXPECT_EQ(goals.handleMatchEnded(row.body), row.disposition);
         EXPECT_EQ(goals.currentMatchId().has_value(), !row.clearsCurrentMatch);
         EXPECT_EQ(goals.recentMatches().size(), row.recorded);
-        if (row.breadcrumb)
+        if (row.breadcrumb) {
             EXPECT_TRUE(breadcrumbs.contains(row.breadcrumb)) << qPrintable(breadcrumbs.join(" | "));
+        }
     }
     EXPECT_EQ(goals.recentMatches().first().matchId, "m-6");
     EXPECT_EQ(goals.sessionMatches().size(), 2);

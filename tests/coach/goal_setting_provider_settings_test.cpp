@@ -54,8 +54,9 @@ TEST_F(GoalSettingSettingsTest, HotkeyChangesAreCheckedSavedAndSentAsTheTableSay
         EXPECT_EQ(coachRequestsTo("/hotkey_config").size(), row.sent ? 1 : 0);
         ASSERT_TRUE(goals.hotkeyBindings());
         EXPECT_EQ(goals.hotkeyBindings()->binding(row.slot), row.slotAfter);
-        if (storage->getHotkeyBindings())
+        if (storage->getHotkeyBindings()) {
             EXPECT_EQ(stored().binding(row.slot), row.slotAfter);
+        }
     }
     EXPECT_EQ(stored(), *goals.hotkeyBindings()) << "a refusal puts the previous bindings back in the store";
 }

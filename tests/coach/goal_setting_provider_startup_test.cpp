@@ -63,8 +63,9 @@ TEST_F(GoalSettingStartupTest, SignInChangesReachTheCoachAsTheTransitionsSay)
         SCOPED_TRACE(row.name);
         forgetCoachRequests();
         goals.updateAuth(row.token, row.steamId);
-        if (!row.coachRequests.isEmpty())
+        if (!row.coachRequests.isEmpty()) {
             ASSERT_TRUE(drive([&] { return coachRequests().size() >= row.coachRequests.size() && goals.isWatcherRunning(); }));
+        }
         drive([] { return false; }, 300ms); // anything more would arrive now
         EXPECT_EQ(coachRequests(), row.coachRequests);
         EXPECT_EQ(repositoryTokens, row.repositories);

@@ -124,7 +124,6 @@ AppServices::~AppServices()
 {
     uninstall();
     m_coachBootstrap.reset();
-    m_coachManifest.reset();
     m_consent.reset();
     m_consentApi.reset();
     m_coachLifecycleLog.reset();

@@ -19,7 +19,6 @@ class CoachLog;
 class CoachFailureReporter;
 class CoachBootstrapInstaller;
 class CoachInstallCheckService;
-class CoachManifestSource;
 class CoachUpdaterService;
 class ConsentApiService;
 class ConsentService;
@@ -128,7 +127,6 @@ private:
     std::unique_ptr<CoachLifecycleLog> m_coachLifecycleLog;
     std::unique_ptr<ConsentApiService> m_consentApi;
     std::unique_ptr<ConsentService> m_consent;
-    std::unique_ptr<CoachManifestSource> m_coachManifest;
     std::unique_ptr<CoachBootstrapInstaller> m_coachBootstrap;
 };
 

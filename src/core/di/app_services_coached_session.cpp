@@ -11,7 +11,7 @@
 #include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/coach_install/coach_bootstrap_install.h"
 #include "core/services/coach_install/coach_install_check_service.h"
-#include "core/services/coach_install/coach_manifest_source.h"
+#include "core/services/coach/coach_updater_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
 #include "data/datasources/local/auth_local_datasource.h"
@@ -25,14 +25,10 @@ namespace kestrevan {
 
 GoalSettingProvider::CoachControl AppServices::coachedSessionControl()
 {
-    if (!m_coachManifest) {
-        CoachManifestSource::Dependencies manifest;
-        StorageService *storage = m_storage.get();
-        manifest.coachUpdaterBox = [storage]() -> KeyValueBox & { return storage->coachUpdaterBox(); };
-        manifest.updateSettingsBox = [storage]() -> KeyValueBox & { return storage->updateSettingsBox(); };
-        m_coachManifest = std::make_unique<CoachManifestSource>(std::move(manifest));
+    if (!m_coachBootstrap) {
+        // The first-run install reads the same manifest cache as the updater.
         CoachBootstrapInstaller::Dependencies install;
-        install.manifest = CoachBootstrapInstaller::ManifestAccess::from(*m_coachManifest);
+        install.manifest = CoachBootstrapInstaller::ManifestAccess::from(m_coachUpdater->manifestSource());
         install.installCheck = m_coachInstall.get();
         m_coachBootstrap = std::make_unique<CoachBootstrapInstaller>(std::move(install));
     }
