@@ -18,7 +18,6 @@
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
-#include "core/utils/future_result.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
 #include "core/utils/version_helpers.h"
@@ -28,7 +27,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <stdexcept>
 
@@ -598,51 +596,45 @@ void CoachUpdaterService::runAttempt(const std::shared_ptr<Attempt> &attempt)
             if (!result.ok())
                 return self->failAttempt(attempt, result.errorMessage());
             self->setState(CoachUpdaterState::verifying);
-            struct Digest {
-                QString hex;
-                QString error;
-            };
-            onFutureResult(QtConcurrent::run([zipPath] {
-                               try {
-                                   return Digest{QString::fromLatin1(sha256FileHex(zipPath)).toLower(), {}};
-                               } catch (const std::exception &error) {
-                                   return Digest{{}, QString::fromUtf8(error.what())};
-                               }
-                           }),
-                           self.data(), [self, attempt, zipPath, root](const Digest &digest) {
-                               if (!digest.error.isEmpty())
-                                   return self->failAttempt(attempt, digest.error);
-                               const QString expectedSha = attempt->entry.sha256.toLower();
-                               if (!expectedSha.isEmpty() && expectedSha != digest.hex)
-                                   return self->failAttempt(attempt, QStringLiteral("SHA-256 mismatch: manifest=") +
-                                                                         expectedSha + QStringLiteral(" actual=") +
-                                                                         digest.hex);
-                               self->setState(CoachUpdaterState::extracting);
-                               const QString staging = self->swapPaths().staging;
-                               extractZipToDir(
-                                   staging, zipPath, self.data(),
-                                   [self, attempt](const std::optional<QString> &binary, const std::exception_ptr &error) {
-                                       if (!self)
-                                           return;
-                                       if (error)
-                                           return self->failAttempt(attempt, redactUserPaths(errorText(error)));
-                                       if (!binary)
-                                           return self->failAttempt(
-                                               attempt, QStringLiteral("extract finished but Kestrevan Coach not found in archive"));
-                                       self->setState(CoachUpdaterState::smokeChecking);
-                                       QString reason;
-                                       if (!smokeCheckBinary(*binary, [&reason](const QString &why) { reason = why; }))
-                                           return self->failAttempt(attempt, QStringLiteral("smoke check failed: ") + reason);
-                                       self->m_stagedBinaryPath = *binary;
-                                       self->m_downloadProgress = 1.0;
-                                       self->setState(CoachUpdaterState::readyToInstall);
-                                       self->print(QStringLiteral("staged %1 at %2 — ready for Phase 3 install")
-                                                       .arg(attempt->entry.version, redactUserPaths(*binary)));
-                                       if (attempt->done)
-                                           attempt->done(true);
-                                   },
-                                   self->m_deps.extract);
-                           });
+            sha256FileHexInBackground(
+                zipPath, self.data(), [self, attempt, zipPath, root](const FileDigest &digest) {
+                    if (!digest.error.isEmpty())
+                        return self->failAttempt(attempt, digest.error);
+                    const QString expectedSha = attempt->entry.sha256.toLower();
+                    if (!expectedSha.isEmpty() && expectedSha != digest.hex)
+                        return self->failAttempt(attempt, QStringLiteral("SHA-256 mismatch: manifest=") +
+                                                              expectedSha + QStringLiteral(" actual=") +
+                                                              digest.hex);
+                    self->setState(CoachUpdaterState::extracting);
+                    const QString staging = self->swapPaths().staging;
+                    extractZipToDir(
+                        staging, zipPath, self.data(),
+                        [self, attempt](const std::optional<QString> &binary,
+                                        const std::exception_ptr &error) {
+                            if (!self)
+                                return;
+                            if (error)
+                                return self->failAttempt(attempt, redactUserPaths(errorText(error)));
+                            if (!binary)
+                                return self->failAttempt(
+                                    attempt,
+                                    QStringLiteral(
+                                        "extract finished but Kestrevan Coach not found in archive"));
+                            self->setState(CoachUpdaterState::smokeChecking);
+                            QString reason;
+                            if (!smokeCheckBinary(*binary, [&reason](const QString &why) { reason = why; }))
+                                return self->failAttempt(attempt,
+                                                         QStringLiteral("smoke check failed: ") + reason);
+                            self->m_stagedBinaryPath = *binary;
+                            self->m_downloadProgress = 1.0;
+                            self->setState(CoachUpdaterState::readyToInstall);
+                            self->print(QStringLiteral("staged %1 at %2 — ready for Phase 3 install")
+                                            .arg(attempt->entry.version, redactUserPaths(*binary)));
+                            if (attempt->done)
+                                attempt->done(true);
+                        },
+                        self->m_deps.extract);
+                });
         },
         m_deps.network);
 }

@@ -10,7 +10,6 @@
 #include "core/services/coach_install/file_digest.h"
 #include "core/services/coach_install/resumable_download.h"
 #include "core/services/sentry_service.h"
-#include "core/utils/future_result.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/version_helpers.h"
 #include "platform/package_info.h"
@@ -20,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <cerrno>
 #include <cstdio>
@@ -347,31 +345,20 @@ void CoachBootstrapInstaller::verifyDownloadedSha(const QString &path, const QSt
                                                   const Progress &onProgress, Done done)
 {
     onProgress(0.58, QStringLiteral("Verifying download..."));
-    struct Digest {
-        QString hex;
-        QString error;
-    };
-    onFutureResult(QtConcurrent::run([path] {
-                       try {
-                           return Digest{QString::fromLatin1(sha256FileHex(path)).toLower(), {}};
-                       } catch (const std::exception &error) {
-                           return Digest{{}, QString::fromUtf8(error.what())};
-                       }
-                   }),
-                   this, [this, expected, done](const Digest &digest) {
-                       if (!digest.error.isEmpty())
-                           return done(std::make_exception_ptr(FileSystemException(digest.error, QString())));
-                       if (digest.hex == expected) {
-                           m_deps.print(QStringLiteral("✅ SHA-256 verified against manifest"));
-                           return done(nullptr);
-                       }
-                       m_deps.report(ReportLevel::fatal, QStringLiteral("Coach first-launch SHA-256 mismatch — bundle rejected"),
-                                     {{QStringLiteral("backend_first_launch"), QStringLiteral("sha_mismatch")}},
-                                     {{QStringLiteral("expected_sha"), expected},
-                                      {QStringLiteral("actual_sha"), digest.hex}});
-                       done(installError(CoachInstallStage::verify, QStringLiteral("SHA-256 mismatch: expected=") +
-                                                                        expected + QStringLiteral(" actual=") + digest.hex));
-                   });
+    sha256FileHexInBackground(path, this, [this, expected, done](const FileDigest &digest) {
+        if (!digest.error.isEmpty())
+            return done(std::make_exception_ptr(FileSystemException(digest.error, QString())));
+        if (digest.hex == expected) {
+            m_deps.print(QStringLiteral("✅ SHA-256 verified against manifest"));
+            return done(nullptr);
+        }
+        m_deps.report(
+            ReportLevel::fatal, QStringLiteral("Coach first-launch SHA-256 mismatch — bundle rejected"),
+            {{QStringLiteral("backend_first_launch"), QStringLiteral("sha_mismatch")}},
+            {{QStringLiteral("expected_sha"), expected}, {QStringLiteral("actual_sha"), digest.hex}});
+        done(installError(CoachInstallStage::verify, QStringLiteral("SHA-256 mismatch: expected=") +
+                                                         expected + QStringLiteral(" actual=") + digest.hex));
+    });
 }
 
 void CoachBootstrapInstaller::install(const std::shared_ptr<Run> &run)

@@ -1,6 +1,9 @@
 #include "core/services/coach_install/file_digest.h"
 
+#include "core/utils/future_result.h"
+
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/evp.h>
 
@@ -68,6 +71,19 @@ QByteArray sha256FileHex(const QString &path)
         hash.add(buffer.constData(), n);
     }
     return hash.hexDigest();
+}
+
+void sha256FileHexInBackground(const QString &path, QObject *context,
+                               std::function<void(const FileDigest &)> done)
+{
+    onFutureResult(QtConcurrent::run([path] {
+                       try {
+                           return FileDigest{QString::fromLatin1(sha256FileHex(path)), {}};
+                       } catch (const std::exception &error) {
+                           return FileDigest{{}, QString::fromUtf8(error.what())};
+                       }
+                   }),
+                   context, std::move(done));
 }
 
 } // namespace kestrevan

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+
+class QObject;
 
 namespace kestrevan {
 
@@ -37,5 +40,14 @@ private:
 // The SHA-256 of the file at `path` as 64 lowercase hex digits, read in fixed pieces so memory
 // stays flat whatever the size. Throws FileDigestException when the file cannot be read.
 QByteArray sha256FileHex(const QString &path);
+
+// The file's digest, or why it could not be read.
+struct FileDigest {
+    QString hex;
+    QString error;
+};
+// Hashes the file on a worker thread; `done` runs on `context`'s thread, unless it is gone by then.
+void sha256FileHexInBackground(const QString &path, QObject *context,
+                               std::function<void(const FileDigest &)> done);
 
 } // namespace kestrevan

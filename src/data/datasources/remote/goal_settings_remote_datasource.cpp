@@ -13,6 +13,7 @@
 #include "core/utils/ordered_json.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
+#include "data/datasources/remote/player_request_error.h"
 #include "data/models/strict_json.h"
 
 #include <QCoreApplication>
@@ -381,25 +382,9 @@ std::exception_ptr GoalSettingsRemoteDatasourceImpl::handleHttpError(NetworkFail
                                                                   const TransportError &error,
                                                                   const QString &endpoint)
 {
-    reporter.reportNetworkFailure(error, currentStackTrace(), endpoint, QStringLiteral("Goal Settings"));
-    if (error.isTimeout())
-        return std::make_exception_ptr(TimeoutException(QStringLiteral("Request timeout while fetching player stats")));
-    if (error.kind == TransportErrorKind::ConnectionError)
-        return std::make_exception_ptr(
-            NetworkException(QStringLiteral("No internet connection"), QStringLiteral("NO_CONNECTION")));
-    const std::optional<int> status = error.statusCode();
-    if (status == 400)
-        return std::make_exception_ptr(
-            ValidationException(QStringLiteral("Invalid Steam ID format"), QStringLiteral("INVALID_STEAM_ID")));
-    if (status == 404)
-        return std::make_exception_ptr(
-            NotFoundException(QStringLiteral("Player profile not found"), QStringLiteral("PLAYER_NOT_FOUND")));
-    if (status == 401)
-        return std::make_exception_ptr(
-            UnauthorizedException(QStringLiteral("Invalid authorization token"), QStringLiteral("UNAUTHORIZED")));
-    const QString message = error.message.isEmpty() ? QStringLiteral("Failed to fetch player stats") : error.message;
-    return std::make_exception_ptr(ServerException(
-        message, status ? std::optional<QString>(QString::number(*status)) : std::nullopt));
+    return playerRequestException(reporter, error, endpoint, QStringLiteral("Goal Settings"),
+                                  QStringLiteral("Request timeout while fetching player stats"),
+                                  QStringLiteral("Failed to fetch player stats"));
 }
 
 void GoalSettingsRemoteDatasourceImpl::fetchMetaData(bool noCoach, std::optional<int> playerRank,

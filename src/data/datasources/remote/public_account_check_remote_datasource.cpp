@@ -4,8 +4,10 @@
 #include "core/errors/error_logger.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
+#include "core/network/api_path.h"
 #include "core/network/network_failure_reporter.h"
 #include "core/utils/secret_redactor.h"
+#include "data/datasources/remote/player_request_error.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,13 +23,7 @@ namespace {
 
 bool isSteamId(const QString &steamId)
 {
-    if (steamId.isEmpty() || steamId.size() > 20)
-        return false;
-    for (const QChar c : steamId) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
+    return steamId.size() <= 20 && ApiPath::isDigits(steamId);
 }
 
 QString queryText(const QueryParameters &query)
@@ -70,27 +66,9 @@ PublicAccountCheckRemoteDataSourceImpl::PublicAccountCheckRemoteDataSourceImpl(B
 std::exception_ptr PublicAccountCheckRemoteDataSourceImpl::handleHttpError(NetworkFailureReporter &reporter,
                                                                         const TransportError &error)
 {
-    reporter.reportNetworkFailure(error, currentStackTrace(), kEndpoint, QStringLiteral("Public Account Check"));
-    if (error.isTimeout())
-        return std::make_exception_ptr(
-            TimeoutException(QStringLiteral("Request timeout while fetching public account check")));
-    if (error.kind == TransportErrorKind::ConnectionError)
-        return std::make_exception_ptr(
-            NetworkException(QStringLiteral("No internet connection"), QStringLiteral("NO_CONNECTION")));
-    const std::optional<int> status = error.statusCode();
-    if (status == 400)
-        return std::make_exception_ptr(
-            ValidationException(QStringLiteral("Invalid Steam ID format"), QStringLiteral("INVALID_STEAM_ID")));
-    if (status == 404)
-        return std::make_exception_ptr(
-            NotFoundException(QStringLiteral("Player profile not found"), QStringLiteral("PLAYER_NOT_FOUND")));
-    if (status == 401)
-        return std::make_exception_ptr(
-            UnauthorizedException(QStringLiteral("Invalid authorization token"), QStringLiteral("UNAUTHORIZED")));
-    const QString message =
-        error.message.isEmpty() ? QStringLiteral("Failed to fetch public account check") : error.message;
-    return std::make_exception_ptr(
-        ServerException(message, status ? std::optional<QString>(QString::number(*status)) : std::nullopt));
+    return playerRequestException(reporter, error, kEndpoint, QStringLiteral("Public Account Check"),
+                                  QStringLiteral("Request timeout while fetching public account check"),
+                                  QStringLiteral("Failed to fetch public account check"));
 }
 
 void PublicAccountCheckRemoteDataSourceImpl::fetchPlayerPublicAccountCheck(const QString &steamId, bool refresh,
