@@ -4,23 +4,10 @@
 #include "../gallery_registry.h"
 #include "first_frames.h"
 
-#include "core/navigation/app_router.h"
-#include "core/navigation/navigation_history.h"
-#include "core/navigation/router_config.h"
-#include "core/services/coach/coach_lifecycle_notifier.h"
-#include "core/services/coach/coach_updater_service.h"
 #include "core/theme/color_tokens.h"
-#include "presentation/providers/game_analysis_provider.h"
-#include "presentation/providers/goal_setting_provider.h"
-#include "presentation/providers/performance_provider.h"
-#include "presentation/providers/profile_provider.h"
-#include "presentation/providers/tour_provider.h"
-#include "presentation/screens/main_layout/main_layout_screen.h"
-#include "presentation/screens/root/router_view.h"
-#include "presentation/screens/root/screen_registry.h"
+#include "signed_in_layout_host.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace kestrevan::gallery {
 namespace {
@@ -48,91 +35,41 @@ struct Variant {
     std::optional<CoachRecoveryCause> cause;
 };
 
-class MainWindowHost final : public QWidget {
+class MainWindowHost final : public SignedInLayoutHost {
 public:
     explicit MainWindowHost(const Variant &variant)
+        : SignedInLayoutHost(variant.scene == Scene::NoData ? QStringLiteral("/performance-profile-no-data")
+                                                            : QStringLiteral("/game-analysis"))
     {
-        const QString steamId = QStringLiteral("76561198000000001");
-        AppRouter::Config config;
-        config.routes = RouterConfig::routes();
-        config.initialLocation =
-            variant.scene == Scene::NoData ? QStringLiteral("/performance-profile-no-data") : QStringLiteral("/game-analysis");
-        m_router = new AppRouter(config, this);
-        m_history = new NavigationHistory(this);
-        m_history->attach(m_router);
-        m_performance = new PerformanceProvider;
-        m_performance->setParent(this);
-        m_profile = new ProfileProvider(*m_performance);
-        m_profile->setParent(this);
-        m_profile->updateAuth(QStringLiteral("token"), true, steamId);
-        m_goals = new GoalSettingProvider;
-        m_goals->setParent(this);
-        m_games = new GameAnalysisProvider;
-        m_games->setParent(this);
-        m_updater = new CoachUpdaterService;
-        m_updater->setParent(this);
-        m_tour = new TourProvider(nullptr, [](const QString &, const QVariantMap &) {});
-        m_tour->setParent(this);
-        m_coach = new CoachLifecycleNotifier(this);
-        m_coach->set(variant.coach, variant.cause);
-
+        coach->set(variant.coach, variant.cause);
         switch (variant.scene) {
         case Scene::Open:
-            m_goals->setBackendReady(true);
-            m_profile->setCheckAnswer(1, false);
+            goals->setBackendReady(true);
+            profile->setCheckAnswer(1, false);
             break;
         case Scene::NoData:
-            m_goals->setBackendReady(true);
-            m_profile->setCheckAnswer(0, false);
+            goals->setBackendReady(true);
+            profile->setCheckAnswer(0, false);
             break;
         case Scene::SetupStatus:
-            m_goals->setBackendStatus(QStringLiteral("Warming up the voice engine..."));
+            goals->setBackendStatus(QStringLiteral("Warming up the voice engine..."));
             break;
         case Scene::SetupUpdate:
-            m_updater->setStateForTesting(CoachUpdaterState::downloading);
-            m_updater->setDownloadForTesting(0.42, 105 * 1024 * 1024, 250 * 1024 * 1024);
+            updater->setStateForTesting(CoachUpdaterState::downloading);
+            updater->setDownloadForTesting(0.42, 105 * 1024 * 1024, 250 * 1024 * 1024);
             break;
         case Scene::CheckError:
-            m_goals->setBackendReady(true);
-            m_profile->setCheckAnswer(std::nullopt, true);
+            goals->setBackendReady(true);
+            profile->setCheckAnswer(std::nullopt, true);
             break;
         }
-
-        m_screens.setShell([this](QWidget *child) {
-            MainLayoutServices s;
-            s.router = m_router;
-            s.history = m_history;
-            s.goalSetting = m_goals;
-            s.profile = m_profile;
-            s.coachUpdater = m_updater;
-            s.performance = m_performance;
-            s.gameAnalysis = m_games;
-            s.tour = m_tour;
-            s.appBar.profile = m_profile;
-            s.appBar.performance = m_performance;
-            s.appBar.coachLifecycle = m_coach;
-            s.appBar.canRetryCoach = [] { return true; };
-            s.appBar.retryCoach = [] {};
-            return new MainLayoutScreen(child, std::move(s));
-        });
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(new TitleBarSlot);
-        column->addWidget(new RouterView(*m_router, m_screens, this), 1);
+        mount(
+            [](MainLayoutServices &s) {
+                s.appBar.canRetryCoach = [] { return true; };
+                s.appBar.retryCoach = [] {};
+            },
+            new TitleBarSlot);
     }
-
-private:
-    ScreenRegistry m_screens;
-    AppRouter *m_router;
-    NavigationHistory *m_history;
-    PerformanceProvider *m_performance;
-    ProfileProvider *m_profile;
-    GoalSettingProvider *m_goals;
-    GameAnalysisProvider *m_games;
-    CoachUpdaterService *m_updater;
-    TourProvider *m_tour;
-    CoachLifecycleNotifier *m_coach;
 };
 
 const QList<Variant> kVariants{

@@ -1,6 +1,7 @@
 #include "core/services/coach/coach_updater_service.h"
 
 #include "core/di/process_instance.h"
+#include "core/errors/error_text.h"
 #include "core/errors/error_logger.h"
 #include "core/services/coach/coach_http_client.h"
 #include "core/services/coach/coach_launch.h"
@@ -61,17 +62,6 @@ public:
             SentryCoachManifestReports(*sentry).report(message, level, fingerprint, tags);
     }
 };
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // Runs `action` and answers once: its error, or a time-out error after `limit`.
 void awaitWithLimit(Clock &clock, std::chrono::milliseconds limit, QObject *context,
