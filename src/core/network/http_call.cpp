@@ -18,6 +18,8 @@
 
 #include <type_traits>
 
+#include <atomic>
+
 namespace kestrevan {
 
 namespace {
@@ -133,14 +135,22 @@ struct ChainStep<TransportError> {
 
 } // namespace
 
+namespace {
+std::atomic<int> g_liveCalls{0};
+} // namespace
+
+int HttpCall::liveCount() { return g_liveCalls.load(); }
+
 HttpCall::HttpCall(std::shared_ptr<HttpClientCore> core, RequestOptions options, QObject *parent)
     : QObject(parent), m_core(std::move(core)), m_options(std::move(options))
 {
+    ++g_liveCalls;
     QMetaObject::invokeMethod(this, &HttpCall::start, Qt::QueuedConnection);
 }
 
 HttpCall::~HttpCall()
 {
+    --g_liveCalls;
     dropTransfer();
 }
 

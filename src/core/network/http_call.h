@@ -55,6 +55,10 @@ public:
     // failWith a "cancel" error.
     void cancel();
 
+    // Calls not yet deleted, in the whole process: a call deletes itself when it ends, so a test
+    // waits for none before it ends.
+    static int liveCount();
+
 signals:
     void finished();
 

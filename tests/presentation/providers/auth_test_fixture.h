@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console_capture.h"
+#include "core/network/http_call.h"
 #include "core/services/analytics_service.h"
 #include "core/services/consent/consent_service.h"
 #include "core/services/sentry_service.h"
@@ -62,7 +63,12 @@ protected:
         backend.reply("POST", "/signup", FakeBackend::json(200, QJsonObject{}));
         makeProvider();
     }
-    ~AuthFixture() override { SecretRedactor::clearSecrets(); }
+    ~AuthFixture() override
+    {
+        // Requests sent without waiting (consent, mappings) end before the backend goes away.
+        waitUntil([] { return HttpCall::liveCount() == 0; }, std::chrono::seconds{2});
+        SecretRedactor::clearSecrets();
+    }
 
     void makeProvider()
     {
