@@ -132,13 +132,14 @@ TEST_F(CoachRecoveryTest, ACoachStuckStartingIsKilledAsWontStartAfterTheStartUpC
 
 TEST_F(CoachRecoveryTest, WhenBothMonitorsFindTheCoachDeadItIsKilledOnce)
 {
-    // HTTP hangs and the live heartbeat freezes: the heartbeat monitor fires first (90 s), the
-    // HTTP watchdog would at 100 s, but the kill is already under way.
+    // HTTP hangs and the live heartbeat freezes: the heartbeat monitor (90 s) and the HTTP
+    // watchdog (100 s) both find the coach dead. Which one speaks first depends on when the
+    // coach's real process froze against the test clock; whichever does, the kill is one.
     ASSERT_TRUE(startAndWait("hang_http,stall_heartbeat:300"));
     frozenLiveHeartbeat();
 
     ASSERT_TRUE(advanceUntil([&] { return runner.spawns == 2; }, 300s));
-    EXPECT_TRUE(logged("Coach heartbeat stalled"));
+    EXPECT_TRUE(logged("Coach heartbeat stalled") || logged("Coach unresponsive"));
     EXPECT_EQ(logCount("Coach gone ("), 1);
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                             [](const Seen &s) { return s.value == CoachLifecycle::reconnecting; }),
