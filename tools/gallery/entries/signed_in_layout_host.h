@@ -76,6 +76,9 @@ public:
         column->addWidget(new RouterView(*router, m_screens, this), 1);
     }
 
+    // The routed screens; pages add the screen they show before mounting.
+    ScreenRegistry &screens() { return m_screens; }
+
     AppRouter *router;
     NavigationHistory *history;
     PerformanceProvider *performance;

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/ui_scale.h"
+#include "core/utils/timer.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/styled_text.h"
 
@@ -64,13 +65,22 @@ AppSnackBar *appSnackBar(SnackBarAction action)
     return new AppSnackBar(std::move(action));
 }
 
+AppSnackBar *appMessageSnackBar(const QString &message, std::chrono::milliseconds duration)
+{
+    return new AppSnackBar(message, duration);
+}
+
+AppSnackBar::AppSnackBar(const QString &message, std::chrono::milliseconds duration, QWidget *parent)
+    : QWidget(parent), m_style(AppTheme::darkTheme()->kit.snackBar), m_shape(m_style.bar, kBarWidth),
+      m_message(new StyledText(message, {}, this)), m_duration(duration), m_persistent(false)
+{
+    setUp();
+}
+
 AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
     : QWidget(parent), m_actionInfo(std::move(action)), m_style(AppTheme::darkTheme()->kit.snackBar),
       m_shape(m_style.bar, kBarWidth), m_message(new StyledText(kMessage, {}, this))
 {
-    m_message->followStyle(appSnackBarTextStyle);
-    setObjectName(QStringLiteral("app-snack-bar"));
-    m_message->setObjectName(QStringLiteral("snack-bar-message"));
     CustomButtonOptions button;
     button.text = m_actionInfo.label;
     button.variant = ButtonVariant::Text;
@@ -88,6 +98,14 @@ AppSnackBar::AppSnackBar(SnackBarAction action, QWidget *parent)
     };
     m_action = new CustomButton(std::move(button), this);
     m_action->setObjectName(QStringLiteral("snack-bar-action"));
+    setUp();
+}
+
+void AppSnackBar::setUp()
+{
+    m_message->followStyle(appSnackBarTextStyle);
+    setObjectName(QStringLiteral("app-snack-bar"));
+    m_message->setObjectName(QStringLiteral("snack-bar-message"));
     setAttribute(Qt::WA_StyledBackground, false);
     // After the action and the message have taken the new units.
     connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
@@ -127,6 +145,13 @@ void AppSnackBar::showIn(QWidget *context)
     place();
     show();
     raise();
+    if (!m_persistent) {
+        QPointer<AppSnackBar> self(this);
+        Timer::singleShot(m_duration, this, [self] {
+            if (self)
+                self->dismiss();
+        });
+    }
 }
 
 void AppSnackBar::dismiss()
@@ -147,15 +172,19 @@ void AppSnackBar::dismiss()
 QSize AppSnackBar::sizeHint() const
 {
     const int paddingVertical = zoomedPx(kPaddingVertical);
-    const int row = std::max({zoomedPx(kIconSize), static_cast<int>(std::ceil(appSnackBarTextStyle().lineHeight())),
-                              m_action->sizeHint().height() - paddingVertical});
-    const int width = textLeft() + m_message->sizeHint().width() + m_action->sizeHint().width() + zoomedPx(kPaddingEnd);
+    const int text = static_cast<int>(std::ceil(appSnackBarTextStyle().lineHeight()));
+    const int row = m_action ? std::max({zoomedPx(kIconSize), text, m_action->sizeHint().height() - paddingVertical})
+                             : text;
+    const int action = m_action ? m_action->sizeHint().width() : 0;
+    const int width = textLeft() + m_message->sizeHint().width() + action + zoomedPx(kPaddingEnd);
     return QSize(width, row + 2 * paddingVertical);
 }
 
-int AppSnackBar::textLeft()
+int AppSnackBar::textLeft() const
 {
-    return zoomedPx(kPaddingStart) + static_cast<int>(zoomed(kBarWidth)) + zoomedPx(kIconSize) + zoomedPx(kIconGap);
+    // A message bar has no icon.
+    const int icon = m_action ? zoomedPx(kIconSize) + zoomedPx(kIconGap) : 0;
+    return zoomedPx(kPaddingStart) + static_cast<int>(zoomed(kBarWidth)) + icon;
 }
 
 void AppSnackBar::place()
@@ -171,9 +200,12 @@ void AppSnackBar::place()
 
 void AppSnackBar::layoutContent()
 {
-    const QSize action = m_action->sizeHint();
-    const int actionLeft = width() - zoomedPx(kPaddingEnd) - action.width();
-    m_action->setGeometry(actionLeft, (height() - action.height()) / 2, action.width(), action.height());
+    int actionLeft = width() - zoomedPx(kPaddingEnd);
+    if (m_action) {
+        const QSize action = m_action->sizeHint();
+        actionLeft -= action.width();
+        m_action->setGeometry(actionLeft, (height() - action.height()) / 2, action.width(), action.height());
+    }
     const int left = textLeft();
     const int textWidth = std::max(0, actionLeft - left);
     const int textHeight = m_message->heightForWidth(textWidth);
@@ -201,6 +233,8 @@ void AppSnackBar::paintEvent(QPaintEvent *)
     const EdgeBarBorder shape = m_shape.scaled(UiScale::instance().zoom());
     painter.fillPath(shape.outerPath(box), QColor::fromRgba(m_style.background));
     shape.paint(painter, box);
+    if (!m_action)
+        return;
     const double left = zoomedPx(kPaddingStart) + shape.dimensions().left();
     const double icon = zoomedPx(kIconSize);
     paintAnalyticsIcon(painter, QRectF(left, (height() - icon) / 2.0, icon, icon), m_style.icon);

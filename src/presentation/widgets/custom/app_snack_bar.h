@@ -24,10 +24,11 @@ struct SnackBarAction {
     std::function<void()> onPressed{};
 };
 
-// The application's one snack bar: "Your session summary is ready." with an action, in the
-// theme's `SnackBarStyle`. It floats above the window's bottom edge and is persistent: it stays
-// until its action is taken or it is dismissed, whatever its display time. Its lengths are at
-// zoom 1 and drawn at the UI zoom.
+// The application's snack bar, in the theme's `SnackBarStyle`, floating above the window's bottom
+// edge. The session notice ("Your session summary is ready." with an action) is persistent: it
+// stays until its action is taken or it is dismissed, whatever its display time. A message bar
+// (`appMessageSnackBar`) has no icon and no action and goes when its display time is up. Its
+// lengths are at zoom 1 and drawn at the UI zoom.
 class AppSnackBar : public QWidget {
     Q_OBJECT
 
@@ -42,13 +43,16 @@ public:
     static inline const QString kMessage = QStringLiteral("Your session summary is ready.");
 
     explicit AppSnackBar(SnackBarAction action, QWidget *parent = nullptr);
+    // A message bar, dismissed `duration` after it is shown (on the project clock).
+    AppSnackBar(const QString &message, std::chrono::milliseconds duration, QWidget *parent = nullptr);
     ~AppSnackBar() override;
 
-    std::chrono::milliseconds displayDuration() const { return kDisplayDuration; }
-    bool isPersistent() const { return true; }
+    std::chrono::milliseconds displayDuration() const { return m_duration; }
+    bool isPersistent() const { return m_persistent; }
     bool isFloating() const { return true; }
     const EdgeBarBorder &shape() const { return m_shape; }
     const SnackBarStyle &style() const { return m_style; }
+    // None on a message bar.
     CustomButton *actionButton() const { return m_action; }
     StyledText *messageText() const { return m_message; }
 
@@ -70,16 +74,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setUp();
     void place();
     void layoutContent();
     // Where the message starts.
-    static int textLeft();
+    int textLeft() const;
 
     SnackBarAction m_actionInfo;
     SnackBarStyle m_style;
     EdgeBarBorder m_shape;
     StyledText *m_message;
-    CustomButton *m_action;
+    CustomButton *m_action = nullptr;
+    std::chrono::milliseconds m_duration = kDisplayDuration;
+    bool m_persistent = true;
     bool m_dismissed = false;
 };
 
@@ -89,5 +96,8 @@ TextStyle appSnackBarTextStyle();
 
 // Builds the snack bar with `action`; show it with `showIn`.
 AppSnackBar *appSnackBar(SnackBarAction action);
+
+// Builds a message bar shown for `duration`; show it with `showIn`.
+AppSnackBar *appMessageSnackBar(const QString &message, std::chrono::milliseconds duration);
 
 } // namespace kestrevan

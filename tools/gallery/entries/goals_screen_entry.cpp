@@ -1,0 +1,125 @@
+// "/goals" inside the signed-in main layout: the Suggested tab, the Custom tab with two roles
+// picked, the tabs while nothing has loaded yet, and the locked view of a private profile. The
+// tabs are driven only through the providers and, for the picks, clicks on the role grid's boxes.
+#include "../gallery_registry.h"
+#include "first_frames.h"
+
+#include "core/tour/tour_stops.h"
+#include "presentation/screens/goals/goals_screen.h"
+#include "signed_in_layout_host.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace kestrevan::gallery {
+namespace {
+
+enum class Scene { Suggested, Custom, Loading, Locked };
+
+struct Variant {
+    QString name;
+    QString description;
+    Scene scene;
+};
+
+// A left click in the middle of `widget`, as the user makes it.
+void click(QWidget *widget)
+{
+    if (!widget)
+        return;
+    const QPointF local = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class GoalsPageHost final : public SignedInLayoutHost {
+public:
+    explicit GoalsPageHost(Scene scene) : SignedInLayoutHost(QStringLiteral("/goals")), m_scene(scene)
+    {
+        settleEntrances({});
+        goals->setBackendReady(true);
+        switch (scene) {
+        case Scene::Suggested:
+        case Scene::Custom:
+            profile->setCheckAnswer(1, false);
+            performance->setStats(
+                PlayerStatsResponseModel{QStringLiteral("Miracle"), QString(), QStringLiteral("75")});
+            break;
+        case Scene::Loading:
+            // Checked, but no statistics yet: the tabs wait for them.
+            profile->setCheckAnswer(1, false);
+            break;
+        case Scene::Locked:
+            profile->setCheckAnswer(15, false);
+            performance->setStats(
+                PlayerStatsResponseModel{QStringLiteral("Miracle"), QString(), QStringLiteral("75")});
+            break;
+        }
+        QPointer<AppRouter> location(router);
+        GoalsContext context{goals, performance, profile, tour};
+        screens().addScreen(QStringLiteral("GoalsScreen"), [context, location](const ScreenArguments &) -> QWidget * {
+            GoalsScreenServices services;
+            services.context = context;
+            services.launch = [](GoalsScreenServices::Done) {};
+            services.location = [location]() -> std::optional<QString> {
+                return location ? std::optional<QString>(location->location()) : std::nullopt;
+            };
+            services.logEvent = [](const QString &, const QVariantMap &) {};
+            services.logScreenView = [](const QString &) {};
+            return new GoalsScreen(std::move(services));
+        });
+        mount({});
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        SignedInLayoutHost::showEvent(event);
+        if (m_scene != Scene::Custom || m_picked)
+            return;
+        m_picked = true;
+        // Once laid out: the Custom chip, then carry and mid in the role grid.
+        QPointer<GoalsPageHost> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                click(self->findChild<QWidget *>(GoalsTour::customTab().debugLabel()));
+                QCoreApplication::sendPostedEvents();
+                click(self->findChild<QWidget *>(QStringLiteral("goal_role_box_0")));
+                click(self->findChild<QWidget *>(QStringLiteral("goal_role_box_2")));
+                QCoreApplication::sendPostedEvents();
+                waitForFirstFrames(self);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    Scene m_scene;
+    bool m_picked = false;
+};
+
+const QList<Variant> kVariants{
+    {"goals_suggested", "/goals: the Suggested tab in the main layout", Scene::Suggested},
+    {"goals_custom", "/goals: the Custom tab with carry and mid picked", Scene::Custom},
+    {"goals_loading", "/goals: checked, but no statistics or focus areas yet", Scene::Loading},
+    {"goals_locked", "/goals: a private profile (status 15) shows the locked view", Scene::Locked},
+};
+
+const bool kRegistered = [] {
+    for (const Variant &variant : kVariants)
+        Registration({variant.name, variant.description, kWindowSizes, [variant] {
+                          auto host = std::make_unique<GoalsPageHost>(variant.scene);
+                          waitForFirstFrames(host.get());
+                          return host;
+                      }});
+    return true;
+}();
+
+} // namespace
+} // namespace kestrevan::gallery
