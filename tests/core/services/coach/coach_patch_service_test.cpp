@@ -284,6 +284,9 @@ TEST_F(CoachPatchServiceTest, StateFileThenLiveStatusOverlay)
 
     server.route("GET", "/patch_status", test::HttpResponse::json(200, R"({"patch_marker":"v13","patch_version":"12"})"));
     run([&](auto done) { service().fetchStatus(done); });
+    EXPECT_TRUE(service().liveStatusRead());
+    EXPECT_EQ(service().patchMarker(), "v13");
+    EXPECT_EQ(service().patchVersion(), "12");
     EXPECT_NE(service().versionNote(), std::nullopt);
     EXPECT_EQ(service().killSwitchActive(), std::nullopt);
 }
