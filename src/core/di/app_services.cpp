@@ -16,6 +16,7 @@
 #include "core/services/coach/coach_local_auth.h"
 #include "core/services/coach/coach_lifecycle_log.h"
 #include "core/services/coach/coach_log.h"
+#include "core/services/coach/coach_patch_service.h"
 #include "core/services/coach/coach_updater_service.h"
 #include "core/services/coach/game_monitor.h"
 #include "core/services/coach/gsi_service.h"
@@ -95,6 +96,7 @@ AppServices::AppServices(Options options)
         gsi->prepareAuthForCoachLaunch(port, std::move(answer));
     };
     m_coachUpdater = std::make_unique<CoachUpdaterService>();
+    m_coachPatch = std::make_unique<CoachPatchService>();
     CoachFailureReporter::Dependencies coachFailures;
     // A reported previous coach exit is remembered in the store, once it is open.
     coachFailures.memory = [storage = m_storage.get()]() -> KeyValueBox * {
@@ -134,6 +136,7 @@ AppServices::~AppServices()
     m_updates.reset();
     m_bootForensics.reset();
     m_coachFailures.reset();
+    m_coachPatch.reset();
     m_coachUpdater.reset();
     m_gsi.reset();
     m_gsiTokenStore.reset();
@@ -180,6 +183,7 @@ void AppServices::install()
     ProcessInstance<CoachHttpClient>::install(&m_coach->controlClient());
     ProcessInstance<GameMonitor>::install(m_gameMonitor.get());
     ProcessInstance<CoachUpdaterService>::install(m_coachUpdater.get());
+    ProcessInstance<CoachPatchService>::install(m_coachPatch.get());
     ProcessInstance<CoachFailureReporter>::install(m_coachFailures.get());
     ProcessInstance<BootForensicsService>::install(m_bootForensics.get());
     ProcessInstance<UpdateService>::install(m_updates.get());
@@ -205,6 +209,7 @@ void AppServices::uninstall()
     ProcessInstance<UpdateService>::install(nullptr);
     ProcessInstance<BootForensicsService>::install(nullptr);
     ProcessInstance<CoachFailureReporter>::install(nullptr);
+    ProcessInstance<CoachPatchService>::install(nullptr);
     ProcessInstance<CoachUpdaterService>::install(nullptr);
     ProcessInstance<GameMonitor>::install(nullptr);
     ProcessInstance<CoachHttpClient>::install(nullptr);

@@ -20,6 +20,7 @@ class CoachFailureReporter;
 class CoachBootstrapInstaller;
 class CoachInstallCheckService;
 class CoachUpdaterService;
+class CoachPatchService;
 class ConsentApiService;
 class ConsentService;
 class GameMonitor;
@@ -79,6 +80,7 @@ public:
     // The coach launch's game-state service; the setup screen and the session controller make their own.
     GsiService &gsi() const { return *m_gsi; }
     CoachUpdaterService &coachUpdater() const { return *m_coachUpdater; }
+    CoachPatchService &coachPatch() const { return *m_coachPatch; }
     CoachFailureReporter &coachFailures() const { return *m_coachFailures; }
     BootForensicsService &bootForensics() const { return *m_bootForensics; }
     UpdateService &updates() const { return *m_updates; }
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<LocalGsiAuthTokenStore> m_gsiTokenStore;
     std::unique_ptr<GsiService> m_gsi;
     std::unique_ptr<CoachUpdaterService> m_coachUpdater;
+    std::unique_ptr<CoachPatchService> m_coachPatch;
     std::unique_ptr<CoachFailureReporter> m_coachFailures;
     std::unique_ptr<BootForensicsService> m_bootForensics;
     std::unique_ptr<UpdateService> m_updates;
