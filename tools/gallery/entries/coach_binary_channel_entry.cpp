@@ -1,0 +1,116 @@
+// The "Experimental coach builds" row in its four looks: off, on, just saved and a failed save.
+#include "../gallery_registry.h"
+#include "components_page.h"
+
+#include "core/services/key_value_box.h"
+#include "core/theme/app_dimensions.h"
+#include "presentation/screens/settings/coach/coach_binary_channel_widget.h"
+#include "presentation/screens/settings/widget/settings_kit.h"
+#include "presentation/screens/settings/widget/settings_switch.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPromise>
+
+#include <stdexcept>
+
+namespace kestrevan::gallery {
+namespace {
+
+// A box in memory whose writes can be made to fail.
+class FixtureBox final : public KeyValueBox {
+public:
+    FixtureBox(std::optional<QString> track, bool failWrites) : m_failWrites(failWrites)
+    {
+        if (track)
+            m_values.insert(QStringLiteral("coach_binary_track"), *track);
+    }
+    QString name() const override { return QStringLiteral("update_settings"); }
+    std::optional<QJsonValue> get(const QString &key) const override
+    {
+        return m_values.contains(key) ? std::optional(m_values.value(key)) : std::nullopt;
+    }
+    QStringList keys() const override { return m_values.keys(); }
+    void put(const QString &key, const QJsonValue &value) override
+    {
+        if (m_failWrites)
+            throw std::runtime_error("disk full");
+        m_values.insert(key, value);
+    }
+    void remove(const QStringList &keys) override
+    {
+        for (const QString &key : keys)
+            m_values.remove(key);
+    }
+    void clear() override { m_values.clear(); }
+    void compact() override {}
+
+private:
+    bool m_failWrites;
+    QHash<QString, QJsonValue> m_values;
+};
+
+QFuture<bool> alwaysConfirm(QWidget *, const QString &, const QString &)
+{
+    QPromise<bool> promise;
+    promise.start();
+    promise.addResult(true);
+    promise.finish();
+    return promise.future();
+}
+
+class CoachBinaryChannelPage final : public ComponentsPage {
+public:
+    CoachBinaryChannelPage() : ComponentsPage(QStringLiteral("Settings · experimental coach builds"))
+    {
+        add(QStringLiteral("OFF (PRODUCTION)"), std::nullopt, false, false);
+        add(QStringLiteral("ON (STORED \"Staging\")"), QStringLiteral("Staging"), false, false);
+        add(QStringLiteral("SAVED AFTER CONFIRMING"), std::nullopt, false, true);
+        add(QStringLiteral("SAVE FAILED"), std::nullopt, true, true);
+        // The confirmed changes land on a later turn of the event loop.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+protected:
+    void arrange() override
+    {
+        const double left = AppDimensions::spaceXl();
+        const int column = int(width() - 2 * left);
+        double y = contentTop();
+        for (int i = 0; i < m_groups.size(); ++i) {
+            caption({left, y}, m_captions.at(i));
+            y += 20;
+            SettingsGroup *group = m_groups.at(i);
+            const int h = group->heightForWidth(column);
+            group->setGeometry(int(left), int(y), column, h > 0 ? h : group->sizeHint().height());
+            y += group->height() + 24;
+        }
+    }
+
+private:
+    void add(const QString &caption, std::optional<QString> track, bool failWrites, bool toggle)
+    {
+        auto box = std::make_shared<FixtureBox>(std::move(track), failWrites);
+        auto *panel = new CoachBinaryChannelWidget([box]() -> KeyValueBox & { return *box; }, alwaysConfirm);
+        m_boxes.append(box);
+        m_groups.append(new SettingsGroup(QStringLiteral("COACH"), {panel}, this));
+        m_captions.append(caption);
+        if (toggle)
+            panel->toggle()->activate();
+    }
+
+    QList<std::shared_ptr<FixtureBox>> m_boxes;
+    QList<SettingsGroup *> m_groups;
+    QStringList m_captions;
+};
+
+const Registration kEntry({
+    QStringLiteral("settings_coach_binary_channel"),
+    QStringLiteral("The experimental coach builds row: off, on, saved and a failed save"),
+    kWindowSizes,
+    [] { return std::make_unique<CoachBinaryChannelPage>(); },
+});
+
+} // namespace
+} // namespace kestrevan::gallery
