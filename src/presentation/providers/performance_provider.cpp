@@ -4,6 +4,13 @@
 
 namespace kestrevan {
 
+std::optional<int> PlayerStatsResponseModel::rankNumber() const
+{
+    bool ok = false;
+    const int rank = rankKey.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(rank) : std::nullopt;
+}
+
 void PerformanceProvider::updateAuth(const QString &token, bool newSignup, const QString &steamId)
 {
     if (m_builds > 0 && token == m_token && steamId == m_steamId && newSignup == m_newSignup)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/role_distribution_model.h"
 #include "presentation/providers/change_notifier.h"
 
 #include <QString>
@@ -13,6 +14,11 @@ struct PlayerStatsResponseModel {
     QString playerName;
     QString playerPhotoUrl;
     QString rankKey; // the rank table's key of the player's rank info
+    std::optional<RoleDistributionModel> roleDistribution;
+    int totalMatchesAvailable = 0;
+
+    // The rank info as a number; none when the key holds none.
+    std::optional<int> rankNumber() const;
 };
 
 // The player's performance profile. A later change brings its repository and loading; here it
