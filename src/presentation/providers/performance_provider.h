@@ -14,7 +14,7 @@ struct PlayerStatsResponseModel {
     QString playerName;
     QString playerPhotoUrl;
     QString rankKey; // the rank table's key of the player's rank info
-    std::optional<RoleDistributionModel> roleDistribution;
+    std::optional<RoleDistributionModel> roleDistribution = std::nullopt;
     int totalMatchesAvailable = 0;
 
     // The rank info as a number; none when the key holds none.

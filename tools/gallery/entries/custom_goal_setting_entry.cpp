@@ -1,5 +1,4 @@
-// The custom role tab alone: nothing picked (the placeholder), and carry with mid picked, the
-// cursor on offlane while the grid has focus.
+// The custom role tab alone: nothing picked (the placeholder), and carry with mid picked.
 #include "../gallery_registry.h"
 
 #include "core/theme/color_tokens.h"
@@ -11,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -112,14 +110,16 @@ public:
         context.goals = m_goals;
         context.performance = m_performance;
         m_view = new CustomGoalSetting(context, this);
-        m_view->setCardLogEvent([](const QString &, const QVariantMap &) {});
+        CustomGoalSetting::CardHooks hooks;
+        hooks.logEvent = [](const QString &, const QVariantMap &) {};
+        hooks.tryNextLoader = [](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
+            done(std::nullopt);
+        };
+        m_view->setCardHooks(hooks);
         layout->addWidget(m_view);
         if (picked) {
             m_view->onRoleTap(0);
             m_view->onRoleTap(2);
-            m_view->roleGrid()->setFocus();
-            QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_view->roleGrid(), &left);
         }
     }
 

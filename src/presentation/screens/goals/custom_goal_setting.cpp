@@ -517,7 +517,8 @@ GoalSettingCard *CustomGoalSetting::buildCard(int roleIndex, bool first, const C
             return p ? p->metaForPosition(metaPosition) : std::nullopt;
         };
     }
-    options.logEvent = m_cardLogEvent;
+    options.logEvent = m_cardHooks.logEvent;
+    options.tryNextLoader = m_cardHooks.tryNextLoader;
     auto *card = new GoalSettingCard(std::move(options));
     card->setObjectName(QStringLiteral("custom_goal_card_%1").arg(role.key));
     if (first && m_context.tour) {

@@ -89,8 +89,13 @@ public:
     QWidget *placeholder() const { return m_placeholder; }
     bool isDesktopLayout() const;
 
-    // Where the cards' events go, for cards built from now on; none: the analytics service.
-    void setCardLogEvent(TryNextLogEvent logEvent) { m_cardLogEvent = std::move(logEvent); }
+    // What the cards built from now on use for their events (none: the analytics service) and
+    // for their heroes to try next.
+    struct CardHooks {
+        TryNextLogEvent logEvent{};
+        TryNextLoader tryNextLoader = defaultTryNextLoader;
+    };
+    void setCardHooks(CardHooks hooks) { m_cardHooks = std::move(hooks); }
 
     // Toggles a role: a third pick drops the oldest. Asks for the meta of the role just added and
     // for the areas of the whole selection. Throws std::invalid_argument outside 0 to 4.
@@ -143,7 +148,7 @@ private:
     QWidget *m_placeholder = nullptr;
     QList<GoalSettingCard *> m_cards;
     std::optional<ContentInputs> m_builtInputs;
-    TryNextLogEvent m_cardLogEvent;
+    CardHooks m_cardHooks;
 };
 
 } // namespace kestrevan

@@ -137,7 +137,12 @@ protected:
         context.performance = &performance;
         context.tour = &tour;
         view = new CustomGoalSetting(context, &host);
-        view->setCardLogEvent([this](const QString &name, const QVariantMap &) { events.append(name); });
+        CustomGoalSetting::CardHooks hooks;
+        hooks.logEvent = [this](const QString &name, const QVariantMap &) { events.append(name); };
+        hooks.tryNextLoader = [](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
+            done(std::nullopt);
+        };
+        view->setCardHooks(hooks);
         host.layout()->addWidget(view);
         if (show) {
             host.show();
