@@ -205,8 +205,9 @@ TEST_F(GoalsScreenTest, AFailedLaunchShowsItsSnackBarForItsTime)
         EXPECT_EQ(bar->actionButton(), nullptr);
         EXPECT_FALSE(bar->isPersistent());
         EXPECT_EQ(sessionLog.size(), row.logged ? 1 : 0);
-        if (row.logged)
+        if (row.logged) {
             EXPECT_TRUE(sessionLog.value(0).startsWith("ERROR|UI launch error: xdg-open missing\n"));
+        }
         advance(row.ms - 1);
         drainEvents();
         EXPECT_EQ(AppSnackBar::shownIn(&window), bar);
