@@ -24,7 +24,9 @@ int render(const Entry &entry, const QDir &out, QTextStream &log)
         widget->setMinimumSize(0, 0);
         widget->resize(size);
         widget->show(); // lays out and polishes, off screen
-        QCoreApplication::processEvents();
+        // A layout change travels up one host per event-loop pass; let it settle.
+        for (int pass = 0; pass < 8; ++pass)
+            QCoreApplication::processEvents();
         const QString file = out.filePath(QStringLiteral("%1@%2x%3.png").arg(entry.name).arg(size.width()).arg(size.height()));
         if (widget->grab().save(file)) {
             log << "wrote " << file << '\n';

@@ -36,6 +36,34 @@ void click(QWidget *widget)
     QApplication::sendEvent(widget, &release);
 }
 
+RoleStatsModel roleShare(double percentage, qint64 games, QList<std::pair<qint64, double>> heroes)
+{
+    RoleStatsModel stats;
+    stats.percentage = percentage;
+    stats.games = games;
+    for (const auto &[id, winRate] : heroes) {
+        RoleHeroStatsModel hero;
+        hero.heroId = id;
+        hero.gamesPlayed = games / qint64(heroes.size());
+        hero.winRate = winRate;
+        stats.heroes.append(hero);
+    }
+    return stats;
+}
+
+// A player with most games on mid, then carry.
+PlayerStatsResponseModel playedStats()
+{
+    PlayerStatsResponseModel stats{QStringLiteral("Miracle"), QString(), QStringLiteral("75")};
+    stats.totalMatchesAvailable = 42;
+    RoleDistributionModel distribution;
+    distribution.carry = roleShare(30, 30, {{1, 52.5}, {8, 61.2}, {6, 42.9}});
+    distribution.mid = roleShare(45, 38, {{11, 58.1}, {17, 49.4}, {74, 66.7}});
+    distribution.offlane = roleShare(25, 10, {{2, 40}});
+    stats.roleDistribution = distribution;
+    return stats;
+}
+
 class GoalsPageHost final : public SignedInLayoutHost {
 public:
     explicit GoalsPageHost(Scene scene) : SignedInLayoutHost(QStringLiteral("/goals")), m_scene(scene)
@@ -46,8 +74,7 @@ public:
         case Scene::Suggested:
         case Scene::Custom:
             profile->setCheckAnswer(1, false);
-            performance->setStats(
-                PlayerStatsResponseModel{QStringLiteral("Miracle"), QString(), QStringLiteral("75")});
+            performance->setStats(playedStats());
             break;
         case Scene::Loading:
             // Checked, but no statistics yet: the tabs wait for them.

@@ -1,5 +1,6 @@
 #include "presentation/widgets/goals/try_next_row.h"
 
+#include "core/di/process_instance.h"
 #include "core/network/static_data/static_shared_data.h"
 #include "core/services/analytics_service.h"
 #include "core/theme/ds_type.h"
@@ -60,7 +61,11 @@ QString roleWords(const QString &roleKey)
 void defaultTryNextLoader(const QString &roleKey, QObject *context,
                           std::function<void(std::optional<SimilarHeroesFile>)> done)
 {
-    StaticSharedData::instance().tryNextSimilar(roleKey, context, [done](const StaticDataResult<SimilarHeroesFile> &r) {
+    // Without the shared data (a view shown outside the application) there is nothing to suggest.
+    StaticSharedData *data = ProcessInstance<StaticSharedData>::find();
+    if (!data)
+        return done(std::nullopt);
+    data->tryNextSimilar(roleKey, context, [done](const StaticDataResult<SimilarHeroesFile> &r) {
         done(r.isOk() ? std::optional<SimilarHeroesFile>(r.value()) : std::nullopt);
     });
 }
