@@ -12,7 +12,8 @@ QString requireText(const QJsonObject &json, const char *key)
 {
     const QJsonValue value = json.value(QLatin1String(key));
     if (!value.isString())
-        throw JsonTypeError(QStringLiteral("DiagnosticsUploadResponse: \"%1\" must be a text").arg(QLatin1String(key)));
+        throw JsonTypeError(
+            QStringLiteral("DiagnosticsUploadResponse: \"%1\" must be a text").arg(QLatin1String(key)));
     return value.toString();
 }
 
@@ -28,7 +29,8 @@ DiagnosticsUploadResponse DiagnosticsUploadResponse::fromJson(const QJsonObject 
         throw JsonTypeError(QStringLiteral("DiagnosticsUploadResponse: \"files_received\" must be a list"));
     for (const QJsonValue &file : files.toArray()) {
         if (!file.isString())
-            throw JsonTypeError(QStringLiteral("DiagnosticsUploadResponse: \"files_received\" must hold texts"));
+            throw JsonTypeError(
+                QStringLiteral("DiagnosticsUploadResponse: \"files_received\" must hold texts"));
         response.filesReceived.append(file.toString());
     }
     return response;

@@ -25,7 +25,10 @@ struct DiagnosticsUploadResult {
     std::optional<DiagnosticsUploadResponse> response;
     std::optional<Failure> failure;
 
-    static DiagnosticsUploadResult success(DiagnosticsUploadResponse response) { return {std::move(response), std::nullopt}; }
+    static DiagnosticsUploadResult success(DiagnosticsUploadResponse response)
+    {
+        return {std::move(response), std::nullopt};
+    }
     static DiagnosticsUploadResult error(Failure failure) { return {std::nullopt, std::move(failure)}; }
 };
 

@@ -38,13 +38,15 @@ void SettingsRepositoryImpl::uploadDiagnostics(const QString &sessionToken, QObj
     std::shared_ptr<SettingsRemoteDatasource> remote = m_remote;
     m_networkInfo.isConnected(ctx, [remote, sessionToken, ctx, done](bool connected) {
         if (!connected)
-            return done(DiagnosticsUploadResult::error(NetworkFailure(QStringLiteral("No internet connection"))));
+            return done(
+                DiagnosticsUploadResult::error(NetworkFailure(QStringLiteral("No internet connection"))));
         remote->uploadDiagnostics(
             sessionToken, ctx,
-            [done](const std::optional<DiagnosticsUploadResponse> &response, const std::exception_ptr &error) {
+            [done](const std::optional<DiagnosticsUploadResponse> &response,
+                   const std::exception_ptr &error) {
                 if (error || !response)
-                    return done(DiagnosticsUploadResult::error(
-                        failureFor(error ? error : std::make_exception_ptr(std::logic_error("no response")))));
+                    return done(DiagnosticsUploadResult::error(failureFor(
+                        error ? error : std::make_exception_ptr(std::logic_error("no response")))));
                 done(DiagnosticsUploadResult::success(*response));
             });
     });

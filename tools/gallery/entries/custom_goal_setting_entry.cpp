@@ -1,5 +1,6 @@
 // The custom role tab alone: nothing picked (the placeholder), and carry with mid picked.
 #include "../gallery_registry.h"
+#include "goal_fixtures.h"
 
 #include "core/theme/color_tokens.h"
 #include "core/utils/game_data/hero_icon_helper.h"
@@ -36,16 +37,17 @@ public:
         response.success = true;
         for (const QString &role : roles) {
             RoleGoals goals;
-            goals.focusAreas = {QStringLiteral("Last hits before ten minutes — aim for 60. Skip the first rune fight."),
-                                QStringLiteral("Buy your first big item by 18 minutes.")};
+            goals.focusAreas = {
+                QStringLiteral("Last hits before ten minutes — aim for 60. Skip the first rune fight."),
+                QStringLiteral("Buy your first big item by 18 minutes.")};
             goals.gamesAnalyzed = 20;
             goals.personalized = true;
             response.goals.insert(role, goals);
         }
         done(response);
     }
-    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &, QObject *,
-                        Done<SessionAnalyticsResult>) override
+    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &,
+                        QObject *, Done<SessionAnalyticsResult>) override
     {
     }
     void fetchBenchmarkDataV2(qint64, qint64, const QString &, const QString &, QObject *,
@@ -53,26 +55,6 @@ public:
     {
     }
 };
-
-void loadHeroes()
-{
-    if (HeroIconHelper::isLoaded())
-        return;
-    HeroIconHelper::initialize();
-    QElapsedTimer waited;
-    waited.start();
-    while (!HeroIconHelper::isLoaded() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-RoleHeroStatsModel hero(qint64 id, qint64 games, double winRate)
-{
-    RoleHeroStatsModel h;
-    h.heroId = id;
-    h.gamesPlayed = games;
-    h.winRate = winRate;
-    return h;
-}
 
 RoleStatsModel role(qint64 games, QList<RoleHeroStatsModel> heroes)
 {
@@ -112,7 +94,8 @@ public:
         m_view = new CustomGoalSetting(context, this);
         CustomGoalSetting::CardHooks hooks;
         hooks.logEvent = [](const QString &, const QVariantMap &) {};
-        hooks.tryNextLoader = [](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
+        hooks.tryNextLoader = [](const QString &, QObject *,
+                                 std::function<void(std::optional<SimilarHeroesFile>)> done) {
             done(std::nullopt);
         };
         m_view->setCardHooks(hooks);

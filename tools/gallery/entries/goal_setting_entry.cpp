@@ -3,6 +3,7 @@
 // stills of the Launch Game pulse.
 #include "../gallery_registry.h"
 #include "components_page.h"
+#include "goal_fixtures.h"
 
 #include "core/theme/app_dimensions.h"
 #include "core/theme/palette.h"
@@ -16,26 +17,6 @@
 
 namespace kestrevan::gallery {
 namespace {
-
-void loadHeroes()
-{
-    if (HeroIconHelper::isLoaded())
-        return;
-    HeroIconHelper::initialize();
-    QElapsedTimer waited;
-    waited.start();
-    while (!HeroIconHelper::isLoaded() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-RoleHeroStatsModel hero(qint64 id, qint64 games, double winRate)
-{
-    RoleHeroStatsModel h;
-    h.heroId = id;
-    h.gamesPlayed = games;
-    h.winRate = winRate;
-    return h;
-}
 
 MetaDataModel meta()
 {

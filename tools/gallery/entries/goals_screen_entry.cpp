@@ -3,6 +3,7 @@
 // tabs are driven only through the providers and, for the picks, clicks on the role grid's boxes.
 #include "../gallery_registry.h"
 #include "first_frames.h"
+#include "goal_fixtures.h"
 
 #include "core/tour/tour_stops.h"
 #include "presentation/screens/goals/goals_screen.h"
@@ -30,24 +31,20 @@ void click(QWidget *widget)
         return;
     const QPointF local = QRectF(widget->rect()).center();
     const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
 }
 
-RoleStatsModel roleShare(double percentage, qint64 games, QList<std::pair<qint64, double>> heroes)
+RoleStatsModel roleShare(double percentage, qint64 games, QList<RoleHeroStatsModel> heroes)
 {
     RoleStatsModel stats;
     stats.percentage = percentage;
     stats.games = games;
-    for (const auto &[id, winRate] : heroes) {
-        RoleHeroStatsModel hero;
-        hero.heroId = id;
-        hero.gamesPlayed = games / qint64(heroes.size());
-        hero.winRate = winRate;
-        stats.heroes.append(hero);
-    }
+    stats.heroes = std::move(heroes);
     return stats;
 }
 
@@ -57,9 +54,9 @@ PlayerStatsResponseModel playedStats()
     PlayerStatsResponseModel stats{QStringLiteral("Miracle"), QString(), QStringLiteral("75")};
     stats.totalMatchesAvailable = 42;
     RoleDistributionModel distribution;
-    distribution.carry = roleShare(30, 30, {{1, 52.5}, {8, 61.2}, {6, 42.9}});
-    distribution.mid = roleShare(45, 38, {{11, 58.1}, {17, 49.4}, {74, 66.7}});
-    distribution.offlane = roleShare(25, 10, {{2, 40}});
+    distribution.carry = roleShare(30, 30, {hero(1, 14, 52.5), hero(8, 9, 61.2), hero(6, 7, 42.9)});
+    distribution.mid = roleShare(45, 38, {hero(11, 18, 58.1), hero(17, 12, 49.4), hero(74, 6, 66.7)});
+    distribution.offlane = roleShare(25, 10, {hero(2, 10, 40)});
     stats.roleDistribution = distribution;
     return stats;
 }
@@ -68,6 +65,7 @@ class GoalsPageHost final : public SignedInLayoutHost {
 public:
     explicit GoalsPageHost(Scene scene) : SignedInLayoutHost(QStringLiteral("/goals")), m_scene(scene)
     {
+        loadHeroes();
         settleEntrances({});
         goals->setBackendReady(true);
         switch (scene) {
@@ -88,17 +86,18 @@ public:
         }
         QPointer<AppRouter> location(router);
         GoalsContext context{goals, performance, profile, tour};
-        screens().addScreen(QStringLiteral("GoalsScreen"), [context, location](const ScreenArguments &) -> QWidget * {
-            GoalsScreenServices services;
-            services.context = context;
-            services.launch = [](GoalsScreenServices::Done) {};
-            services.location = [location]() -> std::optional<QString> {
-                return location ? std::optional<QString>(location->location()) : std::nullopt;
-            };
-            services.logEvent = [](const QString &, const QVariantMap &) {};
-            services.logScreenView = [](const QString &) {};
-            return new GoalsScreen(std::move(services));
-        });
+        screens().addScreen(
+            QStringLiteral("GoalsScreen"), [context, location](const ScreenArguments &) -> QWidget * {
+                GoalsScreenServices services;
+                services.context = context;
+                services.launch = [](GoalsScreenServices::Done) {};
+                services.location = [location]() -> std::optional<QString> {
+                    return location ? std::optional<QString>(location->location()) : std::nullopt;
+                };
+                services.logEvent = [](const QString &, const QVariantMap &) {};
+                services.logScreenView = [](const QString &) {};
+                return new GoalsScreen(std::move(services));
+            });
         mount({});
     }
 

@@ -2,6 +2,7 @@
 // the areas load, and the locked sample shown to a player whose match data is not public.
 #include "../gallery_registry.h"
 #include "components_page.h"
+#include "goal_fixtures.h"
 
 #include "core/theme/app_dimensions.h"
 #include "core/utils/game_data/hero_icon_helper.h"
@@ -17,17 +18,6 @@
 
 namespace kestrevan::gallery {
 namespace {
-
-void loadHeroes()
-{
-    if (HeroIconHelper::isLoaded())
-        return;
-    HeroIconHelper::initialize();
-    QElapsedTimer waited;
-    waited.start();
-    while (!HeroIconHelper::isLoaded() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // Answers meta at once; answers areas at once unless they are to stay loading.
 class FixtureGoalsRepository final : public GoalSettingsRepository {
@@ -67,24 +57,18 @@ public:
             response.goals.insert(role, RoleGoals{areas.value(role), 20, true});
         done(response);
     }
-    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &, QObject *,
-                        Done<SessionAnalyticsResult>) override
+    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &,
+                        QObject *, Done<SessionAnalyticsResult>) override
     {
     }
-    void fetchBenchmarkDataV2(qint64, qint64, const QString &, const QString &, QObject *, Done<BenchmarkResult>) override {}
+    void fetchBenchmarkDataV2(qint64, qint64, const QString &, const QString &, QObject *,
+                              Done<BenchmarkResult>) override
+    {
+    }
 
 private:
     bool m_answerAreas;
 };
-
-RoleHeroStatsModel hero(qint64 id, qint64 games, double winRate)
-{
-    RoleHeroStatsModel h;
-    h.heroId = id;
-    h.gamesPlayed = games;
-    h.winRate = winRate;
-    return h;
-}
 
 RoleStatsModel share(double percentage, QList<RoleHeroStatsModel> heroes)
 {
@@ -117,17 +101,19 @@ public:
         stats.totalMatchesAvailable = 42;
         RoleDistributionModel distribution;
         distribution.carry = share(30, {hero(1, 14, 52.5), hero(8, 9, 61.2), hero(6, 7, 42.9)});
-        distribution.mid = share(45, {hero(11, 18, 58.1), hero(17, 12, 49.4), hero(74, 6, 66.7), hero(13, 2, 50)});
+        distribution.mid =
+            share(45, {hero(11, 18, 58.1), hero(17, 12, 49.4), hero(74, 6, 66.7), hero(13, 2, 50)});
         distribution.offlane = share(25, {hero(2, 10, 40)});
         stats.roleDistribution = distribution;
         m_performance.setStats(stats);
 
         m_view = new SuggestedGoalSetting(GoalsContext{m_goals.get(), &m_performance, m_profile.get(), {}});
-        m_view->setCardHooks({[](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
-                                  done(std::nullopt);
-                              },
-                              [](const QString &, const QVariantMap &) {},
-                              {}});
+        m_view->setCardHooks(
+            {[](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
+                 done(std::nullopt);
+             },
+             [](const QString &, const QVariantMap &) {},
+             {}});
         m_wrapper = new ResponsiveWrapper(m_view, this);
         // The first fetch runs on the next turn of the event loop.
         QCoreApplication::processEvents();

@@ -24,8 +24,8 @@
 #include <QStandardPaths>
 
 #include <memory>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace kestrevan {
 
@@ -63,9 +63,9 @@ std::optional<QString> textMember(const QJsonObject &object, const QString &name
     else if (value.isDouble())
         text = QString::number(value.toDouble(), 'g', 17);
     else
-        text = QString::fromUtf8(QJsonDocument(value.isArray() ? QJsonDocument(value.toArray())
-                                                               : QJsonDocument(value.toObject()))
-                                     .toJson(QJsonDocument::Compact));
+        text = QString::fromUtf8(
+            QJsonDocument(value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject()))
+                .toJson(QJsonDocument::Compact));
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -190,15 +190,17 @@ QString notCheckedMessage(CoachUpdateReply reply, const QString &reason)
     }
 }
 
-std::optional<QString> coachVersionNote(const std::optional<QString> &marker, const std::optional<QString> &release)
+std::optional<QString> coachVersionNote(const std::optional<QString> &marker,
+                                        const std::optional<QString> &release)
 {
     if (!marker || !release || marker->isEmpty() || release->isEmpty())
         return std::nullopt;
     const QString bare = marker->startsWith(QLatin1Char('v')) ? marker->mid(1) : *marker;
     if (bare == *release)
         return std::nullopt;
-    return QStringLiteral("Patch release counts patches published on this channel; code build is the coach code's "
-                          "own marker. They are numbered separately.");
+    return QStringLiteral(
+        "Patch release counts patches published on this channel; code build is the coach code's "
+        "own marker. They are numbered separately.");
 }
 
 QString describeCoachError(const QString &kind, const QString &text)
@@ -235,7 +237,8 @@ QString defaultPluginsCacheDir()
 
 bool isDeletablePluginCache(const QString &dir, const QString &cacheRoot)
 {
-    if (dir.isEmpty() || cacheRoot.isEmpty() || !QDir::isAbsolutePath(dir) || !QDir::isAbsolutePath(cacheRoot))
+    if (dir.isEmpty() || cacheRoot.isEmpty() || !QDir::isAbsolutePath(dir) ||
+        !QDir::isAbsolutePath(cacheRoot))
         return false;
     const QString root = QDir::cleanPath(cacheRoot);
     const QString path = QDir::cleanPath(dir);
@@ -261,7 +264,9 @@ CoachPatchService::CoachPatchService(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
     if (!m_deps.waitForCoachReady)
-        m_deps.waitForCoachReady = [this](ReadyAnswer answer) { waitForCoachReadyDefault(std::move(answer)); };
+        m_deps.waitForCoachReady = [this](ReadyAnswer answer) {
+            waitForCoachReadyDefault(std::move(answer));
+        };
     if (!m_deps.refreshStatus)
         m_deps.refreshStatus = [this](Done done) { fetchStatus(std::move(done)); };
     if (!m_deps.pluginsCacheDir)
@@ -437,34 +442,35 @@ void CoachPatchService::overlayLiveStatus(Done done)
     if (!http)
         return done();
     QPointer<CoachPatchService> self(this);
-    http->get(QStringLiteral("/patch_status"), kStatusLimit, this, [self, done](const CoachHttpResult &result) {
-        if (!self)
-            return;
-        if (result.isAnswer() && result.status() == 200) {
-            if (const std::optional<QJsonObject> object = jsonObjectOf(result.response->body)) {
-                self->m_liveStatusRead = true;
-                self->m_patchMarker = textMember(*object, QStringLiteral("patch_marker"));
-                const QJsonValue kill = object->value(QStringLiteral("kill_switch_active"));
-                if (kill.isBool())
-                    self->m_killSwitchActive = kill.toBool();
-                const auto take = [&](std::optional<QString> &field, const char *name) {
-                    if (std::optional<QString> value = textMember(*object, QLatin1String(name)))
-                        field = value;
-                };
-                take(self->m_binaryVersion, "binary_version");
-                take(self->m_patchVersion, "patch_version");
-                take(self->m_env, "env");
-                take(self->m_lastCheck, "last_check");
-                take(self->m_patchSha256, "patch_sha256");
-                const QJsonValue installed = object->value(QStringLiteral("installed_at"));
-                if (installed.isString()) {
-                    if (const std::optional<QDateTime> at = parseIsoDateTime(installed.toString()))
-                        self->m_patchInstalledAt = at->toLocalTime();
-                }
-            }
-        }
-        done();
-    });
+    http->get(QStringLiteral("/patch_status"), kStatusLimit, this,
+              [self, done](const CoachHttpResult &result) {
+                  if (!self)
+                      return;
+                  if (result.isAnswer() && result.status() == 200) {
+                      if (const std::optional<QJsonObject> object = jsonObjectOf(result.response->body)) {
+                          self->m_liveStatusRead = true;
+                          self->m_patchMarker = textMember(*object, QStringLiteral("patch_marker"));
+                          const QJsonValue kill = object->value(QStringLiteral("kill_switch_active"));
+                          if (kill.isBool())
+                              self->m_killSwitchActive = kill.toBool();
+                          const auto take = [&](std::optional<QString> &field, const char *name) {
+                              if (std::optional<QString> value = textMember(*object, QLatin1String(name)))
+                                  field = value;
+                          };
+                          take(self->m_binaryVersion, "binary_version");
+                          take(self->m_patchVersion, "patch_version");
+                          take(self->m_env, "env");
+                          take(self->m_lastCheck, "last_check");
+                          take(self->m_patchSha256, "patch_sha256");
+                          const QJsonValue installed = object->value(QStringLiteral("installed_at"));
+                          if (installed.isString()) {
+                              if (const std::optional<QDateTime> at = parseIsoDateTime(installed.toString()))
+                                  self->m_patchInstalledAt = at->toLocalTime();
+                          }
+                      }
+                  }
+                  done();
+              });
 }
 
 // ---- the user's check ---------------------------------------------------------------------------
@@ -579,7 +585,8 @@ void CoachPatchService::handleReply(const CoachHttpResult &result, AttemptDone d
         break;
     }
     m_checkOutcome = CoachPatchCheckOutcome::failed;
-    m_lastError = QStringLiteral("Patch check failed (Coach answered ") + QString::number(status) + QLatin1Char(')');
+    m_lastError =
+        QStringLiteral("Patch check failed (Coach answered ") + QString::number(status) + QLatin1Char(')');
     setState(CoachPatchState::failed);
     done(std::nullopt);
 }
@@ -610,8 +617,8 @@ bool CoachPatchService::coachIsRestarting() const
 
 void CoachPatchService::checkAfterRestart(const CheckError &error, Done done)
 {
-    log(QStringLiteral("patch check reached a restarting coach (") + describeCoachError(error.kind, error.text) +
-        QStringLiteral("); waiting for /ready"));
+    log(QStringLiteral("patch check reached a restarting coach (") +
+        describeCoachError(error.kind, error.text) + QStringLiteral("); waiting for /ready"));
     m_waitingForRestart = true;
     setState(CoachPatchState::restarting);
     QPointer<CoachPatchService> self(this);
@@ -659,21 +666,25 @@ void CoachPatchService::failUnreachable(const CheckError &error)
     const QString lifecycleName = lifecycle ? coachLifecycleName(*lifecycle) : QStringLiteral("unknown");
     const std::optional<qint64> sinceInstall =
         m_patchInstalledAt ? std::optional(m_patchInstalledAt->secsTo(clock().wallNow())) : std::nullopt;
-    const std::optional<qint64> sinceSpawn = spawned ? std::optional(secondsBetween(*spawned, now)) : std::nullopt;
+    const std::optional<qint64> sinceSpawn =
+        spawned ? std::optional(secondsBetween(*spawned, now)) : std::nullopt;
     const std::optional<qint64> sinceRestart =
         m_restartRequestedAt ? std::optional(secondsBetween(*m_restartRequestedAt, now)) : std::nullopt;
     const auto seconds = [](const std::optional<qint64> &value) {
         return value ? QString::number(*value) : QStringLiteral("-");
     };
     log(QStringLiteral("patch check failed: ") + description + QStringLiteral(" (coach_http=") + port +
-        QStringLiteral(", lifecycle=") + lifecycleName + QStringLiteral(", since_install=") + seconds(sinceInstall) +
-        QStringLiteral("s, since_spawn=") + seconds(sinceSpawn) + QStringLiteral("s)"));
+        QStringLiteral(", lifecycle=") + lifecycleName + QStringLiteral(", since_install=") +
+        seconds(sinceInstall) + QStringLiteral("s, since_spawn=") + seconds(sinceSpawn) +
+        QStringLiteral("s)"));
 
     const auto last = m_lastUnreachableReport.find(error.kind);
     if (last != m_lastUnreachableReport.end() && now - last->second < kUnreachableReportEvery)
         return;
     m_lastUnreachableReport[error.kind] = now;
-    const auto extra = [](const std::optional<qint64> &value) { return value ? QVariant(*value) : QVariant(); };
+    const auto extra = [](const std::optional<qint64> &value) {
+        return value ? QVariant(*value) : QVariant();
+    };
     try {
         m_deps.reportWarning(QStringLiteral("Coach patch check: coach not reachable"),
                              {QStringLiteral("coach-patch-check-unreachable"), error.kind},
@@ -800,45 +811,21 @@ void CoachPatchService::switchEnv(const QString &track, Done done)
         return done();
     if (m_env && m_env->compare(track, Qt::CaseInsensitive) == 0)
         return done();
-    setState(CoachPatchState::switching);
-    m_restartRequestedAt = clock().now();
-
-    QPointer<CoachPatchService> self(this);
-    const auto fail = [self, done](const QString &error) {
-        if (!self)
-            return;
-        self->m_lastError = QStringLiteral("Env switch failed: ") + error;
-        self->setState(CoachPatchState::failed);
-        done();
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("env"), track}}).toJson(QJsonDocument::Compact);
+    // An older coach: it reads the file at its next start.
+    auto writeEnvFile = [this, body] {
+        const QString path = m_deps.pluginEnvFile();
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw std::runtime_error("cannot create the folder of plugin_env.json");
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+            throw std::runtime_error(("cannot write plugin_env.json: " + file.errorString()).toStdString());
     };
-    const auto afterRestart = [self, done, fail](const std::exception_ptr &error) {
-        if (!self)
-            return;
-        if (error)
-            return fail(errorText(error));
-        self->finishWithRestartWait(QStringLiteral("Coach did not come back after env switch"), done);
-    };
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("env"), track}}).toJson(QJsonDocument::Compact);
-    postForRestart(QStringLiteral("/patch_env"), body, [self, track, fail, afterRestart](bool restarting) {
-        if (!self)
-            return;
-        if (restarting)
-            return afterRestart(nullptr);
-        // An older coach: it reads the file at its next start.
-        try {
-            const QString path = self->m_deps.pluginEnvFile();
-            if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-                throw std::runtime_error("cannot create the folder of plugin_env.json");
-            QSaveFile file(path);
-            const QByteArray content =
-                QJsonDocument(QJsonObject{{QStringLiteral("env"), track}}).toJson(QJsonDocument::Compact);
-            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-                throw std::runtime_error(("cannot write plugin_env.json: " + file.errorString()).toStdString());
-        } catch (const std::exception &e) {
-            return fail(errorText(e));
-        }
-        self->restartCoach(afterRestart);
-    });
+    runRestartingOperation({CoachPatchState::switching, QStringLiteral("/patch_env"), body,
+                            QStringLiteral("Env switch failed: "),
+                            QStringLiteral("Coach did not come back after env switch")},
+                           writeEnvFile, std::move(done));
 }
 
 void CoachPatchService::resetPatches(Done done)
@@ -847,42 +834,57 @@ void CoachPatchService::resetPatches(Done done)
         done = [] {};
     if (isBusy())
         return done();
-    setState(CoachPatchState::resetting);
+    auto removePatches = [this] {
+        const QString dir = m_deps.pluginsCacheDir();
+        // Only a folder inside the user's cache folder: never a path that an unset HOME or a
+        // link made relative or turned elsewhere.
+        if (QFileInfo(dir).isDir() && isDeletablePluginCache(dir, m_deps.cacheRoot())) {
+            if (!QDir(dir).removeRecursively())
+                throw std::runtime_error("cannot delete the plugin cache");
+        } else if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
+            log(QStringLiteral("reset: plugin cache outside the cache folder left alone"));
+        }
+        const QString envFile = m_deps.pluginEnvFile();
+        if (QFileInfo::exists(envFile) && !QFile::remove(envFile))
+            throw std::runtime_error("cannot delete plugin_env.json");
+    };
+    runRestartingOperation({CoachPatchState::resetting, QStringLiteral("/patch_reset"), std::nullopt,
+                            QStringLiteral("Patch reset failed: "),
+                            QStringLiteral("Coach did not come back after reset")},
+                           removePatches, std::move(done));
+}
+
+void CoachPatchService::runRestartingOperation(const RestartingOperation &operation,
+                                               std::function<void()> fallback, Done done)
+{
+    setState(operation.state);
     m_restartRequestedAt = clock().now();
 
     QPointer<CoachPatchService> self(this);
-    const auto fail = [self, done](const QString &error) {
+    const QString failPrefix = operation.failPrefix;
+    const auto fail = [self, done, failPrefix](const QString &error) {
         if (!self)
             return;
-        self->m_lastError = QStringLiteral("Patch reset failed: ") + error;
+        self->m_lastError = failPrefix + error;
         self->setState(CoachPatchState::failed);
         done();
     };
-    const auto afterRestart = [self, done, fail](const std::exception_ptr &error) {
+    const auto afterRestart = [self, done, fail,
+                               notBack = operation.notBackText](const std::exception_ptr &error) {
         if (!self)
             return;
         if (error)
             return fail(errorText(error));
-        self->finishWithRestartWait(QStringLiteral("Coach did not come back after reset"), done);
+        self->finishWithRestartWait(notBack, done);
     };
-    postForRestart(QStringLiteral("/patch_reset"), std::nullopt, [self, fail, afterRestart](bool restarting) {
+    postForRestart(operation.path, operation.body, [self, fallback, fail, afterRestart](bool restarting) {
         if (!self)
             return;
         if (restarting)
             return afterRestart(nullptr);
+        // The coach cannot do it itself: change its files and restart it.
         try {
-            const QString dir = self->m_deps.pluginsCacheDir();
-            // Only a folder inside the user's cache folder: never a path that an unset HOME or a
-            // link made relative or turned elsewhere.
-            if (QFileInfo(dir).isDir() && isDeletablePluginCache(dir, self->m_deps.cacheRoot())) {
-                if (!QDir(dir).removeRecursively())
-                    throw std::runtime_error("cannot delete the plugin cache");
-            } else if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
-                self->log(QStringLiteral("reset: plugin cache outside the cache folder left alone"));
-            }
-            const QString envFile = self->m_deps.pluginEnvFile();
-            if (QFileInfo::exists(envFile) && !QFile::remove(envFile))
-                throw std::runtime_error("cannot delete plugin_env.json");
+            fallback();
         } catch (const std::exception &e) {
             return fail(errorText(e));
         }

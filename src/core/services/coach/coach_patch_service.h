@@ -28,7 +28,17 @@ QString coachPatchStateName(CoachPatchState state);
 enum class CoachPatchCheckOutcome { none, upToDate, updated, unauthorized, failed, notChecked };
 
 // The coach's answer to "/update_and_restart", classified.
-enum class CoachUpdateReply { current, restarting, unauthorized, busy, unavailable, killSwitch, skipped, fault, error };
+enum class CoachUpdateReply {
+    current,
+    restarting,
+    unauthorized,
+    busy,
+    unavailable,
+    killSwitch,
+    skipped,
+    fault,
+    error
+};
 
 CoachUpdateReply classifyUpdateReply(int status, const QByteArray &body);
 // The member's text when `body` is a JSON object holding text there; otherwise "".
@@ -40,7 +50,8 @@ QString faultMessage(const QString &fault, const QString &detail);
 QString notCheckedMessage(CoachUpdateReply reply, const QString &reason);
 // Why patch release and code build differ, when both are known and the marker (without one leading
 // "v") is not the release.
-std::optional<QString> coachVersionNote(const std::optional<QString> &marker, const std::optional<QString> &release);
+std::optional<QString> coachVersionNote(const std::optional<QString> &marker,
+                                        const std::optional<QString> &release);
 // The kind, the shortened text when it starts with the kind, else "kind: text" (the kind alone
 // when there is no text).
 QString describeCoachError(const QString &kind, const QString &text);
@@ -93,8 +104,8 @@ public:
         std::function<void(const QString &line)> log; // the coach log
         std::function<void(std::function<void(const std::exception_ptr &)>)> stopCoach;
         std::function<void(std::function<void(const std::exception_ptr &)>)> startCoach;
-        std::function<void(const QString &message, const QStringList &fingerprint, const QMap<QString, QString> &tags,
-                           const QVariantMap &extras)>
+        std::function<void(const QString &message, const QStringList &fingerprint,
+                           const QMap<QString, QString> &tags, const QVariantMap &extras)>
             reportWarning;
         CoachHttpClient *client = nullptr; // the process's
         Clock *clock = nullptr;            // the project clock
@@ -135,7 +146,10 @@ public:
     std::map<QString, Clock::TimePoint> lastUnreachableReport() const { return m_lastUnreachableReport; }
 
     bool hasPatch() const { return m_patchVersion && !m_patchVersion->isEmpty(); }
-    bool isStaging() const { return m_env && m_env->compare(QLatin1String("staging"), Qt::CaseInsensitive) == 0; }
+    bool isStaging() const
+    {
+        return m_env && m_env->compare(QLatin1String("staging"), Qt::CaseInsensitive) == 0;
+    }
     std::optional<QString> versionNote() const;
 
     // The default readiness wait.
@@ -144,7 +158,8 @@ public:
     // For panel tests and the gallery: the status as given, no coach asked.
     struct Snapshot {
         CoachPatchState state = CoachPatchState::idle;
-        std::optional<QString> binaryVersion, patchVersion, env, lastCheck, patchMarker, lastError, notCheckedText;
+        std::optional<QString> binaryVersion, patchVersion, env, lastCheck, patchMarker, lastError,
+            notCheckedText;
         std::optional<QDateTime> patchInstalledAt;
         std::optional<bool> killSwitchActive;
         bool hasState = false;
@@ -176,6 +191,17 @@ private:
     void checkAfterRestart(const CheckError &error, Done done);
     void failUnreachable(const CheckError &error);
     void restartCoach(std::function<void(const std::exception_ptr &)> done);
+    // A switch or a reset: ask the coach to do it and restart; when it cannot, `fallback` edits its
+    // files (throwing on failure) and the coach is restarted here. Either way the coach must come back.
+    struct RestartingOperation {
+        CoachPatchState state;
+        QString path;
+        std::optional<QByteArray> body;
+        QString failPrefix;
+        QString notBackText;
+    };
+    void runRestartingOperation(const RestartingOperation &operation, std::function<void()> fallback,
+                                Done done);
     void finishWithRestartWait(const QString &notReadyText, Done done);
     void postForRestart(const QString &path, const std::optional<QByteArray> &body,
                         std::function<void(bool restarting)> answer);

@@ -80,13 +80,20 @@ bool isGameStateLog(const QString &path)
 QString jsonTypeName(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("bool");
-    case QJsonValue::Double: return QStringLiteral("number");
-    case QJsonValue::String: return QStringLiteral("string");
-    case QJsonValue::Array: return QStringLiteral("array");
-    case QJsonValue::Object: return QStringLiteral("object");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("bool");
+    case QJsonValue::Double:
+        return QStringLiteral("number");
+    case QJsonValue::String:
+        return QStringLiteral("string");
+    case QJsonValue::Array:
+        return QStringLiteral("array");
+    case QJsonValue::Object:
+        return QStringLiteral("object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("undefined");
 }
@@ -98,8 +105,8 @@ QString bodyText(const QByteArray &body)
 
 QString packageVersion()
 {
-    const auto *package =
-        platform::PlatformRegistry::instance().find<platform::PackageInfo>(platform::ServiceKind::PackageInfo);
+    const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
+        platform::ServiceKind::PackageInfo);
     return package ? package->version() : QCoreApplication::applicationVersion();
 }
 
@@ -123,7 +130,8 @@ std::exception_ptr generic(const QString &code)
 }
 
 // The 200 answer: the response, or the error to hand on (a shape error passes out as it is).
-std::exception_ptr readReceipt(const QByteArray &body, bool retry, std::optional<DiagnosticsUploadResponse> &out)
+std::exception_ptr readReceipt(const QByteArray &body, bool retry,
+                               std::optional<DiagnosticsUploadResponse> &out)
 {
     // Wrapped in a list so that a bare text or number decodes too and is named by its type.
     QJsonParseError parseError;
@@ -138,7 +146,8 @@ std::exception_ptr readReceipt(const QByteArray &body, bool retry, std::optional
     if (!value.isObject()) {
         const QString prefix = retry ? QStringLiteral("Expected JSON object on retry, got ")
                                      : QStringLiteral("Expected JSON object, got ");
-        return std::make_exception_ptr(ServerException(prefix + jsonTypeName(value), QStringLiteral("BAD_RESPONSE_SHAPE")));
+        return std::make_exception_ptr(
+            ServerException(prefix + jsonTypeName(value), QStringLiteral("BAD_RESPONSE_SHAPE")));
     }
     try {
         out = DiagnosticsUploadResponse::fromJson(value.toObject());
@@ -176,7 +185,8 @@ QString SettingsRemoteDatasourceImpl::appVersion() const
 
 void SettingsRemoteDatasourceImpl::registerCoachSecrets() const
 {
-    const QList<std::optional<QString>> secrets = m_deps.coachSecrets ? m_deps.coachSecrets() : runningCoachSecrets();
+    const QList<std::optional<QString>> secrets =
+        m_deps.coachSecrets ? m_deps.coachSecrets() : runningCoachSecrets();
     for (const std::optional<QString> &secret : secrets)
         SecretRedactor::registerSecret(secret);
 }
@@ -212,8 +222,9 @@ std::optional<QByteArray> SettingsRemoteDatasourceImpl::readLogTail(const QStrin
     return tail;
 }
 
-std::optional<QString> SettingsRemoteDatasourceImpl::findInCoachFolder(
-    const QString &applicationSupport, const std::function<bool(const QString &path)> &matches)
+std::optional<QString>
+SettingsRemoteDatasourceImpl::findInCoachFolder(const QString &applicationSupport,
+                                                const std::function<bool(const QString &path)> &matches)
 {
     if (applicationSupport.isEmpty())
         return std::nullopt;
@@ -246,7 +257,7 @@ std::optional<QString> SettingsRemoteDatasourceImpl::findInCoachFolder(
 }
 
 QPair<QByteArray, QByteArray> SettingsRemoteDatasourceImpl::encodeMultipart(const Request &request,
-                                                                             const QByteArray &boundary)
+                                                                            const QByteArray &boundary)
 {
     const auto quoted = [](const QString &text) {
         QByteArray out = text.toUtf8();
@@ -290,11 +301,13 @@ void SettingsRemoteDatasourceImpl::buildRequest(const QString &sessionToken, QOb
 
     const QString support = applicationSupport();
     QList<LogSource> sources;
-    LogSource backendLog{QStringLiteral("kestrevan_backend_log"), QStringLiteral("kestrevan_backend_log.gz"), {}, false};
+    LogSource backendLog{
+        QStringLiteral("kestrevan_backend_log"), QStringLiteral("kestrevan_backend_log.gz"), {}, false};
     if (!support.isEmpty())
         backendLog.path = support + QLatin1Char('/') + QLatin1String(CoachLog::kFileName);
     sources << backendLog;
-    sources << LogSource{QStringLiteral("main_log"), QStringLiteral("main_log.gz"), findInCoachFolder(support, isMainLog), false};
+    sources << LogSource{QStringLiteral("main_log"), QStringLiteral("main_log.gz"),
+                         findInCoachFolder(support, isMainLog), false};
     sources << LogSource{QStringLiteral("gsi_all_data"), QStringLiteral("gsi_all_data.gz"),
                          findInCoachFolder(support, isGameStateLog), true};
 
@@ -309,7 +322,9 @@ void SettingsRemoteDatasourceImpl::buildRequest(const QString &sessionToken, QOb
                 continue;
             jobs.append(LogJob{source.field, source.fileName, {*bytes, secrets, source.gameState}, {}, {}});
         } catch (const std::exception &e) {
-            debugLine(kTag + QStringLiteral("Could not attach %1: %2").arg(source.field, QString::fromUtf8(e.what())));
+            debugLine(
+                kTag +
+                QStringLiteral("Could not attach %1: %2").arg(source.field, QString::fromUtf8(e.what())));
         }
     }
 
@@ -325,19 +340,22 @@ void SettingsRemoteDatasourceImpl::buildRequest(const QString &sessionToken, QOb
         }
         return jobs;
     });
-    onFutureResult(work, context, [request = std::move(request), done = std::move(done)](const QList<LogJob> &done_) mutable {
-        for (const LogJob &job : done_) {
-            if (!job.error.isEmpty()) {
-                debugLine(kTag + QStringLiteral("Could not attach %1: %2").arg(job.field, job.error));
-                continue;
+    onFutureResult(
+        work, context,
+        [request = std::move(request), done = std::move(done)](const QList<LogJob> &done_) mutable {
+            for (const LogJob &job : done_) {
+                if (!job.error.isEmpty()) {
+                    debugLine(kTag + QStringLiteral("Could not attach %1: %2").arg(job.field, job.error));
+                    continue;
+                }
+                request.files.append(FilePart{job.field, job.fileName, job.compressed});
             }
-            request.files.append(FilePart{job.field, job.fileName, job.compressed});
-        }
-        done(std::move(request));
-    });
+            done(std::move(request));
+        });
 }
 
-void SettingsRemoteDatasourceImpl::uploadDiagnostics(const QString &sessionToken, QObject *context, UploadDone done)
+void SettingsRemoteDatasourceImpl::uploadDiagnostics(const QString &sessionToken, QObject *context,
+                                                     UploadDone done)
 {
     send(sessionToken, false, context, std::move(done));
 }
@@ -365,7 +383,8 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
         for (const QString &line : lines)
             debugLine(kTag + line);
 
-        const QByteArray boundary = "kestrevan-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
+        const QByteArray boundary = "kestrevan-" +
+                                    QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
                                     QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const auto [contentType, body] = encodeMultipart(request, boundary);
 
@@ -380,8 +399,7 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
         perRequest.headers.set("Content-Type", contentType);
         perRequest.responseType = ResponseType::Bytes;
         perRequest.deadline = std::chrono::duration_cast<std::chrono::milliseconds>(kSendLimit);
-        RequestOptions sendOptions =
-            client.compose("POST", request.url.toString(), {}, perRequest, body);
+        RequestOptions sendOptions = client.compose("POST", request.url.toString(), {}, perRequest, body);
         sendOptions.originBoundHeaders.append("X-API-Key");
 
         QObject *ctx = guard.data();
@@ -392,9 +410,10 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
             }
             const int status = result.response().status();
             const QByteArray &raw = result.response().rawBody;
-            debugLine(kTag + (retry ? QStringLiteral("Retry response %1: %2") : QStringLiteral("Response %1: %2"))
-                                 .arg(status)
-                                 .arg(bodyText(raw)));
+            debugLine(kTag +
+                      (retry ? QStringLiteral("Retry response %1: %2") : QStringLiteral("Response %1: %2"))
+                          .arg(status)
+                          .arg(bodyText(raw)));
             if (status == 200) {
                 std::optional<DiagnosticsUploadResponse> response;
                 if (std::exception_ptr error = readReceipt(raw, retry, response))
@@ -402,21 +421,24 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
                 return done(response, nullptr);
             }
             if (retry) {
-                ErrorLogger::logError(std::runtime_error(QStringLiteral("Diagnostics upload 503 retry failed: %1 body=%2")
-                                                             .arg(status)
-                                                             .arg(SecretRedactor::redact(bodyText(raw)))
-                                                             .toStdString()),
-                                      kContext + QStringLiteral(":503-retry"));
+                ErrorLogger::logError(
+                    std::runtime_error(QStringLiteral("Diagnostics upload 503 retry failed: %1 body=%2")
+                                           .arg(status)
+                                           .arg(SecretRedactor::redact(bodyText(raw)))
+                                           .toStdString()),
+                    kContext + QStringLiteral(":503-retry"));
                 return done(std::nullopt, generic(QStringLiteral("503")));
             }
             switch (status) {
             case 401:
-                return done(std::nullopt, std::make_exception_ptr(UnauthorizedException(
-                                              QStringLiteral("Unauthorized. Please re-authenticate and try again."),
-                                              QStringLiteral("UNAUTHORIZED"))));
+                return done(std::nullopt,
+                            std::make_exception_ptr(UnauthorizedException(
+                                QStringLiteral("Unauthorized. Please re-authenticate and try again."),
+                                QStringLiteral("UNAUTHORIZED"))));
             case 413:
-                return done(std::nullopt, std::make_exception_ptr(ServerException(
-                                              QStringLiteral("Log files too large to upload."), QStringLiteral("413"))));
+                return done(std::nullopt,
+                            std::make_exception_ptr(ServerException(
+                                QStringLiteral("Log files too large to upload."), QStringLiteral("413"))));
             case 429:
                 return done(std::nullopt,
                             std::make_exception_ptr(ServerException(
@@ -426,18 +448,19 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
                 debugLine(kTag + QStringLiteral("503 received, retrying in 3s..."));
                 if (!guard)
                     return;
-                Timer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kRetryDelay), guard.data(),
-                                  [self, sessionToken, guard, done] {
+                Timer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kRetryDelay),
+                                  guard.data(), [self, sessionToken, guard, done] {
                                       if (guard)
                                           self->send(sessionToken, true, guard.data(), done);
                                   });
                 return;
             default:
-                ErrorLogger::logError(std::runtime_error(QStringLiteral("Diagnostics upload failed: %1 body=%2")
-                                                             .arg(status)
-                                                             .arg(SecretRedactor::redact(bodyText(raw)))
-                                                             .toStdString()),
-                                      kContext + QStringLiteral(":") + QString::number(status));
+                ErrorLogger::logError(
+                    std::runtime_error(QStringLiteral("Diagnostics upload failed: %1 body=%2")
+                                           .arg(status)
+                                           .arg(SecretRedactor::redact(bodyText(raw)))
+                                           .toStdString()),
+                    kContext + QStringLiteral(":") + QString::number(status));
                 return done(std::nullopt, generic(QString::number(status)));
             }
         });

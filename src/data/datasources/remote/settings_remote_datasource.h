@@ -22,8 +22,8 @@ namespace kestrevan {
 class SettingsRemoteDatasource {
 public:
     // Exactly one of response and error; `error` holds a data-layer exception.
-    using UploadDone =
-        std::function<void(const std::optional<DiagnosticsUploadResponse> &response, const std::exception_ptr &error)>;
+    using UploadDone = std::function<void(const std::optional<DiagnosticsUploadResponse> &response,
+                                          const std::exception_ptr &error)>;
 
     virtual ~SettingsRemoteDatasource() = default;
 

@@ -109,8 +109,7 @@ QString heroesKey(const QList<RoleHeroStatsModel> &heroes)
 }
 
 // Qt 6.4 compares lists of plain values with memcmp even when one of them holds no storage.
-template <typename T>
-bool sameItems(const QList<T> &a, const QList<T> &b)
+template <typename T> bool sameItems(const QList<T> &a, const QList<T> &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
@@ -119,9 +118,9 @@ bool sameItems(const QList<T> &a, const QList<T> &b)
 
 bool CustomGoalSetting::ContentInputs::sameAs(const ContentInputs &other) const
 {
-    return sameItems(selected, other.selected) && desktop == other.desktop && loadingAreas == other.loadingAreas &&
-           totalMatches == other.totalMatches && sameItems(focusAreas, other.focusAreas) &&
-           sameItems(heroes, other.heroes);
+    return sameItems(selected, other.selected) && desktop == other.desktop &&
+           loadingAreas == other.loadingAreas && totalMatches == other.totalMatches &&
+           sameItems(focusAreas, other.focusAreas) && sameItems(heroes, other.heroes);
 }
 
 // --- CustomRoleBox
@@ -155,7 +154,8 @@ bool CustomRoleBox::isSelected() const
 
 bool CustomRoleBox::isHighlighted() const
 {
-    return !isSelected() && m_owner->m_focusedIndex == m_index && m_owner->m_grid && m_owner->m_grid->hasFocus();
+    return !isSelected() && m_owner->m_focusedIndex == m_index && m_owner->m_grid &&
+           m_owner->m_grid->hasFocus();
 }
 
 QRgb CustomRoleBox::fillColor() const
@@ -201,10 +201,11 @@ void CustomRoleBox::paintEvent(QPaintEvent *)
     const double contentHeight = icon + zoomed(kSpacing) + nameHeight + zoomed(kStatGap) + statHeight;
     double y = (height() - contentHeight) / 2;
 
-    SvgIcon::paint(painter, QRectF((width() - icon) / 2, y, icon, icon), m_owner->m_roles.value(m_index).iconPath,
-                   palette::textPrimary);
+    SvgIcon::paint(painter, QRectF((width() - icon) / 2, y, icon, icon),
+                   m_owner->m_roles.value(m_index).iconPath, palette::textPrimary);
     y += icon + zoomed(kSpacing);
-    TextPainter::draw(painter, QRectF(0, y, width(), nameHeight), Qt::AlignHCenter | Qt::AlignTop, name(), titleStyle);
+    TextPainter::draw(painter, QRectF(0, y, width(), nameHeight), Qt::AlignHCenter | Qt::AlignTop, name(),
+                      titleStyle);
     y += nameHeight + zoomed(kStatGap);
 
     // The stat line shrinks to fit a narrow box; it never grows.
@@ -235,8 +236,8 @@ CustomGoalSetting::CustomGoalSetting(GoalsContext context, QWidget *parent)
     : QWidget(parent), m_context(std::move(context))
 {
     const PerformanceProvider *performance = m_context.performance.data();
-    m_roles = buildRoleListFromDistribution(performance && performance->stats() ? performance->stats()->roleDistribution
-                                                                                 : std::nullopt);
+    m_roles = buildRoleListFromDistribution(
+        performance && performance->stats() ? performance->stats()->roleDistribution : std::nullopt);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -393,8 +394,8 @@ std::optional<int> CustomGoalSetting::playerRank() const
 void CustomGoalSetting::onStatsChanged()
 {
     const PerformanceProvider *performance = m_context.performance.data();
-    m_roles = buildRoleListFromDistribution(performance && performance->stats() ? performance->stats()->roleDistribution
-                                                                                 : std::nullopt);
+    m_roles = buildRoleListFromDistribution(
+        performance && performance->stats() ? performance->stats()->roleDistribution : std::nullopt);
     for (CustomRoleBox *box : std::as_const(m_boxes)) {
         box->setAccessibleName(box->name());
         box->updateGeometry();
@@ -431,7 +432,8 @@ CustomGoalSetting::ContentInputs CustomGoalSetting::currentInputs() const
     inputs.desktop = isDesktopLayout();
     inputs.loadingAreas = m_context.goals && m_context.goals->isLoadingAreasToFocus();
     const PerformanceProvider *performance = m_context.performance.data();
-    inputs.totalMatches = performance && performance->stats() ? performance->stats()->totalMatchesAvailable : 0;
+    inputs.totalMatches =
+        performance && performance->stats() ? performance->stats()->totalMatchesAvailable : 0;
     for (int index : m_selected) {
         inputs.focusAreas.append(focusAreasFor(mapUiIndexToRoleKey(index)));
         inputs.heroes.append(heroesKey(m_roles.value(index).heroes));
@@ -495,7 +497,8 @@ void CustomGoalSetting::buildContent(const ContentInputs &inputs)
     applyCardWidths();
 }
 
-GoalSettingCard *CustomGoalSetting::buildCard(int roleIndex, bool first, const ContentInputs &inputs, int position)
+GoalSettingCard *CustomGoalSetting::buildCard(int roleIndex, bool first, const ContentInputs &inputs,
+                                              int position)
 {
     const RoleModel role = m_roles.value(roleIndex);
     const int metaPosition = mapUiIndexToApiPosition(roleIndex);
@@ -513,7 +516,8 @@ GoalSettingCard *CustomGoalSetting::buildCard(int roleIndex, bool first, const C
     if (GoalSettingProvider *goals = m_context.goals.data()) {
         options.meta = goals->metaForPosition(metaPosition);
         options.metaNotifier = goals;
-        options.metaSource = [p = QPointer<GoalSettingProvider>(goals), metaPosition]() -> std::optional<MetaDataModel> {
+        options.metaSource = [p = QPointer<GoalSettingProvider>(goals),
+                              metaPosition]() -> std::optional<MetaDataModel> {
             return p ? p->metaForPosition(metaPosition) : std::nullopt;
         };
     }

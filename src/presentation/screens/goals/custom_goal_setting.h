@@ -68,10 +68,13 @@ public:
     static constexpr double kGridGapNarrow = 8;
 
     static inline const QString kTitle = QStringLiteral("Select roles");
-    static inline const QString kSubtitle = QStringLiteral("Pick up to two and we'll build your strategy around them.");
-    static inline const QString kDescription = QStringLiteral(
-        "Select the roles you're playing this match. Kestrevan will provide personalized focus areas based on its "
-        "assessment of your performance. Our expert coaches recommend focusing on 2 roles for maximum improvement.");
+    static inline const QString kSubtitle =
+        QStringLiteral("Pick up to two and we'll build your strategy around them.");
+    static inline const QString kDescription =
+        QStringLiteral("Select the roles you're playing this match. Kestrevan will provide personalized "
+                       "focus areas based on its "
+                       "assessment of your performance. Our expert coaches recommend focusing on 2 roles for "
+                       "maximum improvement.");
     static inline const QString kPlaceholderText = QStringLiteral("Select a role to see your strategy.");
 
     explicit CustomGoalSetting(GoalsContext context, QWidget *parent = nullptr);

@@ -28,7 +28,8 @@ int tabForStop(int stop)
 } // namespace
 
 GoalSettingTab::GoalSettingTab(GoalsContext context, LogEvent logEvent, QWidget *parent)
-    : QWidget(parent), m_context(std::move(context)), m_logEvent(std::move(logEvent)), m_settle(new Timer(this))
+    : QWidget(parent), m_context(std::move(context)), m_logEvent(std::move(logEvent)),
+      m_settle(new Timer(this))
 {
     setObjectName(QStringLiteral("goal-setting-tab"));
     setFocusPolicy(Qt::StrongFocus);
@@ -38,9 +39,10 @@ GoalSettingTab::GoalSettingTab(GoalsContext context, LogEvent logEvent, QWidget 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_chips = new GoalModeChips({QStringLiteral("Suggested goal setting"), QStringLiteral("Custom goal setting")},
-                                m_index, [this](int index) { animateTo(index); },
-                                {GoalsTour::suggestedTab().debugLabel(), GoalsTour::customTab().debugLabel()});
+    m_chips =
+        new GoalModeChips({QStringLiteral("Suggested goal setting"), QStringLiteral("Custom goal setting")},
+                          m_index, [this](int index) { animateTo(index); },
+                          {GoalsTour::suggestedTab().debugLabel(), GoalsTour::customTab().debugLabel()});
     column->addWidget(m_chips);
     auto *gap = new QWidget;
     gap->setObjectName(QStringLiteral("goal-setting-tab-gap"));
@@ -119,7 +121,8 @@ void GoalSettingTab::report()
         return;
     m_lastReported = m_index;
     if (m_logEvent)
-        m_logEvent(m_index == 0 ? QStringLiteral("tab_sgset_gsetting") : QStringLiteral("tab_cgset_gsetting"), {});
+        m_logEvent(m_index == 0 ? QStringLiteral("tab_sgset_gsetting") : QStringLiteral("tab_cgset_gsetting"),
+                   {});
 }
 
 bool GoalSettingTab::event(QEvent *event)

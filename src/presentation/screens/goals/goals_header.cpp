@@ -24,8 +24,8 @@ TextStyle noteStyle()
 
 } // namespace
 
-GoalsHeader::GoalsHeader(const QString &label, std::function<void()> action, LaunchGameEmphasis::LocationFn location,
-                         QWidget *parent)
+GoalsHeader::GoalsHeader(const QString &label, std::function<void()> action,
+                         LaunchGameEmphasis::LocationFn location, QWidget *parent)
     : QWidget(parent), m_buttonSlot(new QWidget)
 {
     setObjectName(QStringLiteral("goals-header"));

@@ -109,8 +109,10 @@ GoalsScreen::GoalsScreen(GoalsScreenServices services, QWidget *parent)
     gap->setObjectName(QStringLiteral("goals-screen-gap"));
     UiScale::follow(gap, [gap] { gap->setFixedHeight(zoomedPx(kGap)); });
     column->addWidget(gap);
-    m_tabs = new GoalSettingTab(m_services.context,
-                                [this](const QString &name, const QVariantMap &parameters) { logEvent(name, parameters); });
+    m_tabs =
+        new GoalSettingTab(m_services.context, [this](const QString &name, const QVariantMap &parameters) {
+            logEvent(name, parameters);
+        });
     column->addWidget(m_tabs);
     column->addStretch(1);
     if (m_services.context.tour)
@@ -119,7 +121,8 @@ GoalsScreen::GoalsScreen(GoalsScreenServices services, QWidget *parent)
     m_scrollContext = new WidgetScrollViewContext(this);
     m_scrollAnalytics = new SectionScrollAnalyticsHandler(
         QString::fromLatin1(scroll_events::kGoals),
-        {SectionKey{QStringLiteral("goals_header"), m_header}, SectionKey{QStringLiteral("goals_tabs"), m_tabs}},
+        {SectionKey{QStringLiteral("goals_header"), m_header},
+         SectionKey{QStringLiteral("goals_tabs"), m_tabs}},
         [this](const QString &name, const QVariantMap &parameters) { logEvent(name, parameters); },
         SectionScrollAnalyticsHandler::emptyParamsBuilder, this);
 
@@ -131,8 +134,10 @@ GoalsScreen::GoalsScreen(GoalsScreenServices services, QWidget *parent)
 GoalsScreen::~GoalsScreen()
 {
     m_scrollAnalytics->detach();
-    const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::instance().now() - m_openedAt);
-    logEvent(QStringLiteral("tab_gsetting_close"), {{QStringLiteral("duration_ms"), qint64(duration.count())}});
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::instance().now() - m_openedAt);
+    logEvent(QStringLiteral("tab_gsetting_close"),
+             {{QStringLiteral("duration_ms"), qint64(duration.count())}});
 }
 
 void GoalsScreen::logEvent(const QString &name, const QVariantMap &parameters)

@@ -55,9 +55,10 @@ QWidget *roleTitle(const QString &key)
 
 bool sameHeroes(const QList<RoleHeroStatsModel> &a, const QList<RoleHeroStatsModel> &b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RoleHeroStatsModel &x, const RoleHeroStatsModel &y) {
-        return x.heroId == y.heroId && x.gamesPlayed == y.gamesPlayed && x.winRate == y.winRate;
-    });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const RoleHeroStatsModel &x, const RoleHeroStatsModel &y) {
+            return x.heroId == y.heroId && x.gamesPlayed == y.gamesPlayed && x.winRate == y.winRate;
+        });
 }
 
 } // namespace
@@ -105,10 +106,12 @@ SuggestedGoalSetting::getTopTwoRolesByPercentage(const RoleDistributionModel &di
     for (CoachRole role : coach_roles::all()) {
         const std::optional<RoleStatsModel> &stats = distribution.of(role);
         if (stats)
-            roles.append({coach_roles::key(role), coach_roles::position(role), stats->percentage, stats->heroes});
+            roles.append(
+                {coach_roles::key(role), coach_roles::position(role), stats->percentage, stats->heroes});
     }
-    std::stable_sort(roles.begin(), roles.end(),
-                     [](const SuggestedRole &a, const SuggestedRole &b) { return a.percentage > b.percentage; });
+    std::stable_sort(roles.begin(), roles.end(), [](const SuggestedRole &a, const SuggestedRole &b) {
+        return a.percentage > b.percentage;
+    });
     return roles.mid(0, 2);
 }
 
@@ -134,7 +137,8 @@ void SuggestedGoalSetting::setCardHooks(CardHooks hooks)
 void SuggestedGoalSetting::startFetching()
 {
     if (m_context.performance)
-        connect(m_context.performance, &ChangeNotifier::changed, this, &SuggestedGoalSetting::fetchTopRolesData);
+        connect(m_context.performance, &ChangeNotifier::changed, this,
+                &SuggestedGoalSetting::fetchTopRolesData);
     fetchTopRolesData();
 }
 
@@ -146,8 +150,9 @@ void SuggestedGoalSetting::fetchTopRolesData()
         return;
     const std::optional<PlayerStatsResponseModel> &stats = performance->stats();
     const std::optional<int> rank = stats ? stats->rankNumber() : std::nullopt;
-    const QList<SuggestedRole> top =
-        stats && stats->roleDistribution ? getTopTwoRolesByPercentage(*stats->roleDistribution) : QList<SuggestedRole>{};
+    const QList<SuggestedRole> top = stats && stats->roleDistribution
+                                         ? getTopTwoRolesByPercentage(*stats->roleDistribution)
+                                         : QList<SuggestedRole>{};
 
     if (top.isEmpty()) {
         // The locked sample shows carry and mid; only their meta picks are worth asking for.
@@ -162,8 +167,9 @@ void SuggestedGoalSetting::fetchTopRolesData()
         keys.append(role.key);
     const QString joined = keys.join(QLatin1Char('|'));
     const std::optional<AreasToFocusResponse> &areas = goals->areasToFocus();
-    const bool areasLoaded =
-        areas && std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return areas->goals.contains(key); });
+    const bool areasLoaded = areas && std::all_of(keys.cbegin(), keys.cend(), [&](const QString &key) {
+                                 return areas->goals.contains(key);
+                             });
     if (joined == m_lastRequested && areasLoaded)
         return;
     m_lastRequested = joined;
@@ -181,8 +187,9 @@ SuggestedGoalSetting::BuildInputs SuggestedGoalSetting::currentInputs() const
 
     const std::optional<PlayerStatsResponseModel> stats =
         m_context.performance ? m_context.performance->stats() : std::nullopt;
-    const QList<SuggestedRole> top =
-        stats && stats->roleDistribution ? getTopTwoRolesByPercentage(*stats->roleDistribution) : QList<SuggestedRole>{};
+    const QList<SuggestedRole> top = stats && stats->roleDistribution
+                                         ? getTopTwoRolesByPercentage(*stats->roleDistribution)
+                                         : QList<SuggestedRole>{};
     const std::optional<int> status = m_context.profile ? m_context.profile->status() : std::nullopt;
     const bool checkLocks = status == kStatusNotPublic || status == kStatusNoEligibleMatch;
     inputs.locked = checkLocks || top.isEmpty();
@@ -195,8 +202,10 @@ SuggestedGoalSetting::BuildInputs SuggestedGoalSetting::currentInputs() const
         m_context.goals ? m_context.goals->areasToFocus() : std::nullopt;
     inputs.isLoadingAreas = m_context.goals && m_context.goals->isLoadingAreasToFocus();
     for (const SuggestedRole &role : top) {
-        const auto found = areas ? areas->goals.constFind(role.key) : QMap<QString, RoleGoals>::const_iterator{};
-        inputs.focusAreas.append(areas && found != areas->goals.constEnd() ? found->focusAreas : QStringList{});
+        const auto found =
+            areas ? areas->goals.constFind(role.key) : QMap<QString, RoleGoals>::const_iterator{};
+        inputs.focusAreas.append(areas && found != areas->goals.constEnd() ? found->focusAreas
+                                                                           : QStringList{});
     }
     return inputs;
 }
@@ -226,7 +235,8 @@ void SuggestedGoalSetting::build(const BuildInputs &inputs)
     m_row = inputs.row;
 
     m_content = new QWidget(this);
-    m_content->setObjectName(m_locked ? QStringLiteral("suggested-locked-view") : QStringLiteral("suggested-cards"));
+    m_content->setObjectName(m_locked ? QStringLiteral("suggested-locked-view")
+                                      : QStringLiteral("suggested-cards"));
     // The sample cannot be clicked or hovered; it only shows what unlocking brings.
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents, m_locked);
     QBoxLayout *layout = m_row ? static_cast<QBoxLayout *>(new QHBoxLayout(m_content))
@@ -235,9 +245,12 @@ void SuggestedGoalSetting::build(const BuildInputs &inputs)
     layout->setSpacing(zoomedPx(kCardGap));
 
     if (m_locked) {
-        const SuggestedRole carry{coach_roles::key(CoachRole::carry), coach_roles::position(CoachRole::carry), 0, {}};
-        const SuggestedRole mid{coach_roles::key(CoachRole::mid), coach_roles::position(CoachRole::mid), 0, {}};
-        m_cards = {makeCard(carry, kPlaceholderAreas, false, 0, false), makeCard(mid, kPlaceholderAreas, false, 0, false)};
+        const SuggestedRole carry{
+            coach_roles::key(CoachRole::carry), coach_roles::position(CoachRole::carry), 0, {}};
+        const SuggestedRole mid{
+            coach_roles::key(CoachRole::mid), coach_roles::position(CoachRole::mid), 0, {}};
+        m_cards = {makeCard(carry, kPlaceholderAreas, false, 0, false),
+                   makeCard(mid, kPlaceholderAreas, false, 0, false)};
     } else {
         for (qsizetype i = 0; i < inputs.roles.size(); ++i)
             m_cards.append(makeCard(inputs.roles[i], inputs.focusAreas.value(i), inputs.isLoadingAreas,
@@ -257,7 +270,8 @@ void SuggestedGoalSetting::build(const BuildInputs &inputs)
 }
 
 GoalSettingCard *SuggestedGoalSetting::makeCard(const SuggestedRole &role, const QStringList &focusAreas,
-                                                bool isLoadingAreas, int totalMatchesAvailable, bool comfortAnchor)
+                                                bool isLoadingAreas, int totalMatchesAvailable,
+                                                bool comfortAnchor)
 {
     GoalSettingCard::Options options;
     options.title = roleTitle(role.key);
@@ -276,7 +290,8 @@ GoalSettingCard *SuggestedGoalSetting::makeCard(const SuggestedRole &role, const
         options.meta = goals->metaForPosition(position);
         // A meta answer arriving later shows in the card without a new build.
         options.metaNotifier = goals;
-        options.metaSource = [goals = QPointer<GoalSettingProvider>(goals), position]() -> std::optional<MetaDataModel> {
+        options.metaSource = [goals = QPointer<GoalSettingProvider>(goals),
+                              position]() -> std::optional<MetaDataModel> {
             return goals ? goals->metaForPosition(position) : std::nullopt;
         };
     }

@@ -17,7 +17,8 @@ namespace kestrevan {
 class GoalSettingCard;
 class ResponsiveWrapper;
 
-// The "Suggested goal setting" tab: a card for each of the player's two most played roles, or a locked sample.
+// The "Suggested goal setting" tab: a card for each of the player's two most played roles, or a locked
+// sample.
 class SuggestedGoalSetting final : public QWidget {
     Q_OBJECT
 

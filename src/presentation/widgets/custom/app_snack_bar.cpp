@@ -173,8 +173,9 @@ QSize AppSnackBar::sizeHint() const
 {
     const int paddingVertical = zoomedPx(kPaddingVertical);
     const int text = static_cast<int>(std::ceil(appSnackBarTextStyle().lineHeight()));
-    const int row = m_action ? std::max({zoomedPx(kIconSize), text, m_action->sizeHint().height() - paddingVertical})
-                             : text;
+    const int row =
+        m_action ? std::max({zoomedPx(kIconSize), text, m_action->sizeHint().height() - paddingVertical})
+                 : text;
     const int action = m_action ? m_action->sizeHint().width() : 0;
     const int width = textLeft() + m_message->sizeHint().width() + action + zoomedPx(kPaddingEnd);
     return QSize(width, row + 2 * paddingVertical);

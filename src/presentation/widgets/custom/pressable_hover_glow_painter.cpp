@@ -16,8 +16,8 @@ void PressableHoverGlowPainter::paint(QPainter &painter) const
     // The blur is cached per shape and colour; the alpha goes through the painter's opacity so a
     // fading glow never blurs again.
     painter.setOpacity(painter.opacity() * qAlpha(m_color) / 255.0);
-    BlurCache::drawShape(painter, m_shape.translated(0, zoomed(kDrop)), qRgb(qRed(m_color), qGreen(m_color), qBlue(m_color)),
-                         zoomed(kSigma), m_shape);
+    BlurCache::drawShape(painter, m_shape.translated(0, zoomed(kDrop)),
+                         qRgb(qRed(m_color), qGreen(m_color), qBlue(m_color)), zoomed(kSigma), m_shape);
     painter.restore();
 }
 

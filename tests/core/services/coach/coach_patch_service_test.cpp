@@ -72,10 +72,12 @@ TEST(CoachPatchTexts, ShorteningFaultAndNotCheckedMessages)
               "The coach is busy with another update. Try again in a minute.");
     EXPECT_EQ(notCheckedMessage(CoachUpdateReply::unavailable, ""),
               "Couldn't reach the patch server. Check your connection and try again.");
-    EXPECT_EQ(notCheckedMessage(CoachUpdateReply::killSwitch, ""),
-              "Coach patches are paused right now. The coach will pick up the latest patch on a later launch.");
+    EXPECT_EQ(
+        notCheckedMessage(CoachUpdateReply::killSwitch, ""),
+        "Coach patches are paused right now. The coach will pick up the latest patch on a later launch.");
     EXPECT_EQ(notCheckedMessage(CoachUpdateReply::skipped, " "), "The coach skipped the patch check.");
-    EXPECT_EQ(notCheckedMessage(CoachUpdateReply::skipped, "in  match"), "The coach skipped the patch check (in match).");
+    EXPECT_EQ(notCheckedMessage(CoachUpdateReply::skipped, "in  match"),
+              "The coach skipped the patch check (in match).");
 
     EXPECT_EQ(updateReplyField(R"({"reason":"r","n":3})", "reason"), "r");
     EXPECT_EQ(updateReplyField(R"({"reason":"r","n":3})", "n"), "");
@@ -185,7 +187,10 @@ protected:
 
     QString pluginsDir() const { return dir.filePath("cache/Kestrevan/plugins"); }
     QString envFile() const { return dir.filePath("bundle/Kestrevan Coach/_internal/plugin_env.json"); }
-    qint64 elapsedMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count(); }
+    qint64 elapsedMs() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count();
+    }
 
     void writeState(const QByteArray &json)
     {
@@ -260,7 +265,8 @@ TEST_F(CoachPatchServiceTest, NoStateFileGivesAnEmptyIdleStatus)
 
 TEST_F(CoachPatchServiceTest, StateFileThenLiveStatusOverlay)
 {
-    writeState(R"({"binary_version":"2.4.0","patch_version":"","env":"production","last_check":7,"patch_sha256":null})");
+    writeState(
+        R"({"binary_version":"2.4.0","patch_version":"","env":"production","last_check":7,"patch_sha256":null})");
     run([&](auto done) { service().fetchStatus(done); });
     EXPECT_TRUE(service().hasState());
     EXPECT_FALSE(service().hasPatch()); // "" reads as none
@@ -270,8 +276,9 @@ TEST_F(CoachPatchServiceTest, StateFileThenLiveStatusOverlay)
     EXPECT_EQ(service().versionNote(), std::nullopt);
 
     QFile(pluginsDir() + "/patch.zip").open(QIODevice::WriteOnly);
-    server.route("GET", "/patch_status",
-                 test::HttpResponse::json(200, R"({"patch_version":"12","patch_marker":"v12","kill_switch_active":true,
+    server.route(
+        "GET", "/patch_status",
+        test::HttpResponse::json(200, R"({"patch_version":"12","patch_marker":"v12","kill_switch_active":true,
                                                    "env":"","installed_at":"2026-01-02T03:04:05Z"})"));
     run([&](auto done) { service().fetchStatus(done); });
     EXPECT_EQ(service().state(), CoachPatchState::idle);
@@ -282,7 +289,8 @@ TEST_F(CoachPatchServiceTest, StateFileThenLiveStatusOverlay)
     EXPECT_EQ(service().versionNote(), std::nullopt); // "v12" is release 12
     EXPECT_EQ(service().patchInstalledAt()->toUTC(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
 
-    server.route("GET", "/patch_status", test::HttpResponse::json(200, R"({"patch_marker":"v13","patch_version":"12"})"));
+    server.route("GET", "/patch_status",
+                 test::HttpResponse::json(200, R"({"patch_marker":"v13","patch_version":"12"})"));
     run([&](auto done) { service().fetchStatus(done); });
     EXPECT_TRUE(service().liveStatusRead());
     EXPECT_EQ(service().patchMarker(), "v13");
@@ -316,19 +324,21 @@ TEST_F(CoachPatchServiceTest, CheckOutcomePerReply)
     const Case cases[] = {
         {200, R"({"status":"current"})", CoachPatchCheckOutcome::upToDate, CoachPatchState::idle, ""},
         {200, R"({"status":"restarting"})", CoachPatchCheckOutcome::updated, CoachPatchState::idle, ""},
-        {401, "", CoachPatchCheckOutcome::unauthorized, CoachPatchState::failed, "Coach needs a restart to accept updates"},
+        {401, "", CoachPatchCheckOutcome::unauthorized, CoachPatchState::failed,
+         "Coach needs a restart to accept updates"},
         {429, "", CoachPatchCheckOutcome::notChecked, CoachPatchState::idle,
          "The coach is busy with another update. Try again in a minute."},
-        {200, R"({"status":"skipped","reason":""})", CoachPatchCheckOutcome::notChecked, CoachPatchState::idle,
-         "The coach skipped the patch check."},
+        {200, R"({"status":"skipped","reason":""})", CoachPatchCheckOutcome::notChecked,
+         CoachPatchState::idle, "The coach skipped the patch check."},
         {200, R"({"status":"kill_switch"})", CoachPatchCheckOutcome::notChecked, CoachPatchState::idle,
          "Coach patches are paused right now. The coach will pick up the latest patch on a later launch."},
         {200, R"({"status":"fault","fault":"apply","detail":")" + QByteArray(300, 'd') + R"("})",
          CoachPatchCheckOutcome::failed, CoachPatchState::failed,
          "Patch check failed: apply (" + QString(157, 'd') + "...)"},
-        {200, R"({"status":"current","updated":["core"]})", CoachPatchCheckOutcome::failed, CoachPatchState::failed,
-         "Patch check failed (Coach answered 200)"},
-        {502, "", CoachPatchCheckOutcome::failed, CoachPatchState::failed, "Patch check failed (Coach answered 502)"},
+        {200, R"({"status":"current","updated":["core"]})", CoachPatchCheckOutcome::failed,
+         CoachPatchState::failed, "Patch check failed (Coach answered 200)"},
+        {502, "", CoachPatchCheckOutcome::failed, CoachPatchState::failed,
+         "Patch check failed (Coach answered 502)"},
     };
     writeState(R"({"patch_version":"3"})");
     for (const Case &c : cases) {
@@ -374,7 +384,8 @@ TEST_F(CoachPatchServiceTest, ARefusedConnectionLongAfterAnyRestartFailsAtOnceAn
     run([&](auto done) { service().checkForPatchNow(done); });
     EXPECT_EQ(service().state(), CoachPatchState::failed);
     EXPECT_EQ(service().checkOutcome(), CoachPatchCheckOutcome::failed);
-    EXPECT_TRUE(service().lastError()->startsWith("Coach not reachable — cannot check for patches now (connectionError"))
+    EXPECT_TRUE(service().lastError()->startsWith(
+        "Coach not reachable — cannot check for patches now (connectionError"))
         << service().lastError()->toStdString();
     EXPECT_EQ(server.requestCount("/ready"), 0);
     ASSERT_EQ(reports.size(), 1);
@@ -385,7 +396,8 @@ TEST_F(CoachPatchServiceTest, ARefusedConnectionLongAfterAnyRestartFailsAtOnceAn
     EXPECT_EQ(reports[0].extras.value("seconds_since_spawn").toLongLong(), 600);
     ASSERT_FALSE(logLines.isEmpty());
     EXPECT_TRUE(logLines.last().startsWith("[CoachPatch] patch check failed: connectionError"));
-    EXPECT_TRUE(logLines.last().endsWith(", lifecycle=ready, since_install=-s, since_spawn=600s)")) << logLines.last().toStdString();
+    EXPECT_TRUE(logLines.last().endsWith(", lifecycle=ready, since_install=-s, since_spawn=600s)"))
+        << logLines.last().toStdString();
 
     clock.advance(5h);
     run([&](auto done) { service().checkForPatchNow(done); });
@@ -425,7 +437,8 @@ TEST_F(CoachPatchServiceTest, ARefusedConnectionSoonAfterASpawnWaitsForReadyAndC
     EXPECT_EQ(service().checkOutcome(), CoachPatchCheckOutcome::upToDate);
     EXPECT_EQ(service().state(), CoachPatchState::idle);
     EXPECT_TRUE(reports.isEmpty());
-    EXPECT_TRUE(logLines.first().startsWith("[CoachPatch] patch check reached a restarting coach (connectionError"));
+    EXPECT_TRUE(
+        logLines.first().startsWith("[CoachPatch] patch check reached a restarting coach (connectionError"));
     EXPECT_TRUE(logLines.first().endsWith("); waiting for /ready"));
     const QList<CoachPatchState> expected{CoachPatchState::checking, CoachPatchState::restarting,
                                           CoachPatchState::checking, CoachPatchState::idle};
@@ -483,7 +496,8 @@ TEST_F(CoachPatchServiceTest, SwitchingWhenTheCoachRestartsItself)
     server.route("POST", "/patch_env", test::HttpResponse::json(200, R"({"status":"restarting"})"));
     run([&](auto done) { service().switchEnv("staging", done); });
     ASSERT_EQ(server.requestCount("/patch_env"), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(server.requests().at(1).body).object().value("env").toString(), "staging");
+    EXPECT_EQ(QJsonDocument::fromJson(server.requests().at(1).body).object().value("env").toString(),
+              "staging");
     EXPECT_EQ(server.requests().at(1).header("Content-Type"), "application/json");
     EXPECT_FALSE(QFile::exists(envFile()));
     EXPECT_TRUE(coachCalls.isEmpty());

@@ -1,3 +1,4 @@
+#include "console_capture.h"
 #include "core/di/process_instance.h"
 #include "core/errors/error_sink.h"
 #include "core/network/network_info.h"
@@ -5,7 +6,6 @@
 #include "data/datasources/remote/diagnostics_log_compression.h"
 #include "data/datasources/remote/settings_remote_datasource.h"
 #include "data/repositories/settings_repository.h"
-#include "console_capture.h"
 #include "fake_services.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
@@ -122,12 +122,14 @@ class FakeReachability final : public ReachabilityChecker {
 public:
     void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
     {
-        QMetaObject::invokeMethod(context, [done, online = online] { done(online); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [done, online = online] { done(online); }, Qt::QueuedConnection);
     }
     bool online = true;
 };
 
-const QByteArray kReceipt = R"({"ticket_id":"T-1","received_at":"2026-12-17T06:00:00Z","files_received":["main_log"]})";
+const QByteArray kReceipt =
+    R"({"ticket_id":"T-1","received_at":"2026-12-17T06:00:00Z","files_received":["main_log"]})";
 
 // The repository over the real datasource, against a loopback server, on the manual clock, with
 // the application-support folder in a temporary one.
@@ -141,7 +143,9 @@ protected:
         deps.baseUrl = [this] { return server.url(QStringLiteral("/")).toString().chopped(1); };
         deps.applicationSupport = [this] { return home.path(); };
         deps.appVersion = [] { return QStringLiteral("1.4.2"); };
-        deps.coachSecrets = [] { return QList<std::optional<QString>>{kControlToken, std::nullopt, kGsiToken}; };
+        deps.coachSecrets = [] {
+            return QList<std::optional<QString>>{kControlToken, std::nullopt, kGsiToken};
+        };
         repository = std::make_unique<SettingsRepositoryImpl>(
             std::make_shared<SettingsRemoteDatasourceImpl>(deps), NetworkInfo(reachability));
     }
@@ -212,15 +216,18 @@ TEST_F(DiagnosticsUploadTest, LongLogsAreSentAsTheGzipOfTheirLastLinesWithinTheC
     EXPECT_TRUE(sentLog("kestrevan_backend_log") == exact) << "exactly the cap: whole";
     EXPECT_EQ(partNamed(sentParts(), "gsi_all_data"), std::nullopt) << "no capture: no part";
     EXPECT_EQ(partNamed(sentParts(), "main_log")->fileName, QByteArray("main_log.gz"));
-    EXPECT_EQ(partNamed(sentParts(), "kestrevan_backend_log")->fileName, QByteArray("kestrevan_backend_log.gz"));
+    EXPECT_EQ(partNamed(sentParts(), "kestrevan_backend_log")->fileName,
+              QByteArray("kestrevan_backend_log.gz"));
 
     const QString text = console.text();
-    EXPECT_TRUE(text.contains(QStringLiteral("[DiagnosticsUpload] main_log: tail-truncated %1B -> %2B (cap 5242880B)")
-                                  .arg(big.size())
-                                  .arg(tail.size())))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("[DiagnosticsUpload] main_log: tail-truncated %1B -> %2B (cap 5242880B)")
+                          .arg(big.size())
+                          .arg(tail.size())))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("kestrevan_backend_log: tail-truncated")));
-    EXPECT_TRUE(text.contains(QStringLiteral("main_log=main_log.gz (%1B)").arg(partNamed(sentParts(), "main_log")->body.size())));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("main_log=main_log.gz (%1B)").arg(partNamed(sentParts(), "main_log")->body.size())));
     EXPECT_TRUE(text.contains(QStringLiteral("[DiagnosticsUpload] Response 200: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("[DiagnosticsUpload] ticket_id: T-1")));
     EXPECT_FALSE(text.contains(kSessionToken)) << "the key is written redacted";
@@ -239,29 +246,36 @@ TEST_F(DiagnosticsUploadTest, TheRequestCarriesTheKeyAndTheMetadataInItsOrder)
     EXPECT_EQ(parts.at(0).name, QByteArray("metadata"));
     EXPECT_EQ(parts.at(0).fileName, std::nullopt);
     const QString timestamp = clock.wallNow().toUTC().toString(Qt::ISODateWithMs);
-    EXPECT_EQ(QString::fromUtf8(parts.at(0).body),
-              QStringLiteral(R"({"client_timestamp":"%1","app_version":"1.4.2","os":"linux"})").arg(timestamp));
+    EXPECT_EQ(
+        QString::fromUtf8(parts.at(0).body),
+        QStringLiteral(R"({"client_timestamp":"%1","app_version":"1.4.2","os":"linux"})").arg(timestamp));
     EXPECT_TRUE(timestamp.endsWith(u'Z'));
 }
 
 TEST_F(DiagnosticsUploadTest, SecretsGameStateAuthAndBadBytesAreHandledBeforeSending)
 {
     home.write(QStringLiteral("kestrevan_backend.log"),
-               "coach started with control " + kControlToken.toUtf8() + " and session " + kSessionToken.toUtf8() +
-                   "\nbad bytes \xff\xfe here\n");
+               "coach started with control " + kControlToken.toUtf8() + " and session " +
+                   kSessionToken.toUtf8() + "\nbad bytes \xff\xfe here\n");
     home.write(kCoachDir + QStringLiteral("/logs/gsi_all_data.jsonl"),
-               R"({"auth":{"token":")" + kGsiToken.toUtf8() + R"("},"map":{"name":"start"}})" "\n"
-               R"({"provider":{"name":"Dota 2"},"auth":"plainvalue42","token":1234567})" "\n");
+               R"({"auth":{"token":")" + kGsiToken.toUtf8() +
+                   R"("},"map":{"name":"start"}})"
+                   "\n"
+                   R"({"provider":{"name":"Dota 2"},"auth":"plainvalue42","token":1234567})"
+                   "\n");
     // A stale bundle beside the live one is never read.
-    home.write(QStringLiteral("kestrevan_backend/kestrevan-coach-linux.previous/Kestrevan Coach/_internal/logs/main.log"),
-               "old bundle\n");
+    home.write(
+        QStringLiteral(
+            "kestrevan_backend/kestrevan-coach-linux.previous/Kestrevan Coach/_internal/logs/main.log"),
+        "old bundle\n");
     SecretRedactor::registerSecret(kSessionToken);
     server.route("POST", kPath, HttpResponse::json(200, kReceipt));
     ASSERT_TRUE(upload().response);
 
     const QString backend = QString::fromUtf8(sentLog("kestrevan_backend_log"));
-    EXPECT_EQ(backend, QStringLiteral("coach started with control [REDACTED] and session [REDACTED]\nbad bytes "
-                                      "\uFFFD\uFFFD here\n"));
+    EXPECT_EQ(backend,
+              QStringLiteral("coach started with control [REDACTED] and session [REDACTED]\nbad bytes "
+                             "\uFFFD\uFFFD here\n"));
     const QString gsi = QString::fromUtf8(sentLog("gsi_all_data"));
     EXPECT_FALSE(gsi.contains(kGsiToken));
     EXPECT_FALSE(gsi.contains(QStringLiteral("plainvalue42")));
@@ -273,12 +287,17 @@ TEST_F(DiagnosticsUploadTest, SecretsGameStateAuthAndBadBytesAreHandledBeforeSen
 
 TEST_F(DiagnosticsUploadTest, TheLiveBundleIsSearchedBeforeTheRestOfTheCoachFolder)
 {
-    home.write(QStringLiteral("kestrevan_backend/kestrevan-coach-linux.failed/Kestrevan Coach/_internal/logs/main.log"), "failed\n");
-    home.write(QStringLiteral("kestrevan_backend/kestrevan-coach-linux.staging/Kestrevan Coach/_internal/logs/main.log"), "staging\n");
+    home.write(QStringLiteral(
+                   "kestrevan_backend/kestrevan-coach-linux.failed/Kestrevan Coach/_internal/logs/main.log"),
+               "failed\n");
+    home.write(QStringLiteral(
+                   "kestrevan_backend/kestrevan-coach-linux.staging/Kestrevan Coach/_internal/logs/main.log"),
+               "staging\n");
     home.write(QStringLiteral("kestrevan_backend/other/_internal/logs/main.log"), "elsewhere\n");
     const auto find = [&] {
-        return SettingsRemoteDatasourceImpl::findInCoachFolder(
-            home.path(), [](const QString &path) { return path.endsWith(QStringLiteral("/_internal/logs/main.log")); });
+        return SettingsRemoteDatasourceImpl::findInCoachFolder(home.path(), [](const QString &path) {
+            return path.endsWith(QStringLiteral("/_internal/logs/main.log"));
+        });
     };
     ASSERT_TRUE(find());
     EXPECT_TRUE(find()->endsWith(QStringLiteral("kestrevan_backend/other/_internal/logs/main.log")));
@@ -300,24 +319,40 @@ TEST_F(DiagnosticsUploadTest, StatusesBecomeTheirMessagesAndCodes)
         QString reported; // the error report's reason, or none
     };
     const QList<Row> rows = {
-        {HttpResponse::json(401, "{}"), FailureKind::Unauthorized,
-         QStringLiteral("Unauthorized. Please re-authenticate and try again."), QStringLiteral("UNAUTHORIZED"), {}},
-        {HttpResponse::json(413, "{}"), FailureKind::Server, QStringLiteral("Log files too large to upload."),
-         QStringLiteral("413"), {}},
-        {HttpResponse::json(429, "{}"), FailureKind::Server,
-         QStringLiteral("Upload limit reached (5/hour). Please try again later."), QStringLiteral("429"), {}},
+        {HttpResponse::json(401, "{}"),
+         FailureKind::Unauthorized,
+         QStringLiteral("Unauthorized. Please re-authenticate and try again."),
+         QStringLiteral("UNAUTHORIZED"),
+         {}},
+        {HttpResponse::json(413, "{}"),
+         FailureKind::Server,
+         QStringLiteral("Log files too large to upload."),
+         QStringLiteral("413"),
+         {}},
+        {HttpResponse::json(429, "{}"),
+         FailureKind::Server,
+         QStringLiteral("Upload limit reached (5/hour). Please try again later."),
+         QStringLiteral("429"),
+         {}},
         {HttpResponse::json(500, "boom"), FailureKind::Server, generic, QStringLiteral("500"),
          QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics:500")},
         {HttpResponse::json(200, R"({"ticket_id":"T","files_received":[]})"), FailureKind::Server, generic,
          QStringLiteral("UNKNOWN"), QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics")},
         {HttpResponse::json(200, R"({"ticket_id":"T","received_at":"x","files_received":[1]})"),
-         FailureKind::Server, generic, QStringLiteral("UNKNOWN"), QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics")},
+         FailureKind::Server, generic, QStringLiteral("UNKNOWN"),
+         QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics")},
         {HttpResponse::text(200, "<html>"), FailureKind::Server, generic, QStringLiteral("UNKNOWN"),
          QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics")},
-        {HttpResponse::json(200, "[1]"), FailureKind::Server, QStringLiteral("Expected JSON object, got array"),
-         QStringLiteral("BAD_RESPONSE_SHAPE"), {}},
-        {HttpResponse::json(200, "\"ok\""), FailureKind::Server, QStringLiteral("Expected JSON object, got string"),
-         QStringLiteral("BAD_RESPONSE_SHAPE"), {}},
+        {HttpResponse::json(200, "[1]"),
+         FailureKind::Server,
+         QStringLiteral("Expected JSON object, got array"),
+         QStringLiteral("BAD_RESPONSE_SHAPE"),
+         {}},
+        {HttpResponse::json(200, "\"ok\""),
+         FailureKind::Server,
+         QStringLiteral("Expected JSON object, got string"),
+         QStringLiteral("BAD_RESPONSE_SHAPE"),
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message.toStdString() + " / " + row.code.toStdString());
@@ -338,10 +373,13 @@ TEST_F(DiagnosticsUploadTest, StatusesBecomeTheirMessagesAndCodes)
 TEST_F(DiagnosticsUploadTest, A503IsRetriedOnceAfterThreeSecondsWithAFreshRequest)
 {
     server.enqueue("POST", kPath, HttpResponse::json(503, "busy"));
-    server.enqueue("POST", kPath, HttpResponse::json(200, R"({"ticket_id":"T-2","received_at":"x","files_received":[]})"));
+    server.enqueue("POST", kPath,
+                   HttpResponse::json(200, R"({"ticket_id":"T-2","received_at":"x","files_received":[]})"));
     ConsoleCapture console;
     start();
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kPath) == 1 && console.text().contains(QStringLiteral("retrying in 3s")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return server.requestCount(kPath) == 1 && console.text().contains(QStringLiteral("retrying in 3s"));
+    }));
     advanceSettling(clock, 2999ms);
     drainEvents();
     EXPECT_EQ(server.requestCount(kPath), 1) << "not before 3 s";
@@ -351,7 +389,8 @@ TEST_F(DiagnosticsUploadTest, A503IsRetriedOnceAfterThreeSecondsWithAFreshReques
     ASSERT_TRUE(result->response);
     EXPECT_EQ(result->response->ticketId, QStringLiteral("T-2"));
     EXPECT_NE(sentParts(0).at(0).body, sentParts(1).at(0).body) << "a new timestamp";
-    EXPECT_TRUE(console.text().contains(QStringLiteral("[DiagnosticsUpload] 503 received, retrying in 3s...")));
+    EXPECT_TRUE(
+        console.text().contains(QStringLiteral("[DiagnosticsUpload] 503 received, retrying in 3s...")));
     EXPECT_TRUE(console.text().contains(QStringLiteral("[DiagnosticsUpload] Retry response 200: ")));
 }
 
@@ -365,12 +404,18 @@ TEST_F(DiagnosticsUploadTest, ASecond503OrBadRetryAnswerGivesUp)
     };
     const QString generic = QString::fromLatin1(SettingsRemoteDatasourceImpl::kGenericMessage);
     const QList<Row> rows = {
-        {HttpResponse::json(503, "busy"), generic, QStringLiteral("503"),
+        {HttpResponse::json(503, "busy"),
+         generic,
+         QStringLiteral("503"),
          {QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics:503-retry")}},
-        {HttpResponse::json(401, "{}"), generic, QStringLiteral("503"),
+        {HttpResponse::json(401, "{}"),
+         generic,
+         QStringLiteral("503"),
          {QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics:503-retry")}},
-        {HttpResponse::json(200, "[]"), QStringLiteral("Expected JSON object on retry, got array"),
-         QStringLiteral("BAD_RESPONSE_SHAPE"), {}},
+        {HttpResponse::json(200, "[]"),
+         QStringLiteral("Expected JSON object on retry, got array"),
+         QStringLiteral("BAD_RESPONSE_SHAPE"),
+         {}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.code.toStdString());
@@ -438,7 +483,8 @@ TEST(DiagnosticsLogCompression, GzipIsARealGzipMemberAndAuthMembersGoByRule)
              Row{R"({"auth" : "v\"q","token":42})", R"({"auth":"[REDACTED]","token":"[REDACTED]"})"},
              Row{R"({"player":{"name":"author"},"tokens":3})", R"({"player":{"name":"author"},"tokens":3})"},
          })
-        EXPECT_EQ(redactGameStateAuthMembers(QString::fromUtf8(row.in)), QString::fromUtf8(row.out)) << row.in;
+        EXPECT_EQ(redactGameStateAuthMembers(QString::fromUtf8(row.in)), QString::fromUtf8(row.out))
+            << row.in;
 }
 
 } // namespace

@@ -51,8 +51,8 @@ public:
         areaRequests.append(roles);
         pendingAreas.append(std::move(done));
     }
-    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &, QObject *,
-                        Done<SessionAnalyticsResult>) override
+    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &,
+                        QObject *, Done<SessionAnalyticsResult>) override
     {
     }
     void fetchBenchmarkDataV2(qint64, qint64, const QString &, const QString &, QObject *,
@@ -125,7 +125,9 @@ protected:
     {
         repo = std::make_shared<RecordingGoalsRepository>();
         GoalSettingProvider::CoachControl control;
-        control.makeRepository = [this](const QString &) -> std::shared_ptr<GoalSettingsRepository> { return repo; };
+        control.makeRepository = [this](const QString &) -> std::shared_ptr<GoalSettingsRepository> {
+            return repo;
+        };
         goals = std::make_unique<GoalSettingProvider>(control);
         goals->updateAuth(QStringLiteral("token"), QStringLiteral("76561198000000001"));
     }
@@ -139,7 +141,8 @@ protected:
         view = new CustomGoalSetting(context, &host);
         CustomGoalSetting::CardHooks hooks;
         hooks.logEvent = [this](const QString &name, const QVariantMap &) { events.append(name); };
-        hooks.tryNextLoader = [](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
+        hooks.tryNextLoader = [](const QString &, QObject *,
+                                 std::function<void(std::optional<SimilarHeroesFile>)> done) {
             done(std::nullopt);
         };
         view->setCardHooks(hooks);
@@ -234,12 +237,20 @@ TEST_F(CustomGoalSettingTest, TapsFollowTheSelectionRuleAndAskForMetaAndAreas)
         const char *name;
         QList<int> taps;
         QList<int> selection;
-        QList<int> metaPositions;       // all meta requests, in order
+        QList<int> metaPositions;        // all meta requests, in order
         QList<QStringList> areaRequests; // all areas requests, in order
     };
     const Row rows[] = {
-        {"third pick drops the oldest", {0, 2, 1}, {2, 1}, {1, 2, 3}, {{"carry"}, {"carry", "mid"}, {"mid", "offlane"}}},
-        {"removal asks areas for the rest, no meta", {0, 2, 0}, {2}, {1, 2}, {{"carry"}, {"carry", "mid"}, {"mid"}}},
+        {"third pick drops the oldest",
+         {0, 2, 1},
+         {2, 1},
+         {1, 2, 3},
+         {{"carry"}, {"carry", "mid"}, {"mid", "offlane"}}},
+        {"removal asks areas for the rest, no meta",
+         {0, 2, 0},
+         {2},
+         {1, 2},
+         {{"carry"}, {"carry", "mid"}, {"mid"}}},
         // The emptied selection's request has no roles, which the controller drops.
         {"emptied", {3, 3}, {}, {4}, {{"soft_support"}}},
     };
@@ -350,9 +361,9 @@ TEST_F(CustomGoalSettingTest, BoxStatesShowSelectionAndTheCursorOnlyWhileTheGrid
         QRgb border;
     };
     const Row focused[] = {
-        {2, tokens::surfaceRaised, tokens::accent},       // cursor
-        {3, tokens::surfaceAccentTint, tokens::accent},   // selected
-        {0, tokens::surfaceRaised, tokens::border},       // neither
+        {2, tokens::surfaceRaised, tokens::accent},     // cursor
+        {3, tokens::surfaceAccentTint, tokens::accent}, // selected
+        {0, tokens::surfaceRaised, tokens::border},     // neither
     };
     for (const Row &row : focused) {
         EXPECT_EQ(view->roleBox(row.index)->fillColor(), row.fill) << row.index;
@@ -430,7 +441,10 @@ TEST_F(CustomGoalSettingTest, TourStopElevenSelectsCarryAfterTheNextFrame)
         TourCopy::load(nullptr, [&](const std::exception_ptr &) { answered = true; });
         ASSERT_TRUE(kestrevan::test::waitUntil([&] { return answered; }));
     }
-    ASSERT_TRUE(kTourStops().at(CustomGoalSetting::kCarrySelectorStop).anchorKeys().contains(GoalsTour::customCarrySelector()));
+    ASSERT_TRUE(kTourStops()
+                    .at(CustomGoalSetting::kCarrySelectorStop)
+                    .anchorKeys()
+                    .contains(GoalsTour::customCarrySelector()));
     make();
     EXPECT_EQ(tour.anchors().element(GoalsTour::customCarrySelector()), view->roleBox(0));
     click(2);
@@ -536,7 +550,8 @@ TEST_F(CustomGoalSettingTest, DesktopGridBoxesAreEqualAndSixteenApart)
     const int width = view->roleBox(0)->width();
     for (int i = 1; i < 5; ++i) {
         EXPECT_NEAR(view->roleBox(i)->width(), width, 1) << i;
-        EXPECT_EQ(view->roleBox(i)->x() - (view->roleBox(i - 1)->x() + view->roleBox(i - 1)->width()), 16) << i;
+        EXPECT_EQ(view->roleBox(i)->x() - (view->roleBox(i - 1)->x() + view->roleBox(i - 1)->width()), 16)
+            << i;
     }
 }
 

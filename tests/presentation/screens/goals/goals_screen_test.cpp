@@ -1,5 +1,6 @@
 #include "presentation/screens/goals/goals_screen.h"
 
+#include "../../widgets/motion/motion_test_fixture.h"
 #include "core/errors/error_sink.h"
 #include "core/tour/tour_anchor_registry.h"
 #include "core/tour/tour_stops.h"
@@ -15,7 +16,6 @@
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/goals/goal_kit.h"
-#include "../../widgets/motion/motion_test_fixture.h"
 #include "wait.h"
 
 #include <QApplication>
@@ -60,7 +60,9 @@ protected:
         };
         services.logScreenView = [this](const QString &name) { events << "screen:" + name; };
         services.errors = &sink;
-        services.sessionLog = [this](const QString &message, const QString &tag) { sessionLog << tag + "|" + message; };
+        services.sessionLog = [this](const QString &message, const QString &tag) {
+            sessionLog << tag + "|" + message;
+        };
         screen = new GoalsScreen(services, &window);
         screen->resize(window.size());
         window.show();
@@ -127,10 +129,8 @@ TEST_F(GoalsScreenTest, TheButtonFollowsTheLaunchState)
         bool enabled;
     };
     const QList<Row> rows{
-        {LaunchGameState::ready, "Launch Game", true},
-        {LaunchGameState::launching, "Launching...", false},
-        {LaunchGameState::running, "Launched", false},
-        {LaunchGameState::error, "Launch failed", false},
+        {LaunchGameState::ready, "Launch Game", true}, {LaunchGameState::launching, "Launching...", false},
+        {LaunchGameState::running, "Launched", false}, {LaunchGameState::error, "Launch failed", false},
         {LaunchGameState::ready, "Launch Game", true},
     };
     make();
@@ -183,13 +183,13 @@ TEST_F(GoalsScreenTest, AFailedLaunchShowsItsSnackBarForItsTime)
         bool logged;
     };
     const QList<Row> rows{
-        {std::make_exception_ptr(SteamNotRunningException()), "Steam is not running. Please start Steam first.", 4000,
-         false},
+        {std::make_exception_ptr(SteamNotRunningException()),
+         "Steam is not running. Please start Steam first.", 4000, false},
         // The controller passes the launcher's failure on as text.
         {std::make_exception_ptr(std::runtime_error("Steam is not running. Please start Steam first.")),
          "Steam is not running. Please start Steam first.", 4000, false},
-        {std::make_exception_ptr(std::runtime_error("xdg-open missing")), "Failed to launch: xdg-open missing", 5000,
-         true},
+        {std::make_exception_ptr(std::runtime_error("xdg-open missing")),
+         "Failed to launch: xdg-open missing", 5000, true},
     };
     make();
     for (const Row &row : rows) {

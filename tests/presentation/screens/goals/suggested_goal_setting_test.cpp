@@ -1,8 +1,10 @@
 #include "presentation/screens/goals/suggested_goal_setting.h"
 
+#include "../../widgets/motion/motion_test_fixture.h"
 #include "core/theme/ui_scale.h"
 #include "core/tour/tour_stops.h"
 #include "data/repositories/goal_settings_repository.h"
+#include "fake_public_check.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
@@ -10,8 +12,6 @@
 #include "presentation/widgets/common/responsive_wrapper.h"
 #include "presentation/widgets/goals/goal_kit.h"
 #include "presentation/widgets/goals/goal_setting_card.h"
-#include "../../widgets/motion/motion_test_fixture.h"
-#include "fake_public_check.h"
 #include "wait.h"
 
 #include <QTest>
@@ -46,11 +46,14 @@ public:
     {
         areas.append({roles, std::move(done)});
     }
-    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &, QObject *,
-                        Done<SessionAnalyticsResult>) override
+    void analyzeSession(const QList<std::optional<BenchmarGCSModel>> &, const QList<MatchEndModel> &,
+                        QObject *, Done<SessionAnalyticsResult>) override
     {
     }
-    void fetchBenchmarkDataV2(qint64, qint64, const QString &, const QString &, QObject *, Done<BenchmarkResult>) override {}
+    void fetchBenchmarkDataV2(qint64, qint64, const QString &, const QString &, QObject *,
+                              Done<BenchmarkResult>) override
+    {
+    }
 
     QStringList metaPositions() const
     {
@@ -67,7 +70,8 @@ public:
                 continue;
             auto done = std::move(call.done);
             call.done = {};
-            done(GoalSettingsResult{model, model ? std::nullopt : std::optional<Failure>(ServerFailure("down"))});
+            done(GoalSettingsResult{model,
+                                    model ? std::nullopt : std::optional<Failure>(ServerFailure("down"))});
             return;
         }
         ADD_FAILURE() << "no open meta call for position " << position.toStdString();
@@ -139,7 +143,9 @@ protected:
     SuggestedGoalSettingTest()
     {
         GoalSettingProvider::CoachControl control;
-        control.makeRepository = [this](const QString &) -> std::shared_ptr<GoalSettingsRepository> { return repo; };
+        control.makeRepository = [this](const QString &) -> std::shared_ptr<GoalSettingsRepository> {
+            return repo;
+        };
         goals = std::make_unique<GoalSettingProvider>(control);
         goals->updateAuth(QStringLiteral("token"), kSteamId);
         window.resize(1440, 900);
@@ -149,11 +155,12 @@ protected:
     {
         auto *wrapper = new ResponsiveWrapper(nullptr, &window);
         view = new SuggestedGoalSetting(GoalsContext{goals.get(), &performance, &profile, &tour});
-        view->setCardHooks({[](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
-                                done(std::nullopt);
-                            },
-                            [](const QString &, const QVariantMap &) {},
-                            [this](QWidget *, const QString &, const QString &name) { openedHeroes << name; }});
+        view->setCardHooks(
+            {[](const QString &, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
+                 done(std::nullopt);
+             },
+             [](const QString &, const QVariantMap &) {},
+             [this](QWidget *, const QString &, const QString &name) { openedHeroes << name; }});
         wrapper->setChild(view);
         window.resize(width, 900);
         wrapper->resize(window.size());
@@ -182,11 +189,12 @@ protected:
     std::unique_ptr<GoalSettingProvider> goals;
     PerformanceProvider performance;
     std::shared_ptr<FakePublicCheckRepository> checks = std::make_shared<FakePublicCheckRepository>();
-    ProfileProvider profile{performance,
-                            {std::make_shared<MemoryPublicCheckUnlockStore>(),
-                             [this](const QString &) -> std::shared_ptr<PublicAccountCheckRepository> { return checks; },
-                             nullptr,
-                             {}}};
+    ProfileProvider profile{
+        performance,
+        {std::make_shared<MemoryPublicCheckUnlockStore>(),
+         [this](const QString &) -> std::shared_ptr<PublicAccountCheckRepository> { return checks; },
+         nullptr,
+         {}}};
     TourProvider tour;
     SuggestedGoalSetting *view = nullptr;
     QStringList openedHeroes;
@@ -203,7 +211,9 @@ TEST(SuggestedGoalSettingTopRoles, SortsByShareAndKeepsPositionOrderOnEqualShare
         {"equal carry and offlane", {share(30), share(45), share(30), {}, {}}, {"mid", "carry"}},
         {"all equal", {share(20), share(20), share(20), share(20), share(20)}, {"carry", "mid"}},
         {"supports only", {{}, {}, {}, share(50), share(50)}, {"soft_support", "hard_support"}},
-        {"lowest first in the table", {share(5), share(10), share(15), share(30), share(40)}, {"hard_support", "soft_support"}},
+        {"lowest first in the table",
+         {share(5), share(10), share(15), share(30), share(40)},
+         {"hard_support", "soft_support"}},
         {"one role", {{}, {}, share(100), {}, {}}, {"offlane"}},
         {"no role", {}, {}},
     };
@@ -237,7 +247,8 @@ TEST(SuggestedGoalSettingTopRoles, TitlesAndIconsOfTheRoles)
 
 TEST_F(SuggestedGoalSettingTest, TopTwoRolesGetACardEachAndTheirDataIsAskedForAfterTheFirstFrame)
 {
-    performance.setStats(statsWith({share(30, {hero(1, 12)}), share(45, {hero(8, 20), hero(6, 3)}), share(30), {}, {}}));
+    performance.setStats(
+        statsWith({share(30, {hero(1, 12)}), share(45, {hero(8, 20), hero(6, 3)}), share(30), {}, {}}));
     view = new SuggestedGoalSetting(GoalsContext{goals.get(), &performance, &profile, &tour}, &window);
     EXPECT_TRUE(repo->meta.isEmpty()) << "nothing is asked before the first frame";
     EXPECT_TRUE(repo->areas.isEmpty());

@@ -39,7 +39,8 @@ protected:
                 promise->start();
                 return promise->future();
             };
-        auto widget = std::make_unique<CoachBinaryChannelWidget>([this]() -> KeyValueBox & { return box; }, confirm);
+        auto widget =
+            std::make_unique<CoachBinaryChannelWidget>([this]() -> KeyValueBox & { return box; }, confirm);
         widget->resize(600, 120);
         return widget;
     }
@@ -64,9 +65,10 @@ TEST_F(CoachBinaryChannelWidgetTest, TheSwitchShowsTheStoredTrackInAnyCapitals)
         std::optional<QJsonValue> stored;
         bool on;
     };
-    for (const Row &row : {Row{std::nullopt, false}, Row{QJsonValue(QStringLiteral("production")), false},
-                           Row{QJsonValue(QStringLiteral("staging")), true}, Row{QJsonValue(QStringLiteral("Staging")), true},
-                           Row{QJsonValue(QStringLiteral("beta")), false}, Row{QJsonValue(7), false}}) {
+    for (const Row &row :
+         {Row{std::nullopt, false}, Row{QJsonValue(QStringLiteral("production")), false},
+          Row{QJsonValue(QStringLiteral("staging")), true}, Row{QJsonValue(QStringLiteral("Staging")), true},
+          Row{QJsonValue(QStringLiteral("beta")), false}, Row{QJsonValue(7), false}}) {
         box.clear();
         if (row.stored)
             box.put(kKey, *row.stored);
@@ -85,9 +87,10 @@ TEST_F(CoachBinaryChannelWidgetTest, ConfirmedChangesAreSavedAndCancelledOnesCha
     auto widget = make();
     widget->toggle()->activate();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.at(0), QStringLiteral("Get experimental coach builds? | You will receive experimental coach builds "
-                                          "before other players, for testing. They may be unstable. The change applies "
-                                          "the next time the app checks for a coach update, after a restart."));
+    EXPECT_EQ(asked.at(0),
+              QStringLiteral("Get experimental coach builds? | You will receive experimental coach builds "
+                             "before other players, for testing. They may be unstable. The change applies "
+                             "the next time the app checks for a coach update, after a restart."));
     EXPECT_FALSE(widget->toggle()->isOn()) << "not before the answer";
     answer(false);
     EXPECT_FALSE(widget->isOn());
@@ -107,8 +110,9 @@ TEST_F(CoachBinaryChannelWidgetTest, ConfirmedChangesAreSavedAndCancelledOnesCha
 
     widget->toggle()->activate();
     ASSERT_EQ(asked.size(), 3);
-    EXPECT_EQ(asked.at(2), QStringLiteral("Return to stable coach builds? | You will only receive validated production "
-                                          "coach builds."));
+    EXPECT_EQ(asked.at(2),
+              QStringLiteral("Return to stable coach builds? | You will only receive validated production "
+                             "coach builds."));
     answer(true);
     EXPECT_EQ(stored(), QJsonValue(QStringLiteral("production")));
     EXPECT_FALSE(widget->toggle()->isOn());

@@ -89,9 +89,12 @@ TEST_F(CoachPatchWidgetTest, ButtonLabelAndControlsFollowTheState)
         bool enabled;
     };
     const Case cases[] = {
-        {CoachPatchState::idle, "Check now", true},      {CoachPatchState::failed, "Check now", true},
-        {CoachPatchState::checking, "Checking…", false}, {CoachPatchState::switching, "Switching…", false},
-        {CoachPatchState::resetting, "Resetting…", false}, {CoachPatchState::restarting, "Restarting…", false},
+        {CoachPatchState::idle, "Check now", true},
+        {CoachPatchState::failed, "Check now", true},
+        {CoachPatchState::checking, "Checking…", false},
+        {CoachPatchState::switching, "Switching…", false},
+        {CoachPatchState::resetting, "Resetting…", false},
+        {CoachPatchState::restarting, "Restarting…", false},
     };
     for (const Case &c : cases) {
         Snapshot s = withState();
@@ -155,7 +158,8 @@ TEST_F(CoachPatchWidgetTest, StatusLinesWarningsAndNotes)
     EXPECT_EQ(panel->restartNote()->text(), "Coach is restarting — will check when it's back");
     s.waitingForRestart = false;
     service->setSnapshotForTesting(s);
-    EXPECT_TRUE(panel->restartNote()->text().startsWith("The coach is restarting. This can take up to 90 seconds"));
+    EXPECT_TRUE(
+        panel->restartNote()->text().startsWith("The coach is restarting. This can take up to 90 seconds"));
 }
 
 TEST_F(CoachPatchWidgetTest, ABusyReplyShowsAPlainLineForTwoSecondsOnce)
@@ -166,7 +170,7 @@ TEST_F(CoachPatchWidgetTest, ABusyReplyShowsAPlainLineForTwoSecondsOnce)
     s.notCheckedText = notCheckedMessage(CoachUpdateReply::busy, "");
     service->setSnapshotForTesting(s);
     EXPECT_EQ(service->checkOutcome(), CoachPatchCheckOutcome::none); // consumed at once
-    EXPECT_EQ(panel->resultLine()->text(), std::nullopt);              // shown after this frame
+    EXPECT_EQ(panel->resultLine()->text(), std::nullopt);             // shown after this frame
     test::drainEvents();
     EXPECT_EQ(panel->resultLine()->text(), "The coach is busy with another update. Try again in a minute.");
     EXPECT_EQ(panel->resultLine()->color(), palette::textSecondary);
@@ -196,7 +200,8 @@ TEST_F(CoachPatchWidgetTest, OutcomeMessagesWaitForTheServiceToSettle)
         {CoachPatchCheckOutcome::unauthorized, std::nullopt, "Coach needs a restart to accept updates", true},
         {CoachPatchCheckOutcome::failed, QString("Patch check timed out"), "Patch check timed out", true},
         {CoachPatchCheckOutcome::failed, std::nullopt, "The patch check failed. Try again.", true},
-        {CoachPatchCheckOutcome::notChecked, std::nullopt, "The coach could not check for patches right now.", false},
+        {CoachPatchCheckOutcome::notChecked, std::nullopt, "The coach could not check for patches right now.",
+         false},
     };
     for (const Case &c : cases) {
         Snapshot s = withState();

@@ -32,7 +32,9 @@ QFuture<bool> settingsConfirm(QWidget *context, const QString &body, const QStri
 
 } // namespace
 
-CoachBinaryChannelWidget::CoachBinaryChannelWidget(QWidget *parent) : CoachBinaryChannelWidget({}, {}, parent) {}
+CoachBinaryChannelWidget::CoachBinaryChannelWidget(QWidget *parent) : CoachBinaryChannelWidget({}, {}, parent)
+{
+}
 
 CoachBinaryChannelWidget::CoachBinaryChannelWidget(BoxAccess box, Confirm confirm, QWidget *parent)
     : QWidget(parent), m_box(box ? std::move(box) : storeBox),
@@ -101,9 +103,10 @@ void CoachBinaryChannelWidget::onToggleRequested(bool on)
     const QString title = on ? QStringLiteral("Get experimental coach builds?")
                              : QStringLiteral("Return to stable coach builds?");
     const QString body =
-        on ? QStringLiteral("You will receive experimental coach builds before other players, for testing. They may "
-                            "be unstable. The change applies the next time the app checks for a coach update, after a "
-                            "restart.")
+        on ? QStringLiteral(
+                 "You will receive experimental coach builds before other players, for testing. They may "
+                 "be unstable. The change applies the next time the app checks for a coach update, after a "
+                 "restart.")
            : QStringLiteral("You will only receive validated production coach builds.");
     onFutureResult(m_confirm(this, body, title), this, [this, on](bool confirmed) {
         m_asking = false;

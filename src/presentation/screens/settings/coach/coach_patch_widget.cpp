@@ -166,9 +166,11 @@ CoachPatchWidget::CoachPatchWidget(CoachPatchService *service, QWidget *parent)
 
     m_group = new SettingsGroup(
         QStringLiteral("COACH PATCHES"),
-        {new SettingsRow({.title = QStringLiteral("Coach plugin patches"), .subtitleView = status,
+        {new SettingsRow({.title = QStringLiteral("Coach plugin patches"),
+                          .subtitleView = status,
                           .trailing = m_checkSlot}),
-         new SettingsRow({.title = QStringLiteral("Use beta patches"), .subtitleView = m_betaSubtitle,
+         new SettingsRow({.title = QStringLiteral("Use beta patches"),
+                          .subtitleView = m_betaSubtitle,
                           .trailing = m_switch}),
          new SettingsRow({.title = QStringLiteral("Reset patches"),
                           .subtitle = QStringLiteral("Restarts the coach with its original bundled code."),
@@ -249,24 +251,27 @@ void CoachPatchWidget::refresh()
 
     std::optional<QString> warning;
     if (s.liveStatusRead() && s.killSwitchActive() == true)
-        warning = QStringLiteral("The kill switch is on: the server has disabled patches, so the coach runs its bundled "
-                                 "code until it is cleared.");
+        warning = QStringLiteral(
+            "The kill switch is on: the server has disabled patches, so the coach runs its bundled "
+            "code until it is cleared.");
     else if (!s.hasState())
-        warning = QStringLiteral("The coach hasn't run yet, so there is no patch state. Launch the coach once, then "
-                                 "reopen this page.");
+        warning = QStringLiteral(
+            "The coach hasn't run yet, so there is no patch state. Launch the coach once, then "
+            "reopen this page.");
     showText(m_warning, warning);
     showText(m_error, s.state() == CoachPatchState::failed ? s.lastError() : std::nullopt);
     std::optional<QString> note;
     if (s.state() == CoachPatchState::restarting)
-        note = s.waitingForRestart() ? QStringLiteral("Coach is restarting — will check when it's back")
-                                     : QStringLiteral("The coach is restarting. This can take up to 90 seconds on the "
-                                                      "first launch after an update.");
+        note = s.waitingForRestart()
+                   ? QStringLiteral("Coach is restarting — will check when it's back")
+                   : QStringLiteral("The coach is restarting. This can take up to 90 seconds on the "
+                                    "first launch after an update.");
     showText(m_restartNote, note);
 
-    m_betaSubtitle->setText(s.isStaging()
-                                ? QStringLiteral("On. Pre-release patches from the beta (staging) track; they may be "
-                                                 "less stable.")
-                                : QStringLiteral("Off. Production patches only."));
+    m_betaSubtitle->setText(
+        s.isStaging() ? QStringLiteral("On. Pre-release patches from the beta (staging) track; they may be "
+                                       "less stable.")
+                      : QStringLiteral("Off. Production patches only."));
     const bool enabled = controlsEnabled();
     m_switch->setOn(s.isStaging());
     m_switch->setEnabled(enabled);
@@ -315,25 +320,28 @@ void CoachPatchWidget::onEnvToggle(bool on)
         return;
     const QString title = on ? QStringLiteral("Switch the coach to beta patches?")
                              : QStringLiteral("Switch the coach to production patches?");
-    const QString body = on ? QStringLiteral("The coach restarts briefly and starts pulling patches from the beta "
-                                             "(staging) track. These are pre-release and may be less stable.")
-                            : QStringLiteral("The coach restarts briefly and switches back to production patches. "
-                                             "Any beta-only patch state is cleared.");
-    showSettingsConfirm(this, body, title, QStringLiteral("Continue")).then(this, [this, track](bool confirmed) {
-        if (confirmed && m_service)
-            m_service->switchEnv(track);
-    });
+    const QString body =
+        on ? QStringLiteral("The coach restarts briefly and starts pulling patches from the beta "
+                            "(staging) track. These are pre-release and may be less stable.")
+           : QStringLiteral("The coach restarts briefly and switches back to production patches. "
+                            "Any beta-only patch state is cleared.");
+    showSettingsConfirm(this, body, title, QStringLiteral("Continue"))
+        .then(this, [this, track](bool confirmed) {
+            if (confirmed && m_service)
+                m_service->switchEnv(track);
+        });
 }
 
 void CoachPatchWidget::onResetPatches()
 {
     if (!m_service)
         return;
-    showSettingsConfirm(this,
-                        QStringLiteral("This clears every cached coach plugin patch and restarts the coach with its "
-                                       "original bundled code. Any beta override is removed. The coach checks for "
-                                       "patches again on the next launch."),
-                        QStringLiteral("Reset coach patches?"), QStringLiteral("Reset patches"), true)
+    showSettingsConfirm(
+        this,
+        QStringLiteral("This clears every cached coach plugin patch and restarts the coach with its "
+                       "original bundled code. Any beta override is removed. The coach checks for "
+                       "patches again on the next launch."),
+        QStringLiteral("Reset coach patches?"), QStringLiteral("Reset patches"), true)
         .then(this, [this](bool confirmed) {
             if (confirmed && m_service)
                 m_service->resetPatches();
@@ -366,7 +374,8 @@ void CoachPatchWidget::maybeShowCheckOutcome()
         error = true;
         break;
     case CoachPatchCheckOutcome::notChecked:
-        message = s.notCheckedText().value_or(QStringLiteral("The coach could not check for patches right now."));
+        message =
+            s.notCheckedText().value_or(QStringLiteral("The coach could not check for patches right now."));
         break;
     case CoachPatchCheckOutcome::none:
         return;

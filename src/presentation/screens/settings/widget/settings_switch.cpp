@@ -11,7 +11,8 @@
 namespace kestrevan {
 
 SettingsSwitch::SettingsSwitch(bool on, QWidget *parent)
-    : PressableWidget({.borderRadius = kHeight / 2}, parent), m_style(AppTheme::darkTheme()->switchStyle), m_on(on)
+    : PressableWidget({.borderRadius = kHeight / 2}, parent), m_style(AppTheme::darkTheme()->switchStyle),
+      m_on(on)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Switch"));
