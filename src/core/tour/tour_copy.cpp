@@ -1,5 +1,7 @@
 #include "core/tour/tour_copy.h"
 
+#include "core/utils/json_readers.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -31,27 +33,6 @@ State &state()
 QString quoted(const QString &text)
 {
     return u'"' + text + u'"';
-}
-
-// The name of a JSON value's kind, for the must-be-a-string error.
-QString typeName(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return QStringLiteral("bool");
-    case QJsonValue::Double:
-        return QStringLiteral("number");
-    case QJsonValue::String:
-        return QStringLiteral("string");
-    case QJsonValue::Array:
-        return QStringLiteral("array");
-    case QJsonValue::Object:
-        return QStringLiteral("object");
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
 }
 
 QByteArray readSource()
@@ -152,7 +133,7 @@ std::optional<QString> TourCopy::optionalStringField(const QString &key)
     if (!value.isString())
         throw TourCopyError(("TourCopy: entry " + quoted(key) + " field " +
                              quoted(QString::fromLatin1(kPrimaryButtonField)) + " must be a string (got " +
-                             typeName(value) + ") in tour_copy_data.")
+                             jsonTypeName(value) + ") in tour_copy_data.")
                                 .toStdString());
     return value.toString();
 }

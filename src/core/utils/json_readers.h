@@ -29,6 +29,10 @@ std::optional<bool> asBool(const QJsonValue &value);
 // An integer literal with white space around it: an optional sign, then decimal digits or "0x"
 // and hexadecimal digits. None when it does not parse or does not fit a signed 64-bit integer.
 std::optional<qint64> parseIntegerLiteral(QStringView text);
+
+// JSON's own name of a value's kind: "null", "bool", "number", "string", "array" or "object"
+// (an absent value counts as null).
+QString jsonTypeName(const QJsonValue &value);
 // A real-number literal with white space around it ("42", "-2.5", ".5", "1e-3"). Words such as
 // inf or nan and values beyond the range of a double give none.
 std::optional<double> parseRealLiteral(QStringView text);

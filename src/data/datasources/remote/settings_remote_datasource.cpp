@@ -14,6 +14,7 @@
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_result.h"
+#include "core/utils/json_readers.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
@@ -74,28 +75,6 @@ bool isMainLog(const QString &path)
 bool isGameStateLog(const QString &path)
 {
     return QFileInfo(path).fileName() == QLatin1String("gsi_all_data.jsonl");
-}
-
-// The type name of a decoded JSON value, as the shape error names it.
-QString jsonTypeName(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("bool");
-    case QJsonValue::Double:
-        return QStringLiteral("number");
-    case QJsonValue::String:
-        return QStringLiteral("string");
-    case QJsonValue::Array:
-        return QStringLiteral("array");
-    case QJsonValue::Object:
-        return QStringLiteral("object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("undefined");
 }
 
 QString bodyText(const QByteArray &body)
