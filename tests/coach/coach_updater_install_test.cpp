@@ -61,7 +61,8 @@ protected:
         while (real.elapsed() < 60000) {
             if (test::waitUntil([&] { return updater->state() == until && !updater->isInstallRunning(); }, 20ms))
                 return true;
-            clock.advance(1s);
+            if (!h.networkBusy())
+                clock.advance(1s);
         }
         ADD_FAILURE() << "ended in " << qPrintable(coachUpdaterStateName(updater->state())) << "\n"
                       << qPrintable(h.console.join('\n'));

@@ -60,7 +60,8 @@ protected:
         while (real.elapsed() < 30000) {
             if (test::waitUntil(done, 20ms))
                 return true;
-            clock.advance(step);
+            if (!h.networkBusy())
+                clock.advance(step);
         }
         return done();
     }

@@ -8,9 +8,13 @@
 #include "manual_clock.h"
 #include "temp_dir.h"
 
+#include "core/network/http_call.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 namespace kestrevan::test {
 
@@ -21,6 +25,24 @@ inline QByteArray readFileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Counts the replies it has not finished yet.
+class CountingNetworkAccessManager final : public QNetworkAccessManager {
+public:
+    int inFlight() const { return m_inFlight; }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        ++m_inFlight;
+        connect(reply, &QNetworkReply::finished, this, [this] { --m_inFlight; });
+        return reply;
+    }
+
+private:
+    int m_inFlight = 0;
+};
 
 // A coach updater over a temporary "kestrevan_backend" folder, a signed manifest and a bundle
 // served from a loopback static host, and a recording of everything it reports.
@@ -50,7 +72,12 @@ struct UpdaterHarness {
             infoReports.append({message, tags});
         };
         deps.extract.report = [](const QString &, const QMap<QString, QString> &, const QVariantMap &) {};
+        deps.network = &network;
     }
+
+    // A request is on its way: moving the manual clock on now would time it out however fast the
+    // loopback host is, so tests move it only between requests.
+    bool networkBusy() const { return HttpCall::liveCount() > 0 || network.inFlight() > 0; }
 
     QString live() const { return CoachSwapPaths::forPlatform(root).current; }
     QString staging() const { return CoachSwapPaths::forPlatform(root).staging; }
@@ -81,6 +108,7 @@ struct UpdaterHarness {
 
     ManualClock &clock;
     QString root;
+    CountingNetworkAccessManager network;
     LoopbackHttpServer server;
     InMemoryKeyValueBox coachUpdater{"coach_updater"};
     InMemoryKeyValueBox updateSettings{"update_settings"};
