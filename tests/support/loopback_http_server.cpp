@@ -273,6 +273,7 @@ public:
     }
 
     bool isOpen() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+    bool isHoldingAnswer() const { return m_busy && (m_stalled || m_waitingOnTimer || m_response.neverRespond); }
 
     void release()
     {
@@ -561,6 +562,12 @@ int LoopbackHttpServer::openConnections() const
 {
     return int(std::count_if(m_connections.begin(), m_connections.end(),
                              [](const Connection *c) { return c->isOpen(); }));
+}
+
+int LoopbackHttpServer::heldAnswers() const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+                             [](const Connection *c) { return c->isHoldingAnswer(); }));
 }
 
 void LoopbackHttpServer::releaseStalls()

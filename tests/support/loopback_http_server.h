@@ -119,6 +119,8 @@ public:
     void clearLog() { m_log.clear(); }
 
     int openConnections() const;
+    // Answers that wait on the test: stalled, never to be sent, or delayed on the clock.
+    int heldAnswers() const;
     // Resumes every stalled answer where it stopped.
     void releaseStalls();
     // Drops every client connection at once.

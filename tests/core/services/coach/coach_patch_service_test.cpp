@@ -209,20 +209,26 @@ protected:
         return *m_service;
     }
 
-    // Runs `op` to its end: the event loop until no request is open, then the clock to the next
-    // timer, and again. `tick` runs before each clock step.
+    // Runs `op` to its end: the event loop until no request is open (or the server holds its
+    // answer back) and what their ends posted has run, then the clock to the next timer, and
+    // again. `tick` runs before each clock step.
     void run(const std::function<void(CoachPatchService::Done)> &op, std::function<void()> tick = {})
     {
         bool finished = false;
         op([&] { finished = true; });
+        const auto settled = [&] { return finished || HttpCall::liveCount() == 0 || server.heldAnswers() > 0; };
+        const auto moving = [&] { return finished || HttpCall::liveCount() > 0 || clock.pendingTimers() > 0; };
         for (int steps = 0; !finished && steps < 5000; ++steps) {
-            test::waitUntil([&] { return finished || HttpCall::liveCount() == 0; }, 3s);
+            test::waitUntil(settled, 30s);
+            test::drainEvents();
             if (finished)
                 break;
+            if (!settled())
+                continue; // what just ran sent a request
             if (tick)
                 tick();
             if (!clock.advanceToNextTimer())
-                test::waitUntil([&] { return finished; }, 2s);
+                test::waitUntil(moving, 2s);
         }
         ASSERT_TRUE(finished);
         test::drainEvents();
