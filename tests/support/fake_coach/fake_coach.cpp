@@ -113,10 +113,16 @@ std::optional<int> FakeCoach::start()
         writeJsonAtomically(runtimePath(QStringLiteral("coach_control.json")),
                             {{"token", QString::fromUtf8(m_controlToken)}, {"port", port}});
 
-    if (m_behaviour.printTokens)
-        info(QStringLiteral("control token %1, webhook token %2")
-                 .arg(QString::fromUtf8(m_controlToken),
-                      m_environment.value(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN"))));
+    if (m_behaviour.printTokens) {
+        // Two lines in one write, so the reader gets them in one piece.
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        const QString lines = QStringLiteral("%1 | INFO     | kestrevan_coach - control token %2, webhook token %3\n"
+                                             "UIMSG - Tokens printed\n")
+                                  .arg(stamp, QString::fromUtf8(m_controlToken),
+                                       m_environment.value(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN")));
+        std::fputs(lines.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
     if (m_behaviour.longLineChars) {
         std::fputs(QByteArray(*m_behaviour.longLineChars, 'x').constData(), stdout);
         std::fflush(stdout);

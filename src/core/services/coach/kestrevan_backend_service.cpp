@@ -743,9 +743,14 @@ void KestrevanBackendService::logOutputLines(const Stream &stream, const QString
         return;
     const QString redacted = SecretRedactor::redact(lines);
     m_hooks.log(QStringLiteral("Backend %1: ").arg(QLatin1String(stream.label)) + redacted);
-    const QString trimmed = redacted.trimmed();
-    if (onStatusLine && !trimmed.isEmpty())
-        onStatusLine(trimmed);
+    if (!onStatusLine)
+        return;
+    // A read can carry several lines; listeners get them one at a time.
+    for (const QStringView line : QStringView(redacted).split(QLatin1Char('\n'))) {
+        const QStringView trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            onStatusLine(trimmed.toString());
+    }
 }
 
 } // namespace kestrevan
