@@ -197,7 +197,8 @@ TEST_F(BackendServiceTest, EachLaunchStartsAFreshRedactedLog)
     EXPECT_TRUE(first.contains("control token [REDACTED], webhook token [REDACTED]")) << qPrintable(first);
     EXPECT_TRUE(first.contains("UIMSG - Coach is ready"));
     EXPECT_TRUE(status.contains("UIMSG - Coach is ready"));
-    EXPECT_TRUE(status.contains("UIMSG - Tokens printed")) << "lines read together reach the listener one by one";
+    EXPECT_TRUE(status.contains("UIMSG - Tokens printed"))
+        << "lines read together reach the listener one by one";
     EXPECT_FALSE(status.join(QString()).contains('\n'));
     for (const QString &secret : {control, webhook}) {
         EXPECT_FALSE(first.contains(secret));

@@ -273,7 +273,10 @@ public:
     }
 
     bool isOpen() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
-    bool isHoldingAnswer() const { return m_busy && (m_stalled || m_waitingOnTimer || m_response.neverRespond); }
+    bool isHoldingAnswer() const
+    {
+        return m_busy && (m_stalled || m_waitingOnTimer || m_response.neverRespond);
+    }
 
     void release()
     {

@@ -115,12 +115,11 @@ std::optional<int> FakeCoach::start()
 
     if (m_behaviour.printTokens) {
         // Two lines in one write, so the reader gets them in one piece.
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        const QString lines = QStringLiteral("%1 | INFO     | kestrevan_coach - control token %2, webhook token %3\n"
-                                             "UIMSG - Tokens printed\n")
-                                  .arg(stamp, QString::fromUtf8(m_controlToken),
-                                       m_environment.value(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN")));
-        std::fputs(lines.toUtf8().constData(), stdout);
+        const QString tokens =
+            infoLine(QStringLiteral("control token %1, webhook token %2")
+                         .arg(QString::fromUtf8(m_controlToken),
+                              m_environment.value(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN"))));
+        std::fputs((tokens + QStringLiteral("UIMSG - Tokens printed\n")).toUtf8().constData(), stdout);
         std::fflush(stdout);
     }
     if (m_behaviour.longLineChars) {
@@ -393,10 +392,15 @@ void FakeCoach::exitCleanly(int code)
 }
 
 // Lines in the real coach's log format, so that output handling sees what it will see in use.
-void FakeCoach::info(const QString &message) const
+QString FakeCoach::infoLine(const QString &message)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    std::printf("%s | INFO     | kestrevan_coach - %s\n", qPrintable(stamp), message.toUtf8().constData());
+    return stamp + QStringLiteral(" | INFO     | kestrevan_coach - ") + message + QLatin1Char('\n');
+}
+
+void FakeCoach::info(const QString &message) const
+{
+    std::fputs(infoLine(message).toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 

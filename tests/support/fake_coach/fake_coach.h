@@ -40,6 +40,7 @@ private:
     void postWebhook(const QString &commandName, const QJsonObject &command);
     void pollSignals();
     void exitCleanly(int code);
+    static QString infoLine(const QString &message);
     void info(const QString &message) const;
     void userMessage(const QString &message) const;
     QString runtimePath(const QString &relative) const;

@@ -216,8 +216,12 @@ protected:
     {
         bool finished = false;
         op([&] { finished = true; });
-        const auto settled = [&] { return finished || HttpCall::liveCount() == 0 || server.heldAnswers() > 0; };
-        const auto moving = [&] { return finished || HttpCall::liveCount() > 0 || clock.pendingTimers() > 0; };
+        const auto settled = [&] {
+            return finished || HttpCall::liveCount() == 0 || server.heldAnswers() > 0;
+        };
+        const auto moving = [&] {
+            return finished || HttpCall::liveCount() > 0 || clock.pendingTimers() > 0;
+        };
         for (int steps = 0; !finished && steps < 5000; ++steps) {
             test::waitUntil(settled, 30s);
             test::drainEvents();
