@@ -19,8 +19,7 @@ struct FakeCoachBehaviour {
     bool stuckStarting = false;       // stuck_starting  one "starting" heartbeat, then silence; no HTTP
     bool ignoreSigterm = false;       // ignore_sigterm  SIGTERM does nothing (only SIGKILL ends it)
     std::optional<int> longLineChars; // long_line[:N]   print N characters (10000) without a newline
-    bool printTokens = false; // print_tokens    print its control and webhook tokens (a careless coach), and
-                              // a second line in the same write
+    bool printTokens = false;         // print_tokens    print its tokens (careless) and one more line, one write
     bool tokenless = false;           // tokenless       no "webhook_token" capability, webhooks without token
     std::optional<int> clearPlayer429RetryAfter; // clear_player_429:S[:K] 429 with Retry-After S ...
     int clearPlayer429Count = -1;     //                 ... on the first K calls (every call without K)
