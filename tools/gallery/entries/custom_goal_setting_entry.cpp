@@ -2,16 +2,15 @@
 #include "../gallery_registry.h"
 #include "goal_fixtures.h"
 
-#include "core/theme/color_tokens.h"
 #include "core/utils/game_data/hero_icon_helper.h"
 #include "data/repositories/goal_settings_repository.h"
+#include "page_surface.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/screens/goals/custom_goal_setting.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace kestrevan::gallery {
@@ -64,7 +63,7 @@ RoleStatsModel role(qint64 games, QList<RoleHeroStatsModel> heroes)
     return stats;
 }
 
-class CustomGoalSettingPage final : public QWidget {
+class CustomGoalSettingPage final : public PageSurface {
 public:
     explicit CustomGoalSettingPage(bool picked)
     {
@@ -104,13 +103,6 @@ public:
             m_view->onRoleTap(0);
             m_view->onRoleTap(2);
         }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(tokens::surfacePage));
     }
 
 private:

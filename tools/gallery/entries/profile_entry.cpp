@@ -2,9 +2,9 @@
 // is Steam's default avatar (the placeholder shows), and the page with a photo.
 #include "../gallery_registry.h"
 
-#include "core/theme/color_tokens.h"
 #include "core/utils/game_data/rank_icon_helper.h"
 #include "data/repositories/public_account_check_repository.h"
+#include "page_surface.h"
 #include "presentation/providers/auth_source.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
@@ -51,7 +51,7 @@ void primePhoto()
     NetworkImageLoader::instance().prime(QUrl(kPhoto), QSize(128, 128), image);
 }
 
-class ProfilePage final : public QWidget {
+class ProfilePage final : public PageSurface {
 public:
     explicit ProfilePage(Shown shown)
     {
@@ -81,13 +81,6 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(96, 48, 96, 48);
         layout->addWidget(new ProfileScreen(services));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(tokens::surfacePage));
     }
 
 private:

@@ -6,11 +6,9 @@
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/coach_lifecycle_notifier.h"
 #include "core/services/coach/coach_updater_service.h"
-#include "core/theme/color_tokens.h"
+#include "page_surface.h"
 #include "presentation/widgets/shell/title_bar.h"
 #include "presentation/widgets/shell/title_bar_button.h"
-
-#include <QPainter>
 
 namespace kestrevan::gallery {
 namespace {
@@ -106,7 +104,7 @@ private:
 };
 
 // The chrome over a plain page, the update card open below its icon.
-class UpdateCardPage final : public QWidget {
+class UpdateCardPage final : public PageSurface {
 public:
     UpdateCardPage()
     {
@@ -121,11 +119,6 @@ protected:
     void resizeEvent(QResizeEvent *) override { m_chrome->setGeometry(rect()); }
     // Once everything is on screen, so that the card finds its icon there.
     void showEvent(QShowEvent *) override { m_chrome->titleBar()->updateIcon()->openCard(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(tokens::surfacePage));
-    }
 
 private:
     WindowChrome *m_chrome;

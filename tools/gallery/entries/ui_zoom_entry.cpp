@@ -3,8 +3,8 @@
 #include "../gallery_registry.h"
 
 #include "core/theme/app_text_styles.h"
-#include "core/theme/color_tokens.h"
 #include "core/theme/palette.h"
+#include "page_surface.h"
 #include "presentation/providers/ui_scale_controller.h"
 #include "presentation/screens/root/app_scale_shell.h"
 #include "presentation/screens/settings/widget/settings_chip.h"
@@ -18,7 +18,6 @@
 #include "presentation/widgets/custom/styled_text.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <map>
@@ -66,7 +65,7 @@ QWidget *matchCard()
 
 // A settings-style page that fits the largest step: a header, a group with chips and a link row,
 // a card and the buttons.
-class KitPage final : public QWidget {
+class KitPage final : public PageSurface {
 public:
     KitPage()
     {
@@ -97,13 +96,6 @@ public:
                                CustomButton::outlined([] {}, {.text = QStringLiteral("CANCEL")})},
                               12));
         column->addStretch();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(tokens::surfacePage));
     }
 };
 

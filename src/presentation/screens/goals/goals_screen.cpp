@@ -2,6 +2,7 @@
 
 #include "core/di/process_instance.h"
 #include "core/errors/error_sink.h"
+#include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
 #include "core/navigation/app_router.h"
 #include "core/services/analytics_service.h"
@@ -24,17 +25,6 @@
 namespace kestrevan {
 
 namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // The controller passes the launcher's failure on as its text, so the text counts too.
 bool isSteamNotRunning(const std::exception_ptr &error)
