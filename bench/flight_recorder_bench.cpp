@@ -6,9 +6,9 @@
 // other is a sparse file of the full 10.24 GB with samples at its start. The reader reads at most
 // 64 MiB, in blocks, so the growth stays near a block whatever the header says.
 //   build/test/bench/flight_recorder_bench   (or a release build's, for the timings)
-#include "core/services/coach/flight_recorder.h"
-#include "core/services/coach/flight_recorder_file.h"
-#include "../tests/core/services/coach/flight_recorder_fixture.h"
+#include "../tests/core/services/coach/forensics/flight_recorder_fixture.h"
+#include "core/services/coach/forensics/flight_recorder.h"
+#include "core/services/coach/forensics/flight_recorder_file.h"
 #include "peak_memory.h"
 
 #include <QFile>

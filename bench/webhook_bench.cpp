@@ -1,9 +1,9 @@
 // The webhook server under load: malformed requests (a fuzz run that must crash nothing and accept
 // nothing without the token) and the latency of accepted requests at 1,000 per second.
 //   build/test/bench/webhook_bench --benchmark_filter=Fuzz
-#include "core/services/coach/coach_local_auth.h"
-#include "core/services/coach/webhook_request_guard.h"
-#include "core/services/coach/webhook_server.h"
+#include "core/services/coach/control/coach_local_auth.h"
+#include "core/services/coach/webhook/webhook_request_guard.h"
+#include "core/services/coach/webhook/webhook_server.h"
 
 #include "manual_clock.h"
 #include "temp_dir.h"

@@ -2,6 +2,7 @@
 // view, the performance monitor, the frame probe and the motion kit running on the manual clock.
 #include "app/host.h"
 #include "app/main_host_window.h"
+#include "core/auth/auth_source.h"
 #include "core/di/process_instance.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/performance/perf_monitor.h"
@@ -9,7 +10,6 @@
 #include "manual_clock.h"
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
-#include "presentation/providers/auth_source.h"
 #include "presentation/screens/root/app_root.h"
 #include "presentation/widgets/motion/animation_ticker.h"
 #include "presentation/widgets/motion/animation_value.h"

@@ -1,9 +1,9 @@
 #include "app/x11_global_hotkey_backend.h"
 #include "core/di/process_instance.h"
-#include "core/services/coach/coach_launch_auth.h"
-#include "core/services/coach/coach_local_auth.h"
-#include "core/services/coach/coach_ports.h"
+#include "core/services/coach/control/coach_local_auth.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/launch/coach_launch_auth.h"
+#include "core/services/coach/launch/coach_ports.h"
 #include "core/services/hotkey_manager_service.h"
 #include "core/utils/secret_redactor.h"
 

@@ -1,8 +1,8 @@
 // The parts of the process clean-up on fake /proc trees and the manual clock: the socket tables,
 // the port holder, the sweep's outcomes, the kill rules and the test-harness guards.
-#include "core/services/coach/coach_exit_guards.h"
-#include "core/services/coach/coach_port_reaper.h"
-#include "core/services/coach/coach_process_sweep.h"
+#include "core/services/coach/exit/coach_exit_guards.h"
+#include "core/services/coach/exit/coach_port_reaper.h"
+#include "core/services/coach/exit/coach_process_sweep.h"
 
 #include "manual_clock.h"
 #include "scoped_env.h"

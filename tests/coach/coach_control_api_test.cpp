@@ -1,5 +1,5 @@
-#include "core/services/coach/coach_http_client.h"
-#include "core/services/coach/coach_local_auth.h"
+#include "core/services/coach/control/coach_http_client.h"
+#include "core/services/coach/control/coach_local_auth.h"
 
 #include "coach_service_fixture.h"
 

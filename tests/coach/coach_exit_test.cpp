@@ -1,7 +1,7 @@
 // The coach's exit handler, the requested stop and the outbox relay, against the fake coach.
-#include "core/services/coach/coach_outbox_sender.h"
-#include "core/services/coach/coach_process_sweep.h"
-#include "core/services/coach/coach_recovery.h"
+#include "core/services/coach/exit/coach_process_sweep.h"
+#include "core/services/coach/forensics/coach_outbox_sender.h"
+#include "core/services/coach/recovery/coach_recovery.h"
 
 #include "coach_service_fixture.h"
 #include "loopback_http_server.h"

@@ -1,4 +1,4 @@
-#include "core/services/coach/coach_ports.h"
+#include "core/services/coach/launch/coach_ports.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
 // The pre-launch kill against real processes: a coach left over from an earlier run is swept and
 // its port freed; a port held by anything else is never signalled.
-#include "core/services/coach/coach_exit_guards.h"
-#include "core/services/coach/coach_port_reaper.h"
-#include "core/services/coach/coach_process_sweep.h"
+#include "core/services/coach/exit/coach_exit_guards.h"
+#include "core/services/coach/exit/coach_port_reaper.h"
+#include "core/services/coach/exit/coach_process_sweep.h"
 
 #include "coach_service_fixture.h"
 #include "console_capture.h"

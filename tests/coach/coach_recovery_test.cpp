@@ -3,7 +3,7 @@
 // respawned. The service's clock is manual; its wall time starts a minute behind the real one,
 // so what the coach writes in real time lands after the spawn and its age grows as the test
 // moves the clock on.
-#include "core/services/coach/coach_lifecycle_notifier.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
 
 #include "coach_service_fixture.h"
 

@@ -1,6 +1,6 @@
-#include "../core/services/coach/coach_updater_test_support.h"
+#include "../core/services/coach/updates/coach_updater_test_support.h"
 #include "coach_service_fixture.h"
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
 
 #include <QFileInfo>

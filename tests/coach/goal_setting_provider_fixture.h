@@ -6,7 +6,7 @@
 #include "core/network/network_failure_reporter.h"
 #include "core/network/network_info.h"
 #include "core/network/static_data/static_shared_data.h"
-#include "core/services/coach/game_monitor.h"
+#include "core/services/coach/game/game_monitor.h"
 #include "core/services/storage_service.h"
 #include "data/datasources/local/goal_settings_local_datasource.h"
 #include "data/datasources/remote/goal_settings_remote_datasource.h"

@@ -1,8 +1,8 @@
 #include "core/di/process_instance.h"
-#include "core/services/coach/coach_log.h"
-#include "core/services/coach/coach_output_buffer.h"
-#include "core/services/coach/coach_ports.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/launch/coach_output_buffer.h"
+#include "core/services/coach/launch/coach_ports.h"
+#include "core/services/coach/logs/coach_log.h"
 #include "core/utils/process_runner.h"
 #include "core/utils/secret_redactor.h"
 

@@ -1,7 +1,7 @@
-#include "core/services/coach/coach_local_auth.h"
-#include "core/services/coach/coach_ports.h"
-#include "core/services/coach/webhook_request_guard.h"
-#include "core/services/coach/webhook_server.h"
+#include "core/services/coach/control/coach_local_auth.h"
+#include "core/services/coach/launch/coach_ports.h"
+#include "core/services/coach/webhook/webhook_request_guard.h"
+#include "core/services/coach/webhook/webhook_server.h"
 #include "core/utils/secret_redactor.h"
 
 #include "manual_clock.h"

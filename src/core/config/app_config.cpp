@@ -2,7 +2,7 @@
 
 #include "app_config_values.h"
 #include "core/config/env_file.h"
-#include "core/services/coach/coach_ports.h"
+#include "core/services/coach/launch/coach_ports.h"
 
 #include <QFile>
 

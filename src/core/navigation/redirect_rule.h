@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/providers/auth_source.h"
+#include "core/auth/auth_source.h"
 
 #include <QString>
 

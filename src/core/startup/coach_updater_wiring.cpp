@@ -1,8 +1,8 @@
 #include "core/startup/coach_updater_wiring.h"
 
-#include "core/services/coach/coach_updater_service.h"
-#include "core/services/coach/game_monitor.h"
+#include "core/services/coach/game/game_monitor.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/performance/perf_monitor.h"
 
 #include <QPointer>

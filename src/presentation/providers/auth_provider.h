@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/auth/auth_source.h"
 #include "core/utils/clock.h"
-#include "presentation/providers/auth_source.h"
 
 #include <QDateTime>
 #include <QString>

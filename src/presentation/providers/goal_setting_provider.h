@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/services/coach/dota_binding.h"
-#include "core/services/coach/webhook_events.h"
+#include "core/services/coach/control/dota_binding.h"
+#include "core/services/coach/webhook/webhook_events.h"
 #include "core/services/coach_install/coach_install_check.h"
 #include "core/utils/game_data/game_launcher.h"
 #include "data/models/areas_to_focus_response.h"

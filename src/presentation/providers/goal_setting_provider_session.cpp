@@ -3,7 +3,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
-#include "core/services/coach/game_monitor.h"
+#include "core/services/coach/game/game_monitor.h"
 #include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/timer.h"

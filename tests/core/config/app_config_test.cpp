@@ -2,7 +2,7 @@
 #include "core/config/app_config.h"
 #include "core/config/env_file.h"
 #include "core/network/backend_endpoints.h"
-#include "core/services/coach/coach_ports.h"
+#include "core/services/coach/launch/coach_ports.h"
 #include "core/services/error_reports/endpoint_policy.h"
 #include "core/services/error_reports/report_dsn.h"
 #include "temp_dir.h"

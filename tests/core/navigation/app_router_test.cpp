@@ -1,9 +1,9 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
-#include "core/navigation/router_config.h"
 #include "navigation_test_support.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
+#include "root/router_config.h"
 
 #include <gtest/gtest.h>
 

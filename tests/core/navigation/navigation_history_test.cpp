@@ -1,7 +1,7 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
-#include "core/navigation/router_config.h"
+#include "root/router_config.h"
 
 #include <gtest/gtest.h>
 

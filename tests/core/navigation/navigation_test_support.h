@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/auth/auth_source.h"
 #include "core/services/storage_service.h"
 #include "fake_services.h"
-#include "presentation/providers/auth_source.h"
 #include "temp_dir.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/redirect_rule.h"
-#include "core/navigation/router_config.h"
 #include "in_memory_key_value_box.h"
 #include "navigation_test_support.h"
+#include "root/router_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/navigation/route_location.h"
-#include "core/navigation/router_config.h"
+#include "root/router_config.h"
 
 #include <gtest/gtest.h>
 

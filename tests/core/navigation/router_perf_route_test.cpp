@@ -1,8 +1,8 @@
 #include "../services/performance/perf_test_fixture.h"
 #include "core/navigation/app_route_paths.h"
-#include "core/navigation/router_config.h"
 #include "navigation_test_support.h"
 #include "presentation/providers/goal_setting_provider.h"
+#include "root/router_config.h"
 
 using namespace kestrevan;
 using namespace kestrevan::test;

@@ -1,6 +1,6 @@
-#include "core/di/app_services.h"
 #include "core/services/hotkey_manager_service.h"
 #include "platform/platform_registry.h"
+#include "root/app_services.h"
 
 #include "fake_services.h"
 #include "in_memory_key_value_box.h"

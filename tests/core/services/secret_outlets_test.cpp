@@ -1,5 +1,5 @@
+#include "console_capture.h"
 #include "core/config/app_config.h"
-#include "core/di/app_services.h"
 #include "core/errors/error_log.h"
 #include "core/network/network_failure_reporter.h"
 #include "core/network/transport_error.h"
@@ -15,10 +15,10 @@
 #include "manual_clock.h"
 #include "platform/platform_registry.h"
 #include "platform/standard_directories.h"
+#include "root/app_services.h"
 #include "sentry_test_support.h"
 #include "temp_dir.h"
 #include "wait.h"
-#include "console_capture.h"
 
 #include <QDir>
 #include <QDirIterator>

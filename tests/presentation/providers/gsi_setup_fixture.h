@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/services/coach/gsi_service.h"
-#include "core/services/coach/local_gsi_auth_token_store.h"
+#include "core/services/coach/gsi/gsi_service.h"
+#include "core/services/coach/gsi/local_gsi_auth_token_store.h"
 #include "core/services/key_value_box.h"
 #include "core/services/storage_service.h"
 #include "presentation/providers/gsi_setup_provider.h"
 
-#include "../../core/services/coach/fake_steam_tree.h"
+#include "../../core/services/coach/gsi/fake_steam_tree.h"
 #include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"

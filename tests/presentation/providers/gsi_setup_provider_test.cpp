@@ -1,6 +1,6 @@
 #include "gsi_setup_fixture.h"
 
-#include "core/services/coach/gsi_constants.h"
+#include "core/services/coach/gsi/gsi_constants.h"
 
 #include <QDir>
 

@@ -4,8 +4,8 @@
 //
 //   coach_update_kill_driver <kestrevan_backend folder> <target version> <stop step, 0: none>
 
-#include "core/services/coach/coach_updater_service.h"
-#include "core/services/coach/coach_launch.h"
+#include "core/services/coach/launch/coach_launch.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/coach_install/coach_manifest_reports.h"
 #include "in_memory_key_value_box.h"
 

@@ -2,10 +2,10 @@
 // is Steam's default avatar (the placeholder shows), and the page with a photo.
 #include "../gallery_registry.h"
 
+#include "core/auth/auth_source.h"
 #include "core/utils/game_data/rank_icon_helper.h"
 #include "data/repositories/public_account_check_repository.h"
 #include "page_surface.h"
-#include "presentation/providers/auth_source.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/screens/profile/profile_screen.h"

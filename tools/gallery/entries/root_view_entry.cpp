@@ -2,9 +2,9 @@
 // the build yet, on the router's default page.
 #include "../gallery_registry.h"
 
-#include "core/di/app_providers.h"
-#include "presentation/providers/auth_source.h"
+#include "core/auth/auth_source.h"
 #include "presentation/screens/root/my_app.h"
+#include "root/app_providers.h"
 
 #include <QVBoxLayout>
 

@@ -2,9 +2,9 @@
 #include "../gallery_registry.h"
 
 #include "core/navigation/app_router.h"
-#include "core/navigation/router_config.h"
 #include "presentation/screens/root/router_view.h"
 #include "presentation/screens/root/screen_registry.h"
+#include "root/router_config.h"
 
 #include <QVBoxLayout>
 

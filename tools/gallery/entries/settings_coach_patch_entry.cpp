@@ -2,7 +2,7 @@
 #include "../gallery_registry.h"
 #include "components_page.h"
 
-#include "core/services/coach/coach_patch_service.h"
+#include "core/services/coach/updates/coach_patch_service.h"
 #include "core/utils/clock.h"
 #include "presentation/screens/settings/coach/coach_patch_widget.h"
 #include "presentation/screens/settings/widget/result_line.h"

@@ -3,7 +3,7 @@
 #include "../gallery_registry.h"
 #include "components_page.h"
 
-#include "core/services/coach/coach_lifecycle_notifier.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
 #include "core/utils/game_data/rank_icon_helper.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"

@@ -3,7 +3,7 @@
 #include "../gallery_registry.h"
 #include "components_page.h"
 
-#include "core/services/coach/coach_lifecycle_notifier.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
 #include "presentation/widgets/shell/coach_health_indicator.h"
 #include "presentation/widgets/shell/custom_tab_bar.h"
 #include "presentation/widgets/shell/settings_gear_button.h"

@@ -4,8 +4,8 @@
 #include "components_page.h"
 
 #include "core/services/app_update/update_service.h"
-#include "core/services/coach/coach_lifecycle_notifier.h"
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "page_surface.h"
 #include "presentation/widgets/shell/title_bar.h"
 #include "presentation/widgets/shell/title_bar_button.h"

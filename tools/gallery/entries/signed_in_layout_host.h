@@ -4,9 +4,8 @@
 
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
-#include "core/navigation/router_config.h"
-#include "core/services/coach/coach_lifecycle_notifier.h"
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/performance_provider.h"
@@ -15,6 +14,7 @@
 #include "presentation/screens/main_layout/main_layout_screen.h"
 #include "presentation/screens/root/router_view.h"
 #include "presentation/screens/root/screen_registry.h"
+#include "root/router_config.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 #include "core/services/coach/kestrevan_backend_service.h"
 
 #include "core/errors/error_text.h"
-#include "core/services/coach/webhook_token_policy.h"
+#include "core/services/coach/launch/webhook_token_policy.h"
 #include "core/utils/version_helpers.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The coach service's operations on the coach's control API.
 #include "core/services/coach/kestrevan_backend_service.h"
 
-#include "core/services/coach/coach_http_client.h"
-#include "core/services/coach/coach_local_auth.h"
+#include "core/services/coach/control/coach_http_client.h"
+#include "core/services/coach/control/coach_local_auth.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

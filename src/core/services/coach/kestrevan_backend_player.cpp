@@ -2,7 +2,7 @@
 // stays owed until it succeeds, and the re-apply of the remembered settings after a later ready.
 #include "core/services/coach/kestrevan_backend_service.h"
 
-#include "core/services/coach/coach_http_client.h"
+#include "core/services/coach/control/coach_http_client.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/process_runner.h"
 #include "core/utils/timer.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/errors/file_system_exception.h"
-#include "core/services/coach/coach_launch.h"
+#include "core/services/coach/launch/coach_launch.h"
 #include "core/utils/future_result.h"
 #include "core/utils/timer.h"
 

@@ -1,8 +1,8 @@
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
 
-#include "core/services/coach/coach_exit_guards.h"
-#include "core/services/coach/coach_http_client.h"
-#include "core/services/coach/coach_ports.h"
+#include "core/services/coach/control/coach_http_client.h"
+#include "core/services/coach/exit/coach_exit_guards.h"
+#include "core/services/coach/launch/coach_ports.h"
 #include "core/services/performance/proc_reader.h"
 #include "core/utils/timer.h"
 

@@ -3,7 +3,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/file_system_exception.h"
 #include "core/errors/stack_trace.h"
-#include "core/services/coach/coach_launch.h"
+#include "core/services/coach/launch/coach_launch.h"
 #include "core/utils/version_helpers.h"
 
 #include <QDir>

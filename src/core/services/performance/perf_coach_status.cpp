@@ -1,6 +1,6 @@
 #include "core/services/performance/perf_coach_status.h"
 
-#include "core/services/coach/coach_persisted_state.h"
+#include "core/services/coach/status/coach_persisted_state.h"
 
 namespace kestrevan {
 

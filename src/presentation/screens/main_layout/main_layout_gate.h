@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 
 #include <QString>
 #include <QVariantMap>

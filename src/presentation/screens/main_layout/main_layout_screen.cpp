@@ -2,7 +2,7 @@
 
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/theme/app_dimensions.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/ui_scale.h"

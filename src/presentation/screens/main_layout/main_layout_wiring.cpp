@@ -1,12 +1,11 @@
 #include "presentation/screens/main_layout/main_layout_wiring.h"
 
-#include "core/di/app_providers.h"
 #include "core/di/process_instance.h"
 #include "core/di/provider_tree.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
 #include "core/services/analytics_service.h"
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/storage_service.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/game_analysis_provider.h"
@@ -17,6 +16,7 @@
 #include "presentation/screens/main_layout/main_layout_screen.h"
 #include "presentation/screens/root/my_app.h"
 #include "presentation/widgets/tour/tour_overlay.h"
+#include "root/app_providers.h"
 
 namespace kestrevan {
 

@@ -1,12 +1,12 @@
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 
+#include "core/auth/auth_source.h"
 #include "core/config/app_config.h"
 #include "core/di/process_instance.h"
 #include "core/di/provider_tree.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
 #include "core/navigation/app_route_paths.h"
-#include "core/navigation/router_config.h"
 #include "core/navigation/routing_table.h"
 #include "core/services/consent/consent_service.h"
 #include "core/services/storage_service.h"
@@ -15,7 +15,6 @@
 #include "core/theme/palette.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/providers/auth_provider.h"
-#include "presentation/providers/auth_source.h"
 #include "presentation/screens/onboarding/onboarding_host.h"
 #include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/common/zoomed_layout.h"
@@ -27,6 +26,7 @@
 #include "presentation/widgets/motion/motion_curves.h"
 #include "presentation/widgets/motion/reveal_group.h"
 #include "presentation/widgets/status/kestrevan_loader.h"
+#include "root/router_config.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,12 +1,12 @@
 #include "presentation/screens/profile/profile_screen.h"
 
+#include "core/auth/auth_source.h"
 #include "core/di/process_instance.h"
 #include "core/di/provider_tree.h"
 #include "core/services/analytics_service.h"
 #include "core/theme/ui_scale.h"
 #include "core/utils/responsive_util.h"
 #include "presentation/providers/auth_provider.h"
-#include "presentation/providers/auth_source.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/screens/profile/profile_body.h"

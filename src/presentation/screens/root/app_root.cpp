@@ -1,6 +1,5 @@
 #include "presentation/screens/root/app_root.h"
 
-#include "core/di/app_providers.h"
 #include "core/di/process_instance.h"
 #include "core/services/analytics_service.h"
 #include "core/services/performance/perf_monitor.h"
@@ -13,6 +12,7 @@
 #include "presentation/screens/root/my_app.h"
 #include "presentation/screens/root/ui_scale_shortcuts.h"
 #include "presentation/widgets/common/frame_probe.h"
+#include "root/app_providers.h"
 
 #include <QGuiApplication>
 #include <QLayout>

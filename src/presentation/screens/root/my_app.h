@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/navigation/router_config.h"
 #include "core/theme/color_tokens.h"
 #include "core/utils/app_lifecycle.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "presentation/screens/root/screen_registry.h"
+#include "root/router_config.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/coach/coach_lifecycle.h"
+#include "core/services/coach/status/coach_lifecycle.h"
 
 #include <QPointer>
 #include <QWidget>

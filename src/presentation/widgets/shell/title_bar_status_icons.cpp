@@ -1,10 +1,10 @@
 #include "presentation/widgets/shell/title_bar_status_icons.h"
 
+#include "core/di/process_instance.h"
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/update_service.h"
-#include "core/di/process_instance.h"
-#include "core/services/coach/coach_lifecycle_notifier.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/palette.h"

@@ -2,9 +2,9 @@
 
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/update_service.h"
-#include "core/services/coach/coach_lifecycle.h"
-#include "core/services/coach/coach_updater_service.h"
-#include "core/services/coach/voice_warmup_progress.h"
+#include "core/services/coach/control/voice_warmup_progress.h"
+#include "core/services/coach/status/coach_lifecycle.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 
 #include <QPointer>
 #include <QWidget>

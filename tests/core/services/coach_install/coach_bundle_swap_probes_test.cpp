@@ -1,9 +1,9 @@
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
 
-#include "core/services/coach/coach_exit_guards.h"
-#include "core/services/coach/coach_http_client.h"
-#include "core/services/coach/coach_local_auth.h"
-#include "core/services/coach/coach_ports.h"
+#include "core/services/coach/control/coach_http_client.h"
+#include "core/services/coach/control/coach_local_auth.h"
+#include "core/services/coach/exit/coach_exit_guards.h"
+#include "core/services/coach/launch/coach_ports.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
 #include "scoped_env.h"

@@ -1,8 +1,8 @@
 #include "core/services/coach_install/coach_bundle_swap.h"
 
-#include "core/errors/file_system_exception.h"
-#include "core/services/coach/coach_launch.h"
 #include "console_capture.h"
+#include "core/errors/file_system_exception.h"
+#include "core/services/coach/launch/coach_launch.h"
 #include "manual_clock.h"
 #include "temp_dir.h"
 #include "wait.h"

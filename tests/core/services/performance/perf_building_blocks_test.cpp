@@ -1,4 +1,4 @@
-#include "core/services/coach/coach_persisted_state.h"
+#include "core/services/coach/status/coach_persisted_state.h"
 #include "core/services/performance/frame_sample.h"
 #include "core/services/performance/normalize_route.h"
 #include "core/services/performance/operation_stats.h"

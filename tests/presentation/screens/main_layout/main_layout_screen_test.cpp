@@ -2,8 +2,7 @@
 
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
-#include "core/navigation/router_config.h"
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
@@ -19,6 +18,7 @@
 #include "presentation/widgets/shell/main_tab.h"
 #include "presentation/widgets/status/app_error_widget.h"
 #include "presentation/widgets/status/startup_status_line.h"
+#include "root/router_config.h"
 
 #include "../../widgets/motion/motion_test_fixture.h"
 #include "fake_public_check.h"

@@ -2,8 +2,7 @@
 
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
-#include "core/navigation/router_config.h"
-#include "core/services/coach/coach_updater_service.h"
+#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/tour/tour_copy.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
@@ -13,6 +12,7 @@
 #include "presentation/widgets/shell/custom_tab_bar.h"
 #include "presentation/widgets/shell/main_tab.h"
 #include "presentation/widgets/tour/tour_overlay.h"
+#include "root/router_config.h"
 
 #include "../../widgets/motion/motion_test_fixture.h"
 #include "wait.h"

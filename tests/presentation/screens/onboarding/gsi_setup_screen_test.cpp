@@ -1,7 +1,7 @@
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 
 #include "core/navigation/app_route_paths.h"
-#include "core/services/coach/gsi_constants.h"
+#include "core/services/coach/gsi/gsi_constants.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/custom_dialog.h"
 #include "presentation/widgets/custom/dialog_route.h"

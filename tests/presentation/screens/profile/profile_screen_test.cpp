@@ -1,6 +1,8 @@
 #include "presentation/screens/profile/profile_screen.h"
 
-#include "presentation/providers/auth_source.h"
+#include "../../widgets/motion/motion_test_fixture.h"
+#include "core/auth/auth_source.h"
+#include "fake_public_check.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/screens/profile/profile_body.h"
@@ -13,8 +15,6 @@
 #include "presentation/widgets/motion/reveal_group.h"
 #include "presentation/widgets/status/empty_state.h"
 #include "presentation/widgets/status/loading_widget.h"
-#include "../../widgets/motion/motion_test_fixture.h"
-#include "fake_public_check.h"
 #include "wait.h"
 
 #include <QTest>

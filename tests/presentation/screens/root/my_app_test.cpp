@@ -1,7 +1,6 @@
 #include "presentation/screens/root/my_app.h"
 
 #include "../../../core/navigation/navigation_test_support.h"
-#include "core/di/app_providers.h"
 #include "core/di/provider_tree.h"
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
@@ -11,6 +10,7 @@
 #include "presentation/screens/root/router_error_page.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/custom/custom_button.h"
+#include "root/app_providers.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
-#include "core/navigation/router_config.h"
 #include "presentation/screens/root/router_error_page.h"
 #include "presentation/screens/root/router_view.h"
 #include "presentation/screens/root/screen_registry.h"
 #include "presentation/screens/root/shell_route_view.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/motion/page_entrance.h"
+#include "root/router_config.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>

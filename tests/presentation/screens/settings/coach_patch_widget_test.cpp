@@ -1,6 +1,6 @@
 #include "presentation/screens/settings/coach/coach_patch_widget.h"
 
-#include "core/services/coach/coach_patch_service.h"
+#include "core/services/coach/updates/coach_patch_service.h"
 #include "core/theme/palette.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
 #include "presentation/screens/settings/widget/settings_switch.h"

@@ -1,6 +1,6 @@
 #include "presentation/widgets/shell/coach_health_indicator.h"
 
-#include "core/services/coach/coach_lifecycle_notifier.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/custom_button.h"
 

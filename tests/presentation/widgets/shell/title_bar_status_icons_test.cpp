@@ -2,7 +2,7 @@
 
 #include "../motion/motion_test_fixture.h"
 #include "core/services/app_update/update_service.h"
-#include "core/services/coach/coach_lifecycle_notifier.h"
+#include "core/services/coach/status/coach_lifecycle_notifier.h"
 #include "core/theme/palette.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/shell/title_bar.h"

@@ -4,13 +4,13 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
-#include "core/navigation/router_config.h"
 #include "core/services/app_update/update_service.h"
 #include "core/theme/palette.h"
 #include "fake_window_manager.h"
 #include "platform/platform_registry.h"
 #include "presentation/widgets/custom/focus_highlight.h"
 #include "presentation/widgets/shell/title_bar_button.h"
+#include "root/router_config.h"
 
 #include <QApplication>
 #include <QCloseEvent>

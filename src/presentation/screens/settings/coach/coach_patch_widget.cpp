@@ -1,6 +1,6 @@
 #include "presentation/screens/settings/coach/coach_patch_widget.h"
 
-#include "core/services/coach/coach_patch_service.h"
+#include "core/services/coach/updates/coach_patch_service.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/palette.h"
 #include "core/theme/text_painter.h"

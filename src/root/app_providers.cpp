@@ -1,0 +1,114 @@
+#include "root/app_providers.h"
+
+#include "core/auth/auth_source.h"
+#include "presentation/providers/game_analysis_provider.h"
+#include "presentation/providers/gsi_setup_provider.h"
+#include "presentation/providers/performance_provider.h"
+#include "presentation/providers/profile_provider.h"
+#include "presentation/providers/token_providers.h"
+#include "presentation/providers/tour_provider.h"
+
+namespace kestrevan {
+
+namespace {
+
+using Entry = ProviderTree::Entry;
+
+template <class T> std::function<std::unique_ptr<T>(ProviderTree &)> make()
+{
+    return [](ProviderTree &) { return std::make_unique<T>(); };
+}
+
+} // namespace
+
+QList<Entry> getAppProviders(AppProviderInputs inputs)
+{
+    const QByteArray auth = ProviderTree::keyOf<AuthSource>();
+    const QByteArray performance = ProviderTree::keyOf<PerformanceProvider>();
+    const QByteArray gameAnalysis = ProviderTree::keyOf<GameAnalysisProvider>();
+
+    QList<Entry> list;
+    list << ProviderTree::existing(provider_keys::kCoachUpdaterService, inputs.coachUpdater)
+         << ProviderTree::existing(provider_keys::kUpdateService, inputs.updateService)
+         << ProviderTree::existing(provider_keys::kBinaryUpdateService, inputs.binaryUpdate)
+         << ProviderTree::existing(provider_keys::kCoachPatchService, inputs.coachPatch);
+
+    // Exactly one sign-in provider: the restored one when start-up has it.
+    if (inputs.restoredAuth) {
+        list << ProviderTree::existing<AuthSource>(inputs.restoredAuth);
+    } else {
+        auto createAuth = std::move(inputs.createAuth);
+        list << ProviderTree::created<AuthSource>([createAuth](ProviderTree &) {
+            if (!createAuth)
+                throw std::logic_error("getAppProviders: no sign-in provider to create");
+            return createAuth();
+        });
+    }
+
+    list << ProviderTree::created<GsiSetupProvider>(make<GsiSetupProvider>());
+
+    list << ProviderTree::proxy<PerformanceProvider>(
+        {auth}, make<PerformanceProvider>(), [](ProviderTree &tree, PerformanceProvider &provider) {
+            const AuthSource &signIn = tree.read<AuthSource>();
+            provider.updateAuth(signIn.token(), signIn.isNewSignup(), signIn.steamId());
+        });
+
+    list << ProviderTree::proxy<ProfileProvider>(
+        {auth, performance},
+        [](ProviderTree &tree) { return std::make_unique<ProfileProvider>(tree.read<PerformanceProvider>()); },
+        [](ProviderTree &tree, ProfileProvider &provider) {
+            const AuthSource &signIn = tree.read<AuthSource>();
+            // Anything but signed in clears the profile, even while a Steam id is still held.
+            if (signIn.state() == AuthState::Authenticated)
+                provider.updateAuth(signIn.token(), true, signIn.steamId());
+            else
+                provider.updateAuth(QString(), false, QString());
+        });
+
+    list << ProviderTree::proxy<GameAnalysisProvider>(
+        {auth}, make<GameAnalysisProvider>(), [](ProviderTree &tree, GameAnalysisProvider &provider) {
+            const AuthSource &signIn = tree.read<AuthSource>();
+            provider.updateAuth(signIn.token(), signIn.steamId());
+        });
+
+    auto coach = std::move(inputs.coach);
+    list << ProviderTree::proxy<GoalSettingProvider>(
+        {auth, performance, gameAnalysis},
+        [coach](ProviderTree &) {
+            auto provider = std::make_unique<GoalSettingProvider>();
+            provider->setCoachControl(coach);
+            return provider;
+        },
+        [](ProviderTree &tree, GoalSettingProvider &provider) {
+            const AuthSource &signIn = tree.read<AuthSource>();
+            provider.updateAuth(signIn.token(), signIn.steamId());
+            provider.setProviders(&tree.read<PerformanceProvider>(), &tree.read<GameAnalysisProvider>());
+        });
+
+    list << ProviderTree::proxy<SettingsProvider>(
+        {auth}, [](ProviderTree &) { return std::make_unique<SettingsProvider>(QString()); },
+        [](ProviderTree &tree, SettingsProvider &provider) { provider.updateAuth(tree.read<AuthSource>().token()); });
+
+    list << ProviderTree::proxy<CoachCalloutsProvider>(
+        {auth}, make<CoachCalloutsProvider>(),
+        [](ProviderTree &tree, CoachCalloutsProvider &provider) {
+            provider.updateAuth(tree.read<AuthSource>().token());
+        });
+
+    list << ProviderTree::proxy<PGADetailProvider>(
+        {auth}, make<PGADetailProvider>(), [](ProviderTree &tree, PGADetailProvider &provider) {
+            const AuthSource &signIn = tree.read<AuthSource>();
+            provider.updateAuth(signIn.token(), signIn.steamId());
+        });
+
+    list << ProviderTree::proxy<LessonsProvider>(
+        {auth}, make<LessonsProvider>(), [](ProviderTree &tree, LessonsProvider &provider) {
+            const AuthSource &signIn = tree.read<AuthSource>();
+            provider.updateAuth(signIn.token(), signIn.steamId());
+        });
+
+    list << ProviderTree::created<TourProvider>(make<TourProvider>());
+    return list;
+}
+
+} // namespace kestrevan
