@@ -32,8 +32,8 @@ namespace {
 // information before the root is made, and tests register their own.
 std::optional<QString> packageVersion()
 {
-    const auto *package =
-        platform::PlatformRegistry::instance().find<platform::PackageInfo>(platform::ServiceKind::PackageInfo);
+    const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
+        platform::ServiceKind::PackageInfo);
     if (!package)
         return std::nullopt;
     return formatAppVersion(package->version(), package->buildNumber());
@@ -64,7 +64,9 @@ void AppServices::makeCoachInstall()
     CoachLog *coachLog = m_coachLog.get();
     install.coachLog = [coachLog](const QString &line) { coachLog->write(line); };
     CoachLifecycleLog *lifecycle = m_coachLifecycleLog.get();
-    install.lifecycleLog = [lifecycle](const QString &line) { lifecycle->record(line, QStringLiteral("coach")); };
+    install.lifecycleLog = [lifecycle](const QString &line) {
+        lifecycle->record(line, QStringLiteral("coach"));
+    };
     install.extractReport = zipRefusalReports(*m_sentry);
     m_coachInstall = std::make_unique<CoachInstallCheckService>(std::move(install));
 }
@@ -80,13 +82,17 @@ void AppServices::makeCoachUpdates()
     m_coachManifestReports = std::make_unique<SentryCoachManifestReports>(*sentry);
     CoachUpdaterService::Dependencies updater;
     updater.box = [storage]() -> KeyValueBox & { return openStore(*storage).coachUpdaterBox(); };
-    updater.updateSettingsBox = [storage]() -> KeyValueBox & { return openStore(*storage).updateSettingsBox(); };
+    updater.updateSettingsBox = [storage]() -> KeyValueBox & {
+        return openStore(*storage).updateSettingsBox();
+    };
     updater.bundleRoot = [install] { return install->binaryDirectory(); };
     updater.appVersion = [] { return packageVersion().value_or(QString()); };
     updater.manifestReports = m_coachManifestReports.get();
     updater.controlGet = controlApiGet(m_coach->controlClient());
     wireCoachUpdaterCallbacks(updater, *m_coach, *m_gameMonitor);
-    updater.lifecycleLog = [lifecycle](const QString &line) { lifecycle->record(line, QStringLiteral("coach")); };
+    updater.lifecycleLog = [lifecycle](const QString &line) {
+        lifecycle->record(line, QStringLiteral("coach"));
+    };
     updater.logError = [](const std::exception_ptr &error, const QString &context) {
         ErrorLogger::logError(error, context);
     };
@@ -137,7 +143,9 @@ void AppServices::makeCoachUpdates()
             return done();
         coach->killExistingBackendProcess([done](const std::exception_ptr &) { done(); });
     };
-    bootstrap.lifecycleLog = [lifecycle](const QString &line) { lifecycle->record(line, QStringLiteral("coach")); };
+    bootstrap.lifecycleLog = [lifecycle](const QString &line) {
+        lifecycle->record(line, QStringLiteral("coach"));
+    };
     bootstrap.report = [sentry](CoachBootstrapInstaller::ReportLevel level, const QString &message,
                                 const QMap<QString, QString> &tags, const QVariantMap &extras) {
         if (level == CoachBootstrapInstaller::ReportLevel::warning)
@@ -157,9 +165,8 @@ void AppServices::makeAppUpdates()
     m_updates = std::make_unique<UpdateService>();
     m_binaryUpdates = std::make_unique<BinaryUpdateService>();
     SentryService *sentry = m_sentry.get();
-    m_restartLoopGuard = std::make_unique<RestartLoopGuard>([sentry](const QString &message) {
-        sentry->captureHandledWarning(message, std::nullopt, {});
-    });
+    m_restartLoopGuard = std::make_unique<RestartLoopGuard>(
+        [sentry](const QString &message) { sentry->captureHandledWarning(message, std::nullopt, {}); });
 }
 
 } // namespace kestrevan

@@ -56,7 +56,8 @@ TEST_F(AppServicesUpdatesTest, TheUpdaterKeepsItsRowsInTheStoreOnceItIsOpen)
     services->storage().initialize();
     EXPECT_FALSE(services->storage().coachUpdaterBox().get(QStringLiteral("install_deferred")).has_value());
     updater.deferToNextLaunch();
-    EXPECT_EQ(services->storage().coachUpdaterBox().get(QStringLiteral("install_deferred")), QJsonValue(true));
+    EXPECT_EQ(services->storage().coachUpdaterBox().get(QStringLiteral("install_deferred")),
+              QJsonValue(true));
 }
 
 TEST_F(AppServicesUpdatesTest, TheUpdaterSwapsUnderTheInstallersBundleRootAndBothKnowThePackageVersion)

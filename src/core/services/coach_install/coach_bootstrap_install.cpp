@@ -203,7 +203,8 @@ CoachBootstrapInstaller::CoachBootstrapInstaller(Dependencies dependencies, QObj
     if (!m_deps.killCoach)
         m_deps.killCoach = [](std::function<void()> done) { done(); };
     if (!m_deps.report)
-        m_deps.report = [](ReportLevel, const QString &, const QMap<QString, QString> &, const QVariantMap &) {};
+        m_deps.report = [](ReportLevel, const QString &, const QMap<QString, QString> &,
+                           const QVariantMap &) {};
 }
 
 CoachInstallCheckService &CoachBootstrapInstaller::installCheck() const

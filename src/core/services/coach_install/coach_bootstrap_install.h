@@ -90,7 +90,7 @@ public:
         Reporter report;
         QNetworkAccessManager *network = nullptr; // empty: the download's own
         ZipExtractLimits extractLimits;
-        ZipRefusalReporter extractReport; // empty: none
+        ZipRefusalReporter extractReport;  // empty: none
         InstallFileWriter writeFile;       // empty: writeFileDurably
         SwapOptions swap;
     };

@@ -83,7 +83,9 @@ CoachPatchService::CoachPatchService(Dependencies dependencies, QObject *parent)
     if (!m_deps.cacheRoot)
         m_deps.cacheRoot = [] { return defaultCoachCacheRoot(); };
     if (!m_deps.pluginEnvFile)
-        m_deps.pluginEnvFile = []() -> QString { throw std::runtime_error("the coach bundle folder is not known"); };
+        m_deps.pluginEnvFile = []() -> QString {
+            throw std::runtime_error("the coach bundle folder is not known");
+        };
     if (!m_deps.lifecycle)
         m_deps.lifecycle = []() -> std::optional<CoachLifecycle> { return std::nullopt; };
     if (!m_deps.spawnedAt)
@@ -91,9 +93,13 @@ CoachPatchService::CoachPatchService(Dependencies dependencies, QObject *parent)
     if (!m_deps.log)
         m_deps.log = [](const QString &line) { qInfo().noquote() << SecretRedactor::redact(line); };
     if (!m_deps.stopCoach)
-        m_deps.stopCoach = [](std::function<void(const std::exception_ptr &)> done) { done(noCoachService()); };
+        m_deps.stopCoach = [](std::function<void(const std::exception_ptr &)> done) {
+            done(noCoachService());
+        };
     if (!m_deps.startCoach)
-        m_deps.startCoach = [](std::function<void(const std::exception_ptr &)> done) { done(noCoachService()); };
+        m_deps.startCoach = [](std::function<void(const std::exception_ptr &)> done) {
+            done(noCoachService());
+        };
     if (!m_deps.reportWarning)
         m_deps.reportWarning = [](const QString &, const QStringList &, const QMap<QString, QString> &,
                                   const QVariantMap &) {};
@@ -232,7 +238,8 @@ void CoachPatchService::overlayLiveStatus(Done done)
                           if (kill.isBool())
                               self->m_killSwitchActive = kill.toBool();
                           const auto take = [&](std::optional<QString> &field, const char *name) {
-                              if (std::optional<QString> value = replyTextMember(*object, QLatin1String(name)))
+                              if (std::optional<QString> value =
+                                      replyTextMember(*object, QLatin1String(name)))
                                   field = value;
                           };
                           take(self->m_binaryVersion, "binary_version");

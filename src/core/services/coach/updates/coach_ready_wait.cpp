@@ -11,7 +11,8 @@
 
 namespace kestrevan {
 
-void waitForCoachReady(CoachHttpClient *client, Clock &clock, QObject *context, std::function<void(bool ready)> answer)
+void waitForCoachReady(CoachHttpClient *client, Clock &clock, QObject *context,
+                       std::function<void(bool ready)> answer)
 {
     using ReadyAnswer = std::function<void(bool ready)>;
     using T = CoachReadyWaitTiming;

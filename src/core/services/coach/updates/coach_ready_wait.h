@@ -22,6 +22,7 @@ struct CoachReadyWaitTiming {
 // Polls the coach's "/ready" until it answers {"ready": true} (or plain text, after a minute) or
 // two minutes have passed; 500 ms between tries, on `clock`. Without a client every try fails.
 // `answer` runs once, and not at all when `context` goes first.
-void waitForCoachReady(CoachHttpClient *client, Clock &clock, QObject *context, std::function<void(bool ready)> answer);
+void waitForCoachReady(CoachHttpClient *client, Clock &clock, QObject *context,
+                       std::function<void(bool ready)> answer);
 
 } // namespace kestrevan

@@ -41,7 +41,8 @@ void CoachUpdateCheck::run(std::function<void()> done)
             CoachUpdateStatus &status = self->m_deps.status;
             status.lastError = text;
             self->m_deps.reports.lifecycle(QStringLiteral("manifest check failed: ") + text);
-            self->m_deps.reports.error(std::current_exception(), QStringLiteral("CoachUpdaterService._checkOnce"));
+            self->m_deps.reports.error(std::current_exception(),
+                                       QStringLiteral("CoachUpdaterService._checkOnce"));
             status.setState(CoachUpdaterState::fetchError);
         }
         self->finish();
@@ -69,10 +70,10 @@ void CoachUpdateCheck::afterFetch(const std::optional<CoachManifest> &manifest)
     }
     const CoachPlatformEntry entry = *status.entry;
     const int order = compareCoachVersions(entry.version, installed);
-    const QString verdict = order > 0                 ? QStringLiteral("NEWER")
-                            : order == 0              ? QStringLiteral("same")
+    const QString verdict = order > 0              ? QStringLiteral("NEWER")
+                            : order == 0           ? QStringLiteral("same")
                             : entry.allowDowngrade ? QStringLiteral("OLDER (downgrade accepted)")
-                                                      : QStringLiteral("older");
+                                                   : QStringLiteral("older");
     reports.console(QStringLiteral("manifest %1 vs installed %2: %3").arg(entry.version, installed, verdict));
     if (!(order > 0 || (order < 0 && entry.allowDowngrade))) {
         status.setState(CoachUpdaterState::upToDate);
@@ -80,13 +81,15 @@ void CoachUpdateCheck::afterFetch(const std::optional<CoachManifest> &manifest)
     }
     // Code is only taken from https with a digest to check it by, and never below the floor.
     if (const auto problem = entry.installProblem()) {
-        reports.console(QStringLiteral("entry %1 refused (%2) — skipping Coach update").arg(entry.version, *problem));
+        reports.console(
+            QStringLiteral("entry %1 refused (%2) — skipping Coach update").arg(entry.version, *problem));
         status.setState(CoachUpdaterState::upToDate);
         return;
     }
     if (compareCoachVersions(entry.version, QLatin1String(kMinimumCoachVersion)) < 0) {
-        reports.console(QStringLiteral("entry %1 is below the minimum Coach version %2 — skipping Coach update")
-                            .arg(entry.version, QLatin1String(kMinimumCoachVersion)));
+        reports.console(
+            QStringLiteral("entry %1 is below the minimum Coach version %2 — skipping Coach update")
+                .arg(entry.version, QLatin1String(kMinimumCoachVersion)));
         status.setState(CoachUpdaterState::upToDate);
         return;
     }
@@ -112,8 +115,8 @@ void CoachUpdateCheck::afterFetch(const std::optional<CoachManifest> &manifest)
 void CoachUpdateCheck::finish()
 {
     try {
-        m_deps.box().put(kLastCheckKey,
-                         m_deps.clock.wallNow().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        m_deps.box().put(kLastCheckKey, m_deps.clock.wallNow().toLocalTime().toString(
+                                            QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     } catch (...) {
     }
     m_deps.source.completeManifestSignal();

@@ -68,13 +68,15 @@ void pollPortFree(Clock &clock, QObject *context, const std::function<bool()> &i
 
 } // namespace
 
-std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from, const QString &to)
+std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from,
+                                                               const QString &to)
 {
     if (!allowed || compareCoachVersions(to, from) >= 0)
         return std::nullopt;
-    return QList<QPair<QString, QString>>{{QStringLiteral("coach_updater"), QStringLiteral("downgrade_applied")},
-                                          {QStringLiteral("from_version"), from},
-                                          {QStringLiteral("to_version"), to}};
+    return QList<QPair<QString, QString>>{
+        {QStringLiteral("coach_updater"), QStringLiteral("downgrade_applied")},
+        {QStringLiteral("from_version"), from},
+        {QStringLiteral("to_version"), to}};
 }
 
 CoachUpdateInstall::CoachUpdateInstall(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
@@ -99,9 +101,12 @@ void CoachUpdateInstall::run(bool force, std::function<void(Outcome)> finished)
 {
     const CoachUpdateStatus &status = m_deps.status;
     const CoachUpdaterReports &reports = m_deps.reports;
-    auto done = [finished](bool installed) { finished(installed ? Outcome::installed : Outcome::notInstalled); };
+    auto done = [finished](bool installed) {
+        finished(installed ? Outcome::installed : Outcome::notInstalled);
+    };
     if (status.state != CoachUpdaterState::readyToInstall) {
-        reports.console(QStringLiteral("installNow() called in wrong state: ") + coachUpdaterStateName(status.state) +
+        reports.console(QStringLiteral("installNow() called in wrong state: ") +
+                        coachUpdaterStateName(status.state) +
                         QStringLiteral(" (expected readyToInstall). No-op."));
         return done(false);
     }
@@ -118,14 +123,16 @@ void CoachUpdateInstall::run(bool force, std::function<void(Outcome)> finished)
     const bool forcedRollback =
         force && m_readyWaitTimedOut && compareCoachVersions(m_targetVersion, m_previousVersion) < 0;
     if (knownDead || forcedRollback) {
-        const QString reason = knownDead ? QStringLiteral("known-dead signal from host")
-                                         : QStringLiteral("heuristic: force install + prior ready-wait timeout this "
-                                                          "session + target ") +
-                                               m_targetVersion + QStringLiteral(" < installed ") + m_previousVersion +
-                                               QStringLiteral(" (rollback)");
-        const QString line = QStringLiteral(
-                                 "current Coach known-dead — bypassing pre-swap /ready wait (rollback/emergency install) [") +
-                             reason + QLatin1Char(']');
+        const QString reason =
+            knownDead ? QStringLiteral("known-dead signal from host")
+                      : QStringLiteral("heuristic: force install + prior ready-wait timeout this "
+                                       "session + target ") +
+                            m_targetVersion + QStringLiteral(" < installed ") + m_previousVersion +
+                            QStringLiteral(" (rollback)");
+        const QString line =
+            QStringLiteral(
+                "current Coach known-dead — bypassing pre-swap /ready wait (rollback/emergency install) [") +
+            reason + QLatin1Char(']');
         reports.console(line);
         reports.lifecycle(line);
         return afterReadiness(done);
@@ -136,9 +143,9 @@ void CoachUpdateInstall::run(bool force, std::function<void(Outcome)> finished)
             return;
         if (!ready) {
             self->m_readyWaitTimedOut = true;
-            self->m_deps.reports.console(
-                QStringLiteral("installNow: current Coach did not become ready within 360s. Deferring install "
-                               "to next launch to avoid racing the host extraction."));
+            self->m_deps.reports.console(QStringLiteral(
+                "installNow: current Coach did not become ready within 360s. Deferring install "
+                "to next launch to avoid racing the host extraction."));
             return finished(Outcome::deferred);
         }
         self->m_readyWaitTimedOut = false;
@@ -184,14 +191,15 @@ void CoachUpdateInstall::restartAfterLostStaging(std::function<void(bool)> done)
         return done(false);
     const QString executable = coachBinaryPath();
     QPointer<CoachUpdateInstall> self(this);
-    awaitWithLimit(m_deps.clock, kStartLimit, this,
-                   [self, executable](Done started) { self->m_deps.startCoach(executable, std::move(started)); },
-                   [self, done](const std::optional<QString> &error, bool) {
-                       if (self && error)
-                           self->m_deps.reports.console(QStringLiteral("restart after a lost staging folder failed: ") +
-                                                        *error);
-                       done(false);
-                   });
+    awaitWithLimit(
+        m_deps.clock, kStartLimit, this,
+        [self, executable](Done started) { self->m_deps.startCoach(executable, std::move(started)); },
+        [self, done](const std::optional<QString> &error, bool) {
+            if (self && error)
+                self->m_deps.reports.console(QStringLiteral("restart after a lost staging folder failed: ") +
+                                             *error);
+            done(false);
+        });
 }
 
 void CoachUpdateInstall::stopOldCoach(std::function<void()> done)
@@ -206,15 +214,16 @@ void CoachUpdateInstall::stopOldCoach(std::function<void()> done)
     };
     if (!m_deps.stopCoach)
         return afterStop();
-    awaitWithLimit(m_deps.clock, kStopLimit, this, [self](Done stopped) { self->m_deps.stopCoach(std::move(stopped)); },
-                   [self, afterStop](const std::optional<QString> &error, bool) {
-                       if (!self)
-                           return;
-                       if (error)
-                           self->m_deps.reports.console(QStringLiteral("stopCoachCallback failed: ") + *error +
-                                                        QStringLiteral(" — falling back to process-level kill"));
-                       afterStop();
-                   });
+    awaitWithLimit(
+        m_deps.clock, kStopLimit, this, [self](Done stopped) { self->m_deps.stopCoach(std::move(stopped)); },
+        [self, afterStop](const std::optional<QString> &error, bool) {
+            if (!self)
+                return;
+            if (error)
+                self->m_deps.reports.console(QStringLiteral("stopCoachCallback failed: ") + *error +
+                                             QStringLiteral(" — falling back to process-level kill"));
+            afterStop();
+        });
 }
 
 void CoachUpdateInstall::swapAndStart(std::function<void(bool)> done)
@@ -227,10 +236,17 @@ void CoachUpdateInstall::swapAndStart(std::function<void(bool)> done)
         auto fault = options.faultForTesting;
         options.faultForTesting = [hook, fault](SwapOptions::Step s) -> std::optional<int> {
             switch (s) {
-            case SwapOptions::Step::deletePrevious: hook(Step::swapDeletePrevious); break;
-            case SwapOptions::Step::renameCurrentToPrevious: hook(Step::swapCurrentToPrevious); break;
-            case SwapOptions::Step::renameStagingToCurrent: hook(Step::swapStagingToCurrent); break;
-            default: break;
+            case SwapOptions::Step::deletePrevious:
+                hook(Step::swapDeletePrevious);
+                break;
+            case SwapOptions::Step::renameCurrentToPrevious:
+                hook(Step::swapCurrentToPrevious);
+                break;
+            case SwapOptions::Step::renameStagingToCurrent:
+                hook(Step::swapStagingToCurrent);
+                break;
+            default:
+                break;
             }
             return fault ? fault(s) : std::nullopt;
         };
@@ -269,25 +285,28 @@ void CoachUpdateInstall::afterSwap(const SwapResult &result, std::function<void(
             self->probeNewCoach(done);
     };
     if (!m_deps.startCoach) {
-        m_deps.reports.console(QStringLiteral("no startCoachCallback wired — caller must restart Coach themselves (e.g. "
-                                              "via KestrevanBackendService.startBackend)"));
+        m_deps.reports.console(
+            QStringLiteral("no startCoachCallback wired — caller must restart Coach themselves (e.g. "
+                           "via KestrevanBackendService.startBackend)"));
         return probe();
     }
     const QString executable = coachBinaryPath();
-    awaitWithLimit(m_deps.clock, kStartLimit, this,
-                   [self, executable](Done started) { self->m_deps.startCoach(executable, std::move(started)); },
-                   [self, probe](const std::optional<QString> &error, bool timedOut) {
-                       if (!self)
-                           return;
-                       if (timedOut)
-                           self->m_deps.reports.console(QStringLiteral("startCoachCallback timed out after 360s — the "
-                                                                       "process start likely succeeded; probing /ready next"));
-                       else if (error)
-                           self->m_deps.reports.console(QStringLiteral("startCoachCallback threw: ") + *error +
-                                                        QStringLiteral(" — the start may or may not have succeeded; "
-                                                                       "probing /ready"));
-                       probe();
-                   });
+    awaitWithLimit(
+        m_deps.clock, kStartLimit, this,
+        [self, executable](Done started) { self->m_deps.startCoach(executable, std::move(started)); },
+        [self, probe](const std::optional<QString> &error, bool timedOut) {
+            if (!self)
+                return;
+            if (timedOut)
+                self->m_deps.reports.console(
+                    QStringLiteral("startCoachCallback timed out after 360s — the "
+                                   "process start likely succeeded; probing /ready next"));
+            else if (error)
+                self->m_deps.reports.console(QStringLiteral("startCoachCallback threw: ") + *error +
+                                             QStringLiteral(" — the start may or may not have succeeded; "
+                                                            "probing /ready"));
+            probe();
+        });
 }
 
 void CoachUpdateInstall::probeNewCoach(std::function<void(bool)> done)
@@ -302,7 +321,8 @@ void CoachUpdateInstall::probeNewCoach(std::function<void(bool)> done)
         }
         CoachUpdateStatus &status = self->m_deps.status;
         status.lastError = QStringLiteral("new Coach failed health probe — rolling back");
-        self->m_deps.reports.error(*status.lastError, QStringLiteral("CoachUpdaterService.installNow health"));
+        self->m_deps.reports.error(*status.lastError,
+                                   QStringLiteral("CoachUpdaterService.installNow health"));
         const CoachSwapPaths paths = self->m_deps.swapPaths();
         if (QFileInfo(paths.previous).isDir() && rollbackSwap(paths))
             return self->attemptRollbackRestart([done](bool) { done(false); });
@@ -332,8 +352,8 @@ void CoachUpdateInstall::complete()
         QMap<QString, QString> map;
         for (const auto &[key, value] : *tags)
             map.insert(key, value);
-        m_deps.reports.info(QStringLiteral("Coach downgrade applied (") + m_previousVersion + QStringLiteral(" → ") +
-                                m_targetVersion + QLatin1Char(')'),
+        m_deps.reports.info(QStringLiteral("Coach downgrade applied (") + m_previousVersion +
+                                QStringLiteral(" → ") + m_targetVersion + QLatin1Char(')'),
                             map);
     }
 }
@@ -353,7 +373,8 @@ void CoachUpdateInstall::attemptRollbackRestart(std::function<void(bool)> done)
                 return done(true);
             }
             status.lastError = QStringLiteral("rollback completed on disk but old Coach did not respond");
-            self->m_deps.reports.error(*status.lastError, QStringLiteral("CoachUpdaterService.installNow rollback"));
+            self->m_deps.reports.error(*status.lastError,
+                                       QStringLiteral("CoachUpdaterService.installNow rollback"));
             status.setState(CoachUpdaterState::installCorrupted);
             done(false);
         });
@@ -361,16 +382,18 @@ void CoachUpdateInstall::attemptRollbackRestart(std::function<void(bool)> done)
     if (!m_deps.startCoach)
         return probe();
     const QString executable = coachBinaryPath();
-    awaitWithLimit(m_deps.clock, kStartLimit, this,
-                   [self, executable](Done started) { self->m_deps.startCoach(executable, std::move(started)); },
-                   [self, probe](const std::optional<QString> &error, bool) {
-                       if (!self)
-                           return;
-                       if (error)
-                           self->m_deps.reports.console(QStringLiteral("rollback startCoachCallback threw: ") + *error +
-                                                        QStringLiteral(" — probing /ready anyway to determine actual state"));
-                       probe();
-                   });
+    awaitWithLimit(
+        m_deps.clock, kStartLimit, this,
+        [self, executable](Done started) { self->m_deps.startCoach(executable, std::move(started)); },
+        [self, probe](const std::optional<QString> &error, bool) {
+            if (!self)
+                return;
+            if (error)
+                self->m_deps.reports.console(
+                    QStringLiteral("rollback startCoachCallback threw: ") + *error +
+                    QStringLiteral(" — probing /ready anyway to determine actual state"));
+            probe();
+        });
 }
 
 } // namespace kestrevan

@@ -20,7 +20,8 @@ struct CoachUpdateStatus;
 struct CoachUpdaterReports;
 
 // The tags of the report an applied downgrade sends; none for an upgrade or a refused downgrade.
-std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from, const QString &to);
+std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from,
+                                                               const QString &to);
 
 // Replaces the live coach with the staged bundle: waits for the running coach to be ready (unless
 // it is known dead), snapshots its settings, stops it, swaps the folders, restores the settings,

@@ -62,8 +62,8 @@ void CoachUpdateStaging::stage(const CoachPlatformEntry &entry, std::function<vo
         break;
     }
     if (entry.sizeBytes > 0 && !hasEnoughFreeSpace(m_deps.bundleRoot(), entry.sizeBytes * 2)) {
-        status.lastError =
-            QStringLiteral("insufficient disk space (need ") + humanBytes(entry.sizeBytes * 2) + QLatin1Char(')');
+        status.lastError = QStringLiteral("insufficient disk space (need ") +
+                           humanBytes(entry.sizeBytes * 2) + QLatin1Char(')');
         m_deps.reports.console(*status.lastError);
         status.setState(CoachUpdaterState::downloadFailed);
         return answer(false);
@@ -103,7 +103,8 @@ void CoachUpdateStaging::runAttempt(const std::shared_ptr<Attempt> &attempt)
                 status.notify();
         }
     };
-    const std::optional<qint64> expected = entry.sizeBytes > 0 ? std::optional<qint64>(entry.sizeBytes) : std::nullopt;
+    const std::optional<qint64> expected =
+        entry.sizeBytes > 0 ? std::optional<qint64>(entry.sizeBytes) : std::nullopt;
     downloadToFile(
         zipPath, expected, onProgress, QUrl(entry.url), true, this,
         [self, attempt, zipPath](const DownloadResult &result) {
@@ -158,7 +159,8 @@ void CoachUpdateStaging::afterDownload(const std::shared_ptr<Attempt> &attempt, 
 void CoachUpdateStaging::failAttempt(const std::shared_ptr<Attempt> &attempt, const QString &error)
 {
     attempt->lastError = QStringLiteral("CoachUpdaterError: ") + error;
-    m_deps.reports.console(QStringLiteral("attempt %1/%2 failed: %3").arg(attempt->number).arg(kAttempts).arg(error));
+    m_deps.reports.console(
+        QStringLiteral("attempt %1/%2 failed: %3").arg(attempt->number).arg(kAttempts).arg(error));
     deleteDirQuietly(m_deps.swapPaths().staging);
     if (attempt->number < kAttempts) {
         QPointer<CoachUpdateStaging> self(this);
@@ -171,8 +173,8 @@ void CoachUpdateStaging::failAttempt(const std::shared_ptr<Attempt> &attempt, co
     CoachUpdateStatus &status = m_deps.status;
     status.failedVersions.insert(attempt->entry.version);
     status.lastError = attempt->lastError.isEmpty() ? QStringLiteral("unknown error") : attempt->lastError;
-    m_deps.reports.error(*status.lastError,
-                         QStringLiteral("CoachUpdaterService._downloadAndStage version=") + attempt->entry.version);
+    m_deps.reports.error(*status.lastError, QStringLiteral("CoachUpdaterService._downloadAndStage version=") +
+                                                attempt->entry.version);
     const QString zipPath = downloadPath();
     deleteFileQuietly(zipPath);
     deleteFileQuietly(ResumableDownload::etagFileFor(zipPath));

@@ -29,7 +29,10 @@ const QString kDeferredKey = QStringLiteral("install_deferred");
 class NoManifestReports final : public CoachManifestReports {
 public:
     void breadcrumb(const QString &, const QString &, const QList<QPair<QString, QString>> &) override {}
-    void report(const QString &, RejectionReportLevel, const QStringList &, const QMap<QString, QString> &) override {}
+    void report(const QString &, RejectionReportLevel, const QStringList &,
+                const QMap<QString, QString> &) override
+    {
+    }
 };
 
 } // namespace
@@ -37,8 +40,7 @@ public:
 CoachUpdaterService::CoachUpdaterService() : CoachUpdaterService(Dependencies{}) {}
 
 CoachUpdaterService::CoachUpdaterService(Dependencies dependencies, QObject *parent)
-    : QObject(parent),
-      m_deps(std::move(dependencies)),
+    : QObject(parent), m_deps(std::move(dependencies)),
       m_clock(m_deps.clock ? *m_deps.clock : Clock::instance())
 {
     m_reports.print = m_deps.print;
@@ -61,9 +63,8 @@ CoachUpdaterService::CoachUpdaterService(Dependencies dependencies, QObject *par
     if (!m_deps.appVersion)
         m_deps.appVersion = [] { return QString(); };
     if (!m_deps.controlGet) {
-        m_deps.controlGet = [](const QString &, std::chrono::milliseconds, QObject *, std::function<void(int)> answer) {
-            answer(0);
-        };
+        m_deps.controlGet = [](const QString &, std::chrono::milliseconds, QObject *,
+                               std::function<void(int)> answer) { answer(0); };
     }
     if (!m_deps.portInUse)
         m_deps.portInUse = [] { return isCoachPortInUse(); };
@@ -206,15 +207,16 @@ void CoachUpdaterService::loadInstalledVersionStamp(std::function<void()> done)
         // Only a bundle with its executable can still be writing its VERSION; without one the
         // first-run install owns the folder and nothing is waited for.
         if (!found && QFileInfo::exists(coach_bundle::executableIn(folder))) {
-            m_reports.console(
-                QStringLiteral("bundle dir present but no VERSION yet; waiting up to %1s for legacy extraction to finish")
-                    .arg(m_deps.versionWaitTries));
+            m_reports.console(QStringLiteral("bundle dir present but no VERSION yet; waiting up to %1s for "
+                                             "legacy extraction to finish")
+                                  .arg(m_deps.versionWaitTries));
             return waitForVersionFile(m_deps.versionWaitTries, stored, std::move(done));
         }
         adoptInstalledVersion(found, stored);
     } catch (...) {
         m_status.installedVersion.reset();
-        m_reports.console(QStringLiteral("could not load installed stamp: ") + errorText(std::current_exception()));
+        m_reports.console(QStringLiteral("could not load installed stamp: ") +
+                          errorText(std::current_exception()));
     }
     done();
 }
@@ -244,8 +246,9 @@ void CoachUpdaterService::adoptInstalledVersion(const std::optional<QString> &fo
 {
     if (found && !found->isEmpty()) {
         if (stored && !stored->isEmpty() && *stored != *found)
-            m_reports.console(QStringLiteral("installed_version %1 differs from bundle VERSION %2 — the VERSION file wins")
-                                  .arg(*stored, *found));
+            m_reports.console(
+                QStringLiteral("installed_version %1 differs from bundle VERSION %2 — the VERSION file wins")
+                    .arg(*stored, *found));
         m_status.installedVersion = *found;
         box().put(kInstalledVersionKey, *found);
     } else if (stored && !stored->isEmpty()) {
@@ -285,8 +288,8 @@ void CoachUpdaterService::maybeFinishInterruptedSwap()
 {
     try {
         if (finishInterruptedSwap(swapPaths()))
-            m_reports.console(
-                QStringLiteral("startup: finished interrupted swap (current dir reconstructed from staging or previous)"));
+            m_reports.console(QStringLiteral(
+                "startup: finished interrupted swap (current dir reconstructed from staging or previous)"));
     } catch (...) {
         m_reports.console(QStringLiteral("startup: interrupted swap repair failed: ") +
                           errorText(std::current_exception()));
@@ -327,8 +330,8 @@ void CoachUpdaterService::retryAutoInstallIfReady()
 {
     if (m_status.state != CoachUpdaterState::readyToInstall)
         return;
-    m_reports.console(
-        QStringLiteral("retryAutoInstallIfReady: state is readyToInstall, firing listener (callbacks now wired)"));
+    m_reports.console(QStringLiteral(
+        "retryAutoInstallIfReady: state is readyToInstall, firing listener (callbacks now wired)"));
     maybeAutoInstallOnReady();
 }
 
@@ -406,7 +409,8 @@ void CoachUpdaterService::checkOnceForTesting(std::function<void()> done)
     m_check->run(std::move(done));
 }
 
-void CoachUpdaterService::downloadAndStageForTesting(const CoachPlatformEntry &entry, std::function<void(bool)> done)
+void CoachUpdaterService::downloadAndStageForTesting(const CoachPlatformEntry &entry,
+                                                     std::function<void(bool)> done)
 {
     m_staging->stage(entry, std::move(done));
 }

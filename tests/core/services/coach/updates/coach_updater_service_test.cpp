@@ -167,7 +167,8 @@ TEST_F(CoachUpdaterTest, ASilentNewCoachIsRolledBackAndBothSilentIsCorrupted)
             h.deps.isCoachKnownDead = [] { return true; };
         }
         make();
-        const auto target = oldSilentToo ? CoachUpdaterState::installCorrupted : CoachUpdaterState::installRolledBack;
+        const auto target =
+            oldSilentToo ? CoachUpdaterState::installCorrupted : CoachUpdaterState::installRolledBack;
         initialize();
         ASSERT_TRUE(settledIn(target)) << qPrintable(h.console.join('\n'));
         EXPECT_EQ(calls, (QStringList{"stop", "kill", "start 2.1.0", "start 2.0.0"}));
