@@ -163,10 +163,6 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
     steps.recordLaunch = [] { RestartLoopGuard::instance().recordLaunch(); };
     steps.isLoopDetected = [] { return RestartLoopGuard::instance().isLoopDetected(); };
     steps.handleBadPatch = job([](auto done) { RestartLoopGuard::instance().handleBadPatch(done); });
-    steps.setCoachUpdaterCallbacks = [] {
-        wireCoachUpdaterCallbacks(CoachUpdaterService::instance(), KestrevanBackendService::instance(),
-                                  GameMonitor::instance());
-    };
     auto gameData = [](void (*initialize)(QObject *, GameDataDone)) -> AsyncJob {
         return [initialize](JobDone done) {
             initialize(qApp, [done](const GameDataLoadResult &result) {
@@ -183,7 +179,8 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
         {QStringLiteral("CoachUpdaterService"),
          job([](auto done) { CoachUpdaterService::instance().initialize(done); })},
         {QStringLiteral("UpdateService"), job([](auto done) { UpdateService::instance().initialize(done); })},
-        {QStringLiteral("BinaryUpdateService"), job([](auto done) { initializeBinaryUpdates(done); })},
+        {QStringLiteral("BinaryUpdateService"),
+         job([](auto done) { ProcessInstance<AppServices>::get().binaryUpdates().initialize(done); })},
     };
     steps.wireCoachVersion = [] { wireCoachVersion(CoachUpdaterService::instance(), PerfMonitor::instance()); };
     steps.initAnalytics = [](JobDone done) {
@@ -276,7 +273,7 @@ void buildApplicationView(QWidget &view, AuthProvider &auth)
         inputs.coach = services->coachedSessionControl();
     inputs.coachUpdater = &CoachUpdaterService::instance();
     inputs.updateService = &UpdateService::instance();
-    inputs.binaryUpdate = &BinaryUpdateService::instance();
+    inputs.binaryUpdate = &ProcessInstance<AppServices>::get().binaryUpdates();
     // The monitor's diagnostics go to the coach log, which is open while a coach launch runs.
     inputs.coachLog = [](const QString &line) { CoachLog::instance().write(line); };
     inputs.mainLayout.lifecycle = &coach.lifecycleNotifier();

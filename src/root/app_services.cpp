@@ -23,6 +23,7 @@
 #include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/coach_install/coach_bootstrap_install.h"
 #include "core/services/coach_install/coach_install_check_service.h"
+#include "core/services/coach_install/coach_manifest_reports.h"
 #include "core/services/coach_install/coach_manifest_source.h"
 #include "core/services/consent/consent_service.h"
 #include "core/services/error_reports/sentry_network_sink.h"
@@ -110,6 +111,7 @@ AppServices::~AppServices()
     m_coachFailures.reset();
     m_coachPatch.reset();
     m_coachUpdater.reset();
+    m_coachManifestReports.reset();
     m_gsi.reset();
     m_gsiTokenStore.reset();
     m_gameMonitor.reset();

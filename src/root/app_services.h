@@ -19,6 +19,7 @@ class CoachLog;
 class CoachFailureReporter;
 class CoachBootstrapInstaller;
 class CoachInstallCheckService;
+class CoachManifestReports;
 class CoachUpdaterService;
 class CoachPatchService;
 class ConsentApiService;
@@ -93,7 +94,7 @@ public:
     ConsentApiService &consentApi() const { return *m_consentApi; }
     ConsentService &consent() const { return *m_consent; }
     // How the coached-session controller reaches the coach, the first-run install, the goals data,
-    // the hotkeys and the window. The install's manifest source is made on first use.
+    // the hotkeys and the window.
     GoalSettingProvider::CoachControl coachedSessionControl();
 
 private:
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<GameMonitor> m_gameMonitor;
     std::unique_ptr<LocalGsiAuthTokenStore> m_gsiTokenStore;
     std::unique_ptr<GsiService> m_gsi;
+    std::unique_ptr<CoachManifestReports> m_coachManifestReports;
     std::unique_ptr<CoachUpdaterService> m_coachUpdater;
     std::unique_ptr<CoachPatchService> m_coachPatch;
     std::unique_ptr<CoachFailureReporter> m_coachFailures;

@@ -25,14 +25,6 @@ namespace kestrevan {
 
 GoalSettingProvider::CoachControl AppServices::coachedSessionControl()
 {
-    if (!m_coachBootstrap) {
-        // The first-run install reads the same manifest cache as the updater.
-        CoachBootstrapInstaller::Dependencies install;
-        install.manifest = CoachBootstrapInstaller::ManifestAccess::from(m_coachUpdater->manifestSource());
-        install.installCheck = m_coachInstall.get();
-        m_coachBootstrap = std::make_unique<CoachBootstrapInstaller>(std::move(install));
-    }
-
     GoalSettingProvider::CoachControl control;
     control.backend = m_coach.get();
     control.storage = m_storage.get();

@@ -1,24 +1,163 @@
 // The coach's installer and updaters, and the application's own updates.
 #include "root/app_services.h"
 
+#include "core/errors/error_logger.h"
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
+#include "core/services/coach/control/coach_http_client.h"
+#include "core/services/coach/game/game_monitor.h"
+#include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/logs/coach_lifecycle_log.h"
+#include "core/services/coach/logs/coach_log.h"
 #include "core/services/coach/updates/coach_patch_service.h"
 #include "core/services/coach/updates/coach_updater_service.h"
+#include "core/services/coach_install/coach_bootstrap_install.h"
 #include "core/services/coach_install/coach_install_check_service.h"
+#include "core/services/coach_install/coach_manifest_reports.h"
+#include "core/startup/coach_updater_wiring.h"
+#include "core/utils/version_helpers.h"
+#include "platform/package_info.h"
+#include "platform/platform_registry.h"
+
+#include <QPointer>
+
+#include <stdexcept>
 
 namespace kestrevan {
 
+namespace {
+
+// The package's version and build ("2.3.1+41"). Asked at each use: the host registers the package
+// information before the root is made, and tests register their own.
+std::optional<QString> packageVersion()
+{
+    const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
+        platform::ServiceKind::PackageInfo);
+    if (!package)
+        return std::nullopt;
+    return formatAppVersion(package->version(), package->buildNumber());
+}
+
+// Before the store is open its boxes throw, and every caller logs and goes on.
+StorageService &openStore(StorageService &storage)
+{
+    if (!storage.isInitialized())
+        throw std::runtime_error("the store is not open");
+    return storage;
+}
+
+// An archive refused for a symlink, an escape or a limit: a warning report.
+ZipRefusalReporter zipRefusalReports(SentryService &sentry)
+{
+    return [&sentry](const QString &message, const QMap<QString, QString> &tags, const QVariantMap &extras) {
+        sentry.captureHandledWarning(message, std::nullopt, tags, extras);
+    };
+}
+
+} // namespace
+
 void AppServices::makeCoachInstall()
 {
-    m_coachInstall = std::make_unique<CoachInstallCheckService>();
+    CoachInstallCheckService::Dependencies install;
+    install.appVersion = [] { return packageVersion().value_or(QStringLiteral("unknown")); };
+    CoachLog *coachLog = m_coachLog.get();
+    install.coachLog = [coachLog](const QString &line) { coachLog->write(line); };
+    CoachLifecycleLog *lifecycle = m_coachLifecycleLog.get();
+    install.lifecycleLog = [lifecycle](const QString &line) {
+        lifecycle->record(line, QStringLiteral("coach"));
+    };
+    install.extractReport = zipRefusalReports(*m_sentry);
+    m_coachInstall = std::make_unique<CoachInstallCheckService>(std::move(install));
 }
 
 void AppServices::makeCoachUpdates()
 {
-    m_coachUpdater = std::make_unique<CoachUpdaterService>();
-    m_coachPatch = std::make_unique<CoachPatchService>();
+    SentryService *sentry = m_sentry.get();
+    StorageService *storage = m_storage.get();
+    CoachInstallCheckService *install = m_coachInstall.get();
+    CoachLifecycleLog *lifecycle = m_coachLifecycleLog.get();
+    QPointer<KestrevanBackendService> coach(m_coach.get());
+
+    m_coachManifestReports = std::make_unique<SentryCoachManifestReports>(*sentry);
+    CoachUpdaterService::Dependencies updater;
+    updater.box = [storage]() -> KeyValueBox & { return openStore(*storage).coachUpdaterBox(); };
+    updater.updateSettingsBox = [storage]() -> KeyValueBox & {
+        return openStore(*storage).updateSettingsBox();
+    };
+    updater.bundleRoot = [install] { return install->binaryDirectory(); };
+    updater.appVersion = [] { return packageVersion().value_or(QString()); };
+    updater.manifestReports = m_coachManifestReports.get();
+    updater.controlGet = controlApiGet(m_coach->controlClient());
+    wireCoachUpdaterCallbacks(updater, *m_coach, *m_gameMonitor);
+    updater.lifecycleLog = [lifecycle](const QString &line) {
+        lifecycle->record(line, QStringLiteral("coach"));
+    };
+    updater.logError = [](const std::exception_ptr &error, const QString &context) {
+        ErrorLogger::logError(error, context);
+    };
+    updater.breadcrumb = [sentry](const QString &message, const QVariantMap &data) {
+        sentry->breadcrumb(message, QStringLiteral("coach_updater"), data);
+    };
+    updater.reportInfo = [sentry](const QString &message, const QMap<QString, QString> &tags) {
+        sentry->captureMessage(message, QStringLiteral("info"), {}, tags);
+    };
+    updater.extract.report = zipRefusalReports(*sentry);
+    m_coachUpdater = std::make_unique<CoachUpdaterService>(std::move(updater));
+
+    CoachPatchService::Dependencies patch;
+    patch.pluginEnvFile = [install] { return pluginEnvPathFor(install->bundleDirectory()); };
+    patch.lifecycle = [coach]() -> std::optional<CoachLifecycle> {
+        return coach ? std::optional(coach->lifecycle()) : std::nullopt;
+    };
+    patch.spawnedAt = [coach]() -> std::optional<Clock::TimePoint> {
+        return coach ? coach->spawnedAt() : std::nullopt;
+    };
+    CoachLog *coachLog = m_coachLog.get();
+    patch.log = [coachLog](const QString &line) { coachLog->write(line); };
+    const auto gone = [] { return std::make_exception_ptr(std::runtime_error("the coach service is gone")); };
+    patch.stopCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
+        if (!coach)
+            return done(gone());
+        coach->stopBackend(std::move(done));
+    };
+    patch.startCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
+        if (!coach)
+            return done(gone());
+        coach->startBackend(std::move(done));
+    };
+    patch.reportWarning = [sentry](const QString &message, const QStringList &fingerprint,
+                                   const QMap<QString, QString> &tags, const QVariantMap &extras) {
+        sentry->captureHandledWarning(message, fingerprint, tags, extras);
+    };
+    patch.client = &m_coach->controlClient();
+    m_coachPatch = std::make_unique<CoachPatchService>(std::move(patch));
+
+    // The first-run install reads the same manifest cache as the updater.
+    CoachBootstrapInstaller::Dependencies bootstrap;
+    bootstrap.manifest = CoachBootstrapInstaller::ManifestAccess::from(m_coachUpdater->manifestSource());
+    bootstrap.installCheck = install;
+    bootstrap.appVersion = [] { return packageVersion().value_or(QStringLiteral("unknown")); };
+    bootstrap.killCoach = [coach](std::function<void()> done) {
+        if (!coach)
+            return done();
+        coach->killExistingBackendProcess([done](const std::exception_ptr &) { done(); });
+    };
+    bootstrap.lifecycleLog = [lifecycle](const QString &line) {
+        lifecycle->record(line, QStringLiteral("coach"));
+    };
+    bootstrap.report = [sentry](CoachBootstrapInstaller::ReportLevel level, const QString &message,
+                                const QMap<QString, QString> &tags, const QVariantMap &extras) {
+        if (level == CoachBootstrapInstaller::ReportLevel::warning)
+            return sentry->captureHandledWarning(message, std::nullopt, tags, extras);
+        // A message report carries tags only: the extras (digests, versions) go with them.
+        QMap<QString, QString> all = tags;
+        for (auto it = extras.begin(); it != extras.end(); ++it)
+            all.insert(it.key(), it.value().toString());
+        sentry->captureMessage(message, QStringLiteral("fatal"), {}, all);
+    };
+    bootstrap.extractReport = zipRefusalReports(*sentry);
+    m_coachBootstrap = std::make_unique<CoachBootstrapInstaller>(std::move(bootstrap));
 }
 
 void AppServices::makeAppUpdates()
@@ -26,9 +165,8 @@ void AppServices::makeAppUpdates()
     m_updates = std::make_unique<UpdateService>();
     m_binaryUpdates = std::make_unique<BinaryUpdateService>();
     SentryService *sentry = m_sentry.get();
-    m_restartLoopGuard = std::make_unique<RestartLoopGuard>([sentry](const QString &message) {
-        sentry->captureHandledWarning(message, std::nullopt, {});
-    });
+    m_restartLoopGuard = std::make_unique<RestartLoopGuard>(
+        [sentry](const QString &message) { sentry->captureHandledWarning(message, std::nullopt, {}); });
 }
 
 } // namespace kestrevan

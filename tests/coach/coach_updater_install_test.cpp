@@ -31,17 +31,17 @@ protected:
 
     void makeUpdater()
     {
-        updater = std::make_unique<CoachUpdaterService>(h.deps);
-        updater->stopCoachCallback = [this](CoachUpdaterService::Done done) { service.stopBackend(std::move(done)); };
-        updater->startCoachCallback = [this](const QString &path, CoachUpdaterService::Done done) {
+        h.deps.stopCoach = [this](CoachUpdaterService::Done done) { service.stopBackend(std::move(done)); };
+        h.deps.startCoach = [this](const QString &path, CoachUpdaterService::Done done) {
             const QString version = coachVersionFor(path).value_or(QString());
             starts.append(version);
             env.set("FAKE_COACH_MODE", silent.contains(version) ? "exit:3" : "");
             service.setCustomBinaryPath(path);
             service.startBackend(std::move(done));
         };
-        updater->isUserBusy = [this](std::function<void(bool)> answer) { answer(busy); };
-        updater->isCoachKnownDead = [this] { return service.lifecycle() == CoachLifecycle::degraded; };
+        h.deps.isUserBusy = [this](std::function<void(bool)> answer) { answer(busy); };
+        h.deps.isCoachKnownDead = [this] { return service.lifecycle() == CoachLifecycle::degraded; };
+        updater = std::make_unique<CoachUpdaterService>(h.deps);
     }
 
     void publishNewCoach()

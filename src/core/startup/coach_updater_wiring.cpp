@@ -2,23 +2,23 @@
 
 #include "core/services/coach/game/game_monitor.h"
 #include "core/services/coach/kestrevan_backend_service.h"
-#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/performance/perf_monitor.h"
 
 #include <QPointer>
 
 namespace kestrevan {
 
-void wireCoachUpdaterCallbacks(CoachUpdaterService &updater, KestrevanBackendService &coach, GameMonitor &game)
+void wireCoachUpdaterCallbacks(CoachUpdaterService::Dependencies &updater, KestrevanBackendService &coach,
+                               GameMonitor &game)
 {
     QPointer<KestrevanBackendService> service(&coach);
     auto gone = [] { return std::make_exception_ptr(std::runtime_error("the coach service is gone")); };
-    updater.stopCoachCallback = [service, gone](CoachUpdaterService::Done done) {
+    updater.stopCoach = [service, gone](CoachUpdaterService::Done done) {
         if (!service)
             return done(gone());
         service->stopBackend(std::move(done));
     };
-    updater.startCoachCallback = [service, gone](const QString &path, CoachUpdaterService::Done done) {
+    updater.startCoach = [service, gone](const QString &path, CoachUpdaterService::Done done) {
         if (!service)
             return done(gone());
         service->setCustomBinaryPath(path);

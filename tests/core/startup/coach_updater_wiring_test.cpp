@@ -14,7 +14,7 @@ namespace {
 
 TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
 {
-    CoachUpdaterService updater;
+    CoachUpdaterService::Dependencies updater;
     KestrevanBackendService coach;
     GameMonitor game;
     test::TempDir proc;
@@ -25,7 +25,7 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     coach.hooks().killExistingBackendProcess = [](auto done) { done(nullptr); }; // nor are its processes
 
     std::exception_ptr stopped = std::make_exception_ptr(1);
-    updater.stopCoachCallback([&stopped](const std::exception_ptr &error) { stopped = error; });
+    updater.stopCoach([&stopped](const std::exception_ptr &error) { stopped = error; });
     EXPECT_FALSE(stopped);
 
     EXPECT_FALSE(updater.isCoachKnownDead()); // stopped, not degraded
@@ -35,7 +35,7 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     const QString executable = bundle.filePath(QStringLiteral("Kestrevan Coach/Kestrevan Coach"));
     bool startDone = false;
     std::exception_ptr started;
-    updater.startCoachCallback(executable, [&](const std::exception_ptr &error) {
+    updater.startCoach(executable, [&](const std::exception_ptr &error) {
         startDone = true;
         started = error;
     });

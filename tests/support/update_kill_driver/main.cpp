@@ -67,9 +67,9 @@ int main(int argc, char **argv)
         }
     };
 
+    deps.stopCoach = [](CoachUpdaterService::Done done) { done(nullptr); };
+    deps.startCoach = [](const QString &, CoachUpdaterService::Done done) { done(nullptr); };
     CoachUpdaterService updater(deps);
-    updater.stopCoachCallback = [](CoachUpdaterService::Done done) { done(nullptr); };
-    updater.startCoachCallback = [](const QString &, CoachUpdaterService::Done done) { done(nullptr); };
     CoachPlatformEntry entry;
     entry.version = version;
     const QString staged = coach_bundle::executableIn(updater.swapPaths().staging);

@@ -14,9 +14,6 @@ class BinaryUpdateService : public QObject {
 public:
     using Done = std::function<void(const std::exception_ptr &error)>;
 
-    static BinaryUpdateService &instance();
-    static BinaryUpdateService *find();
-
     void initialize(Done done);
     bool isInitialized() const { return m_initialized; }
 
@@ -26,8 +23,5 @@ signals:
 private:
     bool m_initialized = false;
 };
-
-// Initialises the process-wide full-application updater that start-up created.
-void initializeBinaryUpdates(BinaryUpdateService::Done done);
 
 } // namespace kestrevan

@@ -1,19 +1,12 @@
 #include "core/services/coach_install/coach_bootstrap_install.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
 #include "core/errors/file_system_exception.h"
-#include "core/services/coach/kestrevan_backend_service.h"
-#include "core/services/coach/logs/coach_lifecycle_log.h"
 #include "core/services/coach_install/coach_install_check_service.h"
 #include "core/services/coach_install/coach_manifest_source.h"
 #include "core/services/coach_install/file_digest.h"
 #include "core/services/coach_install/resumable_download.h"
-#include "core/services/sentry_service.h"
 #include "core/utils/secret_redactor.h"
-#include "core/utils/version_helpers.h"
-#include "platform/package_info.h"
-#include "platform/platform_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace kestrevan {
@@ -204,49 +198,25 @@ CoachBootstrapInstaller::CoachBootstrapInstaller(Dependencies dependencies, QObj
 {
     if (!m_deps.print)
         m_deps.print = [](const QString &line) { qInfo().noquote() << SecretRedactor::redact(line); };
-    if (!m_deps.lifecycleLog) {
-        m_deps.lifecycleLog = [](const QString &line) {
-            if (CoachLifecycleLog *log = ProcessInstance<CoachLifecycleLog>::find())
-                log->record(line, QStringLiteral("coach"));
-        };
-    }
-    if (!m_deps.killCoach) {
-        m_deps.killCoach = [](std::function<void()> done) {
-            KestrevanBackendService *coach = ProcessInstance<KestrevanBackendService>::find();
-            if (!coach)
-                return done();
-            coach->killExistingBackendProcess([done](const std::exception_ptr &) { done(); });
-        };
-    }
-    if (!m_deps.report) {
-        m_deps.report = [](ReportLevel level, const QString &message, const QMap<QString, QString> &tags,
-                           const QVariantMap &extras) {
-            SentryService *sentry = ProcessInstance<SentryService>::find();
-            if (!sentry)
-                return;
-            if (level == ReportLevel::warning)
-                return sentry->captureHandledWarning(message, std::nullopt, tags, extras);
-            // A message report carries tags only: the extras (digests, versions) go with them.
-            QMap<QString, QString> all = tags;
-            for (auto it = extras.begin(); it != extras.end(); ++it)
-                all.insert(it.key(), it.value().toString());
-            sentry->captureMessage(message, QStringLiteral("fatal"), {}, all);
-        };
-    }
+    if (!m_deps.lifecycleLog)
+        m_deps.lifecycleLog = [](const QString &) {};
+    if (!m_deps.killCoach)
+        m_deps.killCoach = [](std::function<void()> done) { done(); };
+    if (!m_deps.report)
+        m_deps.report = [](ReportLevel, const QString &, const QMap<QString, QString> &,
+                           const QVariantMap &) {};
 }
 
 CoachInstallCheckService &CoachBootstrapInstaller::installCheck() const
 {
-    return m_deps.installCheck ? *m_deps.installCheck : CoachInstallCheckService::instance();
+    if (!m_deps.installCheck)
+        throw std::logic_error("the coach install check is not wired");
+    return *m_deps.installCheck;
 }
 
 QString CoachBootstrapInstaller::appVersion() const
 {
-    if (m_deps.appVersion)
-        return m_deps.appVersion();
-    const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
-        platform::ServiceKind::PackageInfo);
-    return package ? formatAppVersion(package->version(), package->buildNumber()) : QStringLiteral("unknown");
+    return m_deps.appVersion ? m_deps.appVersion() : QStringLiteral("unknown");
 }
 
 void CoachBootstrapInstaller::downloadAndPrepareBackend(Progress onProgress, Done done)

@@ -77,20 +77,20 @@ public:
 
     struct Dependencies {
         ManifestAccess manifest;
-        // The bundle root and folder and the upgrade flag; the process's when null.
+        // The bundle root and folder and the upgrade flag; required.
         CoachInstallCheckService *installCheck = nullptr;
-        // The application version text; empty: the package information's.
+        // The application version text; empty: "unknown".
         std::function<QString()> appVersion;
-        // Empty: the coach service's pre-launch kill, when there is a coach service.
+        // The coach service's pre-launch kill; empty: no coach to stop.
         std::function<void(std::function<void()> done)> killCoach;
-        // Empty: the lifecycle log ("coach" tag) and the console.
+        // The lifecycle log ("coach" tag) and the console; empty: none and the console.
         std::function<void(const QString &line)> lifecycleLog;
         std::function<void(const QString &line)> print;
-        // Empty: the error-report service.
+        // The error reports; empty: none.
         Reporter report;
         QNetworkAccessManager *network = nullptr; // empty: the download's own
         ZipExtractLimits extractLimits;
-        ZipRefusalReporter extractReport; // empty: the error-report service
+        ZipRefusalReporter extractReport;  // empty: none
         InstallFileWriter writeFile;       // empty: writeFileDurably
         SwapOptions swap;
     };

@@ -1,19 +1,13 @@
 #include "core/services/coach_install/coach_install_check_service.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
 #include "core/services/coach/launch/coach_launch.h"
-#include "core/services/coach/logs/coach_lifecycle_log.h"
-#include "core/services/coach/logs/coach_log.h"
 #include "core/services/coach_install/file_digest.h"
 #include "core/services/storage_paths.h"
 #include "core/utils/constant_time.h"
 #include "core/utils/future_result.h"
 #include "core/utils/secret_redactor.h"
-#include "core/utils/version_helpers.h"
-#include "platform/package_info.h"
-#include "platform/platform_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,25 +53,12 @@ bool writeStamp(const QString &path, const QString &version)
 CoachInstallCheckService::CoachInstallCheckService(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
-    if (!m_deps.coachLog) {
-        m_deps.coachLog = [](const QString &line) {
-            if (CoachLog *log = ProcessInstance<CoachLog>::find())
-                log->write(line);
-        };
-    }
-    if (!m_deps.lifecycleLog) {
-        m_deps.lifecycleLog = [](const QString &line) {
-            if (CoachLifecycleLog *log = ProcessInstance<CoachLifecycleLog>::find())
-                log->record(line, QStringLiteral("coach"));
-        };
-    }
+    if (!m_deps.coachLog)
+        m_deps.coachLog = [](const QString &) {};
+    if (!m_deps.lifecycleLog)
+        m_deps.lifecycleLog = [](const QString &) {};
     if (!m_deps.print)
         m_deps.print = [](const QString &line) { qInfo().noquote() << SecretRedactor::redact(line); };
-}
-
-CoachInstallCheckService &CoachInstallCheckService::instance()
-{
-    return ProcessInstance<CoachInstallCheckService>::get();
 }
 
 QString CoachInstallCheckService::applicationSupport() const
@@ -87,11 +68,7 @@ QString CoachInstallCheckService::applicationSupport() const
 
 QString CoachInstallCheckService::appVersion() const
 {
-    if (m_deps.appVersion)
-        return m_deps.appVersion();
-    const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
-        platform::ServiceKind::PackageInfo);
-    return package ? formatAppVersion(package->version(), package->buildNumber()) : QStringLiteral("unknown");
+    return m_deps.appVersion ? m_deps.appVersion() : QStringLiteral("unknown");
 }
 
 QString CoachInstallCheckService::binaryDirectory() const

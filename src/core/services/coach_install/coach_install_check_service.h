@@ -22,17 +22,18 @@ public:
     struct Dependencies {
         // The application-support directory; empty: the platform's.
         std::function<QString()> applicationSupport;
-        // The application version text (version + "+" + build); empty: the package information's.
+        // The application version text (version + "+" + build); empty: "unknown".
         std::function<QString()> appVersion;
         // The expected SHA-256 (64 hex) of the cached "backend.zip", from a verified manifest; none
         // when no verified manifest names one, and the cached bundle is then left unused.
         // Empty: always none (the manifest work supplies it).
         std::function<std::optional<QString>()> cachedBundleDigest;
-        // The coach log, the lifecycle log ("coach" tag) and the console; empty: the process's.
+        // The coach log, the lifecycle log ("coach" tag) and the console; empty: none, none and
+        // the console.
         std::function<void(const QString &line)> coachLog;
         std::function<void(const QString &line)> lifecycleLog;
         std::function<void(const QString &line)> print;
-        // The cached-bundle extraction's limits and refusal reports (empty: the error-report service).
+        // The cached-bundle extraction's limits and refusal reports (empty: none).
         ZipExtractLimits extractLimits;
         ZipRefusalReporter extractReport;
     };
@@ -42,8 +43,6 @@ public:
     static constexpr char kLeftoverTempZipName[] = "_backend_tmp.zip";
 
     explicit CoachInstallCheckService(Dependencies dependencies = {}, QObject *parent = nullptr);
-
-    static CoachInstallCheckService &instance();
 
     // "<application support>/kestrevan_backend", created when missing.
     QString binaryDirectory() const;

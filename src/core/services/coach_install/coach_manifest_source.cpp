@@ -4,22 +4,8 @@
 #include "core/services/coach_install/manifest_signature.h"
 #include "core/services/key_value_box.h"
 #include "core/utils/timer.h"
-#include "core/utils/version_helpers.h"
-#include "platform/package_info.h"
-#include "platform/platform_registry.h"
 
 namespace kestrevan {
-
-namespace {
-
-QString packageVersion()
-{
-    const auto *package =
-        platform::PlatformRegistry::instance().find<platform::PackageInfo>(platform::ServiceKind::PackageInfo);
-    return package ? formatAppVersion(package->version(), package->buildNumber()) : QString();
-}
-
-} // namespace
 
 CoachManifestSource::CoachManifestSource(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
@@ -28,7 +14,7 @@ CoachManifestSource::CoachManifestSource(Dependencies dependencies, QObject *par
     if (m_deps.key.isEmpty())
         m_deps.key = manifestKeyBytes();
     if (!m_deps.readAppVersion)
-        m_deps.readAppVersion = packageVersion;
+        m_deps.readAppVersion = [] { return QString(); };
     m_fetcher = std::make_unique<CoachManifestFetcher>(*m_deps.reports, m_deps.key);
     m_cache = std::make_unique<CoachManifestCache>(m_deps.coachUpdaterBox, *m_deps.reports, m_deps.key,
                                                    [this] { return currentAppVersion(); });

@@ -37,7 +37,7 @@ public:
         CoachManifestReports *reports = nullptr;
         QByteArray key;                          // empty: the configured manifest key
         QString staticContentBaseUrl;            // empty: the configured host
-        std::function<QString()> readAppVersion; // empty: the package's version, or ""
+        std::function<QString()> readAppVersion; // empty: ""
     };
 
     explicit CoachManifestSource(Dependencies dependencies, QObject *parent = nullptr);

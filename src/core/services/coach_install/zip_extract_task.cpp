@@ -1,8 +1,5 @@
 #include "core/services/coach_install/zip_extract_task.h"
 
-#include "core/di/process_instance.h"
-#include "core/services/sentry_service.h"
-
 #include <QObject>
 #include <QThread>
 
@@ -60,20 +57,13 @@ std::optional<ZipRefusalReport> zipRefusalReport(const std::exception_ptr &error
 void extractZipToDir(const QString &stagingDir, const QString &zipPath, QObject *context, ZipBinaryDone done,
                      const ZipExtractOptions &options)
 {
-    ZipRefusalReporter report = options.report;
-    if (!report) {
-        report = [](const QString &message, const QMap<QString, QString> &tags, const QVariantMap &extras) {
-            if (SentryService *sentry = ProcessInstance<SentryService>::find())
-                sentry->captureHandledWarning(message, std::nullopt, tags, extras);
-        };
-    }
     extractZipInBackground(
         stagingDir, zipPath, options.limits, context,
-        [tag = options.sentryTag, report = std::move(report), done = std::move(done)](
+        [tag = options.sentryTag, report = options.report, done = std::move(done)](
             const ZipExtractResult &result, const std::exception_ptr &error) {
             if (!error)
                 return done(result.binaryPath, nullptr);
-            if (const auto refusal = zipRefusalReport(error, tag))
+            if (const auto refusal = zipRefusalReport(error, tag); refusal && report)
                 report(refusal->message, refusal->tags, refusal->extras);
             done(std::nullopt, error);
         });

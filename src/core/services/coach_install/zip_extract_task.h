@@ -22,7 +22,7 @@ struct ZipExtractOptions {
     // The tag key of the refusal reports.
     QString sentryTag = QStringLiteral("coach_updater");
     ZipExtractLimits limits;
-    // Empty: the process's error-report service, when there is one.
+    // Where refusals are reported (the error reports, as a warning); empty: nowhere.
     ZipRefusalReporter report;
 };
 

@@ -3,25 +3,20 @@
 #include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
 #include "core/services/coach/control/coach_http_client.h"
-#include "core/services/coach/kestrevan_backend_service.h"
-#include "core/services/coach/launch/coach_launch.h"
 #include "core/services/coach/launch/coach_ports.h"
-#include "core/services/coach/logs/coach_log.h"
-#include "core/services/coach_install/coach_install_check_service.h"
-#include "core/services/sentry_service.h"
+#include "core/services/coach/updates/coach_ready_wait.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <memory>
 #include <stdexcept>
@@ -33,55 +28,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::optional<QJsonObject> jsonObjectOf(const QByteArray &body)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-bool isJson(const QByteArray &body)
-{
-    QJsonParseError error{};
-    QJsonDocument::fromJson(body, &error);
-    return error.error == QJsonParseError::NoError;
-}
-
-// Absent or null: none; a value that is not text: its text form; an empty text: none.
-std::optional<QString> textMember(const QJsonObject &object, const QString &name)
-{
-    const QJsonValue value = object.value(name);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    QString text;
-    if (value.isString())
-        text = value.toString();
-    else if (value.isBool())
-        text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    else if (value.isDouble())
-        text = QString::number(value.toDouble(), 'g', 17);
-    else
-        text = QString::fromUtf8(
-            QJsonDocument(value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject()))
-                .toJson(QJsonDocument::Compact));
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 bool isRestartingReply(const CoachHttpResult &result)
 {
     if (!result.isAnswer() || result.status() != 200)
         return false;
-    const std::optional<QJsonObject> object = jsonObjectOf(result.response->body);
+    const std::optional<QJsonObject> object = replyJsonObject(result.response->body);
     return object && object->value(QStringLiteral("status")).toString() == QLatin1String("restarting");
 }
 
 qint64 secondsBetween(Clock::TimePoint from, Clock::TimePoint to)
 {
     return std::chrono::duration_cast<std::chrono::seconds>(to - from).count();
+}
+
+std::exception_ptr noCoachService()
+{
+    return std::make_exception_ptr(std::runtime_error("no coach service to restart"));
 }
 
 } // namespace
@@ -105,159 +67,6 @@ QString coachPatchStateName(CoachPatchState state)
     return QStringLiteral("idle");
 }
 
-CoachUpdateReply classifyUpdateReply(int status, const QByteArray &body)
-{
-    if (status == 401 || status == 403)
-        return CoachUpdateReply::unauthorized;
-    if (status == 429)
-        return CoachUpdateReply::busy;
-    if (status != 200)
-        return CoachUpdateReply::error;
-    const std::optional<QJsonObject> object = jsonObjectOf(body);
-    if (!object)
-        return CoachUpdateReply::error;
-    const QJsonValue statusValue = object->value(QStringLiteral("status"));
-    const QString text = statusValue.isString() ? statusValue.toString() : QString();
-    if (text == QLatin1String("restarting"))
-        return CoachUpdateReply::restarting;
-    if (text == QLatin1String("busy"))
-        return CoachUpdateReply::busy;
-    if (text == QLatin1String("unavailable"))
-        return CoachUpdateReply::unavailable;
-    if (text == QLatin1String("kill_switch"))
-        return CoachUpdateReply::killSwitch;
-    if (text == QLatin1String("skipped"))
-        return CoachUpdateReply::skipped;
-    if (text == QLatin1String("fault"))
-        return CoachUpdateReply::fault;
-    if (text == QLatin1String("current")) {
-        const QJsonValue updated = object->value(QStringLiteral("updated"));
-        if (updated.isUndefined() || (updated.isArray() && updated.toArray().isEmpty()))
-            return CoachUpdateReply::current;
-    }
-    return CoachUpdateReply::error;
-}
-
-QString updateReplyField(const QByteArray &body, const QString &name)
-{
-    const std::optional<QJsonObject> object = jsonObjectOf(body);
-    if (!object)
-        return {};
-    const QJsonValue value = object->value(name);
-    return value.isString() ? value.toString() : QString();
-}
-
-QString shortenReplyText(const QString &text)
-{
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    QString out = text;
-    out.replace(whitespace, QStringLiteral(" "));
-    out = out.trimmed();
-    if (out.size() > 160)
-        out = out.left(157) + QStringLiteral("...");
-    return out;
-}
-
-QString faultMessage(const QString &fault, const QString &detail)
-{
-    const QString shortFault = shortenReplyText(fault);
-    QString head = shortFault.isEmpty() ? QStringLiteral("Patch check failed")
-                                        : QStringLiteral("Patch check failed: ") + shortFault;
-    const QString shortDetail = shortenReplyText(detail);
-    if (!shortDetail.isEmpty())
-        head += QStringLiteral(" (") + shortDetail + QLatin1Char(')');
-    return head;
-}
-
-QString notCheckedMessage(CoachUpdateReply reply, const QString &reason)
-{
-    switch (reply) {
-    case CoachUpdateReply::busy:
-        return QStringLiteral("The coach is busy with another update. Try again in a minute.");
-    case CoachUpdateReply::unavailable:
-        return QStringLiteral("Couldn't reach the patch server. Check your connection and try again.");
-    case CoachUpdateReply::killSwitch:
-        return QStringLiteral(
-            "Coach patches are paused right now. The coach will pick up the latest patch on a later launch.");
-    case CoachUpdateReply::skipped: {
-        const QString shortReason = shortenReplyText(reason);
-        if (shortReason.isEmpty())
-            return QStringLiteral("The coach skipped the patch check.");
-        return QStringLiteral("The coach skipped the patch check (") + shortReason + QStringLiteral(").");
-    }
-    default:
-        return QStringLiteral("The coach could not check for patches right now.");
-    }
-}
-
-std::optional<QString> coachVersionNote(const std::optional<QString> &marker,
-                                        const std::optional<QString> &release)
-{
-    if (!marker || !release || marker->isEmpty() || release->isEmpty())
-        return std::nullopt;
-    const QString bare = marker->startsWith(QLatin1Char('v')) ? marker->mid(1) : *marker;
-    if (bare == *release)
-        return std::nullopt;
-    return QStringLiteral(
-        "Patch release counts patches published on this channel; code build is the coach code's "
-        "own marker. They are numbered separately.");
-}
-
-QString describeCoachError(const QString &kind, const QString &text)
-{
-    const QString shortText = shortenReplyText(text);
-    if (shortText.isEmpty())
-        return kind;
-    if (shortText.startsWith(kind))
-        return shortText;
-    return kind + QStringLiteral(": ") + shortText;
-}
-
-QString defaultCoachCacheRoot()
-{
-    // Qt falls back to "$HOME/.cache"; with no HOME that would be a path under "/" or the working
-    // folder, which the coach does not use either.
-    const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
-    const QString home = qEnvironmentVariable("HOME");
-    if (!QDir::isAbsolutePath(xdg) && !QDir::isAbsolutePath(home))
-        return {};
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (root.isEmpty() || !QDir::isAbsolutePath(root) || QDir::cleanPath(root) == QLatin1String("/"))
-        return {};
-    return QDir::cleanPath(root);
-}
-
-QString defaultPluginsCacheDir()
-{
-    const QString root = defaultCoachCacheRoot();
-    if (root.isEmpty())
-        return {};
-    return root + QStringLiteral("/Kestrevan/plugins");
-}
-
-bool isDeletablePluginCache(const QString &dir, const QString &cacheRoot)
-{
-    if (dir.isEmpty() || cacheRoot.isEmpty() || !QDir::isAbsolutePath(dir) ||
-        !QDir::isAbsolutePath(cacheRoot))
-        return false;
-    const QString root = QDir::cleanPath(cacheRoot);
-    const QString path = QDir::cleanPath(dir);
-    if (root == QLatin1String("/") || !path.startsWith(root + QLatin1Char('/')))
-        return false;
-    // A link inside the cache folder must not lead the deletion somewhere else.
-    const QString realRoot = QFileInfo(root).canonicalFilePath();
-    const QString realPath = QFileInfo(path).canonicalFilePath();
-    if (realPath.isEmpty())
-        return true; // nothing there to delete
-    return !realRoot.isEmpty() && realPath.startsWith(realRoot + QLatin1Char('/'));
-}
-
-QString pluginEnvPathFor(const QString &bundleFolder)
-{
-    return bundleFolder + QLatin1Char('/') + QLatin1String(coach_bundle::kCoachFolderName) +
-           QStringLiteral("/_internal/plugin_env.json");
-}
-
 CoachPatchService::CoachPatchService() : CoachPatchService(Dependencies{}) {}
 
 CoachPatchService::CoachPatchService(Dependencies dependencies, QObject *parent)
@@ -273,47 +82,27 @@ CoachPatchService::CoachPatchService(Dependencies dependencies, QObject *parent)
         m_deps.pluginsCacheDir = [] { return defaultPluginsCacheDir(); };
     if (!m_deps.cacheRoot)
         m_deps.cacheRoot = [] { return defaultCoachCacheRoot(); };
-    if (!m_deps.pluginEnvFile) {
-        m_deps.pluginEnvFile = [] {
-            CoachInstallCheckService *install = ProcessInstance<CoachInstallCheckService>::find();
-            if (!install)
-                throw std::runtime_error("the coach bundle folder is not known");
-            return pluginEnvPathFor(install->bundleDirectory());
+    if (!m_deps.pluginEnvFile)
+        m_deps.pluginEnvFile = []() -> QString {
+            throw std::runtime_error("the coach bundle folder is not known");
         };
-    }
-    if (!m_deps.lifecycle) {
-        m_deps.lifecycle = []() -> std::optional<CoachLifecycle> {
-            if (KestrevanBackendService *backend = ProcessInstance<KestrevanBackendService>::find())
-                return backend->lifecycle();
-            return std::nullopt;
-        };
-    }
-    if (!m_deps.spawnedAt) {
-        m_deps.spawnedAt = []() -> std::optional<Clock::TimePoint> {
-            if (KestrevanBackendService *backend = ProcessInstance<KestrevanBackendService>::find())
-                return backend->spawnedAt();
-            return std::nullopt;
-        };
-    }
+    if (!m_deps.lifecycle)
+        m_deps.lifecycle = []() -> std::optional<CoachLifecycle> { return std::nullopt; };
+    if (!m_deps.spawnedAt)
+        m_deps.spawnedAt = []() -> std::optional<Clock::TimePoint> { return std::nullopt; };
     if (!m_deps.log)
-        m_deps.log = [](const QString &line) { CoachLog::instance().write(line); };
-    if (!m_deps.stopCoach) {
+        m_deps.log = [](const QString &line) { qInfo().noquote() << SecretRedactor::redact(line); };
+    if (!m_deps.stopCoach)
         m_deps.stopCoach = [](std::function<void(const std::exception_ptr &)> done) {
-            KestrevanBackendService::instance().stopBackend(std::move(done));
+            done(noCoachService());
         };
-    }
-    if (!m_deps.startCoach) {
+    if (!m_deps.startCoach)
         m_deps.startCoach = [](std::function<void(const std::exception_ptr &)> done) {
-            KestrevanBackendService::instance().startBackend(std::move(done));
+            done(noCoachService());
         };
-    }
-    if (!m_deps.reportWarning) {
-        m_deps.reportWarning = [](const QString &message, const QStringList &fingerprint,
-                                  const QMap<QString, QString> &tags, const QVariantMap &extras) {
-            if (SentryService *sentry = ProcessInstance<SentryService>::find())
-                sentry->captureHandledWarning(message, fingerprint, tags, extras);
-        };
-    }
+    if (!m_deps.reportWarning)
+        m_deps.reportWarning = [](const QString &, const QStringList &, const QMap<QString, QString> &,
+                                  const QVariantMap &) {};
 }
 
 CoachPatchService::~CoachPatchService() = default;
@@ -326,11 +115,6 @@ CoachPatchService &CoachPatchService::instance()
 Clock &CoachPatchService::clock() const
 {
     return m_deps.clock ? *m_deps.clock : Clock::instance();
-}
-
-CoachHttpClient *CoachPatchService::client() const
-{
-    return m_deps.client ? m_deps.client : ProcessInstance<CoachHttpClient>::find();
 }
 
 void CoachPatchService::setState(CoachPatchState state)
@@ -421,11 +205,11 @@ void CoachPatchService::readStatusFile(const QString &dir)
         return;
     }
     const QJsonObject object = document.object();
-    m_binaryVersion = textMember(object, QStringLiteral("binary_version"));
-    m_patchVersion = textMember(object, QStringLiteral("patch_version"));
-    m_env = textMember(object, QStringLiteral("env"));
-    m_lastCheck = textMember(object, QStringLiteral("last_check"));
-    m_patchSha256 = textMember(object, QStringLiteral("patch_sha256"));
+    m_binaryVersion = replyTextMember(object, QStringLiteral("binary_version"));
+    m_patchVersion = replyTextMember(object, QStringLiteral("patch_version"));
+    m_env = replyTextMember(object, QStringLiteral("env"));
+    m_lastCheck = replyTextMember(object, QStringLiteral("last_check"));
+    m_patchSha256 = replyTextMember(object, QStringLiteral("patch_sha256"));
     const QFileInfo patch(dir + QLatin1Char('/') + QLatin1String(kPatchFileName));
     if (patch.exists())
         m_patchInstalledAt = patch.lastModified().toLocalTime();
@@ -438,7 +222,7 @@ void CoachPatchService::overlayLiveStatus(Done done)
     m_liveStatusRead = false;
     m_patchMarker.reset();
     m_killSwitchActive.reset();
-    CoachHttpClient *http = client();
+    CoachHttpClient *http = m_deps.client;
     if (!http)
         return done();
     QPointer<CoachPatchService> self(this);
@@ -447,14 +231,15 @@ void CoachPatchService::overlayLiveStatus(Done done)
                   if (!self)
                       return;
                   if (result.isAnswer() && result.status() == 200) {
-                      if (const std::optional<QJsonObject> object = jsonObjectOf(result.response->body)) {
+                      if (const std::optional<QJsonObject> object = replyJsonObject(result.response->body)) {
                           self->m_liveStatusRead = true;
-                          self->m_patchMarker = textMember(*object, QStringLiteral("patch_marker"));
+                          self->m_patchMarker = replyTextMember(*object, QStringLiteral("patch_marker"));
                           const QJsonValue kill = object->value(QStringLiteral("kill_switch_active"));
                           if (kill.isBool())
                               self->m_killSwitchActive = kill.toBool();
                           const auto take = [&](std::optional<QString> &field, const char *name) {
-                              if (std::optional<QString> value = textMember(*object, QLatin1String(name)))
+                              if (std::optional<QString> value =
+                                      replyTextMember(*object, QLatin1String(name)))
                                   field = value;
                           };
                           take(self->m_binaryVersion, "binary_version");
@@ -514,7 +299,7 @@ void CoachPatchService::checkForPatchNow(Done done)
 
 void CoachPatchService::attemptCheck(AttemptDone done)
 {
-    CoachHttpClient *http = client();
+    CoachHttpClient *http = m_deps.client;
     if (!http)
         return done(CheckError{QStringLiteral("connectionError"), QStringLiteral("no coach client")});
     QPointer<CoachPatchService> self(this);
@@ -705,59 +490,7 @@ void CoachPatchService::failUnreachable(const CheckError &error)
 
 void CoachPatchService::waitForCoachReadyDefault(ReadyAnswer answer)
 {
-    struct Wait {
-        Clock::TimePoint start;
-        Clock::TimePoint deadline;
-        ReadyAnswer answer;
-        std::function<void()> poll;
-    };
-    auto wait = std::make_shared<Wait>();
-    wait->start = clock().now();
-    wait->deadline = wait->start + kReadyBudget;
-    wait->answer = std::move(answer);
-    QPointer<CoachPatchService> self(this);
-    std::weak_ptr<Wait> weak = wait;
-    wait->poll = [self, weak] {
-        const std::shared_ptr<Wait> w = weak.lock();
-        if (!self || !w)
-            return;
-        // The request and timer callbacks hold the wait; the poll itself only refers to it.
-        const auto finish = [w](bool ready) {
-            if (ReadyAnswer answer = std::exchange(w->answer, nullptr))
-                answer(ready);
-        };
-        if (self->clock().now() >= w->deadline)
-            return finish(false);
-        CoachHttpClient *http = self->client();
-        auto next = [self, w, finish] {
-            if (!self)
-                return;
-            if (self->clock().now() >= w->deadline)
-                return finish(false);
-            Timer::singleShot(self->clock(), kReadyPause, self, [w] {
-                if (w->poll)
-                    w->poll();
-            });
-        };
-        if (!http)
-            return next();
-        http->get(QStringLiteral("/ready"), kReadyLimit, self,
-                  [self, w, finish, next](const CoachHttpResult &result) {
-                      if (!self)
-                          return;
-                      if (result.isAnswer() && result.status() == 200) {
-                          const QByteArray &body = result.response->body;
-                          if (const std::optional<QJsonObject> object = jsonObjectOf(body);
-                              object && object->value(QStringLiteral("ready")).toBool(false) &&
-                              object->value(QStringLiteral("ready")).isBool())
-                              return finish(true);
-                          if (!isJson(body) && self->clock().now() - w->start > kReadyPlainTextAfter)
-                              return finish(true);
-                      }
-                      next();
-                  });
-    };
-    wait->poll();
+    waitForCoachReady(m_deps.client, clock(), this, std::move(answer));
 }
 
 // ---- track switch and reset ---------------------------------------------------------------------
@@ -765,7 +498,7 @@ void CoachPatchService::waitForCoachReadyDefault(ReadyAnswer answer)
 void CoachPatchService::postForRestart(const QString &path, const std::optional<QByteArray> &body,
                                        std::function<void(bool restarting)> answer)
 {
-    CoachHttpClient *http = client();
+    CoachHttpClient *http = m_deps.client;
     if (!http)
         return answer(false);
     http->post(path, body, kEnvLimit, this,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/services/coach/status/coach_lifecycle.h"
+#include "core/services/coach/updates/coach_patch_replies.h"
+#include "core/services/coach/updates/coach_plugin_cache.h"
 #include "core/utils/clock.h"
 
 #include <QByteArray>
@@ -27,45 +29,6 @@ QString coachPatchStateName(CoachPatchState state);
 // The result of the last check the user asked for; it stays until the panel consumes it.
 enum class CoachPatchCheckOutcome { none, upToDate, updated, unauthorized, failed, notChecked };
 
-// The coach's answer to "/update_and_restart", classified.
-enum class CoachUpdateReply {
-    current,
-    restarting,
-    unauthorized,
-    busy,
-    unavailable,
-    killSwitch,
-    skipped,
-    fault,
-    error
-};
-
-CoachUpdateReply classifyUpdateReply(int status, const QByteArray &body);
-// The member's text when `body` is a JSON object holding text there; otherwise "".
-QString updateReplyField(const QByteArray &body, const QString &name);
-// Whitespace runs become one space, the ends trimmed; over 160 characters: the first 157 and "...".
-QString shortenReplyText(const QString &text);
-QString faultMessage(const QString &fault, const QString &detail);
-// The text of a reply after which the coach did not check (busy, unavailable, kill switch, skipped).
-QString notCheckedMessage(CoachUpdateReply reply, const QString &reason);
-// Why patch release and code build differ, when both are known and the marker (without one leading
-// "v") is not the release.
-std::optional<QString> coachVersionNote(const std::optional<QString> &marker,
-                                        const std::optional<QString> &release);
-// The kind, the shortened text when it starts with the kind, else "kind: text" (the kind alone
-// when there is no text).
-QString describeCoachError(const QString &kind, const QString &text);
-
-// "<cache root>/Kestrevan/plugins" under the user's XDG cache folder; "" when that folder is not
-// known as an absolute path (no HOME and no XDG_CACHE_HOME).
-QString defaultCoachCacheRoot();
-QString defaultPluginsCacheDir();
-// Whether `dir` may be deleted by a reset: an absolute path strictly inside the absolute
-// `cacheRoot`, also after symbolic links are resolved.
-bool isDeletablePluginCache(const QString &dir, const QString &cacheRoot);
-// "Kestrevan Coach/_internal/plugin_env.json" of a bundle folder.
-QString pluginEnvPathFor(const QString &bundleFolder);
-
 // The coach's plugin patch channel: shows what the coach reports about its patches, and asks it
 // to check for a patch, to switch between the production and beta tracks, or to drop every patch.
 // When the coach does not support an operation, it edits the coach's files and restarts the coach
@@ -82,32 +45,30 @@ public:
     static constexpr std::chrono::milliseconds kStatusLimit{3000};
     static constexpr std::chrono::milliseconds kCheckLimit{30000};
     static constexpr std::chrono::milliseconds kEnvLimit{10000};
-    static constexpr std::chrono::milliseconds kReadyLimit{2000};
-    static constexpr std::chrono::milliseconds kReadyPause{500};
-    static constexpr std::chrono::milliseconds kReadyBudget{120000};
-    // A /ready that answers plain text is an older coach; after this long it counts as up.
-    static constexpr std::chrono::milliseconds kReadyPlainTextAfter{60000};
     static constexpr std::chrono::milliseconds kMinimumCheck{700};
     static constexpr std::chrono::milliseconds kRestartWindow{120000};
     static constexpr std::chrono::milliseconds kRestartPause{3000};
     static constexpr std::chrono::hours kUnreachableReportEvery{6};
 
     struct Dependencies {
-        // Each empty member takes its default.
-        std::function<void(ReadyAnswer)> waitForCoachReady; // polls /ready
-        std::function<void(Done)> refreshStatus;            // fetchStatus
-        std::function<QString()> pluginsCacheDir;           // defaultPluginsCacheDir
-        std::function<QString()> cacheRoot;                 // defaultCoachCacheRoot
-        std::function<QString()> pluginEnvFile;             // in the live bundle
+        std::function<void(ReadyAnswer)> waitForCoachReady; // empty: polls /ready
+        std::function<void(Done)> refreshStatus;            // empty: fetchStatus
+        std::function<QString()> pluginsCacheDir;           // empty: defaultPluginsCacheDir
+        std::function<QString()> cacheRoot;                 // empty: defaultCoachCacheRoot
+        // plugin_env.json in the live bundle; empty: not known, and a switch that needs it fails.
+        std::function<QString()> pluginEnvFile;
+        // The coach service's lifecycle and spawn time; empty: not known.
         std::function<std::optional<CoachLifecycle>()> lifecycle;
         std::function<std::optional<Clock::TimePoint>()> spawnedAt;
-        std::function<void(const QString &line)> log; // the coach log
+        std::function<void(const QString &line)> log; // the coach log; empty: the console
+        // The coach service's stop and start; empty: a restart fails.
         std::function<void(std::function<void(const std::exception_ptr &)>)> stopCoach;
         std::function<void(std::function<void(const std::exception_ptr &)>)> startCoach;
+        // A warning to the error reports; empty: none.
         std::function<void(const QString &message, const QStringList &fingerprint,
                            const QMap<QString, QString> &tags, const QVariantMap &extras)>
             reportWarning;
-        CoachHttpClient *client = nullptr; // the process's
+        CoachHttpClient *client = nullptr; // the coach's control client; empty: the coach never answers
         Clock *clock = nullptr;            // the project clock
     };
 
@@ -205,7 +166,6 @@ private:
     void finishWithRestartWait(const QString &notReadyText, Done done);
     void postForRestart(const QString &path, const std::optional<QByteArray> &body,
                         std::function<void(bool restarting)> answer);
-    CoachHttpClient *client() const;
 
     Dependencies m_deps;
     CoachPatchState m_state = CoachPatchState::idle;

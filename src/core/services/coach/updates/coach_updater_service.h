@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/services/coach/updates/coach_update_install.h"
+#include "core/services/coach/updates/coach_update_staging.h"
+#include "core/services/coach/updates/coach_update_status.h"
+#include "core/services/coach/updates/coach_updater_reports.h"
+#include "core/services/coach/updates/coach_updater_state.h"
 #include "core/services/coach_install/coach_bundle_swap.h"
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
 #include "core/services/coach_install/zip_extract_task.h"
@@ -23,52 +28,8 @@ namespace kestrevan {
 class Clock;
 class CoachManifestReports;
 class CoachManifestSource;
+class CoachUpdateCheck;
 class KeyValueBox;
-
-enum class CoachUpdaterState {
-    idle,
-    checking,
-    upToDate,
-    updateAvailable,
-    fetchError,
-    downloading,
-    verifying,
-    extracting,
-    smokeChecking,
-    readyToInstall,
-    downloadFailed,
-    snapshottingSettings,
-    stoppingOldCoach,
-    swappingBinaries,
-    startingNewCoach,
-    applyingSettings,
-    installCompleted,
-    installRolledBack,
-    installCorrupted,
-};
-
-QString coachUpdaterStateName(CoachUpdaterState state);
-
-// The steps that replace the installed coach, from the settings snapshot to their re-apply.
-inline bool isCoachUpdateInstallStep(CoachUpdaterState state)
-{
-    switch (state) {
-    case CoachUpdaterState::snapshottingSettings:
-    case CoachUpdaterState::stoppingOldCoach:
-    case CoachUpdaterState::swappingBinaries:
-    case CoachUpdaterState::startingNewCoach:
-    case CoachUpdaterState::applyingSettings:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// "1023 B", "1.5 KB", "20.0 MB", "1.25 GB".
-QString humanBytes(qint64 bytes);
-
-// The tags of the report an applied downgrade sends; none for an upgrade or a refused downgrade.
-std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from, const QString &to);
 
 // Keeps the installed coach bundle up to date once per launch: checks the signed manifest, stages a
 // newer (or allowed older) bundle next to the live one, and installs it with stop, swap, start,
@@ -77,47 +38,45 @@ std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, con
 class CoachUpdaterService : public QObject {
     Q_OBJECT
 public:
-    using Done = std::function<void(const std::exception_ptr &error)>;
-    using StopCoach = std::function<void(Done done)>;
-    using StartCoach = std::function<void(const QString &executablePath, Done done)>;
+    using Done = CoachUpdateInstall::Done;
+    using StopCoach = CoachUpdateInstall::StopCoach;
+    using StartCoach = CoachUpdateInstall::StartCoach;
     using BusyCheck = std::function<void(std::function<void(bool busy)> answer)>;
-    using KnownDeadCheck = std::function<bool()>;
+    using KnownDeadCheck = CoachUpdateInstall::KnownDeadCheck;
 
-    static constexpr char kDownloadName[] = "coach_staging.enc";
-    static constexpr int kStagingAttempts = 3;
+    static constexpr const char *kDownloadName = CoachUpdateStaging::kDownloadName;
+    static constexpr int kStagingAttempts = CoachUpdateStaging::kAttempts;
 
-    // The install's steps in order, as the step hook numbers them (from 1).
-    enum class InstallStep {
-        snapshotSettings = 1,
-        stopOldCoach,
-        swapDeletePrevious,
-        swapCurrentToPrevious,
-        swapStagingToCurrent,
-        restoreSettings,
-        startNewCoach,
-        recordVersion,
-        completed,
-    };
-    static constexpr int kInstallStepCount = 9;
+    using InstallStep = CoachUpdateInstall::Step;
+    static constexpr int kInstallStepCount = CoachUpdateInstall::kStepCount;
 
     struct Dependencies {
-        // The `coach_updater` and `update_settings` boxes; empty: the store's.
+        // The `coach_updater` and `update_settings` boxes; they throw before the store is open.
+        // Empty: no store, as before it opens.
         std::function<KeyValueBox &()> box;
         std::function<KeyValueBox &()> updateSettingsBox;
-        // The "kestrevan_backend" folder; empty: the install check's.
+        // The "kestrevan_backend" folder.
         std::function<QString()> bundleRoot;
-        // The application version text; empty: the package information's.
+        // The application version text (version + "+" + build); empty: "".
         std::function<QString()> appVersion;
         QString staticContentBaseUrl; // empty: the configured host
         QByteArray manifestKey;       // empty: the configured key
-        CoachManifestReports *manifestReports = nullptr; // empty: the error-report service
-        // GETs the running coach's control API; empty: the process's coach client.
+        CoachManifestReports *manifestReports = nullptr; // empty: none
+        // GETs the running coach's control API; empty: no coach answers.
         ControlApiGet controlGet;
         std::function<bool()> portInUse;                      // empty: isCoachPortInUse
         std::function<void(const QString &executable)> killByName; // empty: killCoachByName
-        Clock *clock = nullptr;                              // empty: the project clock
-        QNetworkAccessManager *network = nullptr;            // empty: the download's own
-        // Empty: the console, the lifecycle log, ErrorLogger and the error-report service.
+        // The coach service's stop and start (with the executable to start), whether the user is
+        // in a match, and whether the running coach is known dead. Empty: no coach to stop or
+        // start, never busy, never known dead.
+        StopCoach stopCoach;
+        StartCoach startCoach;
+        BusyCheck isUserBusy;
+        KnownDeadCheck isCoachKnownDead;
+        Clock *clock = nullptr;                   // empty: the project clock
+        QNetworkAccessManager *network = nullptr; // empty: the download's own
+        // The console (empty: qInfo, redacted), the lifecycle log, the error log and the error
+        // reports' breadcrumbs and info messages (empty: none).
         std::function<void(const QString &line)> print;
         std::function<void(const QString &line)> lifecycleLog;
         std::function<void(const std::exception_ptr &error, const QString &context)> logError;
@@ -136,11 +95,6 @@ public:
 
     static CoachUpdaterService &instance();
 
-    StopCoach stopCoachCallback;
-    StartCoach startCoachCallback;
-    BusyCheck isUserBusy;
-    KnownDeadCheck isCoachKnownDead;
-
     // Once. Loads the cached manifest, the deferral and repairs an interrupted swap, answers through
     // `done` on a later turn, then reads the installed version and checks in the background.
     void initialize(Done done);
@@ -158,22 +112,22 @@ public:
     // What the first-run install reads.
     CoachManifestSource &manifestSource() const { return *m_source; }
 
-    CoachUpdaterState state() const { return m_state; }
-    std::optional<QString> installedVersion() const { return m_installedVersion; }
-    std::optional<QString> lastError() const { return m_lastError; }
+    CoachUpdaterState state() const { return m_status.state; }
+    std::optional<QString> installedVersion() const { return m_status.installedVersion; }
+    std::optional<QString> lastError() const { return m_status.lastError; }
     // The version of the update entry held, when one is.
     std::optional<QString> updateVersion() const;
-    std::optional<CoachPlatformEntry> platformEntry() const { return m_entry; }
-    std::optional<QString> stagedBinaryPath() const { return m_stagedBinaryPath; }
-    QSet<QString> failedVersions() const { return m_failedVersions; }
+    std::optional<CoachPlatformEntry> platformEntry() const { return m_status.entry; }
+    std::optional<QString> stagedBinaryPath() const { return m_status.stagedBinaryPath; }
+    QSet<QString> failedVersions() const { return m_status.failedVersions; }
     bool isInstallDeferred() const { return m_installDeferred; }
-    bool readyWaitTimedOut() const { return m_readyWaitTimedOut; }
+    bool readyWaitTimedOut() const { return m_install->readyWaitTimedOut(); }
     bool isInstallRunning() const { return m_installRunning; }
     int autoInstallAttempts() const { return m_autoInstallAttempts; }
     // The current update's download: fraction 0..1, bytes so far and the expected total.
-    double downloadProgress() const { return m_downloadProgress; }
-    qint64 bytesReceived() const { return m_bytesReceived; }
-    qint64 bytesTotal() const { return m_bytesTotal; }
+    double downloadProgress() const { return m_status.downloadProgress; }
+    qint64 bytesReceived() const { return m_status.bytesReceived; }
+    qint64 bytesTotal() const { return m_status.bytesTotal; }
     int forcedInstallAttempts() const { return m_forcedInstallAttempts; }
 
     // The swap folders under the bundle root, and the live coach executable.
@@ -189,7 +143,7 @@ public:
     // A staged bundle waiting: `entry` held, `stagedBinaryPath` set, state readyToInstall.
     void setStagedForTesting(const CoachPlatformEntry &entry, const QString &stagedBinaryPath);
     // The steps of initialize after the cache load, one by one.
-    void checkOnceForTesting(std::function<void()> done = {}) { checkOnce(std::move(done)); }
+    void checkOnceForTesting(std::function<void()> done = {});
     void downloadAndStageForTesting(const CoachPlatformEntry &entry, std::function<void(bool)> done);
     void loadInstalledVersionStampForTesting(std::function<void()> done) { loadInstalledVersionStamp(std::move(done)); }
 
@@ -197,65 +151,37 @@ signals:
     void changed();
 
 private:
-    struct Attempt;
     KeyValueBox &box() const;
     QString bundleRoot() const;
-    QString appVersion() const;
-    Clock &clock() const;
-    void print(const QString &line) const;
-    void lifecycle(const QString &line) const;
-    void logError(const QString &message, const QString &context) const;
 
     void loadInstalledVersionStamp(std::function<void()> done);
     void waitForVersionFile(int triesLeft, std::optional<QString> stored, std::function<void()> done);
     void adoptInstalledVersion(const std::optional<QString> &found, const std::optional<QString> &stored);
+    void recordInstalledVersion(const QString &version);
     void loadDeferredInstallFlag();
+    void persistDeferredInstallFlag();
     void maybeFinishInterruptedSwap();
-    void checkOnce(std::function<void()> done = {});
-    void afterFetch(const std::optional<CoachManifest> &manifest);
-    void finishCheck();
-    bool hasLiveCoachInstall() const;
-    void downloadAndStage(const CoachPlatformEntry &entry, std::function<void(bool)> done);
-    void runAttempt(const std::shared_ptr<Attempt> &attempt);
-    void failAttempt(const std::shared_ptr<Attempt> &attempt, const QString &error);
-    void setState(CoachUpdaterState state);
-    void notify();
+    void stageThenAutoInstall(const CoachPlatformEntry &entry);
 
     void maybeAutoInstallOnReady();
-    void persistDeferredInstallFlag();
-    void installNow(bool force, std::function<void(bool)> done);
-    void afterReadiness(bool force, std::function<void(bool)> done);
-    void stopOldCoach(std::function<void()> done);
-    void waitForCoachPortFree(std::function<void()> done);
-    void swapAndStart(std::function<void(bool)> done);
-    void attemptRollbackRestart(std::function<void(bool)> done);
-    void probeReady(std::function<void(bool)> done);
-    void step(InstallStep step) const;
     void endInstall(bool installed);
 
     Dependencies m_deps;
+    Clock &m_clock;
+    CoachUpdaterReports m_reports;
+    CoachUpdateStatus m_status;
     std::unique_ptr<CoachManifestReports> m_ownReports;
     std::unique_ptr<CoachManifestSource> m_source;
-    CoachUpdaterState m_state = CoachUpdaterState::idle;
-    std::optional<QString> m_installedVersion;
-    std::optional<QString> m_lastError;
+    std::unique_ptr<CoachUpdateCheck> m_check;
+    std::unique_ptr<CoachUpdateStaging> m_staging;
+    std::unique_ptr<CoachUpdateInstall> m_install;
     std::optional<QString> m_updateVersionForTesting;
-    std::optional<CoachPlatformEntry> m_entry;
-    std::optional<QString> m_stagedBinaryPath;
-    QSet<QString> m_failedVersions;
     bool m_installDeferred = false;
     bool m_deferredThisRun = false; // the user chose the next launch in this run
-    bool m_readyWaitTimedOut = false;
     bool m_initialized = false;
     bool m_installRunning = false;
     QList<std::function<void(bool)>> m_installWaiters;
-    std::optional<QByteArray> m_configSnapshot;
-    QString m_previousVersion;
-    QString m_targetVersion;
     int m_autoInstallAttempts = 0;
-    double m_downloadProgress = 0;
-    qint64 m_bytesReceived = 0;
-    qint64 m_bytesTotal = 0;
     int m_forcedInstallAttempts = 0;
 };
 

@@ -34,8 +34,7 @@ protected:
 
     void make()
     {
-        updater = std::make_unique<CoachUpdaterService>(h.deps);
-        updater->stopCoachCallback = [this](CoachUpdaterService::Done done) {
+        h.deps.stopCoach = [this](CoachUpdaterService::Done done) {
             calls.append("stop");
             running = false;
             if (holdStop)
@@ -43,13 +42,14 @@ protected:
             else
                 done(nullptr);
         };
-        updater->startCoachCallback = [this](const QString &path, CoachUpdaterService::Done done) {
+        h.deps.startCoach = [this](const QString &path, CoachUpdaterService::Done done) {
             calls.append("start " + readBundledCoachVersion(h.live()).value_or("?"));
             EXPECT_EQ(path, coach_bundle::executableIn(h.live()));
             running = true;
             done(nullptr);
         };
-        updater->isUserBusy = [this](std::function<void(bool)> answer) { answer(busy); };
+        h.deps.isUserBusy = [this](std::function<void(bool)> answer) { answer(busy); };
+        updater = std::make_unique<CoachUpdaterService>(h.deps);
     }
 
     // Runs the event loop, moving the clock on whenever nothing is left to do.
@@ -162,12 +162,13 @@ TEST_F(CoachUpdaterTest, ASilentNewCoachIsRolledBackAndBothSilentIsCorrupted)
         }
         silent.insert("2.1.0");
         publishNewer();
-        make();
-        const auto target = oldSilentToo ? CoachUpdaterState::installCorrupted : CoachUpdaterState::installRolledBack;
         if (oldSilentToo) {
             // The old coach answers the pre-install wait, then goes silent with the new one.
-            updater->isCoachKnownDead = [] { return true; };
+            h.deps.isCoachKnownDead = [] { return true; };
         }
+        make();
+        const auto target =
+            oldSilentToo ? CoachUpdaterState::installCorrupted : CoachUpdaterState::installRolledBack;
         initialize();
         ASSERT_TRUE(settledIn(target)) << qPrintable(h.console.join('\n'));
         EXPECT_EQ(calls, (QStringList{"stop", "kill", "start 2.1.0", "start 2.0.0"}));
