@@ -199,6 +199,7 @@ protected:
     RecordingFailureReports failures{reporter};
     RecordingPerfRecorder perf;
     CountingRunner runner;
+    ProcessKiller processKiller = defaultProcessKiller; // how the pre-launch kill signals
     QStringList console;
 
     // What a launch asks the installer, the store and the game-state service. Tests change them
@@ -225,6 +226,7 @@ private:
         KestrevanBackendService::Dependencies d;
         d.clock = &clock;
         d.runner = &runner;
+        d.processes.killer = [this](qint64 pid, int signal) { return processKiller(pid, signal); };
         d.log = &coachLog;
         d.print = [this](const QString &line) { console.append(line); };
         d.failures = &failures;

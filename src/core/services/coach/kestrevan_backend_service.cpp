@@ -87,6 +87,7 @@ KestrevanBackendService::KestrevanBackendService(Dependencies dependencies, QObj
         .runtimeDir = m_runtimeDir,
         .clock = m_clock,
         .executables = [this] { return m_launcher->coachExecutables(); },
+        .processes = m_deps.processes,
         .closeLog =
             [this] {
                 if (m_deps.log)

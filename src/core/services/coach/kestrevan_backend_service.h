@@ -2,6 +2,7 @@
 
 #include "core/services/coach/control/dota_binding.h"
 #include "core/services/coach/control/voice_warmup_progress.h"
+#include "core/services/coach/exit/coach_process_sweep.h"
 #include "core/services/coach/launch/coach_launch_auth.h"
 #include "core/services/coach/launch/coach_process.h"
 #include "core/services/coach/launch/coach_runtime_dir.h"
@@ -62,6 +63,8 @@ public:
     struct Dependencies {
         Clock *clock = nullptr;          // null: the project clock
         ProcessRunner *runner = nullptr; // null: a runner of its own over QProcess
+        // Where this user's processes are listed and how they are signalled, for the pre-launch kill.
+        CoachSweepOptions processes;
         // The per-launch coach log: opened afresh at each launch, closed after a requested stop.
         // Null: no log.
         CoachLog *log = nullptr;

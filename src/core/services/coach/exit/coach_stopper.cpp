@@ -182,7 +182,7 @@ void CoachStopper::reapPorts(QList<int> ports, std::optional<qint64> expectedHol
         return done(nullptr);
     const int port = ports.takeFirst();
     QPointer<CoachStopper> self(this);
-    CoachPortReaper::reapIfHeld(
+    CoachPortReaper(m_deps.processes).reapIfHeld(
         port, expectedHolder, m_deps.clock, this, [self, ports, expectedHolder, done, port](bool free) {
             if (!self)
                 return;
@@ -198,8 +198,7 @@ void CoachStopper::sweep(std::function<void()> done)
     if (!coach_guards::processKillsAllowed())
         return done();
     m_deps.print(QStringLiteral("[Backend] Killing any existing Kestrevan Coach processes..."));
-    const CoachProcessSweep processes(m_deps.executables(), m_deps.clock,
-                                      CoachSweepOptions{QStringLiteral("/proc"), CoachPortReaper::killer});
+    const CoachProcessSweep processes(m_deps.executables(), m_deps.clock, m_deps.processes);
     QPointer<CoachStopper> self(this);
     processes.sweep(this, [self, done](std::optional<CoachSweepOutcome> outcome) {
         if (!self)

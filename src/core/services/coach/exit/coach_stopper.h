@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/coach/exit/coach_process_sweep.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,8 +49,10 @@ public:
         CoachHeartbeatMonitor *heartbeat = nullptr; // null: none runs
         LazyCoachRuntimeDir &runtimeDir;
         Clock &clock;
-        // The coach executables a leftover coach may be running.
+        // The coach executables a leftover coach may be running, and where this user's processes
+        // are listed and how they are signalled.
         std::function<QStringList()> executables;
+        CoachSweepOptions processes;
         // Flushes and closes the coach log at the end of a requested stop.
         std::function<void()> closeLog;
         Line log;   // the coach log
