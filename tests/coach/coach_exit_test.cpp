@@ -23,7 +23,7 @@ namespace {
 // (degraded).
 class CoachExitTest : public test::CoachServiceFixture {
 protected:
-    CoachExitTest()
+    explicit CoachExitTest(Setup setup = {}) : CoachServiceFixture(std::move(setup))
     {
         QObject::connect(&service, &KestrevanBackendService::coachExited, &watch,
                          [this](int code, bool crashed) { exits.append(crashed ? -1 : code); });
@@ -151,9 +151,10 @@ TEST_F(CoachExitTest, ACoachThatHonoursItsStopRequestIsNeverKilled)
 
 // The webhook server stands in as a loopback server on the webhook port; another one listens
 // elsewhere and must never be called.
-class OutboxRelayTest : public CoachExitTest {
+class OutboxRelayTest : public CoachExitTest, public ::testing::WithParamInterface<bool> {
 protected:
-    OutboxRelayTest()
+    // The parameter: whether the coach failure reporter relays the outbox, or the service alone.
+    OutboxRelayTest() : CoachExitTest({.reportsFailures = GetParam()})
     {
         for (const char *path : {"/match_end", "/session_end"})
             webhook.route("POST", path, test::HttpResponse::json(200, "{\"ok\":true}"));
@@ -178,7 +179,7 @@ protected:
     test::LoopbackHttpServer elsewhere;
 };
 
-TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnlyWithTheToken)
+TEST_P(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnlyWithTheToken)
 {
     ASSERT_TRUE(startWithStandIn());
     const QByteArray token = service.launchAuth()->webhookToken().toUtf8();
@@ -219,7 +220,7 @@ TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnly
     EXPECT_FALSE(logLines.join('\n').contains(QString::fromUtf8(token)));
 }
 
-TEST_F(OutboxRelayTest, AnExitAfterARequestedStopRelaysNothing)
+TEST_P(OutboxRelayTest, AnExitAfterARequestedStopRelaysNothing)
 {
     ASSERT_TRUE(startWithStandIn());
     writeOutbox("01_match_end.json", {{"endpoint", at(webhook.port(), "/match_end")}, {"payload", QJsonObject{}}});
@@ -234,6 +235,8 @@ TEST_F(OutboxRelayTest, AnExitAfterARequestedStopRelaysNothing)
     EXPECT_EQ(outboxFiles(), QStringList{"01_match_end.json"});
     EXPECT_TRUE(webhook.requests().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ThroughTheReporterOrNot, OutboxRelayTest, ::testing::Bool());
 
 TEST(CoachOutboxSenderTest, OnlyTheApplicationsOwnWebhooksAreAccepted)
 {

@@ -22,7 +22,7 @@ struct Seen {
 
 class CoachRecoveryTest : public test::CoachServiceFixture {
 protected:
-    CoachRecoveryTest() : CoachServiceFixture(QDateTime::currentDateTimeUtc().addSecs(-60), true)
+    CoachRecoveryTest() : CoachServiceFixture({QDateTime::currentDateTimeUtc().addSecs(-60), true})
     {
         CoachLifecycleNotifier &notifier = service.lifecycleNotifier();
         watch = QObject::connect(&notifier, &CoachLifecycleNotifier::changed, &notifier,

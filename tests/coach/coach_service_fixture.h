@@ -110,11 +110,19 @@ struct StartResult {
 // the service run on the manual clock; the fake coach runs in real time.
 class CoachServiceFixture : public ::testing::Test {
 protected:
-    // `wallStart`: the manual clock's wall time; tests that compare it with what the coach writes
-    // in real time start it from the real one. `supervised`: the recovery supervisor and the
-    // liveness monitors are in charge, as in the application.
-    explicit CoachServiceFixture(QDateTime wallStart = ManualClock::defaultWallStart(), bool supervised = false)
-        : clock(std::move(wallStart)), service(dependencies(supervised))
+    struct Setup {
+        // The manual clock's wall time; tests that compare it with what the coach writes in real
+        // time start it from the real one.
+        QDateTime wallStart = ManualClock::defaultWallStart();
+        // The recovery supervisor and the liveness monitors are in charge, as in the application.
+        bool supervised = false;
+        // Failures go to `failures` (and the spool and outbox through a real reporter); false: the
+        // service has no reporter.
+        bool reportsFailures = true;
+    };
+
+    CoachServiceFixture() : CoachServiceFixture(Setup{}) {}
+    explicit CoachServiceFixture(Setup setup) : clock(std::move(setup.wallStart)), service(dependencies(setup))
     {
         env.set("KESTREVAN_RUNTIME_DIR", bundle.runtimeDirectory().toUtf8());
         env.unset("FAKE_COACH_MODE");
@@ -221,7 +229,7 @@ protected:
     const QList<RecordingPerfRecorder::Operation> &operations = perf.operations;
 
 private:
-    KestrevanBackendService::Dependencies dependencies(bool supervised)
+    KestrevanBackendService::Dependencies dependencies(const Setup &setup)
     {
         KestrevanBackendService::Dependencies d;
         d.clock = &clock;
@@ -229,7 +237,7 @@ private:
         d.processes.killer = [this](qint64 pid, int signal) { return processKiller(pid, signal); };
         d.log = &coachLog;
         d.print = [this](const QString &line) { console.append(line); };
-        d.failures = &failures;
+        d.failures = setup.reportsFailures ? &failures : nullptr;
         d.perf = &perf;
         d.appVersion = [this] { return appVersion; };
         d.calibrationStore = [this] { return calibrationStore; };
@@ -243,7 +251,7 @@ private:
                 return answer(std::nullopt);
             gsiAuth(port, std::move(answer));
         };
-        d.supervised = supervised;
+        d.supervised = setup.supervised;
         d.isHibernating = [] { return false; };
         return d;
     }
