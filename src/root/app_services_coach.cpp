@@ -1,5 +1,5 @@
-// The coach runtime's services: its logs, failure reports, game monitor, game-state service and
-// the coach service itself.
+// The coach runtime's services: its logs, game monitor, game-state service, failure reports and
+// the coach service itself, made after the services they use.
 #include "root/app_services.h"
 
 #include "core/services/coach/exit/coach_exit_guards.h"
@@ -13,6 +13,10 @@
 #include "core/services/coach/logs/coach_log.h"
 #include "core/services/coach_install/coach_install_check_service.h"
 #include "core/services/hibernation_service.h"
+#include "core/utils/process_runner.h"
+#include "core/utils/version_helpers.h"
+#include "platform/package_info.h"
+#include "platform/platform_registry.h"
 
 #include <QPointer>
 
@@ -26,15 +30,6 @@ void AppServices::makeCoachLogs()
 
 void AppServices::makeCoachRuntime()
 {
-    m_coach = std::make_unique<KestrevanBackendService>();
-    HibernationService *hibernating = m_hibernation.get();
-    m_coach->installRecoverySupervisor([hibernating] { return hibernating->isHibernating(); });
-    // The launch finds its executable through the installer (which may install a cached bundle).
-    CoachInstallCheckService *coachInstall = m_coachInstall.get();
-    m_coach->hooks().assetBinaryPath = [coachInstall](std::function<void(std::optional<QString>)> answer) {
-        coachInstall->getAssetBinaryPath(std::move(answer));
-    };
-    m_coach->hooks().bundleDirectory = [coachInstall] { return coachInstall->bundleDirectory(); };
     m_gameMonitor = std::make_unique<GameMonitor>();
     m_gsiTokenStore = std::make_unique<LocalGsiAuthTokenStore>(*m_storage);
     GameMonitor *monitor = m_gameMonitor.get();
@@ -44,20 +39,62 @@ void AppServices::makeCoachRuntime()
     gsiOptions.cfgWriteAllowed = coach_guards::cfgWriteAllowed;
     m_gsi = std::make_unique<GsiService>(*m_gsiTokenStore, [monitor] { return monitor->lastRunning(); }, *m_storage,
                                          std::move(gsiOptions));
+    StorageService *storage = m_storage.get();
+    // The coach updater's box, once the store is open: a reported previous coach exit and the
+    // calibration record are kept there.
+    auto coachUpdaterBox = [storage]() -> KeyValueBox * {
+        return storage->isInitialized() ? &storage->coachUpdaterBox() : nullptr;
+    };
+    CoachFailureReporter::Dependencies coachFailures;
+    coachFailures.memory = coachUpdaterBox;
+    m_coachFailures = std::make_unique<CoachFailureReporter>(*m_sentry, std::move(coachFailures));
+    m_bootForensics = std::make_unique<BootForensicsService>();
+
+    KestrevanBackendService::Dependencies coach;
+    // The process's one runner.
+    coach.runner = &ProcessRunner::instance();
+    coach.log = m_coachLog.get();
+    coach.failures = m_coachFailures.get();
+    PerfMonitor *perf = m_perf.get();
+    coach.perf = perf;
+    coach.setCoachReady = [perf](bool ready, const std::optional<QString> &lifecycle) {
+        perf->setCoachReady(ready, lifecycle);
+    };
+    coach.setCoachState = [perf](const std::optional<QString> &state) { perf->setCoachState(state); };
+    AnalyticsService *analytics = m_analytics.get();
+    coach.logEvent = [analytics](const QString &event, const QVariantMap &parameters) {
+        analytics->logEvent(event, parameters);
+    };
+    SentryService *sentry = m_sentry.get();
+    coach.setErrorTag = [sentry](const QString &key, const QString &value) { sentry->setTag(key, value); };
+    coach.gameMonitor = monitor;
+    // The host registers the package information before the root is made; read at each launch.
+    coach.appVersion = []() -> std::optional<QString> {
+        const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
+            platform::ServiceKind::PackageInfo);
+        if (!package)
+            return std::nullopt;
+        return formatAppVersion(package->version(), package->buildNumber());
+    };
+    coach.calibrationStore = coachUpdaterBox;
+    coach.coachInBotLobbies = [storage] { return storage->coachInBotLobbies(); };
+    // The launch finds its executable through the installer (which may install a cached bundle).
+    CoachInstallCheckService *coachInstall = m_coachInstall.get();
+    coach.assetBinaryPath = [coachInstall](std::function<void(std::optional<QString>)> answer) {
+        coachInstall->getAssetBinaryPath(std::move(answer));
+    };
+    coach.bundleDirectory = [coachInstall] { return coachInstall->bundleDirectory(); };
     // The launch asks for this installation's game-state token; a service gone answers none.
-    m_coach->hooks().prepareGsiAuth = [gsi = QPointer<GsiService>(m_gsi.get())](
-                                          int port, std::function<void(std::optional<QString>)> answer) {
+    coach.gsiAuth = [gsi = QPointer<GsiService>(m_gsi.get())](int port,
+                                                              std::function<void(std::optional<QString>)> answer) {
         if (!gsi)
             return answer(std::nullopt);
         gsi->prepareAuthForCoachLaunch(port, std::move(answer));
     };
-    CoachFailureReporter::Dependencies coachFailures;
-    // A reported previous coach exit is remembered in the store, once it is open.
-    coachFailures.memory = [storage = m_storage.get()]() -> KeyValueBox * {
-        return storage->isInitialized() ? &storage->coachUpdaterBox() : nullptr;
-    };
-    m_coachFailures = std::make_unique<CoachFailureReporter>(*m_sentry, std::move(coachFailures));
-    m_bootForensics = std::make_unique<BootForensicsService>();
+    coach.supervised = true;
+    HibernationService *hibernation = m_hibernation.get();
+    coach.isHibernating = [hibernation] { return hibernation->isHibernating(); };
+    m_coach = std::make_unique<KestrevanBackendService>(std::move(coach));
 }
 
 } // namespace kestrevan

@@ -223,9 +223,11 @@ TEST_F(X11HotkeyTest, CtrlShift4MakesTheCoachReceiveTheSoftSupportRole)
     const quint16 port = freePort();
     const int previousPort = CoachPorts::coachHttp();
     CoachPorts::setCoachHttp(port);
-    KestrevanBackendService coach(clock);
     QStringList coachConsole;
-    coach.hooks().print = [&](const QString &line) { coachConsole.append(line); };
+    KestrevanBackendService::Dependencies coachDeps;
+    coachDeps.clock = &clock;
+    coachDeps.print = [&](const QString &line) { coachConsole.append(line); };
+    KestrevanBackendService coach(coachDeps);
     ProcessInstance<KestrevanBackendService>::Scope coachInstalled(coach);
     const CoachLaunchAuth auth = CoachLaunchAuth::generate(std::nullopt);
     coach.localAuth().activate(auth, WebhookTokenPolicy::requiredFromStart);

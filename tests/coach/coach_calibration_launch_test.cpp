@@ -31,8 +31,8 @@ TEST_F(CalibrationLaunchTest, TheLaunchShowsOnlyAFreshCalibrationResultAndStarts
         {"nothing stored", "2.0.0", std::nullopt, {}},
     };
     test::InMemoryKeyValueBox box;
-    service.hooks().calibrationStore = [&] { return &box; };
-    service.hooks().appVersion = [] { return std::optional<QString>("9.9.9+1"); };
+    calibrationStore = &box;
+    appVersion = "9.9.9+1";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         bundle.setVersion(row.version);

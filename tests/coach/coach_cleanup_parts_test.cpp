@@ -71,24 +71,19 @@ private:
 
 class ReaperOnFakeProc : public ::testing::Test {
 protected:
-    ReaperOnFakeProc()
+    ReaperOnFakeProc() { env.unset(coach_guards::kTestHarnessVariable); }
+
+    // Records each signal and sends none.
+    bool record(qint64 pid, int signal)
     {
-        CoachPortReaper::procRoot = proc.root();
-        CoachPortReaper::killer = [this](qint64 pid, int signal) {
-            sent.append({pid, signal});
-            return true;
-        };
-        env.unset(coach_guards::kTestHarnessVariable);
-    }
-    ~ReaperOnFakeProc() override
-    {
-        CoachPortReaper::procRoot = QStringLiteral("/proc");
-        CoachPortReaper::killer = defaultProcessKiller;
+        sent.append({pid, signal});
+        return true;
     }
 
     test::ScopedEnv env;
     FakeProc proc;
     QList<std::pair<qint64, int>> sent;
+    CoachPortReaper reaper{{proc.root(), [this](qint64 pid, int signal) { return record(pid, signal); }}};
 };
 
 TEST(CoachPortReaperTest, OnlyListeningSocketsOnThePortCount)
@@ -106,9 +101,9 @@ TEST_F(ReaperOnFakeProc, TheHolderIsTheProcessWithTheListeningSocketOpen)
     proc.addProcess(200, "/opt/coach", {"/dev/null", "socket:[7373]"});     // the IPv6 listener
     proc.addProcess(300, "/opt/game", {"socket:[6161]"});
 
-    EXPECT_EQ(CoachPortReaper::holderPid(39144), 200);
-    EXPECT_EQ(CoachPortReaper::holderPid(19119), 300);
-    EXPECT_EQ(CoachPortReaper::holderPid(39145), std::nullopt);
+    EXPECT_EQ(reaper.holderPid(39144), 200);
+    EXPECT_EQ(reaper.holderPid(19119), 300);
+    EXPECT_EQ(reaper.holderPid(39145), std::nullopt);
 }
 
 TEST_F(ReaperOnFakeProc, OnlyTheExpectedHolderIsEverKilled)
@@ -135,7 +130,7 @@ TEST_F(ReaperOnFakeProc, OnlyTheExpectedHolderIsEverKilled)
             env.set(coach_guards::kTestHarnessVariable, "1");
         else
             env.unset(coach_guards::kTestHarnessVariable);
-        EXPECT_EQ(CoachPortReaper::killByPort(39144, row.expected), row.killed);
+        EXPECT_EQ(reaper.killByPort(39144, row.expected), row.killed);
         EXPECT_EQ(sent.isEmpty(), !row.killed);
         if (row.killed && !sent.isEmpty()) {
             EXPECT_EQ(sent.first(), std::make_pair(qint64(200), SIGKILL));
@@ -249,7 +244,9 @@ TEST_F(SweepOnFakeProc, EachOutcomeComesFromWhatTheProcessTableShows)
         const CoachProcessSweep s =
             row.tableReadable
                 ? sweep([&](qint64, int signal) { return signal == SIGTERM ? dieOnTerm : dieOnKill; })
-                : CoachProcessSweep({executable}, clock, {proc.root() + "/missing", CoachPortReaper::killer});
+                : CoachProcessSweep({executable}, clock,
+                                    {proc.root() + "/missing",
+                                     [this](qint64 pid, int signal) { return record(pid, signal); }});
 
         std::optional<std::optional<CoachSweepOutcome>> outcome;
         const Clock::TimePoint begin = clock.now();

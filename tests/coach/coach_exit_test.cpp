@@ -1,7 +1,8 @@
 // The coach's exit handler, the requested stop and the outbox relay, against the fake coach.
+#include "core/services/coach/exit/coach_exit_handler.h"
 #include "core/services/coach/exit/coach_process_sweep.h"
+#include "core/services/coach/exit/coach_stopper.h"
 #include "core/services/coach/forensics/coach_outbox_sender.h"
-#include "core/services/coach/recovery/coach_recovery.h"
 
 #include "coach_service_fixture.h"
 #include "loopback_http_server.h"
@@ -17,40 +18,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The supervisor's side of the interface, recorded; the lifecycle moves as the default moves it.
-class RecordingRecovery final : public CoachRecovery {
-public:
-    explicit RecordingRecovery(KestrevanBackendService &service)
-        : m_inner([&service](CoachLifecycle value) { service.setLifecycle(value); })
-    {
-    }
-
-    void onSpawned() override { record("spawned"), m_inner.onSpawned(); }
-    void onReady() override { record("ready"), m_inner.onReady(); }
-    void onLaunchFailed(const QString &error) override { record("launchFailed"), m_inner.onLaunchFailed(error); }
-    void onExit(int code, bool stopRequested) override
-    {
-        record(QStringLiteral("exit:%1:%2").arg(code).arg(stopRequested ? "stop" : "unexpected"));
-        m_inner.onExit(code, stopRequested);
-    }
-    void onIntentionalStop() override { record("intentionalStop"), m_inner.onIntentionalStop(); }
-    void onPluginRestartSuppressed() override { record("pause:pluginLoop"), m_inner.onPluginRestartSuppressed(); }
-
-    int count(const QString &call) const { return int(calls.count(call)); }
-    QStringList calls;
-
-private:
-    void record(const QString &call) { calls.append(call); }
-    LifecycleOnlyRecovery m_inner;
-};
-
+// Each exit of the coach and each lifecycle change, as the service announces them. Without the
+// supervisor the lifecycle tells an exit that was asked for (stopped) from one that was not
+// (degraded).
 class CoachExitTest : public test::CoachServiceFixture {
 protected:
-    CoachExitTest()
+    explicit CoachExitTest(Setup setup = {}) : CoachServiceFixture(std::move(setup))
     {
-        auto owned = std::make_unique<RecordingRecovery>(service);
-        recovery = owned.get();
-        service.setRecovery(std::move(owned));
+        QObject::connect(&service, &KestrevanBackendService::coachExited, &watch,
+                         [this](int code, bool crashed) { exits.append(crashed ? -1 : code); });
+        QObject::connect(&service, &KestrevanBackendService::lifecycleChanged, &watch,
+                         [this](CoachLifecycle value) { lifecycles.append(coachLifecycleName(value)); });
     }
 
     // Like drive, but the clock stands still while the coach is ready: what happens then is the
@@ -63,7 +41,7 @@ protected:
             if (test::waitUntil(done, 50ms))
                 return true;
             if (service.lifecycle() != CoachLifecycle::ready)
-                clock.advance(KestrevanBackendService::kReadyPollInterval);
+                clock.advance(CoachLauncher::kReadyPollInterval);
         }
         return done();
     }
@@ -80,34 +58,38 @@ protected:
 
     QStringList outboxFiles() const { return QDir(outboxDir()).entryList(QDir::Files); }
 
-    RecordingRecovery *recovery = nullptr;
+    QList<int> exits; // -1: ended by a signal
+    QStringList lifecycles;
+    QObject watch; // goes before the fixture stops the coach
 };
 
 TEST_F(CoachExitTest, FourPluginUpdateExitsWithin300sGiveThreeRelaunchesThenAPluginLoopPause)
 {
+    const QString paused =
+        "Plugin update restart suppressed — 4 restarts within 300s suggests a bad patch. Leaving backend stopped.";
     // Every coach exits 42 1.5 s (real time) after its readiness.
     ASSERT_TRUE(startAndWait("exit42:1500"));
     const Clock::TimePoint firstStart = clock.now();
-    ASSERT_TRUE(driveWhileStarting([&] { return recovery->count("pause:pluginLoop") == 1; }))
-        << qPrintable(recovery->calls.join(' '));
-    ASSERT_LT(clock.now() - firstStart, KestrevanBackendService::kPluginRestartWindow); // all in one window
+    ASSERT_TRUE(driveWhileStarting([&] { return logLines.contains(paused); })) << qPrintable(lifecycles.join(' '));
+    ASSERT_LT(clock.now() - firstStart, CoachExitHandler::kPluginRestartWindow); // all in one window
 
     EXPECT_EQ(runner.spawns, 4); // the first coach and three relaunches
-    EXPECT_EQ(recovery->count("exit:42:unexpected"), 4);
-    EXPECT_EQ(recovery->count("launchFailed"), 0);
+    EXPECT_EQ(exits, (QList<int>{42, 42, 42, 42}));
+    // Only the pause leaves the coach degraded: no relaunch failed.
+    EXPECT_EQ(lifecycles.count("degraded"), 1);
+    EXPECT_EQ(lifecycles.last(), "degraded");
+    EXPECT_FALSE(logLines.join('\n').contains("Plugin update relaunch failed"));
     EXPECT_FALSE(service.hasProcess());
     EXPECT_EQ(service.lifecycle(), CoachLifecycle::degraded);
     EXPECT_EQ(service.pluginRestartCount(), 4);
     for (int n = 1; n <= 3; ++n)
         EXPECT_EQ(logLines.count(QStringLiteral("Plugin update applied (exit 42) — relaunching backend (%1/3)...").arg(n)), 1);
-    EXPECT_TRUE(logLines.contains(
-        "Plugin update restart suppressed — 4 restarts within 300s suggests a bad patch. Leaving backend stopped."));
     // The relaunches were not left waiting long: nothing else moved the window on.
     test::drainEvents();
     EXPECT_EQ(runner.spawns, 4);
 
     // An exit 42 more than 300 s after the window opened starts a new one and relaunches again.
-    clock.advance(KestrevanBackendService::kPluginRestartWindow + 1s);
+    clock.advance(CoachExitHandler::kPluginRestartWindow + 1s);
     ASSERT_TRUE(startAndWait("exit42:1500"));
     ASSERT_TRUE(driveWhileStarting([&] { return runner.spawns == 6; }));
     EXPECT_EQ(logLines.count("Plugin update applied (exit 42) — relaunching backend (1/3)..."), 2);
@@ -118,6 +100,7 @@ TEST_F(CoachExitTest, AStopOfACoachThatIgnoresSigtermEndsWithinItsBoundAndThePro
     ASSERT_TRUE(startAndWait("ignore_sigterm"));
     bundle.stallAnswer("POST /stop"); // and it never answers its stop request
     const qint64 pid = service.processId();
+    lifecycles.clear();
     ASSERT_TRUE(ProcessProbe::pidAlive(pid));
 
     bool stopped = false;
@@ -135,10 +118,9 @@ TEST_F(CoachExitTest, AStopOfACoachThatIgnoresSigtermEndsWithinItsBoundAndThePro
     }
     ASSERT_TRUE(stopped);
     const Clock::Duration took = clock.now() - begin;
-    EXPECT_LE(took, KestrevanBackendService::kStopRequestTimeout + KestrevanBackendService::kStopTermGrace +
-                        KestrevanBackendService::kStopKillWait);
+    EXPECT_LE(took, CoachStopper::kStopRequestTimeout + CoachStopper::kStopTermGrace + CoachStopper::kStopKillWait);
     // It took the SIGKILL: the request and SIGTERM were both waited out.
-    EXPECT_GE(took, KestrevanBackendService::kStopRequestTimeout + KestrevanBackendService::kStopTermGrace);
+    EXPECT_GE(took, CoachStopper::kStopRequestTimeout + CoachStopper::kStopTermGrace);
     EXPECT_TRUE(test::waitUntil([&] { return !ProcessProbe::pidAlive(pid); }));
     EXPECT_FALSE(service.hasProcess());
     EXPECT_TRUE(console.contains("🛑 Stopping backend..."));
@@ -146,19 +128,21 @@ TEST_F(CoachExitTest, AStopOfACoachThatIgnoresSigtermEndsWithinItsBoundAndThePro
     EXPECT_TRUE(logLines.contains("✅ Backend stopped"));
     EXPECT_FALSE(coachLog.isOpen());
     EXPECT_EQ(service.lifecycle(), CoachLifecycle::stopped);
-    EXPECT_EQ(recovery->count("intentionalStop"), 1);
-    EXPECT_EQ(recovery->count("exit:-1:stop"), 1); // killed by a signal, and expected
+    EXPECT_EQ(exits, QList<int>{-1});              // killed by a signal,
+    EXPECT_EQ(lifecycles, QStringList{"stopped"}); // and expected: stopped from the request on
 }
 
 TEST_F(CoachExitTest, ACoachThatHonoursItsStopRequestIsNeverKilled)
 {
     ASSERT_TRUE(startAndWait());
+    lifecycles.clear();
     bool stopped = false;
     service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
     // The clock stands still: the coach answers and goes in real time, before any bound.
     ASSERT_TRUE(test::waitUntil([&] { return stopped; }, 15s));
 
-    EXPECT_EQ(recovery->count("exit:0:stop"), 1); // /stop ended it with code 0
+    EXPECT_EQ(exits, QList<int>{0}); // /stop ended it with code 0,
+    EXPECT_EQ(lifecycles, QStringList{"stopped"}); // as asked
     EXPECT_FALSE(logLines.join('\n').contains("SIGKILL"));
     EXPECT_TRUE(logLines.contains("✅ Backend stopped"));
     EXPECT_FALSE(coachLog.isOpen());
@@ -167,9 +151,10 @@ TEST_F(CoachExitTest, ACoachThatHonoursItsStopRequestIsNeverKilled)
 
 // The webhook server stands in as a loopback server on the webhook port; another one listens
 // elsewhere and must never be called.
-class OutboxRelayTest : public CoachExitTest {
+class OutboxRelayTest : public CoachExitTest, public ::testing::WithParamInterface<bool> {
 protected:
-    OutboxRelayTest()
+    // The parameter: whether the coach failure reporter relays the outbox, or the service alone.
+    OutboxRelayTest() : CoachExitTest({.reportsFailures = GetParam()})
     {
         for (const char *path : {"/match_end", "/session_end"})
             webhook.route("POST", path, test::HttpResponse::json(200, "{\"ok\":true}"));
@@ -194,7 +179,7 @@ protected:
     test::LoopbackHttpServer elsewhere;
 };
 
-TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnlyWithTheToken)
+TEST_P(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnlyWithTheToken)
 {
     ASSERT_TRUE(startWithStandIn());
     const QByteArray token = service.launchAuth()->webhookToken().toUtf8();
@@ -219,7 +204,8 @@ TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnly
     ASSERT_TRUE(drive([&] { return outboxFiles() == QStringList{"03_refused_later.json"}; }))
         << qPrintable(outboxFiles().join(' ') + "\n" + logLines.mid(logLines.size() - 30).join('\n'));
 
-    EXPECT_EQ(recovery->count("exit:0:unexpected"), 1);
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(service.lifecycle(), CoachLifecycle::degraded); // nobody asked for it
     EXPECT_TRUE(elsewhere.requests().isEmpty());
     ASSERT_EQ(webhook.requests().size(), 3);
     for (const test::HttpRequest &request : webhook.requests()) {
@@ -234,19 +220,23 @@ TEST_F(OutboxRelayTest, AfterAnUnexpectedExitOnlyTheWebhookEntriesAreSentAndOnly
     EXPECT_FALSE(logLines.join('\n').contains(QString::fromUtf8(token)));
 }
 
-TEST_F(OutboxRelayTest, AnExitAfterARequestedStopRelaysNothing)
+TEST_P(OutboxRelayTest, AnExitAfterARequestedStopRelaysNothing)
 {
     ASSERT_TRUE(startWithStandIn());
     writeOutbox("01_match_end.json", {{"endpoint", at(webhook.port(), "/match_end")}, {"payload", QJsonObject{}}});
+    lifecycles.clear();
     bool stopped = false;
     service.stopBackend([&](const std::exception_ptr &) { stopped = true; });
     ASSERT_TRUE(test::waitUntil([&] { return stopped; }, 15s));
     test::drainEvents();
 
-    EXPECT_EQ(recovery->count("exit:0:stop"), 1);
+    EXPECT_EQ(exits, QList<int>{0});
+    EXPECT_EQ(lifecycles, QStringList{"stopped"});
     EXPECT_EQ(outboxFiles(), QStringList{"01_match_end.json"});
     EXPECT_TRUE(webhook.requests().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ThroughTheReporterOrNot, OutboxRelayTest, ::testing::Bool());
 
 TEST(CoachOutboxSenderTest, OnlyTheApplicationsOwnWebhooksAreAccepted)
 {

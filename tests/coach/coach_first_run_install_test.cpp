@@ -42,7 +42,7 @@ protected:
         checkDeps.lifecycleLog = [this](const QString &line) { lifecycle.append(line); };
         checkDeps.print = [this](const QString &line) { console.append(line); };
         installCheck = std::make_unique<CoachInstallCheckService>(checkDeps);
-        service.hooks().assetBinaryPath = [this](std::function<void(std::optional<QString>)> answer) {
+        assetBinaryPath = [this](std::function<void(std::optional<QString>)> answer) {
             installCheck->getAssetBinaryPath(std::move(answer));
         };
 

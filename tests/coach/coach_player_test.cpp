@@ -146,12 +146,12 @@ TEST_F(CoachPlayerTest, AClearOvertakenByANewerAcceptedPlayerSendsNothing)
     const auto second = setPlayer("76561198000000002");        // waits for the clear to settle
 
     bundle.setAnswer("POST /set_player", 200, R"({"status": "success"})");
-    clock.advance(KestrevanBackendService::kClearPlayerSettleLimit);
+    clock.advance(CoachPlayerConfig::kClearPlayerSettleLimit);
     EXPECT_TRUE(logLines.contains("clear_player: still pending after 12000 ms; continuing"));
     ASSERT_TRUE(test::waitUntil([&] { return second->done; })); // the second goes out and is accepted
     EXPECT_EQ(second->body.value("status"), "success");
 
-    clock.advance(KestrevanBackendService::kSetPlayerTimeout); // the first one gives up
+    clock.advance(CoachPlayerConfig::kSetPlayerTimeout); // the first one gives up
     ASSERT_TRUE(test::waitUntil([&] { return first->done && outcome.has_value(); }));
     EXPECT_TRUE(first->failed);
     EXPECT_EQ(*outcome, Outcome::superseded);
@@ -173,7 +173,7 @@ TEST_F(CoachPlayerTest, APlayerReplacedWhileWaitingForASettleIsNotSent)
     EXPECT_FALSE(replaced->done); // both wait for the clear to settle
 
     bundle.clearAnswers();
-    clock.advance(KestrevanBackendService::kClearPlayerTimeout); // the stalled clear gives up
+    clock.advance(CoachPlayerConfig::kClearPlayerTimeout); // the stalled clear gives up
     ASSERT_TRUE(test::waitUntil([&] { return replaced->done && latest->done; }));
     EXPECT_EQ(replaced->body, (QJsonObject{{"status", "cancelled"}, {"message", "Player changed"}}));
     EXPECT_TRUE(logLines.contains("set_player: superseded while a clear was pending; not sent"));

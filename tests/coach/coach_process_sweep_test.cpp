@@ -27,7 +27,7 @@ class CoachSweepTest : public test::CoachServiceFixture {
 protected:
     CoachSweepTest()
     {
-        CoachPortReaper::killer = [this](qint64 pid, int signal) {
+        processKiller = [this](qint64 pid, int signal) {
             sent.append({pid, signal});
             return defaultProcessKiller(pid, signal);
         };
@@ -36,7 +36,6 @@ protected:
 
     ~CoachSweepTest() override
     {
-        CoachPortReaper::killer = defaultProcessKiller;
         for (QProcess *process : {&leftover, &unrelated}) {
             process->kill();
             process->waitForFinished(5000);
@@ -56,7 +55,7 @@ protected:
         process.start(program, {});
         ASSERT_TRUE(process.waitForStarted(5000));
         // Read from the socket tables: a probe that binds the port could take it from the fake.
-        ASSERT_TRUE(test::waitUntil([&] { return CoachPortReaper::holderPid(port) == process.processId(); }, 30s))
+        ASSERT_TRUE(test::waitUntil([&] { return CoachPortReaper().holderPid(port) == process.processId(); }, 30s))
             << "port " << port << " never taken (held by another test run?) "
             << process.readAllStandardError().toStdString();
         ASSERT_TRUE(test::waitUntil(

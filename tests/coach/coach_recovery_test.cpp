@@ -22,9 +22,8 @@ struct Seen {
 
 class CoachRecoveryTest : public test::CoachServiceFixture {
 protected:
-    CoachRecoveryTest() : CoachServiceFixture(QDateTime::currentDateTimeUtc().addSecs(-60))
+    CoachRecoveryTest() : CoachServiceFixture({QDateTime::currentDateTimeUtc().addSecs(-60), true})
     {
-        service.installRecoverySupervisor([] { return false; });
         CoachLifecycleNotifier &notifier = service.lifecycleNotifier();
         watch = QObject::connect(&notifier, &CoachLifecycleNotifier::changed, &notifier,
                                  [this, &notifier] { seen.push_back({notifier.value(), notifier.cause()}); });

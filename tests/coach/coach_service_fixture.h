@@ -1,13 +1,18 @@
 #pragma once
 
 #include "core/di/process_instance.h"
+#include "core/services/coach/forensics/coach_failure_reporter.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/launch/coach_launch.h"
+#include "core/services/coach/launch/coach_launcher.h"
 #include "core/services/coach/launch/coach_ports.h"
 #include "core/services/coach/logs/coach_log.h"
+#include "core/services/sentry_service.h"
 #include "core/utils/process_runner.h"
 #include "core/utils/secret_redactor.h"
 
 #include "fake_coach_bundle.h"
+#include "fake_services.h"
 #include "manual_clock.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
@@ -15,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +42,63 @@ public:
     int spawns = 0;
 };
 
+// The coach log, which keeps every line the runtime wrote across launches (each launch starts the
+// file afresh).
+class RecordingCoachLog final : public CoachLog {
+public:
+    using CoachLog::CoachLog;
+
+    void write(const QString &message) override
+    {
+        lines.append(message);
+        CoachLog::write(message);
+    }
+
+    QStringList lines;
+};
+
+// The failures the runtime reported; the spool and outbox relays go through a real reporter,
+// whose error reports never leave the machine (no consent).
+class RecordingFailureReports final : public CoachFailureReports {
+public:
+    explicit RecordingFailureReports(CoachFailureReports &relay) : m_relay(relay) {}
+
+    void reportWontLaunch(const QString &, const QString &error, Done done) override
+    {
+        wontLaunch.append(error);
+        finish(done);
+    }
+    void reportWontStart(const std::optional<QString> &, const std::optional<QString> &, Done done) override
+    {
+        finish(done);
+    }
+    void reportCrashed(int, Done done) override { finish(done); }
+    void reportHung(const Hung &, Done done) override { finish(done); }
+    void reportSentinelDead(Done done) override { finish(done); }
+    void reportObservabilityMisconfig(const QString &, const std::optional<QString> &, const QStringList &,
+                                      Done done) override
+    {
+        finish(done);
+    }
+    void reportRecovered(int, const QString &, std::chrono::milliseconds, Done done) override { finish(done); }
+    void reportRestartPaused(const QString &, const QString &, int, Done done) override { finish(done); }
+    void relaySpoolAndForensics(const OutboxSender &outboxSender, Done done) override
+    {
+        m_relay.relaySpoolAndForensics(outboxSender, std::move(done));
+    }
+
+    QStringList wontLaunch; // the error of each
+
+private:
+    static void finish(const Done &done)
+    {
+        if (done)
+            done();
+    }
+
+    CoachFailureReports &m_relay;
+};
+
 // One startBackend call's outcome, once it has one.
 struct StartResult {
     bool done = false;
@@ -43,37 +106,29 @@ struct StartResult {
     CoachLifecycle lifecycleAtDone = CoachLifecycle::stopped;
 };
 
-struct Operation {
-    QString name;
-    double ms = 0;
-    bool failed = false;
-};
-
 // The coach service over a temporary bundle holding the fake coach, a real child process. Waits of
 // the service run on the manual clock; the fake coach runs in real time.
 class CoachServiceFixture : public ::testing::Test {
 protected:
-    // `wallStart`: the manual clock's wall time; tests that compare it with what the coach writes
-    // in real time start it from the real one.
-    explicit CoachServiceFixture(QDateTime wallStart = ManualClock::defaultWallStart()) : clock(std::move(wallStart))
+    struct Setup {
+        // The manual clock's wall time; tests that compare it with what the coach writes in real
+        // time start it from the real one.
+        QDateTime wallStart = ManualClock::defaultWallStart();
+        // The recovery supervisor and the liveness monitors are in charge, as in the application.
+        bool supervised = false;
+        // Failures go to `failures` (and the spool and outbox through a real reporter); false: the
+        // service has no reporter.
+        bool reportsFailures = true;
+    };
+
+    CoachServiceFixture() : CoachServiceFixture(Setup{}) {}
+    explicit CoachServiceFixture(Setup setup) : clock(std::move(setup.wallStart)), service(dependencies(setup))
     {
         env.set("KESTREVAN_RUNTIME_DIR", bundle.runtimeDirectory().toUtf8());
         env.unset("FAKE_COACH_MODE");
         CoachPorts::setWebhook(CoachPorts::kWebhookBase);
         CoachPorts::setCoachHttp(CoachPorts::kCoachHttpBase);
         CoachPorts::setGsi(CoachPorts::kGsiBase);
-
-        auto &hooks = service.hooks();
-        hooks.bundleDirectory = [this] { return bundle.bundleDirectory(); };
-        hooks.log = [this](const QString &line) {
-            logLines.append(line);
-            coachLog.write(line);
-        };
-        hooks.print = [this](const QString &line) { console.append(line); };
-        hooks.recordOperation = [this](const QString &name, double ms, bool failed) {
-            operations.push_back({name, ms, failed});
-        };
-        hooks.reportWontLaunch = [this](const QString &, const QString &error) { wontLaunch.append(error); };
     }
 
     ~CoachServiceFixture() override
@@ -93,7 +148,7 @@ protected:
         while (real.elapsed() < limit.count()) {
             if (test::waitUntil(done, 20ms))
                 return true;
-            clock.advance(KestrevanBackendService::kReadyPollInterval);
+            clock.advance(CoachLauncher::kReadyPollInterval);
         }
         return done();
     }
@@ -144,15 +199,62 @@ protected:
     FakeCoachBundle bundle{"2.0.0", home.path()};
     test::ManualClock clock;
     test::ScopedClockOverride clockScope{clock};
-    CoachLog coachLog{[this] { return home.path(); }};
-    ProcessInstance<CoachLog>::Scope logScope{coachLog};
+    RecordingCoachLog coachLog{[this] { return home.path(); }};
+    ProcessInstance<CoachLog>::Scope logScope{coachLog}; // for the installer's lines
+    FakeConsent consent; // never given
+    SentryService sentry{consent};
+    CoachFailureReporter reporter{sentry};
+    RecordingFailureReports failures{reporter};
+    RecordingPerfRecorder perf;
     CountingRunner runner;
-    KestrevanBackendService service{clock, &runner};
-
-    QStringList logLines;
+    ProcessKiller processKiller = defaultProcessKiller; // how the pre-launch kill signals
     QStringList console;
-    QStringList wontLaunch;
-    std::vector<Operation> operations;
+
+    // What a launch asks the installer, the store and the game-state service. Tests change them
+    // before they start the coach.
+    std::function<void(std::function<void(std::optional<QString>)>)> assetBinaryPath =
+        [this](std::function<void(std::optional<QString>)> answer) {
+            const QString executable = bundle.executable();
+            answer(QFileInfo(executable).isFile() ? std::optional(executable) : std::nullopt);
+        };
+    std::function<void(int port, std::function<void(std::optional<QString>)>)> gsiAuth; // empty: none
+    bool botLobbies = false;
+    KeyValueBox *calibrationStore = nullptr;
+    std::optional<QString> appVersion;
+
+    KestrevanBackendService service;
+
+    QStringList &logLines = coachLog.lines;
+    QStringList &wontLaunch = failures.wontLaunch;
+    const QList<RecordingPerfRecorder::Operation> &operations = perf.operations;
+
+private:
+    KestrevanBackendService::Dependencies dependencies(const Setup &setup)
+    {
+        KestrevanBackendService::Dependencies d;
+        d.clock = &clock;
+        d.runner = &runner;
+        d.processes.killer = [this](qint64 pid, int signal) { return processKiller(pid, signal); };
+        d.log = &coachLog;
+        d.print = [this](const QString &line) { console.append(line); };
+        d.failures = setup.reportsFailures ? &failures : nullptr;
+        d.perf = &perf;
+        d.appVersion = [this] { return appVersion; };
+        d.calibrationStore = [this] { return calibrationStore; };
+        d.coachInBotLobbies = [this] { return botLobbies; };
+        d.assetBinaryPath = [this](std::function<void(std::optional<QString>)> answer) {
+            assetBinaryPath(std::move(answer));
+        };
+        d.bundleDirectory = [this] { return bundle.bundleDirectory(); };
+        d.gsiAuth = [this](int port, std::function<void(std::optional<QString>)> answer) {
+            if (!gsiAuth)
+                return answer(std::nullopt);
+            gsiAuth(port, std::move(answer));
+        };
+        d.supervised = setup.supervised;
+        d.isHibernating = [] { return false; };
+        return d;
+    }
 };
 
 } // namespace kestrevan::test

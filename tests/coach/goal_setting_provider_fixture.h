@@ -65,7 +65,6 @@ protected:
         disk = std::make_unique<StorageServiceStaticDataDiskCache>(*storage);
         staticData = std::make_unique<StaticSharedData>(backend.baseUrl(BackendRole::PublicBucket) + "/index.json",
                                                         *disk, NetworkSinks{&perf, {}});
-        monitor.setProbeForTesting([](GameMonitor::ProbeDone done) { done(false); });
         platform::PlatformRegistry::instance().registerService(urls);
     }
 
@@ -164,7 +163,7 @@ protected:
     SilentNetworkSink networkSink;
     NetworkFailureReporter failures{networkSink};
     AlwaysOnline online;
-    GameMonitor monitor;
+    GameMonitor monitor{{[](GameMonitor::ProbeDone done) { done(false); }}};
     std::shared_ptr<RecordingUrlLauncher> urls = std::make_shared<RecordingUrlLauncher>();
     std::unique_ptr<GoalSettingProvider> provider;
 

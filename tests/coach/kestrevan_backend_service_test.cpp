@@ -1,12 +1,11 @@
-#include "core/di/process_instance.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/launch/coach_launcher.h"
 #include "core/services/coach/launch/coach_output_buffer.h"
 #include "core/services/coach/launch/coach_ports.h"
-#include "core/services/coach/logs/coach_log.h"
-#include "core/utils/process_runner.h"
 #include "core/utils/secret_redactor.h"
 
 #include "coach_service_fixture.h"
+#include "loopback_http_server.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,7 +28,7 @@ TEST_F(BackendServiceTest, TheCoachSeesExactlyTheLaunchEnvironment)
 {
     struct Row {
         const char *name;
-        std::optional<QString> provisioned; // what the game-state hook answers; none: it never answers
+        std::optional<QString> provisioned; // what the game-state service answers; none: it never answers
         bool botLobbies;
     };
     const Row rows[] = {
@@ -40,8 +39,8 @@ TEST_F(BackendServiceTest, TheCoachSeesExactlyTheLaunchEnvironment)
         SCOPED_TRACE(row.name);
         env.set("KESTREVAN_GSI_AUTH_TOKEN", "parent-token-that-must-not-leak");
         env.set("KESTREVAN_TEST_PARENT_ONLY", "inherited");
-        service.hooks().coachInBotLobbies = [&] { return row.botLobbies; };
-        service.hooks().prepareGsiAuth = [&](int port, std::function<void(std::optional<QString>)> answer) {
+        botLobbies = row.botLobbies;
+        gsiAuth = [&](int port, std::function<void(std::optional<QString>)> answer) {
             EXPECT_EQ(port, CoachPorts::gsi());
             if (row.provisioned)
                 answer(row.provisioned);
@@ -116,26 +115,26 @@ TEST_F(BackendServiceTest, TwoConcurrentStartsSpawnOneCoachAndBothSeeItReady)
 
 TEST_F(BackendServiceTest, ACoachThatExitsAtOnceFailsTheStartOnTheEleventhGoneCheck)
 {
-    int checksWhileGone = 0;
-    auto probe = service.hooks().checkBackendReady;
-    service.hooks().checkBackendReady = [&, probe](std::function<void(bool)> answer) {
-        if (!service.hasProcess())
-            ++checksWhileGone;
-        probe(std::move(answer));
+    // Each readiness check after the exit finds the control port closed and says so.
+    const auto checksSince = [&](qsizetype from) {
+        const QStringList after = console.mid(from);
+        return std::count_if(after.begin(), after.end(),
+                             [](const QString &line) { return line.startsWith("Backend not ready: "); });
     };
-    bool exited = false;
-    QObject::connect(&service, &KestrevanBackendService::coachExited, &service, [&] { exited = true; });
+    qsizetype atExit = -1;
+    QObject watch;
+    QObject::connect(&service, &KestrevanBackendService::coachExited, &watch, [&] { atExit = console.size(); });
 
     const auto result = start("exit:3");
     // The clock stands still until the coach is gone, so the first poll was armed while it lived.
-    ASSERT_TRUE(test::waitUntil([&] { return exited; }));
+    ASSERT_TRUE(test::waitUntil([&] { return atExit >= 0; }));
     EXPECT_FALSE(result->done);
     ASSERT_TRUE(drive([&] { return result->done; }));
 
     EXPECT_EQ(result->error, "Backend process exited before becoming ready");
     // That first poll, then one for each of the ten turns that found the process gone; the
     // eleventh such turn fails the start.
-    EXPECT_EQ(checksWhileGone, KestrevanBackendService::kGoneChecksTolerated + 1);
+    EXPECT_EQ(checksSince(atExit), CoachLauncher::kGoneChecksTolerated + 1);
     EXPECT_TRUE(wontLaunch.isEmpty()); // it did launch; the exit handler reported the exit
     EXPECT_EQ(service.lifecycle(), CoachLifecycle::degraded);
     ASSERT_FALSE(operations.empty());
@@ -252,36 +251,48 @@ TEST_F(BackendServiceTest, ACoachThatCannotBeLaunchedIsAWontLaunchFailure)
     }
 }
 
-TEST_F(BackendServiceTest, AStopDuringCalibrationCancelsTheStartWithoutAnError)
+TEST_F(BackendServiceTest, AStopBeforeTheSpawnCancelsTheStartWithoutAnError)
 {
-    service.hooks().runCalibrationStep = [&](const QString &, bool, const KestrevanBackendService::StatusLine &,
-                                             std::function<void(std::optional<CalibrationResult>)> answer) {
+    // A coach too old for the hardware check would show why; the stop comes first.
+    bundle.setVersion("1.8.1");
+    gsiAuth = [&](int, std::function<void(std::optional<QString>)> answer) {
         service.stopBackend({});
-        CalibrationResult fresh;
-        fresh.summary = "Voice engine tuned";
-        answer(fresh);
+        answer(std::nullopt);
     };
     QStringList status;
     ASSERT_TRUE(startAndWait({}, [&](const QString &line) { status.append(line); }));
     EXPECT_EQ(runner.spawns, 0);
     EXPECT_EQ(service.lifecycle(), CoachLifecycle::stopped);
     EXPECT_EQ(status, QStringList{"UIMSG - Startup cancelled."});
+    EXPECT_TRUE(console.contains("[Backend] stop requested during calibration — not spawning"));
 }
 
 TEST_F(BackendServiceTest, AStartWhileTheCoachRunsButIsNotReadyGivesUpAfter700Polls)
 {
     ASSERT_TRUE(startAndWait());
-    int polls = 0;
-    service.hooks().checkBackendReady = [&](std::function<void(bool)> answer) {
-        ++polls;
-        answer(false);
-    };
+    // The coach runs, but what answers on its control port says it is not ready.
+    test::LoopbackHttpServer notReady;
+    notReady.route("GET", "/ready", test::HttpResponse::json(200, R"({"ready": false})"));
+    ASSERT_TRUE(notReady.listen());
+    const int coachPort = CoachPorts::coachHttp();
+    CoachPorts::setCoachHttp(notReady.port());
+
     const auto result = start({});
-    clock.advance(KestrevanBackendService::kReadyPollInterval * KestrevanBackendService::kConcurrentSpawnReadyAttempts);
-    test::drainEvents();
+    // Each poll is answered in real time; the pause after it then passes at once. While a poll is
+    // out, the clock stands still, so it never times out.
+    QElapsedTimer real;
+    real.start();
+    while (!result->done && real.elapsed() < 60000) {
+        const std::optional<Clock::TimePoint> due = clock.nextDue();
+        if (due && *due - clock.now() <= CoachLauncher::kReadyPollInterval)
+            clock.advance(CoachLauncher::kReadyPollInterval);
+        else
+            test::waitUntil([&] { return result->done; }, 1ms);
+    }
+    CoachPorts::setCoachHttp(coachPort);
 
     ASSERT_TRUE(result->done);
-    EXPECT_EQ(polls, KestrevanBackendService::kConcurrentSpawnReadyAttempts);
+    EXPECT_EQ(notReady.requestCount("/ready"), CoachLauncher::kConcurrentSpawnReadyAttempts);
     EXPECT_EQ(result->error.toStdString(), BackendConcurrentSpawnTimeoutException().what());
     EXPECT_EQ(runner.spawns, 1);
 }

@@ -1,9 +1,12 @@
+#include "core/services/coach/exit/coach_exit_guards.h"
 #include "core/services/coach/game/game_monitor.h"
 #include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/launch/coach_runtime_dir.h"
 #include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/performance/perf_monitor.h"
 #include "core/startup/coach_updater_wiring.h"
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -14,15 +17,17 @@ namespace {
 
 TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
 {
+    // The coach's processes are not ours here: the pre-launch kill signals nothing.
+    test::ScopedEnv env;
+    env.set(coach_guards::kTestHarnessVariable, "1");
+    test::TempDir runtime;
+    env.set(CoachRuntimeDir::kEnvVariable, runtime.path().toUtf8());
     CoachUpdaterService::Dependencies updater;
     KestrevanBackendService coach;
-    GameMonitor game;
     test::TempDir proc;
     proc.write("4242/comm", "bash\n");
-    game.setProcRootForTesting(proc.path());
+    GameMonitor game({.probe = {}, .procRoot = proc.path()});
     wireCoachUpdaterCallbacks(updater, coach, game);
-    coach.hooks().startWebhookServer = [](auto done) { done(nullptr); }; // the coach's ports are not ours here
-    coach.hooks().killExistingBackendProcess = [](auto done) { done(nullptr); }; // nor are its processes
 
     std::exception_ptr stopped = std::make_exception_ptr(1);
     updater.stopCoach([&stopped](const std::exception_ptr &error) { stopped = error; });

@@ -46,9 +46,6 @@ void pollRelease(int port, Clock &clock, QPointer<QObject> context, Clock::TimeP
 
 } // namespace
 
-ProcessKiller CoachPortReaper::killer = defaultProcessKiller;
-QString CoachPortReaper::procRoot = QStringLiteral("/proc");
-
 bool CoachPortReaper::isPortHeld(int port)
 {
     try {
@@ -78,8 +75,9 @@ QList<quint64> CoachPortReaper::listeningSocketInodes(const QByteArray &table, i
     return inodes;
 }
 
-std::optional<qint64> CoachPortReaper::holderPid(int port)
+std::optional<qint64> CoachPortReaper::holderPid(int port) const
 {
+    const QString &procRoot = m_processes.procRoot;
     QSet<QByteArray> wanted;
     for (const char *table : {"/net/tcp", "/net/tcp6"}) {
         const QByteArray text = readProcFile(procRoot + QLatin1String(table), kSocketTableMaxBytes);
@@ -99,14 +97,14 @@ std::optional<qint64> CoachPortReaper::holderPid(int port)
     return std::nullopt;
 }
 
-bool CoachPortReaper::killByPort(int port, std::optional<qint64> expected)
+bool CoachPortReaper::killByPort(int port, std::optional<qint64> expected) const
 {
     if (!expected || *expected <= 0 || !coach_guards::processKillsAllowed())
         return false;
     const std::optional<qint64> holder = holderPid(port);
     if (!holder || *holder != *expected || *holder == qint64(::getpid()))
         return false;
-    return killer(*holder, SIGKILL);
+    return m_processes.killer(*holder, SIGKILL);
 }
 
 void CoachPortReaper::waitForRelease(int port, Clock &clock, QObject *context, std::function<void(bool)> done)
@@ -115,7 +113,7 @@ void CoachPortReaper::waitForRelease(int port, Clock &clock, QObject *context, s
 }
 
 void CoachPortReaper::reapIfHeld(int port, std::optional<qint64> expected, Clock &clock, QObject *context,
-                                 std::function<void(bool)> done)
+                                 std::function<void(bool)> done) const
 {
     if (!isPortHeld(port))
         return done(true);

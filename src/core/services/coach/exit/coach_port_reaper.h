@@ -23,26 +23,27 @@ public:
     static constexpr std::chrono::milliseconds kReleaseWait{5000};
     static constexpr std::chrono::milliseconds kReleasePoll{250};
 
-    // Sends the signals (SIGKILL here); the coach updater kills through it too.
-    static ProcessKiller killer;
-    // The /proc tree the holder is looked up in; tests point it at a fake one.
-    static QString procRoot;
+    // `processes`: the /proc tree the holder is looked up in and how it is signalled.
+    explicit CoachPortReaper(CoachSweepOptions processes = {}) : m_processes(std::move(processes)) {}
 
     // True when nothing can listen on 127.0.0.1:port right now.
     static bool isPortHeld(int port);
     // The process of this user listening on the port (IPv4 or IPv6), from the socket tables and
     // the processes' open descriptors; none when no such process can be seen.
-    static std::optional<qint64> holderPid(int port);
+    std::optional<qint64> holderPid(int port) const;
     // The inodes of the listening sockets on `port` in one /proc/net/tcp or tcp6 table.
     static QList<quint64> listeningSocketInodes(const QByteArray &table, int port);
     // SIGKILL to the holder, only when it is exactly `expected` (above 0) and kills are allowed.
-    static bool killByPort(int port, std::optional<qint64> expected);
+    bool killByPort(int port, std::optional<qint64> expected) const;
     // Polls every 250 ms for up to 5 s; answers whether the port is free at the end.
     static void waitForRelease(int port, Clock &clock, QObject *context, std::function<void(bool)> done);
     // True when the port is free at the end: at once when it is not held, otherwise after
     // killByPort and waitForRelease.
-    static void reapIfHeld(int port, std::optional<qint64> expected, Clock &clock, QObject *context,
-                           std::function<void(bool)> done);
+    void reapIfHeld(int port, std::optional<qint64> expected, Clock &clock, QObject *context,
+                    std::function<void(bool)> done) const;
+
+private:
+    CoachSweepOptions m_processes;
 };
 
 } // namespace kestrevan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/coach/forensics/coach_failure_report.h"
+#include "core/services/coach/forensics/coach_failure_reports.h"
 #include "core/services/coach/launch/coach_runtime_dir.h"
 
 #include <QJsonObject>
@@ -25,7 +26,7 @@ struct CoachFailureEvidence;
 // it goes to the error-report service, which sends it only with consent. Operations never fail
 // and are not waited for; `done` (optional) runs on this thread when one has finished. No
 // deduplication: callers report each incident once.
-class CoachFailureReporter {
+class CoachFailureReporter final : public CoachFailureReports {
 public:
     // Names the desktop application (not the coach) as the reporter; the coach knows it.
     static constexpr char kReporterName[] = "kestrevan_app";
@@ -33,51 +34,35 @@ public:
     // Where the last reported previous exit is remembered, so a restart does not report it again.
     static constexpr char kReportedPriorExitKey[] = "coach_prior_exit_reported";
 
-    using Done = std::function<void()>;
-    using OutboxAnswer = std::function<void(bool delivered)>;
-    // Delivers one outbox entry ("endpoint", "payload") and answers whether it was delivered.
-    using OutboxSender = std::function<void(const QJsonObject &entry, OutboxAnswer answer)>;
-
     struct Dependencies {
         QString runtimeDir; // empty: CoachRuntimeDir::resolve() on first use
         // The store box for kReportedPriorExitKey, or nullptr while there is none.
         std::function<KeyValueBox *()> memory;
     };
 
-    // The named arguments of reportHung.
-    struct Hung {
-        std::optional<QString> coachState;
-        QJsonObject extras;
-        std::optional<double> heartbeatAgeSec;
-        std::optional<QString> matchId;
-        std::optional<QString> message; // default: the stalled-heartbeat message
-    };
-
     explicit CoachFailureReporter(SentryService &sentry, Dependencies dependencies = {});
-    ~CoachFailureReporter();
+    ~CoachFailureReporter() override;
     CoachFailureReporter(const CoachFailureReporter &) = delete;
     CoachFailureReporter &operator=(const CoachFailureReporter &) = delete;
 
     static CoachFailureReporter &instance();
 
-    // The coach process could not be started at all.
-    void reportWontLaunch(const QString &executable, const QString &error, Done done = {});
-    // The coach did not become ready within the start-up deadline.
+    void reportWontLaunch(const QString &executable, const QString &error, Done done = {}) override;
     void reportWontStart(const std::optional<QString> &coachState = std::nullopt,
-                         const std::optional<QString> &reason = std::nullopt, Done done = {});
-    // The coach exited when nobody stopped it.
-    void reportCrashed(int exitCode, Done done = {});
-    void reportHung(const Hung &hung = {}, Done done = {});
-    void reportSentinelDead(Done done = {});
+                         const std::optional<QString> &reason = std::nullopt, Done done = {}) override;
+    void reportCrashed(int exitCode, Done done = {}) override;
+    void reportHung(const Hung &hung = {}, Done done = {}) override;
+    void reportSentinelDead(Done done = {}) override;
     void reportObservabilityMisconfig(const QString &appRuntimeDir, const std::optional<QString> &coachRuntimeDir,
-                                      const QStringList &problems, Done done = {});
-    void reportRecovered(int attempts, const QString &cause, std::chrono::milliseconds downtime, Done done = {});
-    void reportRestartPaused(const QString &cause, const QString &limit, int restartsInWindow, Done done = {});
+                                      const QStringList &problems, Done done = {}) override;
+    void reportRecovered(int attempts, const QString &cause, std::chrono::milliseconds downtime,
+                         Done done = {}) override;
+    void reportRestartPaused(const QString &cause, const QString &limit, int restartsInWindow,
+                             Done done = {}) override;
 
     // Start-up: reports a previous coach that ended abnormally without announcing it, once.
     void reportAbnormalPriorExitIfAny(Done done = {});
-    // Relays the coach's spooled failure events; with a sender, then delivers its outbox.
-    void relaySpoolAndForensics(const OutboxSender &outboxSender = {}, Done done = {});
+    void relaySpoolAndForensics(const OutboxSender &outboxSender = {}, Done done = {}) override;
 
 private:
     struct Parts;

@@ -8,9 +8,13 @@
 
 namespace kestrevan {
 
-GameMonitor::GameMonitor(QObject *parent) : QObject(parent)
+GameMonitor::GameMonitor() : GameMonitor(Options{}) {}
+
+GameMonitor::GameMonitor(Options options, QObject *parent)
+    : QObject(parent), m_procRoot(std::move(options.procRoot)), m_probe(std::move(options.probe))
 {
-    m_probe = [this](ProbeDone done) { probeGameProcess(m_procRoot, this, std::move(done)); };
+    if (!m_probe)
+        m_probe = [this](ProbeDone done) { probeGameProcess(m_procRoot, this, std::move(done)); };
 }
 
 GameMonitor::~GameMonitor() = default;

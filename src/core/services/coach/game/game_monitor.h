@@ -33,7 +33,14 @@ public:
     // a stuck check never makes the next tick find the monitor busy.
     static constexpr std::chrono::milliseconds kProbeLimit{4000};
 
-    explicit GameMonitor(QObject *parent = nullptr);
+    struct Options {
+        // One look at the process table; empty: a scan of `procRoot`.
+        Probe probe;
+        QString procRoot = QStringLiteral("/proc");
+    };
+
+    GameMonitor();
+    explicit GameMonitor(Options options, QObject *parent = nullptr);
     ~GameMonitor() override;
 
     static GameMonitor &instance();
@@ -55,10 +62,6 @@ public:
     // The poll period; nothing before polling started.
     std::optional<std::chrono::milliseconds> pollPeriod() const { return m_pollPeriod; }
 
-    // Test hooks: ask `probe` instead of scanning; scan another process tree.
-    void setProbeForTesting(Probe probe) { m_probe = std::move(probe); }
-    void setProcRootForTesting(const QString &root) { m_procRoot = root; }
-
 signals:
     // Changes only: true when the game started, false when it exited. The first poll's finding
     // is never announced. Emitted once the poll has settled, so a listener may call back in.
@@ -70,7 +73,7 @@ private:
     void poll();
     void finishPoll(std::optional<bool> running);
 
-    QString m_procRoot = QStringLiteral("/proc");
+    QString m_procRoot;
     Probe m_probe;
     std::unique_ptr<Timer> m_pollTimer;
     std::unique_ptr<Timer> m_boostTimer;

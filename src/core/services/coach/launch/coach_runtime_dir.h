@@ -3,6 +3,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <optional>
+
 namespace kestrevan {
 
 // The directory the application shares with the coach: the coach writes its status files there
@@ -47,6 +49,21 @@ private:
     QString file(const QString &name) const;
 
     QString m_path;
+};
+
+// The runtime directory the parts of the coach runtime share, resolved (and so created) on first
+// use rather than when the runtime is made.
+class LazyCoachRuntimeDir {
+public:
+    const CoachRuntimeDir &get()
+    {
+        if (!m_dir)
+            m_dir = CoachRuntimeDir::resolve();
+        return *m_dir;
+    }
+
+private:
+    std::optional<CoachRuntimeDir> m_dir;
 };
 
 } // namespace kestrevan

@@ -13,9 +13,8 @@ namespace kestrevan {
 // output, launch steps, exits, restarts and webhook warnings. Each launch opens it afresh, so it
 // holds the current launch only. Every line is secret-redacted and the file is its owner's alone.
 //
-// The coach service writes through `write` as its log; other writers (the performance monitor's
-// diagnostic sink, the plugin patcher, the relaunch log) reach it through `instance()`, e.g.
-//   PerfMonitor::instance().setDiagnosticSink([](const QString &l) { CoachLog::instance().write(l); });
+// The composition root makes the one log and hands it to the coach runtime and to the other
+// writers (the performance monitor's diagnostic sink, the plugin patcher, the relaunch log).
 class CoachLog {
 public:
     static constexpr char kFileName[] = "kestrevan_backend.log";
@@ -24,11 +23,11 @@ public:
 
     // `directory` names the folder at each open; the application-support directory by default.
     explicit CoachLog(DirectoryProvider directory = {});
-    ~CoachLog();
+    virtual ~CoachLog();
     CoachLog(const CoachLog &) = delete;
     CoachLog &operator=(const CoachLog &) = delete;
 
-    // The process-wide log the coach service writes to.
+    // The one the root installs, for writers it does not hand the log to.
     static CoachLog &instance();
 
     // Closes the previous file, opens a truncated one (creating the folder) and writes the start
@@ -36,8 +35,9 @@ public:
     // the launch fails with it.
     void open();
     // Writes "[" local ISO time "] " and the redacted message as one line. Never throws and never
-    // waits; dropped while no file is open (before the first launch, after a stop).
-    void write(const QString &message);
+    // waits; dropped while no file is open (before the first launch, after a stop). Tests extend it
+    // to see each line as written.
+    virtual void write(const QString &message);
     // Flushes and closes the file; later lines are dropped until the next open.
     void close();
 

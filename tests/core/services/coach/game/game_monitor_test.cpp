@@ -30,14 +30,6 @@ class GameMonitorTest : public ::testing::Test {
 protected:
     GameMonitorTest()
     {
-        m_start = m_clock.now();
-        m_monitor.setProbeForTesting([this](GameMonitor::ProbeDone done) {
-            m_game.probedAt.append(std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now() - m_start));
-            if (m_game.hold)
-                m_game.held.append(std::move(done));
-            else
-                done(m_game.fail ? std::nullopt : std::optional(m_game.running));
-        });
         QObject::connect(&m_monitor, &GameMonitor::onGameRunningChanged,
                          [this](bool running) { m_changes.append(running); });
     }
@@ -50,9 +42,15 @@ protected:
 
     test::ManualClock m_clock;
     test::ScopedClockOverride m_override{m_clock};
-    test::ManualClock::TimePoint m_start;
-    GameMonitor m_monitor;
+    test::ManualClock::TimePoint m_start = m_clock.now();
     FakeGame m_game;
+    GameMonitor m_monitor{{[this](GameMonitor::ProbeDone done) {
+        m_game.probedAt.append(std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now() - m_start));
+        if (m_game.hold)
+            m_game.held.append(std::move(done));
+        else
+            done(m_game.fail ? std::nullopt : std::optional(m_game.running));
+    }}};
     QList<bool> m_changes;
 };
 
@@ -68,11 +66,10 @@ TEST_F(GameMonitorTest, TheFirstPollIsNeverAnnouncedOnlyLaterChanges)
 {
     for (const bool runningAtStart : {false, true}) {
         SCOPED_TRACE(runningAtStart);
-        GameMonitor monitor;
+        bool running = runningAtStart;
+        GameMonitor monitor({[&running](GameMonitor::ProbeDone done) { done(running); }});
         QList<bool> changes;
         QObject::connect(&monitor, &GameMonitor::onGameRunningChanged, [&](bool r) { changes.append(r); });
-        bool running = runningAtStart;
-        monitor.setProbeForTesting([&running](GameMonitor::ProbeDone done) { done(running); });
 
         monitor.start();
         EXPECT_TRUE(monitor.firstPollDone());
@@ -283,8 +280,7 @@ TEST_F(GameProcessChildrenTest, OnlyAProcessWhoseExecutableIsNamedDota2IsTheGame
     ASSERT_TRUE(QFile::copy(helper, game));
     ASSERT_TRUE(QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    GameMonitor monitor;
-    monitor.setProcRootForTesting(m_proc.path());
+    GameMonitor monitor({.probe = {}, .procRoot = m_proc.path()});
     const qint64 bystander = spawn(helper, {"sleep", "60000", "--dota", "dota2"});
     expose(bystander);
     EXPECT_FALSE(isGameProcess(QStringLiteral("/proc/%1").arg(bystander)));

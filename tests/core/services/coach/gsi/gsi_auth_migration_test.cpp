@@ -1,5 +1,9 @@
+#include "core/errors/error_text.h"
+#include "core/services/coach/exit/coach_exit_guards.h"
 #include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/coach/launch/coach_launch_auth.h"
+#include "core/services/coach/launch/coach_ports.h"
+#include "core/services/coach/launch/coach_runtime_dir.h"
 #include "core/utils/secret_redactor.h"
 #include "root/app_services.h"
 
@@ -152,6 +156,12 @@ TEST_F(GsiAuthMigrationTest, TheCoachLaunchAsksTheCompositionRootsService)
 {
     ManualClock clock;
     ScopedClockOverride useClock{clock};
+    // A launch with no coach installed gets as far as its credentials, then finds nothing to
+    // start. No process is touched: the pre-launch kill stands down under the test harness, and
+    // its stop request goes to a port nothing listens on.
+    env.set(coach_guards::kTestHarnessVariable, "1");
+    env.set(CoachRuntimeDir::kEnvVariable, QFile::encodeName(storageDir.filePath("runtime")));
+    CoachPorts::setCoachHttp(PortAllocator::findFree(29700));
     AppServices::Options rootOptions;
     rootOptions.storage.directory = storageDir.filePath("root");
     QDir().mkpath(rootOptions.storage.directory);
@@ -173,9 +183,10 @@ TEST_F(GsiAuthMigrationTest, TheCoachLaunchAsksTheCompositionRootsService)
     tree.write(QDir(tree.path()).relativeFilePath(config), GsiConstants::gsiConfigContentFor(token, 19151));
     services.storage().markGsiConfigured(config, dota);
 
-    std::optional<std::optional<QString>> answer;
-    services.coach().hooks().prepareGsiAuth(19151,
-                                            [&](const std::optional<QString> &given) { answer = given; });
-    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
-    EXPECT_EQ(*answer, token);
+    std::optional<QString> error;
+    services.coach().startBackend([&](const std::exception_ptr &e) { error = errorText(e); });
+    ASSERT_TRUE(waitUntil([&] { return error.has_value(); }));
+    EXPECT_TRUE(error->contains("Coach executable not found")) << error->toStdString();
+    ASSERT_TRUE(services.coach().launchAuth());
+    EXPECT_EQ(services.coach().launchAuth()->gsiToken(), token);
 }

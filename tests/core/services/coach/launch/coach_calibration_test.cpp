@@ -1,5 +1,5 @@
-#include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/coach/launch/coach_calibration.h"
+#include "core/services/coach/launch/coach_calibration_step.h"
 
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
@@ -17,18 +17,10 @@ namespace {
 constexpr char kApp[] = "1.4.2+17";
 constexpr char kKey[] = "calibration_last_result_v1";
 
-// The coach service's calibration over an in-memory coach updater box, a manual clock and a coach
+// The launch's calibration step over an in-memory coach updater box, a manual clock and a coach
 // bundle whose VERSION the test writes; no coach is ever started.
 class CalibrationTest : public ::testing::Test {
 protected:
-    CalibrationTest()
-    {
-        auto &hooks = service.hooks();
-        hooks.log = [this](const QString &line) { log.append(line); };
-        hooks.print = [this](const QString &line) { console.append(line); };
-        hooks.appVersion = [] { return std::optional<QString>(kApp); };
-        hooks.calibrationStore = [this] { return &box; };
-    }
 
     // The executable of a bundle whose VERSION says `version`; none: no VERSION file.
     QString coachOfVersion(const std::optional<QByteArray> &version)
@@ -41,7 +33,7 @@ protected:
 
     std::optional<CalibrationResult> step(const QString &executable)
     {
-        return service.runCalibrationStep(executable, false, {});
+        return calibration.run(executable);
     }
 
     void store(const QJsonObject &record) { box.put(kKey, record); }
@@ -52,9 +44,12 @@ protected:
     test::TempDir dir;
     test::ManualClock clock;
     test::InMemoryKeyValueBox box{QStringLiteral("coach_updater")};
-    KestrevanBackendService service{clock};
     QStringList log;
     QStringList console;
+    CoachCalibrationStep calibration{{[this] { return &box; }, [] { return std::optional<QString>(kApp); },
+                                      [this](const QString &line) { log.append(line); },
+                                      [this](const QString &line) { console.append(line); }},
+                                     clock};
 };
 
 TEST_F(CalibrationTest, TheCoachVersionDecidesWhetherTheStepCanTakePart)
@@ -148,7 +143,7 @@ TEST_F(CalibrationTest, ACachedResultCarriesTheStoredFieldsAndItsTextForm)
 {
     store({{"app_version", kApp}, {"coach_version", "1.9.0"}, {"verdict", "cpu"}, {"exit_code", 3},
            {"gpu_name", "Arc A770"}, {"voice_on_gpu", false}});
-    const auto result = service.calibrationCache().lookup(kApp, "1.9.0");
+    const auto result = calibration.cache().lookup(kApp, "1.9.0");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->toString(), "CalibrationResult(verdict: cpu, exit: 3, gpu: Arc A770, driver: null, elapsed: -, "
                                   "voiceOnGpu: false, fromCache: true, summary: Hardware check complete.)");
@@ -172,9 +167,9 @@ TEST_F(CalibrationTest, TheProviderLineReadsTheLastMatchAndOnlyGpuProvidersCount
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const auto provider = KestrevanBackendService::runtimeTtsProviderIn(row.text);
+        const auto provider = CoachCalibrationStep::runtimeTtsProviderIn(row.text);
         EXPECT_EQ(provider, row.provider);
-        EXPECT_EQ(provider && KestrevanBackendService::isGpuTtsProvider(*provider), row.gpu);
+        EXPECT_EQ(provider && CoachCalibrationStep::isGpuTtsProvider(*provider), row.gpu);
     }
 }
 
@@ -186,20 +181,20 @@ TEST_F(CalibrationTest, AGpuProviderLineReconcilesAContradictingRecordOncePerPro
                                  {"voice_on_gpu", false}, {"stored_at_ms", double(nowMs())}};
     store(cpuVerdict);
 
-    service.noteRuntimeTtsProvider(cpuLine); // the processor: nothing to reconcile
+    calibration.noteRuntimeTtsProvider(cpuLine); // the processor: nothing to reconcile
     EXPECT_EQ(stored(), cpuVerdict);
 
-    service.hooks().noteRuntimeTtsProvider(gpuLine); // as the launch hands it each output chunk
+    calibration.noteRuntimeTtsProvider(gpuLine);
     const QJsonObject marker{{"app_version", kApp}, {"coach_version", "1.9.0"}, {"voice_reconciled", true}};
     EXPECT_EQ(stored(), marker);
     EXPECT_EQ(log, QStringList{"[Backend] coach reports TTS on CUDAExecutionProvider, but the stored calibration said "
                                "voice stays on the CPU — dropped it; the next launch re-checks"});
-    EXPECT_FALSE(service.calibrationCache().lookup(kApp, "1.9.0")); // the next launch decides afresh
+    EXPECT_FALSE(calibration.cache().lookup(kApp, "1.9.0")); // the next launch decides afresh
 
     // A second line in the same process, even over a fresh contradicting record, changes nothing.
     store(cpuVerdict);
     const int writes = box.writeCount();
-    service.noteRuntimeTtsProvider(gpuLine);
+    calibration.noteRuntimeTtsProvider(gpuLine);
     EXPECT_EQ(box.writeCount(), writes);
     EXPECT_EQ(stored(), cpuVerdict);
     EXPECT_EQ(log.size(), 1);
@@ -235,7 +230,7 @@ TEST_F(CalibrationTest, OnlyARecordThatKeepsVoiceOnTheProcessorIsDropped)
             box.put(kKey, QStringLiteral("garbage"));
         else
             store(row.record);
-        EXPECT_EQ(service.calibrationCache().dropIfVoiceContradicted(), row.dropped);
+        EXPECT_EQ(calibration.cache().dropIfVoiceContradicted(), row.dropped);
         if (!row.dropped && !row.record.isEmpty()) {
             EXPECT_EQ(stored(), row.record);
         }
@@ -243,7 +238,7 @@ TEST_F(CalibrationTest, OnlyARecordThatKeepsVoiceOnTheProcessorIsDropped)
 
     store(with({{"verdict", "cpu"}, {"voice_on_gpu", false}}));
     box.setFailWrites(true);
-    EXPECT_FALSE(service.calibrationCache().dropIfVoiceContradicted());
+    EXPECT_FALSE(calibration.cache().dropIfVoiceContradicted());
     ASSERT_FALSE(console.isEmpty());
     EXPECT_TRUE(console.last().startsWith("[Calibration] cache reconcile failed: "));
 }

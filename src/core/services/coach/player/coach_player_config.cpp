@@ -1,8 +1,8 @@
-// The coach service's player protocol: numbered set_player requests, a single-flight clear that
-// stays owed until it succeeds, and the re-apply of the remembered settings after a later ready.
-#include "core/services/coach/kestrevan_backend_service.h"
+#include "core/services/coach/player/coach_player_config.h"
 
+#include "core/services/coach/control/coach_control_calls.h"
 #include "core/services/coach/control/coach_http_client.h"
+#include "core/services/coach/launch/coach_process.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/process_runner.h"
 #include "core/utils/timer.h"
@@ -17,7 +17,7 @@ namespace kestrevan {
 
 namespace {
 
-using Outcome = KestrevanBackendService::ClearPlayerOutcome;
+using Outcome = ClearPlayerOutcome;
 
 // The reply's "status" when the body is a JSON object with a text there.
 std::optional<QString> replyStatus(const QByteArray &body)
@@ -53,16 +53,23 @@ void runInOrder(std::shared_ptr<std::vector<std::function<void(std::function<voi
 
 } // namespace
 
-QString clearPlayerOutcomeName(KestrevanBackendService::ClearPlayerOutcome outcome)
+QString clearPlayerOutcomeName(ClearPlayerOutcome outcome)
 {
     switch (outcome) {
-    case Outcome::cleared: return QStringLiteral("cleared");
-    case Outcome::unsupported: return QStringLiteral("unsupported");
-    case Outcome::notRunning: return QStringLiteral("notRunning");
-    case Outcome::unreachable: return QStringLiteral("unreachable");
-    case Outcome::busy: return QStringLiteral("busy");
-    case Outcome::failed: return QStringLiteral("failed");
-    case Outcome::superseded: return QStringLiteral("superseded");
+    case Outcome::cleared:
+        return QStringLiteral("cleared");
+    case Outcome::unsupported:
+        return QStringLiteral("unsupported");
+    case Outcome::notRunning:
+        return QStringLiteral("notRunning");
+    case Outcome::unreachable:
+        return QStringLiteral("unreachable");
+    case Outcome::busy:
+        return QStringLiteral("busy");
+    case Outcome::failed:
+        return QStringLiteral("failed");
+    case Outcome::superseded:
+        return QStringLiteral("superseded");
     }
     return QString();
 }
@@ -74,15 +81,24 @@ std::chrono::milliseconds clearPlayerBackoff(const std::optional<QByteArray> &re
     bool ok = false;
     const double seconds = QString::fromLatin1(retryAfter.value_or(QByteArray())).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds < 0)
-        return KestrevanBackendService::kClearPlayerDefaultBackoff;
+        return CoachPlayerConfig::kClearPlayerDefaultBackoff;
     const double ms = std::round(seconds * 1000.0);
     return std::chrono::milliseconds(qint64(qBound(250.0, ms, 3000.0)));
 }
 
+CoachPlayerConfig::CoachPlayerConfig(CoachProcess &process, CoachHttpClient &client,
+                                     CoachControlCalls &control, Clock &clock, Line log, QObject *parent)
+    : QObject(parent), m_process(process), m_client(client), m_control(control), m_clock(clock),
+      m_log(std::move(log))
+{
+}
+
+CoachPlayerConfig::~CoachPlayerConfig() = default;
+
 // --- set_player ---------------------------------------------------------------------------------
 
-void KestrevanBackendService::setPlayer(const QString &apiKey, bool matchLogAutoUpload, const QString &steamId,
-                                        const PlayerOptions &options, ReplyDone done)
+void CoachPlayerConfig::setPlayer(const QString &apiKey, bool matchLogAutoUpload, const QString &steamId,
+                                  const CoachPlayerOptions &options, ReplyDone done)
 {
     auto body = std::make_shared<OrderedJsonObject>();
     body->insert(QStringLiteral("steam_id"), steamId);
@@ -96,12 +112,12 @@ void KestrevanBackendService::setPlayer(const QString &apiKey, bool matchLogAuto
     std::shared_ptr<const OrderedJsonObject> config = body;
     m_playerConfig = config;
 
-    QPointer<KestrevanBackendService> self(this);
+    QPointer<CoachPlayerConfig> self(this);
     settleClearPlayer([self, config, done] {
         if (!self)
             return;
         if (self->m_playerConfig != config) {
-            self->m_hooks.log(QStringLiteral("set_player: superseded while a clear was pending; not sent"));
+            self->m_log(QStringLiteral("set_player: superseded while a clear was pending; not sent"));
             return done(QJsonObject{{"status", "cancelled"}, {"message", "Player changed"}}, nullptr);
         }
         self->postSetPlayer(config->toJson())->then([done](const CoachHttpResult &result) {
@@ -109,51 +125,52 @@ void KestrevanBackendService::setPlayer(const QString &apiKey, bool matchLogAuto
                 return done({}, std::make_exception_ptr(std::runtime_error(result.error.toStdString())));
             const QJsonDocument reply = QJsonDocument::fromJson(result.response->body);
             if (!reply.isObject())
-                return done({}, std::make_exception_ptr(std::runtime_error("the set_player reply is not a JSON object")));
+                return done({}, std::make_exception_ptr(
+                                    std::runtime_error("the set_player reply is not a JSON object")));
             done(reply.object(), nullptr);
         });
     });
 }
 
-KestrevanBackendService::Exchange KestrevanBackendService::postSetPlayer(const QByteArray &body)
+CoachPlayerConfig::Exchange CoachPlayerConfig::postSetPlayer(const QByteArray &body)
 {
     const qint64 number = ++m_setPlayerSeq;
     Exchange exchange = OneShot<CoachHttpResult>::make();
     m_setPlayerInFlight = exchange;
-    m_controlClient->post(QStringLiteral("/set_player"), body, kSetPlayerTimeout, this,
-                          [this, number, exchange](const CoachHttpResult &result) {
-                              if (m_setPlayerInFlight == exchange)
-                                  m_setPlayerInFlight.reset();
-                              if (setPlayerAccepted(result)) {
-                                  m_acceptedSetPlayerSeq = qMax(m_acceptedSetPlayerSeq, number);
-                                  // A player set after the clear was asked for makes the clear needless.
-                                  if (m_clearPlayerPending && m_clearedSetPlayerSeq < number) {
-                                      m_clearPlayerPending = false;
-                                      cancelClearPlayerRetry();
-                                  }
-                              }
-                              exchange->resolve(result);
-                          });
+    m_client.post(QStringLiteral("/set_player"), body, kSetPlayerTimeout, this,
+                  [this, number, exchange](const CoachHttpResult &result) {
+                      if (m_setPlayerInFlight == exchange)
+                          m_setPlayerInFlight.reset();
+                      if (setPlayerAccepted(result)) {
+                          m_acceptedSetPlayerSeq = qMax(m_acceptedSetPlayerSeq, number);
+                          // A player set after the clear was asked for makes the clear needless.
+                          if (m_clearPlayerPending && m_clearedSetPlayerSeq < number) {
+                              m_clearPlayerPending = false;
+                              cancelClearPlayerRetry();
+                          }
+                      }
+                      exchange->resolve(result);
+                  });
     return exchange;
 }
 
 // --- clear_player -------------------------------------------------------------------------------
 
-void KestrevanBackendService::clearCoachPlayer(std::function<void(ClearPlayerOutcome)> done)
+void CoachPlayerConfig::clearCoachPlayer(std::function<void(ClearPlayerOutcome)> done)
 {
     cancelClearPlayerRetry();
     m_clearedSetPlayerSeq = m_setPlayerSeq;
     requestClearPlayer()->then(std::move(done));
 }
 
-KestrevanBackendService::ClearRun KestrevanBackendService::requestClearPlayer()
+CoachPlayerConfig::ClearRun CoachPlayerConfig::requestClearPlayer()
 {
     if (m_clearPlayerInFlight)
         return m_clearPlayerInFlight;
     ClearRun run = OneShot<ClearPlayerOutcome>::make();
-    if (!m_process) {
+    if (!m_process.exists()) {
         m_clearPlayerPending = true;
-        m_hooks.log(QStringLiteral("clear_player: coach not running; clear deferred"));
+        m_log(QStringLiteral("clear_player: coach not running; clear deferred"));
         run->resolve(Outcome::notRunning);
         return run;
     }
@@ -166,7 +183,7 @@ KestrevanBackendService::ClearRun KestrevanBackendService::requestClearPlayer()
     return run;
 }
 
-void KestrevanBackendService::sendClearPlayer(qint64 covered, std::function<void(ClearPlayerOutcome)> done)
+void CoachPlayerConfig::sendClearPlayer(qint64 covered, std::function<void(ClearPlayerOutcome)> done)
 {
     waitForSetPlayers(4, [this, covered, done] {
         attemptClearPlayer(covered, 1, [this, done](ClearPlayerOutcome outcome) {
@@ -181,62 +198,64 @@ void KestrevanBackendService::sendClearPlayer(qint64 covered, std::function<void
 }
 
 // A clear never overtakes a set_player sent before it: it waits for up to four in turn.
-void KestrevanBackendService::waitForSetPlayers(int remaining, std::function<void()> next)
+void CoachPlayerConfig::waitForSetPlayers(int remaining, std::function<void()> next)
 {
     if (remaining <= 0 || !m_setPlayerInFlight)
         return next();
-    QPointer<KestrevanBackendService> self(this);
+    QPointer<CoachPlayerConfig> self(this);
     m_setPlayerInFlight->then([self, remaining, next](const CoachHttpResult &) {
         if (self)
             self->waitForSetPlayers(remaining - 1, next);
     });
 }
 
-void KestrevanBackendService::attemptClearPlayer(qint64 covered, int attempt,
-                                                 std::function<void(ClearPlayerOutcome)> done)
+void CoachPlayerConfig::attemptClearPlayer(qint64 covered, int attempt,
+                                           std::function<void(ClearPlayerOutcome)> done)
 {
     if (covered < m_acceptedSetPlayerSeq) {
-        m_hooks.log(QStringLiteral("clear_player: superseded by a newer set_player; not sent"));
+        m_log(QStringLiteral("clear_player: superseded by a newer set_player; not sent"));
         return done(Outcome::superseded);
     }
-    m_controlClient->post(
+    m_client.post(
         QStringLiteral("/clear_player"), std::nullopt, kClearPlayerTimeout, this,
         [this, covered, attempt, done](const CoachHttpResult &result) {
             if (!result.isAnswer()) {
-                m_hooks.log(QStringLiteral("clear_player: coach unreachable (%1); clear deferred").arg(result.errorType));
+                m_log(QStringLiteral("clear_player: coach unreachable (%1); clear deferred")
+                          .arg(result.errorType));
                 return done(Outcome::unreachable);
             }
             const int status = result.status();
             if (status == 200) {
                 if (replyStatus(result.response->body) == QLatin1String("success")) {
-                    m_hooks.log(QStringLiteral("clear_player: coach forgot the previous player"));
+                    m_log(QStringLiteral("clear_player: coach forgot the previous player"));
                     return done(Outcome::cleared);
                 }
-                m_hooks.log(QStringLiteral("clear_player: coach could not clear; clear deferred"));
+                m_log(QStringLiteral("clear_player: coach could not clear; clear deferred"));
                 return done(Outcome::failed);
             }
             if (status == 404 || status == 405) {
                 if (!std::exchange(m_clearPlayerUnsupportedLogged, true))
-                    m_hooks.log(QStringLiteral("clear_player: coach has no /clear_player (%1); skipped").arg(status));
+                    m_log(
+                        QStringLiteral("clear_player: coach has no /clear_player (%1); skipped").arg(status));
                 return done(Outcome::unsupported);
             }
             if (status == 429 && attempt == 1) {
-                const std::chrono::milliseconds wait = clearPlayerBackoff(result.response->headers.value("retry-after"));
-                m_hooks.log(QStringLiteral("clear_player: coach busy (429); retrying in %1 ms").arg(wait.count()));
-                QPointer<KestrevanBackendService> self(this);
-                Timer::singleShot(m_clock, wait, this, [self, covered, done] {
-                    self->attemptClearPlayer(covered, 2, done);
-                });
+                const std::chrono::milliseconds wait =
+                    clearPlayerBackoff(result.response->headers.value("retry-after"));
+                m_log(QStringLiteral("clear_player: coach busy (429); retrying in %1 ms").arg(wait.count()));
+                QPointer<CoachPlayerConfig> self(this);
+                Timer::singleShot(m_clock, wait, this,
+                                  [self, covered, done] { self->attemptClearPlayer(covered, 2, done); });
                 return;
             }
-            m_hooks.log(QStringLiteral("clear_player: coach answered %1; clear deferred").arg(status));
+            m_log(QStringLiteral("clear_player: coach answered %1; clear deferred").arg(status));
             done(status == 429 ? Outcome::busy : Outcome::failed);
         });
 }
 
-void KestrevanBackendService::scheduleClearPlayerRetry()
+void CoachPlayerConfig::scheduleClearPlayerRetry()
 {
-    if (m_clearPlayerRetryTimer || !m_process)
+    if (m_clearPlayerRetryTimer || !m_process.exists())
         return;
     if (m_clearPlayerRetryAttempt >= int(std::size(kClearPlayerRetryDelays)))
         return;
@@ -245,14 +264,14 @@ void KestrevanBackendService::scheduleClearPlayerRetry()
     connect(timer, &Timer::timeout, this, [this, timer] {
         timer->deleteLater();
         m_clearPlayerRetryTimer.clear();
-        if (m_clearPlayerPending && m_process)
+        if (m_clearPlayerPending && m_process.exists())
             requestClearPlayer();
     });
     m_clearPlayerRetryTimer = timer;
     timer->start(kClearPlayerRetryDelays[m_clearPlayerRetryAttempt++]);
 }
 
-void KestrevanBackendService::cancelClearPlayerRetry()
+void CoachPlayerConfig::cancelClearPlayerRetry()
 {
     if (Timer *timer = m_clearPlayerRetryTimer.data()) {
         timer->stop();
@@ -263,21 +282,21 @@ void KestrevanBackendService::cancelClearPlayerRetry()
 }
 
 // Lets an owed clear go out before what follows, but never holds it up for more than 12 s.
-void KestrevanBackendService::settleClearPlayer(std::function<void()> done)
+void CoachPlayerConfig::settleClearPlayer(std::function<void()> done)
 {
     ClearRun run = m_clearPlayerInFlight;
     if (!run) {
-        if (!m_clearPlayerPending || !m_process)
+        if (!m_clearPlayerPending || !m_process.exists())
             return done();
         run = requestClearPlayer();
     }
     auto finished = std::make_shared<bool>(false);
-    QPointer<KestrevanBackendService> self(this);
+    QPointer<CoachPlayerConfig> self(this);
     Timer::singleShot(m_clock, kClearPlayerSettleLimit, this, [self, finished, done] {
         if (std::exchange(*finished, true))
             return;
-        self->m_hooks.log(QStringLiteral("clear_player: still pending after %1 ms; continuing")
-                              .arg(kClearPlayerSettleLimit.count()));
+        self->m_log(QStringLiteral("clear_player: still pending after %1 ms; continuing")
+                        .arg(kClearPlayerSettleLimit.count()));
         done();
     });
     run->then([finished, done](ClearPlayerOutcome) {
@@ -288,15 +307,13 @@ void KestrevanBackendService::settleClearPlayer(std::function<void()> done)
 
 // --- Forget and re-apply ------------------------------------------------------------------------
 
-void KestrevanBackendService::forgetUserSettings()
+void CoachPlayerConfig::forgetUserSettings()
 {
     m_playerConfig.reset();
-    m_roleOverride.reset();
-    m_volume.reset();
-    m_hotkeyConfig.reset();
+    m_control.forgetSettings();
 }
 
-void KestrevanBackendService::onCoachReady(Done done)
+void CoachPlayerConfig::onCoachReady(Done done)
 {
     if (m_wasReadyBefore)
         return restoreUserSettings(std::move(done));
@@ -305,9 +322,9 @@ void KestrevanBackendService::onCoachReady(Done done)
 }
 
 // Each step logs its own result; none stops the next, and nothing is thrown.
-void KestrevanBackendService::restoreUserSettings(Done done)
+void CoachPlayerConfig::restoreUserSettings(Done done)
 {
-    QPointer<KestrevanBackendService> self(this);
+    QPointer<CoachPlayerConfig> self(this);
     using Step = std::function<void(std::function<void()>)>;
     auto steps = std::make_shared<std::vector<Step>>();
     steps->push_back([self](std::function<void()> next) { self->settleClearPlayer(next); });
@@ -319,46 +336,48 @@ void KestrevanBackendService::restoreUserSettings(Done done)
         self->postSetPlayer(forced.toJson())->then([self, next](const CoachHttpResult &result) {
             if (!self)
                 return;
-            self->m_hooks.log(result.isAnswer()
-                                  ? QStringLiteral("✅ Restored player config after respawn")
-                                  : QStringLiteral("⚠️ Could not restore player config after respawn: ") + result.error);
+            self->m_log(result.isAnswer()
+                            ? QStringLiteral("✅ Restored player config after respawn")
+                            : QStringLiteral("⚠️ Could not restore player config after respawn: ") +
+                                  result.error);
             next();
         });
     });
     steps->push_back([self](std::function<void()> next) {
-        if (!self->m_roleOverride)
+        if (!self->m_control.roleOverride())
             return next();
-        const QString role = *self->m_roleOverride;
-        self->callRoleOverride(role, [self, role, next](bool ok) {
-            self->m_hooks.log(ok ? QStringLiteral("✅ Restored role override \"%1\" after respawn").arg(role)
-                                 : QStringLiteral("⚠️ Role override \"%1\" not re-applied after respawn").arg(role));
+        const QString role = *self->m_control.roleOverride();
+        self->m_control.callRoleOverride(role, [self, role, next](bool ok) {
+            self->m_log(
+                ok ? QStringLiteral("✅ Restored role override \"%1\" after respawn").arg(role)
+                   : QStringLiteral("⚠️ Role override \"%1\" not re-applied after respawn").arg(role));
             next();
         });
     });
     steps->push_back([self](std::function<void()> next) {
-        if (!self->m_volume)
+        if (!self->m_control.volume())
             return next();
-        const int volume = *self->m_volume;
-        self->setVolume(volume, [self, volume, next](const std::exception_ptr &error) {
+        const int volume = *self->m_control.volume();
+        self->m_control.setVolume(volume, [self, volume, next](const std::exception_ptr &error) {
             if (!error) {
-                self->m_hooks.log(QStringLiteral("✅ Restored TTS volume %1 after respawn").arg(volume));
+                self->m_log(QStringLiteral("✅ Restored TTS volume %1 after respawn").arg(volume));
             } else {
                 try {
                     std::rethrow_exception(error);
                 } catch (const std::exception &e) {
-                    self->m_hooks.log(QStringLiteral("⚠️ Could not restore TTS volume after respawn: ") +
-                                      QString::fromUtf8(e.what()));
+                    self->m_log(QStringLiteral("⚠️ Could not restore TTS volume after respawn: ") +
+                                QString::fromUtf8(e.what()));
                 }
             }
             next();
         });
     });
     steps->push_back([self](std::function<void()> next) {
-        if (!self->m_hotkeyConfig)
+        if (!self->m_control.hotkeyConfig())
             return next();
-        self->pushHotkeyConfig(*self->m_hotkeyConfig, [self, next](bool ok) {
-            self->m_hooks.log(ok ? QStringLiteral("✅ Restored hotkey config after respawn")
-                                 : QStringLiteral("⚠️ Hotkey config not re-applied after respawn"));
+        self->m_control.pushHotkeyConfig(*self->m_control.hotkeyConfig(), [self, next](bool ok) {
+            self->m_log(ok ? QStringLiteral("✅ Restored hotkey config after respawn")
+                           : QStringLiteral("⚠️ Hotkey config not re-applied after respawn"));
             next();
         });
     });
