@@ -18,6 +18,7 @@
 #include "core/services/key_value_box.h"
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
+#include "core/services/storage_settings.h"
 #include "core/utils/clock.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
@@ -42,9 +43,9 @@ constexpr auto kStartLimit = 360s;
 constexpr auto kPortFreeLimit = 8s;
 constexpr auto kPortFreePause = 250ms;
 
-const QString kInstalledVersionKey = QStringLiteral("installed_version");
-const QString kLastCheckKey = QStringLiteral("last_check_at");
-const QString kDeferredKey = QStringLiteral("install_deferred");
+const QString kInstalledVersionKey = QLatin1String(storage::kCoachInstalledVersion.key);
+const QString kLastCheckKey = QLatin1String(storage::kCoachLastCheckAt.key);
+const QString kDeferredKey = QLatin1String(storage::kCoachInstallDeferred.key);
 
 // The error-report service of the process, looked up at each report.
 class ProcessManifestReports final : public CoachManifestReports {
