@@ -188,7 +188,8 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
         done(std::nullopt);
     };
     steps.restoreSession = [&auth](JobDone done) {
-        auto local = std::make_shared<AuthLocalDataSource>(StorageService::instance());
+        auto local = std::make_shared<AuthLocalDataSource>(StorageService::instance(),
+                                                           ProcessInstance<AppServices>::get().credentials());
         // Lives for the process: it becomes the provider tree's sign-in state.
         AuthProvider::Collaborators with;
         with.consent = &ConsentService::instance();

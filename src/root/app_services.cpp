@@ -30,17 +30,46 @@
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
 #include "core/services/telemetry_service.h"
+#include "core/utils/app_lifecycle.h"
+#include "core/utils/kestrevan_logger.h"
+#include "core/utils/window_foreground_channel.h"
 #include "data/datasources/local/auth_local_datasource.h"
+#include "data/datasources/local/keychain_credential_store.h"
 #include "data/datasources/remote/consent_api_service.h"
 #include "platform/global_hotkey_backend.h"
+#include "platform/package_info.h"
 #include "platform/platform_registry.h"
+#include "platform/secure_storage.h"
+#include "platform/standard_directories.h"
+#include "platform/url_launcher.h"
 #include "presentation/providers/ui_scale_controller.h"
 
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace kestrevan {
 
-AppServices::AppServices(Options options)
+namespace {
+
+// The host registered its services before the root is made; they are looked up here, once.
+AppServices::Platform withRegistered(AppServices::Platform platform)
+{
+    using platform::ServiceKind;
+    const auto &registry = platform::PlatformRegistry::instance();
+    if (!platform.package)
+        platform.package = registry.find<platform::PackageInfo>(ServiceKind::PackageInfo);
+    if (!platform.directories)
+        platform.directories = registry.find<platform::StandardDirectories>(ServiceKind::StandardDirectories);
+    if (!platform.urls)
+        platform.urls = registry.find<platform::UrlLauncher>(ServiceKind::UrlLauncher);
+    if (!platform.secureStorage)
+        platform.secureStorage = registry.find<platform::SecureStorage>(ServiceKind::SecureStorage);
+    return platform;
+}
+
+} // namespace
+
+AppServices::AppServices(Options options) : m_platform(withRegistered(options.platform))
 {
     // In dependency order; each group's services are made in its own file.
     makeCoreServices(options);
@@ -55,13 +84,34 @@ AppServices::AppServices(Options options)
 
 void AppServices::makeCoreServices(Options &options)
 {
+    const platform::StandardDirectories *directories = m_platform.directories;
+    m_logger = std::make_unique<KestrevanLogger>(
+        directories ? directories->documentsDirectory()
+                    : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    m_foreground = std::make_unique<WindowForegroundChannel>();
     // Consent first: error reports ask it. Error reports next: the store reports its failures
-    // there. Analytics keeps its distinct id in the store.
+    // there. Analytics keeps its distinct id in the store. Hibernation times its sequences in the
+    // monitor and reads the user's setting from the store.
     m_telemetry = std::make_unique<TelemetryService>();
+    if (!options.sentry.package)
+        options.sentry.package = m_platform.package;
     m_sentry = std::make_unique<SentryService>(*m_telemetry, std::move(options.sentry));
+    if (options.storage.directory.isEmpty() && directories)
+        options.storage.directory = directories->applicationSupportDirectory();
     m_storage = std::make_unique<StorageService>(*m_sentry, std::move(options.storage));
-    m_hibernation = std::make_unique<HibernationService>();
+    if (!options.perf.lifecycle)
+        options.perf.lifecycle = &AppLifecycle::instance();
+    if (!options.perf.supportDirectory && directories)
+        options.perf.supportDirectory = [directories] { return directories->applicationSupportDirectory(); };
     m_perf = std::make_unique<PerfMonitor>(std::move(options.perf));
+    StorageService *storage = m_storage.get();
+    HibernationService::Dependencies hibernation{AppLifecycle::instance()};
+    hibernation.autoHideDuringMatches = [storage] { return storage->autoHideDuringMatches(); };
+    hibernation.perf = m_perf.get();
+    hibernation.foreground = m_foreground.get();
+    m_hibernation = std::make_unique<HibernationService>(std::move(hibernation));
+    if (!options.analytics.package)
+        options.analytics.package = m_platform.package;
     m_analytics = std::make_unique<AnalyticsService>(*m_telemetry, *m_storage, std::move(options.analytics));
     m_networkSink = std::make_unique<SentryNetworkSink>(*m_sentry);
     m_networkFailures = std::make_unique<NetworkFailureReporter>(*m_networkSink);
@@ -90,8 +140,10 @@ void AppServices::makeCoreServices(Options &options)
 void AppServices::makeAccountServices()
 {
     m_uiScale = std::make_unique<UiScaleController>();
-    // The keychain is the token's fallback; the keychain service is looked up at each call.
-    m_consentApi = std::make_unique<ConsentApiService>(std::make_shared<AuthLocalDataSource>(*m_storage));
+    m_credentials = std::make_shared<KeychainCredentialStore>(m_platform.secureStorage);
+    // The keychain is the token's fallback.
+    m_consentApi =
+        std::make_unique<ConsentApiService>(std::make_shared<AuthLocalDataSource>(*m_storage, m_credentials));
     m_consent = std::make_unique<ConsentService>(*m_consentApi);
 }
 
@@ -101,6 +153,7 @@ AppServices::~AppServices()
     m_coachBootstrap.reset();
     m_consent.reset();
     m_consentApi.reset();
+    m_credentials.reset();
     m_uiScale.reset();
     m_restartLoopGuard.reset();
     m_binaryUpdates.reset();
@@ -124,11 +177,13 @@ AppServices::~AppServices()
     m_networkFailures.reset();
     m_networkSink.reset();
     m_analytics.reset();
-    m_perf.reset();
     m_hibernation.reset();
+    m_perf.reset();
     m_storage.reset();
     m_sentry.reset();
     m_telemetry.reset();
+    m_foreground.reset();
+    m_logger.reset();
 }
 
 NetworkSinks AppServices::networkSinks() const
@@ -140,6 +195,8 @@ NetworkSinks AppServices::networkSinks() const
 void AppServices::install()
 {
     ProcessInstance<AppServices>::install(this);
+    ProcessInstance<KestrevanLogger>::install(m_logger.get());
+    ProcessInstance<WindowForegroundChannel>::install(m_foreground.get());
     ProcessInstance<TelemetryService>::install(m_telemetry.get());
     ProcessInstance<SentryService>::install(m_sentry.get());
     ProcessInstance<ErrorSink>::install(m_sentry.get());
@@ -201,6 +258,8 @@ void AppServices::uninstall()
     ProcessInstance<ErrorSink>::install(nullptr);
     ProcessInstance<SentryService>::install(nullptr);
     ProcessInstance<TelemetryService>::install(nullptr);
+    ProcessInstance<WindowForegroundChannel>::install(nullptr);
+    ProcessInstance<KestrevanLogger>::install(nullptr);
 }
 
 } // namespace kestrevan

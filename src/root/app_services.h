@@ -11,6 +11,13 @@
 
 namespace kestrevan {
 
+namespace platform {
+class PackageInfo;
+class SecureStorage;
+class StandardDirectories;
+class UrlLauncher;
+} // namespace platform
+
 class AuthLocalDataSource;
 class BinaryUpdateService;
 class BootForensicsService;
@@ -30,15 +37,27 @@ class LocalGsiAuthTokenStore;
 class HibernationService;
 class HotkeyManagerService;
 class KestrevanBackendService;
+class KestrevanLogger;
 class RestartLoopGuard;
 class UiScaleController;
 class UpdateService;
 class NetworkFailureReporter;
 class NetworkFailureSink;
+class SecureCredentialStore;
 class StaticSharedData;
 class SystemReachabilityChecker;
 class StorageServiceStaticDataDiskCache;
 class TelemetryService;
+class WindowForegroundChannel;
+
+// The host's services the core is built over, none owned. Empty members are taken from the
+// platform registry once, when the root is made; what the registry lacks stays empty.
+struct AppPlatformServices {
+    const platform::PackageInfo *package = nullptr;
+    const platform::StandardDirectories *directories = nullptr;
+    platform::UrlLauncher *urls = nullptr;
+    platform::SecureStorage *secureStorage = nullptr;
+};
 
 // The composition root of the core services. It creates them in one fixed order, hands each its
 // collaborators (consent, error sink, store, performance recorder, hibernation question) and
@@ -47,8 +66,11 @@ class TelemetryService;
 // starting error reports and analytics) run later, in the start-up sequence.
 class AppServices {
 public:
+    using Platform = AppPlatformServices;
+
     // What tests and tools replace; empty members take the real thing.
     struct Options {
+        Platform platform;
         StorageService::Options storage;
         SentryService::Dependencies sentry;
         AnalyticsService::Dependencies analytics;
@@ -61,6 +83,9 @@ public:
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
 
+    const Platform &platform() const { return m_platform; }
+    KestrevanLogger &logger() const { return *m_logger; }
+    WindowForegroundChannel &foreground() const { return *m_foreground; }
     TelemetryService &telemetry() const { return *m_telemetry; }
     SentryService &sentry() const { return *m_sentry; }
     StorageService &storage() const { return *m_storage; }
@@ -90,6 +115,8 @@ public:
     UiScaleController &uiScale() const { return *m_uiScale; }
     CoachLog &coachLog() const { return *m_coachLog; }
     CoachLifecycleLog &coachLifecycleLog() const { return *m_coachLifecycleLog; }
+    // The system keychain, where the sign-in keeps its secrets.
+    std::shared_ptr<const SecureCredentialStore> credentials() const { return m_credentials; }
     // The consent records' client and rules, which the sign-in and the terms screen share.
     ConsentApiService &consentApi() const { return *m_consentApi; }
     ConsentService &consent() const { return *m_consent; }
@@ -109,12 +136,15 @@ private:
     void install();
     void uninstall();
 
+    Platform m_platform;
     // In creation order; destroyed in reverse.
+    std::unique_ptr<KestrevanLogger> m_logger;
+    std::unique_ptr<WindowForegroundChannel> m_foreground;
     std::unique_ptr<TelemetryService> m_telemetry;
     std::unique_ptr<SentryService> m_sentry;
     std::unique_ptr<StorageService> m_storage;
-    std::unique_ptr<HibernationService> m_hibernation;
     std::unique_ptr<PerfMonitor> m_perf;
+    std::unique_ptr<HibernationService> m_hibernation;
     std::unique_ptr<AnalyticsService> m_analytics;
     std::unique_ptr<NetworkFailureSink> m_networkSink;
     std::unique_ptr<NetworkFailureReporter> m_networkFailures;
@@ -138,6 +168,7 @@ private:
     std::unique_ptr<UiScaleController> m_uiScale;
     std::unique_ptr<CoachLog> m_coachLog;
     std::unique_ptr<CoachLifecycleLog> m_coachLifecycleLog;
+    std::shared_ptr<const SecureCredentialStore> m_credentials;
     std::unique_ptr<ConsentApiService> m_consentApi;
     std::unique_ptr<ConsentService> m_consent;
     std::unique_ptr<CoachBootstrapInstaller> m_coachBootstrap;

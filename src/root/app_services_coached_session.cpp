@@ -48,12 +48,14 @@ GoalSettingProvider::CoachControl AppServices::coachedSessionControl()
     StaticSharedData *staticData = m_staticSharedData.get();
     NetworkFailureReporter *failures = m_networkFailures.get();
     SystemReachabilityChecker *reachability = m_reachability.get();
-    control.makeRepository = [sinks, staticData, failures, storage = m_storage.get(),
-                              reachability](const QString &token) -> std::shared_ptr<GoalSettingsRepository> {
+    control.makeRepository = [sinks, staticData, failures, storage = m_storage.get(), reachability,
+                              sentry](const QString &token) -> std::shared_ptr<GoalSettingsRepository> {
         return std::make_shared<GoalSettingsRepositoryImpl>(
-            std::shared_ptr<GoalSettingsRemoteDatasource>(
-                GoalSettingsRemoteDatasourceImpl::create(sinks, token, *staticData, *failures)),
-            std::make_shared<GoalSettingsLocalDataSourceImpl>(*storage), NetworkInfo(*reachability));
+            std::shared_ptr<GoalSettingsRemoteDatasource>(GoalSettingsRemoteDatasourceImpl::create(
+                sinks, token, *staticData, *failures,
+                GoalSettingsRemoteDatasourceImpl::breadcrumbsTo(sentry))),
+            std::make_shared<GoalSettingsLocalDataSourceImpl>(*storage, sentry), NetworkInfo(*reachability),
+            sentry);
     };
 
     QPointer<GsiService> gsi(m_gsi.get());
@@ -74,7 +76,8 @@ GoalSettingProvider::CoachControl AppServices::coachedSessionControl()
         hibernation->wake(reason, deferWhileOccluded);
     };
     control.gameMonitor = m_gameMonitor.get();
-    auto authLocal = std::make_shared<AuthLocalDataSource>(*m_storage);
+    control.launcher = GameLauncher(m_platform.urls);
+    auto authLocal = std::make_shared<AuthLocalDataSource>(*m_storage, m_credentials);
     control.firebaseUid = [authLocal](QObject *context, std::function<void(std::optional<QString>)> answer) {
         authLocal->getFirebaseUidFromLocalStore(context, std::move(answer));
     };

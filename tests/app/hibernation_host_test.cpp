@@ -45,6 +45,7 @@ PerfMonitor::Options quietPerf(Clock &clock, const QString &dir)
 {
     PerfMonitor::Options o;
     o.clock = &clock;
+    o.lifecycle = &AppLifecycle::instance();
     o.residentMemoryMb = [] { return 100.0; };
     o.processTable = [](bool) { return std::optional<QList<ProcessInfoSample>>(); };
     o.supportDirectory = [dir] { return dir; };
@@ -119,7 +120,7 @@ protected:
     test::TempDir dir;
     PerfMonitor perf{quietPerf(clock, dir.path())};
     ProcessInstance<PerfMonitor>::Scope perfInstalled{perf};
-    HibernationService hibernation{{[] { return true; }, &perf, &clock}};
+    HibernationService hibernation{{AppLifecycle::instance(), [] { return true; }, &perf, &clock}};
     ProcessInstance<HibernationService>::Scope hibernationInstalled{hibernation};
     SignedOut auth;
     QPointer<host::MainHostWindow> window;

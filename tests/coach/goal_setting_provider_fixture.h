@@ -87,7 +87,8 @@ protected:
             return std::make_shared<GoalSettingsRepositoryImpl>(
                 std::shared_ptr<GoalSettingsRemoteDatasource>(
                     GoalSettingsRemoteDatasourceImpl::create(sinks, token, *staticData, failures)),
-                std::make_shared<GoalSettingsLocalDataSourceImpl>(*storage), NetworkInfo(online));
+                std::make_shared<GoalSettingsLocalDataSourceImpl>(*storage, &errors), NetworkInfo(online),
+                &errors);
         };
         c.registerHotkeys = [this](const HotkeyBindingModel &bindings) { registered.append(bindings); };
         c.unregisterHotkeys = [this] { ++unregistered; };
@@ -98,7 +99,7 @@ protected:
         c.gameMonitor = &monitor;
         c.sessionLog = [this](const QString &message, const QString &tag) { sessionLines.append("[" + tag + "] " + message); };
         c.lifecycleLog = [this](const QString &message) { lifecycleLines.append(message); };
-        c.launcher = GameLauncher([](const QString &) { return QString(); });
+        c.launcher = GameLauncher(urls.get(), [](const QString &) { return QString(); });
         c.clock = &clock;
         return c;
     }

@@ -4,9 +4,15 @@
 #include "core/network/transport_error.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/telemetry_service.h"
+#include "core/utils/kestrevan_logger.h"
+#include "core/utils/window_foreground_channel.h"
+#include "data/datasources/local/secure_credential_store.h"
 #include "fake_window_manager.h"
 #include "in_memory_key_value_box.h"
+#include "in_memory_secure_storage.h"
 #include "manual_clock.h"
+#include "platform/package_info.h"
+#include "platform/standard_directories.h"
 #include "root/app_services.h"
 #include "temp_dir.h"
 #include "wait.h"
@@ -17,6 +23,26 @@ using namespace kestrevan;
 using namespace kestrevan::test;
 
 namespace {
+
+class FixedPackage final : public platform::PackageInfo {
+public:
+    QString appName() const override { return QStringLiteral("Kestrevan"); }
+    QString packageName() const override { return QStringLiteral("kestrevan"); }
+    QString version() const override { return QStringLiteral("1.2.3"); }
+    QString buildNumber() const override { return QStringLiteral("45"); }
+};
+
+class FolderDirectories final : public platform::StandardDirectories {
+public:
+    explicit FolderDirectories(const TempDir &dir) : m_dir(dir) {}
+    QString applicationSupportDirectory() const override { return m_dir.filePath(QStringLiteral("support")); }
+    QString cachesDirectory() const override { return m_dir.filePath(QStringLiteral("caches")); }
+    QString documentsDirectory() const override { return m_dir.filePath(QStringLiteral("documents")); }
+    QString temporaryDirectory() const override { return m_dir.filePath(QStringLiteral("tmp")); }
+
+private:
+    const TempDir &m_dir;
+};
 
 // A root over memory boxes and the manual clock: nothing touches the real home or /proc.
 class AppServicesTest : public ::testing::Test {
@@ -59,6 +85,8 @@ TEST_F(AppServicesTest, InstallsEveryServiceForItsLifetime)
         EXPECT_EQ(&AnalyticsService::instance(), &services.analytics());
         EXPECT_EQ(&StaticSharedData::instance(), &services.staticSharedData());
         EXPECT_EQ(StaticSharedData::instance().indexUrl(), StaticSharedData::defaultIndexUrl());
+        EXPECT_EQ(&KestrevanLogger::instance(), &services.logger());
+        EXPECT_EQ(&WindowForegroundChannel::instance(), &services.foreground());
     }
     EXPECT_EQ(ProcessInstance<TelemetryService>::find(), nullptr);
     EXPECT_EQ(ProcessInstance<SentryService>::find(), nullptr);
@@ -68,6 +96,8 @@ TEST_F(AppServicesTest, InstallsEveryServiceForItsLifetime)
     EXPECT_EQ(ProcessInstance<PerfMonitor>::find(), nullptr);
     EXPECT_EQ(ProcessInstance<AnalyticsService>::find(), nullptr);
     EXPECT_EQ(ProcessInstance<StaticSharedData>::find(), nullptr);
+    EXPECT_EQ(ProcessInstance<KestrevanLogger>::find(), nullptr);
+    EXPECT_EQ(ProcessInstance<WindowForegroundChannel>::find(), nullptr);
 }
 
 TEST_F(AppServicesTest, TheServicesAreWiredToEachOther)
@@ -96,6 +126,10 @@ TEST_F(AppServicesTest, TheServicesAreWiredToEachOther)
     services.hibernation().hibernate(QStringLiteral("match started")); // the store's setting is on
     EXPECT_TRUE(waitUntil([&] { return sinks.isHibernating(); }));
     EXPECT_TRUE(window.window.minimized);
+    bool timed = false; // the sequence is timed in the monitor
+    for (const OperationSnapshot &operation : services.perf().snapshot().operations)
+        timed = timed || operation.name == QStringLiteral("hibernate");
+    EXPECT_TRUE(timed);
 
     // Contract errors of the network layer become error reports.
     TransportError error{TransportErrorKind::BadCertificate, RequestOptions{}, std::nullopt, {}, "bad cert"};
@@ -105,4 +139,30 @@ TEST_F(AppServicesTest, TheServicesAreWiredToEachOther)
 
     // Every error report carries the monitor's context.
     EXPECT_FALSE(services.sentry().perfContext().contains(QStringLiteral("error")));
+}
+
+TEST_F(AppServicesTest, TheHostsServicesReachTheCore)
+{
+    FixedPackage package;
+    FolderDirectories directories(dir);
+    InMemorySecureStorage keychain;
+    keychain.set(QStringLiteral("api_key"), QStringLiteral("key-1"));
+    AppServices::Options o = options(dir, clock);
+    o.storage.directory.clear();
+    o.platform = {&package, &directories, nullptr, &keychain};
+    AppServices services(std::move(o));
+
+    services.storage().initialize();
+    EXPECT_EQ(services.storage().directory(), directories.applicationSupportDirectory());
+    EXPECT_EQ(services.sentry().appVersion(), QStringLiteral("1.2.3+45"));
+    services.logger().initialize();
+    ASSERT_TRUE(services.logger().getLogFilePath());
+    EXPECT_TRUE(services.logger().getLogFilePath()->startsWith(directories.documentsDirectory() + u'/'));
+
+    QObject context;
+    std::optional<QString> read;
+    services.credentials()->read(QStringLiteral("api_key"), &context,
+                                 [&](const platform::SecureStorageResult &result) { read = result.value; });
+    EXPECT_TRUE(waitUntil([&] { return read.has_value(); }));
+    EXPECT_EQ(read, QStringLiteral("key-1"));
 }

@@ -8,12 +8,13 @@
 #include "core/services/error_reports/endpoint_policy.h"
 #include "core/services/error_reports/report_event.h"
 #include "core/services/storage_service.h"
+#include "core/services/storage_settings.h"
 #include "core/utils/clock.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/process_runner.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/version_helpers.h"
 #include "platform/package_info.h"
-#include "platform/platform_registry.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -52,7 +53,7 @@ AnalyticsService::AnalyticsService(const ConsentReader &consent, StorageService 
     : QObject(parent), m_consent(consent), m_storage(storage), m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.system)
-        m_dependencies.system = std::make_shared<LinuxSystemFacts>();
+        m_dependencies.system = std::make_shared<LinuxSystemFacts>(std::make_shared<QProcessRunner>());
 }
 
 AnalyticsService::~AnalyticsService() = default;
@@ -77,14 +78,14 @@ QString AnalyticsService::generateDistinctId()
 
 void AnalyticsService::persistDistinctId()
 {
-    const QString key = QString::fromLatin1(kDistinctIdKey);
     try {
         // A store that is not open would take the write silently and keep nothing.
         if (!m_storage.isInitialized() || !m_distinctId)
             throw std::runtime_error("store not open");
-        m_storage.cacheString(key, *m_distinctId);
-        qDebug().noquote() << "[PostHog] distinct_id persisted locally key=" + key +
-                                  " value=" + *m_distinctId;
+        m_storage.setAnalyticsDistinctId(*m_distinctId);
+        qDebug().noquote() << QStringLiteral("[PostHog] distinct_id persisted locally key=") +
+                                  QLatin1String(storage::kAnalyticsDistinctId.key) +
+                                  QStringLiteral(" value=") + *m_distinctId;
     } catch (...) {
         qDebug().noquote() << "[PostHog] Failed to persist distinct_id locally";
     }
@@ -94,7 +95,7 @@ void AnalyticsService::init(const QString &projectToken)
 {
     std::optional<QString> stored;
     try {
-        stored = m_storage.getCachedString(QString::fromLatin1(kDistinctIdKey));
+        stored = m_storage.analyticsDistinctId();
     } catch (...) {
     }
     if (stored && !stored->isEmpty()) {
@@ -205,8 +206,7 @@ void AnalyticsService::ensureCommonContextReady(std::function<void()> then)
             m_totalRamMb = qRound64(double(*bytes) / kBytesPerMiB);
     }
     if (!m_appVersion) {
-        const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
-            platform::ServiceKind::PackageInfo);
+        const platform::PackageInfo *package = m_dependencies.package;
         m_appVersion = package ? formatAppVersion(package->version(), package->buildNumber())
                                : QStringLiteral("unknown");
     }

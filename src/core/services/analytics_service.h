@@ -17,10 +17,22 @@
 
 namespace kestrevan {
 
+namespace platform {
+class PackageInfo;
+}
+
 class ConsentReader;
 class DiagnosticHttp;
 class StorageService;
 class SystemFacts;
+
+// What analytics is built with (outside the class, so that its defaults can serve as a default
+// argument of the constructor).
+struct AnalyticsServiceDependencies {
+    std::shared_ptr<DiagnosticHttp> http;           // empty: over the network
+    std::shared_ptr<SystemFacts> system;            // empty: this machine
+    const platform::PackageInfo *package = nullptr; // none: the version is "unknown"
+};
 
 // Product-analytics events, posted one by one to the analytics service's capture endpoint under
 // one distinct id per installation (anonymous until sign-in, then the Steam id). Every event
@@ -33,12 +45,8 @@ class AnalyticsService : public QObject {
     Q_OBJECT
 
 public:
-    struct Dependencies {
-        std::shared_ptr<DiagnosticHttp> http; // empty: over the network
-        std::shared_ptr<SystemFacts> system;  // empty: this machine
-    };
+    using Dependencies = AnalyticsServiceDependencies;
 
-    static constexpr char kDistinctIdKey[] = "posthog_distinct_id";
     static constexpr char kPlatform[] = "linux";
     static constexpr std::chrono::milliseconds kRequestTimeout{std::chrono::seconds{10}};
     // The history is for the diagnostics of this run; older entries are dropped.

@@ -2,8 +2,7 @@
 
 #include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
-#include "core/services/performance/perf_monitor.h"
-#include "core/services/storage_service.h"
+#include "core/services/performance/perf_recorder.h"
 #include "core/utils/app_lifecycle.h"
 #include "core/utils/clock.h"
 #include "core/utils/secret_redactor.h"
@@ -73,8 +72,6 @@ HibernationService::HibernationService(Dependencies dependencies, QObject *paren
 {
 }
 
-HibernationService::HibernationService() : HibernationService(Dependencies{}) {}
-
 HibernationService::~HibernationService() = default;
 
 HibernationService &HibernationService::instance()
@@ -125,16 +122,7 @@ void HibernationService::start(GameFeed feed)
 
 bool HibernationService::autoHideDuringMatches() const
 {
-    if (m_deps.autoHideDuringMatches)
-        return m_deps.autoHideDuringMatches();
-    if (const auto *storage = ProcessInstance<StorageService>::find())
-        return storage->autoHideDuringMatches();
-    return true; // the setting's default
-}
-
-PerfRecorder *HibernationService::perf() const
-{
-    return m_deps.perf ? m_deps.perf : ProcessInstance<PerfMonitor>::find();
+    return m_deps.autoHideDuringMatches ? m_deps.autoHideDuringMatches() : true;
 }
 
 platform::WindowManager &HibernationService::window() const
@@ -157,7 +145,8 @@ QFuture<void> HibernationService::hibernate(const QString &reason)
     if (m_state == HibernationState::Hibernating)
         return QtFuture::makeReadyFuture();
 
-    WindowForegroundChannel::instance().requestStopFlashing();
+    if (m_deps.foreground)
+        m_deps.foreground->requestStopFlashing();
     m_busy = true;
     auto watch = std::make_shared<Stopwatch>(*m_clock);
     auto promise = startedPromise();
@@ -257,7 +246,7 @@ void HibernationService::forcedHiddenCheck(Done done)
             userRestore(done);
             return;
         case Next::PostHidden:
-            if (postLifecycleIfChanged(LifecycleState::Hidden))
+            if (postLifecycleIfChanged(m_deps.lifecycle, LifecycleState::Hidden))
                 m_forcedHidden = true;
             done();
             return;
@@ -318,7 +307,8 @@ void HibernationService::restoreWindow(const StopwatchPtr &watch, const PromiseP
 
 void HibernationService::bringForward(Done done)
 {
-    WindowForegroundChannel::instance().requestBringToFront();
+    if (m_deps.foreground)
+        m_deps.foreground->requestBringToFront();
     Timer::singleShot(*m_clock, kFocusCheckDelay, this, [this, done] {
         queryFocus([this, done](std::optional<bool> focused) {
             // Only a window that says it is not focused gets the pulse; "unknown" does not.
@@ -395,9 +385,11 @@ void HibernationService::settleForcedLifecycle(Done done)
         return;
     }
     m_forcedHidden = false;
-    queryFocus([done](std::optional<bool> focused) {
-        if (AppLifecycle::instance().state() == LifecycleState::Hidden)
-            postLifecycleIfChanged(focused == true ? LifecycleState::Resumed : LifecycleState::Inactive);
+    queryFocus([this, done](std::optional<bool> focused) {
+        AppLifecycle &lifecycle = m_deps.lifecycle;
+        if (lifecycle.state() == LifecycleState::Hidden)
+            postLifecycleIfChanged(lifecycle,
+                                   focused == true ? LifecycleState::Resumed : LifecycleState::Inactive);
         done();
     });
 }
@@ -505,7 +497,7 @@ void HibernationService::queryFocus(std::function<void(std::optional<bool>)> don
 void HibernationService::record(const QString &operation, const StopwatchPtr &watch, bool failed)
 {
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(watch->elapsed()).count();
-    if (PerfRecorder *recorder = perf())
+    if (PerfRecorder *recorder = m_deps.perf)
         recorder->recordOperation(operation, double(us) / 1000.0, failed);
 }
 

@@ -18,9 +18,11 @@ namespace platform {
 class WindowManager;
 }
 
+class AppLifecycle;
 class Clock;
 class PerfRecorder;
 class Stopwatch;
+class WindowForegroundChannel;
 
 enum class HibernationState {
     Awake,
@@ -70,11 +72,12 @@ public:
     static constexpr std::chrono::milliseconds kFocusCheckDelay{400};
     static constexpr std::chrono::milliseconds kAlwaysOnTopPulse{120};
 
-    // Collaborators; empty members take the process's own at the moment of use.
     struct Dependencies {
-        std::function<bool()> autoHideDuringMatches{}; // the user's setting; default: the store's
-        PerfRecorder *perf = nullptr;                  // default: the process's performance monitor
-        Clock *clock = nullptr;                        // default: the process clock
+        AppLifecycle &lifecycle;                       // what a minimised window forces hidden
+        std::function<bool()> autoHideDuringMatches{}; // the user's setting; empty: on, its default
+        PerfRecorder *perf = nullptr;                  // where sequences are timed; null: nowhere
+        Clock *clock = nullptr;                        // null: the process clock
+        WindowForegroundChannel *foreground = nullptr; // native foreground requests; null: none
     };
 
     // The window the sequences drive. The shell attaches it once the window exists; until then
@@ -94,7 +97,6 @@ public:
     // A clean-up step run on every hibernation; it completes when the returned operation does.
     using PurgeCallback = std::function<QFuture<void>()>;
 
-    HibernationService();
     explicit HibernationService(Dependencies dependencies, QObject *parent = nullptr);
     ~HibernationService() override;
 
@@ -148,7 +150,6 @@ private:
     };
 
     bool autoHideDuringMatches() const;
-    PerfRecorder *perf() const;
     platform::WindowManager &window() const;
 
     void runPurgeTasks(std::size_t index, Done done);

@@ -8,7 +8,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/version_helpers.h"
 #include "platform/package_info.h"
-#include "platform/platform_registry.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -16,12 +15,6 @@
 namespace kestrevan {
 
 namespace {
-
-const platform::PackageInfo *packageInfo()
-{
-    return platform::PlatformRegistry::instance().find<platform::PackageInfo>(
-        platform::ServiceKind::PackageInfo);
-}
 
 // Entries whose key names a Steam id are dropped.
 OrderedFields withoutSteamIds(const OrderedFields &fields)
@@ -105,7 +98,7 @@ void SentryService::ensurePlatformAndVersion()
     if (!m_platform)
         m_platform = QString::fromLatin1(kPlatform);
     if (!m_appVersion) {
-        const auto *package = packageInfo();
+        const auto *package = m_dependencies.package;
         m_appVersion = package ? formatAppVersion(package->version(), package->buildNumber())
                                : QStringLiteral("unknown");
     }
@@ -121,7 +114,7 @@ ErrorReportOptions SentryService::sdkOptions(bool consent, const QString &dsn)
         options.tracesSampleRate = 0.25;
         options.profilesSampleRate = 0.1;
     }
-    if (const auto *package = packageInfo()) {
+    if (const auto *package = m_dependencies.package) {
         const QString version = formatAppVersion(package->version(), package->buildNumber());
         options.release = AppConfig::errorReportReleasePrefix() + QLatin1Char('@') + version;
         options.clientVersion = version;

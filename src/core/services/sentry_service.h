@@ -20,6 +20,10 @@
 
 namespace kestrevan {
 
+namespace platform {
+class PackageInfo;
+}
+
 class ConsentReader;
 class DiagnosticHttp;
 struct PerfAlert;
@@ -30,6 +34,13 @@ struct DisplayMetrics {
     double physicalHeight = 0; // pixels
     double devicePixelRatio = 1;
     double refreshRate = 0; // Hz
+};
+
+// What the error reports are built with (outside the class, so that its defaults can serve as a
+// default argument of the constructor).
+struct SentryServiceDependencies {
+    std::shared_ptr<DiagnosticHttp> http;           // empty: over the network
+    const platform::PackageInfo *package = nullptr; // none: no release, version "unknown"
 };
 
 // The one place through which the system sends error reports, warnings and breadcrumbs. Every
@@ -46,9 +57,7 @@ public:
         std::optional<QString> reason;
     };
 
-    struct Dependencies {
-        std::shared_ptr<DiagnosticHttp> http; // empty: over the network
-    };
+    using Dependencies = SentryServiceDependencies;
 
     static constexpr char kPlatform[] = "linux";
     static constexpr int kMaxRecordedErrors = 50;

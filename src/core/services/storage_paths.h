@@ -4,9 +4,9 @@
 
 namespace kestrevan {
 
-// The application-support directory: the platform's answer when the host registered its
-// standard-directories service, otherwise Qt's per-user application data folder. Creates nothing;
-// empty when the system has no such folder.
+// Qt's per-user application data folder, which is what the host's standard-directories service
+// answers here. Services are handed the host's answer by the composition root; this is for code
+// the root does not reach. Creates nothing; empty when the system has no such folder.
 QString applicationSupportDirectory();
 
 } // namespace kestrevan

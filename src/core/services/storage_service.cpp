@@ -176,6 +176,12 @@ KeyValueBox &StorageService::box(Box box) const
         return *m_eulaBox;
     case Box::Auth:
         return *m_authBox;
+    case Box::CoachUpdater:
+        return *m_coachUpdaterBox;
+    case Box::UpdateGuard:
+        return *m_updateGuardBox;
+    case Box::UpdateSettings:
+        return *m_updateSettingsBox;
     }
     throw std::logic_error("StorageService: unknown box");
 }
@@ -463,6 +469,31 @@ void StorageService::clearAuthSession()
             cache.put(kVoiceVolume.keyFor({}), *volume);
         return true;
     });
+}
+
+// --- values other parts keep -------------------------------------------------------------------
+
+// Feature-cache entries: their reports name the cache operation and carry the key.
+std::optional<QString> StorageService::voiceVolume() const
+{
+    return getCachedString(kVoiceVolume.keyFor({}));
+}
+std::optional<QString> StorageService::analyticsDistinctId() const
+{
+    return getCachedString(kAnalyticsDistinctId.keyFor({}));
+}
+void StorageService::setAnalyticsDistinctId(const QString &distinctId)
+{
+    cacheString(kAnalyticsDistinctId.keyFor({}), distinctId);
+}
+
+std::optional<QString> StorageService::coachBinaryTrack() const
+{
+    return guardedRead(kCoachBinaryTrack);
+}
+bool StorageService::setCoachBinaryTrack(const QString &track)
+{
+    return guardedWrite(kCoachBinaryTrack, track);
 }
 
 // --- whole boxes --------------------------------------------------------------------------------

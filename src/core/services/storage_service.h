@@ -135,6 +135,18 @@ public:
     // analytics distinct id and the voice volume.
     void clearAuthSession();
 
+    // --- values other parts keep in the feature cache (its rules apply) ---
+    // The coach's voice volume, as the text it was saved as.
+    std::optional<QString> voiceVolume() const;
+    std::optional<QString> analyticsDistinctId() const;
+    void setAnalyticsDistinctId(const QString &distinctId);
+
+    // --- the coach build track (update_settings) ---
+    // None when unset, empty, not a text or unreadable; nothing is reported.
+    std::optional<QString> coachBinaryTrack() const;
+    // False before initialize() or when the write failed; nothing is reported.
+    bool setCoachBinaryTrack(const QString &track);
+
     // --- boxes owned by other subsystems; a programming error (std::logic_error) before initialize() ---
     KeyValueBox &coachUpdaterBox() const;
     KeyValueBox &updateGuardBox() const;

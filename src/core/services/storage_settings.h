@@ -9,10 +9,12 @@
 #include <string_view>
 #include <type_traits>
 
-// The store's settings as rows, and its failure table. Only StorageService reads this header.
+// The store's settings as rows, and its failure table. StorageService reads and writes through
+// them; the owners of the whole boxes (the coach's updater and launch, the restart-loop guard) take
+// their keys from their rows.
 namespace kestrevan::storage {
 
-enum class Box { Gsi, Cache, Eula, Auth };
+enum class Box { Gsi, Cache, Eula, Auth, CoachUpdater, UpdateGuard, UpdateSettings };
 
 // What an operation does when its box throws. Before initialize() every operation gives its
 // default (a write: does nothing) whatever its rule.
@@ -57,6 +59,8 @@ inline constexpr Operation kFailureTable[] = {
     {"getAuthFirebaseUid",                OnFailure::Unhandled},
     {"legacyAuthApiKey",                  OnFailure::Unhandled},
     {"legacyAuthFirebaseToken",           OnFailure::Unhandled},
+    // An unreadable track counts as none: the stable builds.
+    {"coachBinaryTrack",                  OnFailure::Default},
 
     {"setAutoHideDuringMatches",          OnFailure::ReportRethrow},
     {"setCoachInBotLobbies",              OnFailure::ReportRethrow},
@@ -78,6 +82,8 @@ inline constexpr Operation kFailureTable[] = {
     {"clearSignupCompleteForSteamId",     OnFailure::Unhandled},
     {"saveAuthMetadata",                  OnFailure::ReportRethrow},
     {"purgeLegacyAuthSecrets",            OnFailure::ReportRethrow},
+    // The caller tells the user; nothing is reported.
+    {"setCoachBinaryTrack",               OnFailure::Default},
     {"cacheString",                       OnFailure::ReportRethrow, true},
     {"removeCached",                      OnFailure::ReportContinue, true},
     {"clearCache",                        OnFailure::ReportRethrow},
@@ -107,6 +113,7 @@ enum class Kind {
     NonEmptyText,   // a JSON string; empty reads as nothing
     FinitePositive, // a JSON number, finite and above 0
     HotkeyJson,     // a JSON string holding a hotkey-bindings object; a bad text is an error
+    Json,           // any JSON value, as its owner wrote it
 };
 
 template <Kind K> struct Codec;
@@ -133,6 +140,12 @@ template <> struct Codec<Kind::FinitePositive> {
     using Stored = double;
     static std::optional<double> decode(const std::optional<QJsonValue> &value);
     static QJsonValue encode(double value) { return value; }
+};
+
+template <> struct Codec<Kind::Json> {
+    using Stored = QJsonValue;
+    static std::optional<QJsonValue> decode(const std::optional<QJsonValue> &value) { return value; }
+    static QJsonValue encode(const QJsonValue &value) { return value; }
 };
 
 template <> struct Codec<Kind::HotkeyJson> {
@@ -193,8 +206,8 @@ inline constexpr Setting<Kind::Text>           kWelcomeTourMode           {Box::
 inline constexpr Setting<Kind::Bool>           kWelcomeTourPaused         {Box::Cache, "welcome_tour_paused_at_session_end", false,        "isWelcomeTourPausedAtSessionEnd", "setWelcomeTourPausedAtSessionEnd"};
 inline constexpr Setting<Kind::Bool>           kWelcomeTourSessionEndSeen {Box::Cache, "welcome_tour_session_end_seen",      false,        "isWelcomeTourSessionEndSeen",     "setWelcomeTourSessionEndSeen"};
 inline constexpr Setting<Kind::Text>           kFeatureCache              {Box::Cache, "",                                   std::nullopt, "getCachedString",                 "cacheString",                      "removeCached"};
-inline constexpr Setting<Kind::NonEmptyText>   kAnalyticsDistinctId       {Box::Cache, "posthog_distinct_id",                std::nullopt, "",                                ""}; // kept by clearAuthSession
-inline constexpr Setting<Kind::NonEmptyText>   kVoiceVolume               {Box::Cache, "kestro_volume",                      std::nullopt, "",                                ""}; // kept by clearAuthSession
+inline constexpr Setting<Kind::NonEmptyText>   kAnalyticsDistinctId       {Box::Cache, "posthog_distinct_id",                std::nullopt, "getCachedString",                 "cacheString"}; // kept by clearAuthSession
+inline constexpr Setting<Kind::NonEmptyText>   kVoiceVolume               {Box::Cache, "kestro_volume",                      std::nullopt, "getCachedString",                 ""}; // kept by clearAuthSession
 // eula_box                                                                box         key                                   default       read                               write                               remove
 inline constexpr Setting<Kind::Bool>           kTelemetrySelected         {Box::Eula,  "telemetry_selected",                 false,        "isTelemetrySelected",             "setTelemetrySelected",             "clearTelemetrySelected"};
 inline constexpr Setting<Kind::Bool>           kEulaAccepted              {Box::Eula,  "eula_accepted_",                     false,        "isEulaAcceptedForSteamId",        "acceptEulaForSteamId",             "resetEulaForSteamId"};
@@ -204,6 +217,22 @@ inline constexpr Setting<Kind::NonEmptyText>   kAuthSteamId               {Box::
 inline constexpr Setting<Kind::NonEmptyText>   kAuthFirebaseUid           {Box::Auth,  "firebase_uid",                       std::nullopt, "getAuthFirebaseUid",              "saveAuthMetadata",                 "saveAuthMetadata"};
 inline constexpr Setting<Kind::NonEmptyText>   kLegacyAuthApiKey          {Box::Auth,  "api_key",                            std::nullopt, "legacyAuthApiKey",                ""}; // deleted by purgeLegacyAuthSecrets
 inline constexpr Setting<Kind::NonEmptyText>   kLegacyAuthFirebaseToken   {Box::Auth,  "firebase_token",                     std::nullopt, "legacyAuthFirebaseToken",         ""}; // deleted by purgeLegacyAuthSecrets
+// coach_updater: read and written whole by the coach's updater, launch and failure reports
+inline constexpr Setting<Kind::Text>           kCoachInstalledVersion     {Box::CoachUpdater, "installed_version",           std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::Text>           kCoachLastCheckAt          {Box::CoachUpdater, "last_check_at",               std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::Bool>           kCoachInstallDeferred      {Box::CoachUpdater, "install_deferred",            false,        "",                                ""};
+inline constexpr Setting<Kind::Text>           kCoachManifestEnvelope     {Box::CoachUpdater, "cached_manifest_envelope",    std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::Text>           kLegacyCoachManifest       {Box::CoachUpdater, "cached_manifest",             std::nullopt, "",                                ""}; // only deleted
+inline constexpr Setting<Kind::Text>           kLegacyCoachManifestAt     {Box::CoachUpdater, "cached_manifest_at",          std::nullopt, "",                                ""}; // only deleted
+inline constexpr Setting<Kind::Text>           kLegacyCoachManifestSig    {Box::CoachUpdater, "cached_manifest_sig",         std::nullopt, "",                                ""}; // only deleted
+inline constexpr Setting<Kind::Json>           kCoachPriorExitReported    {Box::CoachUpdater, "coach_prior_exit_reported",   std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::Json>           kCoachCalibration          {Box::CoachUpdater, "calibration_last_result_v1",  std::nullopt, "",                                ""};
+// update_guard: read and written whole by the restart-loop guard
+inline constexpr Setting<Kind::Json>           kLoopGuardLaunches         {Box::UpdateGuard,  "launches",                    std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::Bool>           kLoopGuardBootInProgress   {Box::UpdateGuard,  "boot_in_progress",            false,        "",                                ""};
+inline constexpr Setting<Kind::Json>           kLoopGuardDetectedAt       {Box::UpdateGuard,  "loop_detected_at",            std::nullopt, "",                                ""};
+// update_settings: the coach build track; the coach's manifest source also reads the box whole
+inline constexpr Setting<Kind::NonEmptyText>   kCoachBinaryTrack          {Box::UpdateSettings, "coach_binary_track",        std::nullopt, "coachBinaryTrack",                "setCoachBinaryTrack"};
 // clang-format on
 
 } // namespace kestrevan::storage

@@ -17,8 +17,6 @@ namespace kestrevan {
 namespace {
 
 struct HookState {
-    ErrorSink *testSink = nullptr;
-    std::function<void(const QString &, const QString &)> testLog;
     std::terminate_handler previousTerminate = nullptr;
     QtMessageHandler previousMessages = nullptr;
     bool installed = false;
@@ -30,22 +28,15 @@ HookState &hooks()
     return state;
 }
 
-ErrorSink *sink()
-{
-    return hooks().testSink ? hooks().testSink : ProcessInstance<ErrorSink>::find();
-}
-
 void writeLog(const QString &error, const QString &stack)
 {
-    if (hooks().testLog)
-        hooks().testLog(error, stack);
-    else
-        ErrorLog::write(error, stack);
+    ErrorLog::write(error, stack);
 }
 
+// The hooks run where nothing can hand them a sink: they report to the installed one.
 void report(const QString &error, const QString &stack, const QString &reason)
 {
-    if (auto *target = sink())
+    if (auto *target = ProcessInstance<ErrorSink>::find())
         target->recordError(error, stack, reason);
 }
 
@@ -124,16 +115,6 @@ void ErrorHooks::installUncaughtErrorHooks()
     hooks().installed = true;
     hooks().previousTerminate = std::set_terminate(onTerminate);
     hooks().previousMessages = qInstallMessageHandler(onMessage);
-}
-
-void ErrorHooks::setSinkForTesting(ErrorSink *sink)
-{
-    hooks().testSink = sink;
-}
-
-void ErrorHooks::setLogForTesting(std::function<void(const QString &, const QString &)> log)
-{
-    hooks().testLog = std::move(log);
 }
 
 } // namespace kestrevan

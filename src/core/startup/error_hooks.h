@@ -3,15 +3,11 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
-#include <optional>
 
 namespace kestrevan {
 
-class ErrorSink;
-
 // The process's two error hooks, shared by everything that catches an error nobody handled.
-// Both write the error log; the error reports (when started) report the error as well.
+// Both write the error log; the installed error sink (the error reports) reports the error as well.
 class ErrorHooks {
 public:
     // The framework hook: an exception escaped an event handler (the application object's
@@ -26,10 +22,6 @@ public:
 
     // Installs the uncaught-error hook behind std::terminate and behind fatal Qt messages.
     static void installUncaughtErrorHooks();
-
-    // Where the hooks report and log; by default the installed error sink and the error log.
-    static void setSinkForTesting(ErrorSink *sink);
-    static void setLogForTesting(std::function<void(const QString &, const QString &)> log);
 };
 
 } // namespace kestrevan

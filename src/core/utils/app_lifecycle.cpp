@@ -35,8 +35,12 @@ void AppLifecycle::setState(LifecycleState state)
 
 bool postLifecycleIfChanged(LifecycleState state)
 {
+    return postLifecycleIfChanged(AppLifecycle::instance(), state);
+}
+
+bool postLifecycleIfChanged(AppLifecycle &lifecycle, LifecycleState state)
+{
     try {
-        AppLifecycle &lifecycle = AppLifecycle::instance();
         if (lifecycle.state() == state)
             return false;
         lifecycle.setState(state);

@@ -22,12 +22,15 @@ QString lifecycleStateName(LifecycleState state);
 // The one rule for "in the foreground": only a resumed application, or one whose state is not known yet.
 bool lifecycleIsForeground(std::optional<LifecycleState> state);
 
-// The process-wide lifecycle state. The UI layer feeds it from the window and the platform; logic
+// The lifecycle state. The UI layer feeds the process's one from the window and the platform; logic
 // that must not depend on widgets (the performance monitor, timers) reads it and listens here.
 class AppLifecycle final : public QObject {
     Q_OBJECT
 
 public:
+    AppLifecycle() = default;
+
+    // The process's lifecycle.
     static AppLifecycle &instance();
 
     // Absent until the platform has reported a state.
@@ -44,8 +47,6 @@ signals:
     void stateChanged(kestrevan::LifecycleState state);
 
 private:
-    AppLifecycle() = default;
-
     std::optional<LifecycleState> m_state;
 };
 
@@ -53,6 +54,8 @@ private:
 // current one: every observer is told, as for a real change. True when the lifecycle now is
 // `state` after such a hand-over; false when no change was needed or anything failed (an observer
 // that throws included). Never throws.
+bool postLifecycleIfChanged(AppLifecycle &lifecycle, LifecycleState state);
+// The same for the process's lifecycle.
 bool postLifecycleIfChanged(LifecycleState state);
 
 } // namespace kestrevan

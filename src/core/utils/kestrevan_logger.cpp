@@ -1,15 +1,13 @@
 #include "core/utils/kestrevan_logger.h"
 
+#include "core/di/process_instance.h"
 #include "core/utils/clock.h"
 #include "core/utils/owner_only_file.h"
 #include "core/utils/secret_redactor.h"
-#include "platform/platform_registry.h"
-#include "platform/standard_directories.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -24,28 +22,17 @@ QString localIsoTime()
     return Clock::instance().wallNow().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QString documentsDirectory()
-{
-    using platform::PlatformRegistry;
-    using platform::ServiceKind;
-    if (const auto *dirs = PlatformRegistry::instance().find<platform::StandardDirectories>(
-            ServiceKind::StandardDirectories))
-        return dirs->documentsDirectory();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 } // namespace
 
 KestrevanLogger &KestrevanLogger::instance()
 {
-    static KestrevanLogger *logger = new KestrevanLogger; // used until the process exits
-    return *logger;
+    return ProcessInstance<KestrevanLogger>::get();
 }
 
 void KestrevanLogger::initialize()
 {
     try {
-        const QString documents = documentsDirectory();
+        const QString &documents = m_documents;
         if (documents.isEmpty())
             throw std::runtime_error("no documents directory");
         const QString folder = documents + QLatin1Char('/') + QLatin1String(kFolderName);

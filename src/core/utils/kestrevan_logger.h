@@ -14,6 +14,12 @@ class KestrevanLogger {
 public:
     static constexpr char kFolderName[] = "kestrevan_logs";
 
+    // `documentsDirectory` holds the log folder; empty: there is none, and lines reach the console only.
+    explicit KestrevanLogger(QString documentsDirectory) : m_documents(std::move(documentsDirectory)) {}
+    KestrevanLogger(const KestrevanLogger &) = delete;
+    KestrevanLogger &operator=(const KestrevanLogger &) = delete;
+
+    // The one start-up created.
     static KestrevanLogger &instance();
 
     // Starts a new log file "kestrevan_<local time>.log" and writes the four header lines. Files of
@@ -27,12 +33,8 @@ public:
     // The current log file, or none before the first successful initialize().
     std::optional<QString> getLogFilePath() const { return m_path; }
 
-    // Test hook: back to "no file yet".
-    void resetForTesting() { m_path.reset(); }
-
 private:
-    KestrevanLogger() = default;
-
+    QString m_documents;
     std::optional<QString> m_path;
 };
 

@@ -1,7 +1,5 @@
 #include "core/utils/section_scroll_analytics.h"
 
-#include "core/services/analytics_service.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,11 +11,8 @@ SectionScrollAnalyticsHandler::SectionScrollAnalyticsHandler(QString eventName, 
     : QObject(parent), m_eventName(std::move(eventName)), m_sections(std::move(sections)),
       m_logEvent(std::move(logEvent)), m_properties(std::move(properties)), m_debounce(this)
 {
-    if (!m_logEvent) {
-        m_logEvent = [](const QString &name, const QVariantMap &props) {
-            AnalyticsService::instance().logEvent(name, props);
-        };
-    }
+    if (!m_logEvent)
+        m_logEvent = [](const QString &, const QVariantMap &) {};
     if (!m_properties)
         m_properties = &SectionScrollAnalyticsHandler::emptyParamsBuilder;
     m_debounce.setSingleShot(true);

@@ -81,9 +81,9 @@ public:
     static constexpr std::chrono::milliseconds kDebounce{1000};
     static constexpr double kMinDepthChange = 0.05;
 
-    // `sections` in order: ties go to the earlier one. `logEvent` defaults to the analytics
-    // service; `properties` adds extra event properties (none by default).
-    SectionScrollAnalyticsHandler(QString eventName, QList<SectionKey> sections, LogEvent logEvent = {},
+    // `sections` in order: ties go to the earlier one. `logEvent` sends the events (empty: they go
+    // nowhere); `properties` adds extra event properties (none by default).
+    SectionScrollAnalyticsHandler(QString eventName, QList<SectionKey> sections, LogEvent logEvent,
                                   PropertiesBuilder properties = {}, QObject *parent = nullptr);
 
     // Remembers the context and watches the scroll position of the nearest scrollable above it.

@@ -1,11 +1,12 @@
 #include "core/utils/window_foreground_channel.h"
 
+#include "core/di/process_instance.h"
+
 namespace kestrevan {
 
 WindowForegroundChannel &WindowForegroundChannel::instance()
 {
-    static WindowForegroundChannel channel;
-    return channel;
+    return ProcessInstance<WindowForegroundChannel>::get();
 }
 
 } // namespace kestrevan

@@ -8,15 +8,13 @@ namespace kestrevan {
 // fall back on what the window manager facade can do (always-on-top).
 class WindowForegroundChannel {
 public:
+    // The one start-up created.
     static WindowForegroundChannel &instance();
 
     // Whether the window was brought to the front: never, here.
     bool requestBringToFront() { return false; }
     // Stops an attention flash; none is ever started here, so there is nothing to stop.
     bool requestStopFlashing() { return false; }
-
-private:
-    WindowForegroundChannel() = default;
 };
 
 } // namespace kestrevan

@@ -1,6 +1,5 @@
 #include "data/repositories/goal_settings_repository.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_logger.h"
 #include "core/errors/error_sink.h"
@@ -59,8 +58,8 @@ Failure failureFor(const std::exception_ptr &error, const QString &context)
 
 GoalSettingsRepositoryImpl::GoalSettingsRepositoryImpl(std::shared_ptr<GoalSettingsRemoteDatasource> remote,
                                                        std::shared_ptr<GoalSettingsLocalDataSource> local,
-                                                       NetworkInfo networkInfo)
-    : m_remote(std::move(remote)), m_local(std::move(local)), m_networkInfo(networkInfo)
+                                                       NetworkInfo networkInfo, ErrorSink *errors)
+    : m_remote(std::move(remote)), m_local(std::move(local)), m_networkInfo(networkInfo), m_errors(errors)
 {
 }
 
@@ -72,7 +71,8 @@ void GoalSettingsRepositoryImpl::fetchMetaData(bool noCoach, std::optional<int> 
     const std::optional<MetaDataModel> cached = m_local->getCachedMetaData(noCoach, playerRank, selectedRole);
     auto remote = m_remote;
     auto local = m_local;
-    const auto onError = [cached, selectedRole, playerRank, done](const std::exception_ptr &error) {
+    const auto onError = [cached, selectedRole, playerRank, done,
+                          sink = m_errors](const std::exception_ptr &error) {
         GoalSettingsResult result;
         try {
             std::rethrow_exception(error);
@@ -86,7 +86,7 @@ void GoalSettingsRepositoryImpl::fetchMetaData(bool noCoach, std::optional<int> 
         } catch (...) {
             const std::exception_ptr caught = std::current_exception();
             const QString context = QStringLiteral("GoalSettingsRepository.fetchMetaData");
-            if (ErrorSink *sink = ProcessInstance<ErrorSink>::find()) {
+            if (sink) {
                 sink->setCustomKey(QStringLiteral("role"), selectedRole);
                 sink->setCustomKey(QStringLiteral("player_rank"),
                                    playerRank ? QJsonValue(*playerRank) : QJsonValue(QJsonValue::Null));

@@ -20,6 +20,7 @@
 namespace kestrevan {
 
 class GoalSettingsLocalDataSource;
+class ErrorSink;
 class GoalSettingsRemoteDatasource;
 
 // The meta model of a role and rank, or the failure when none could be had.
@@ -65,8 +66,10 @@ public:
 // its datasources for one session token.
 class GoalSettingsRepositoryImpl final : public GoalSettingsRepository {
 public:
+    // Unexpected errors of the meta fetch are reported to `errors` (null: nowhere).
     GoalSettingsRepositoryImpl(std::shared_ptr<GoalSettingsRemoteDatasource> remote,
-                               std::shared_ptr<GoalSettingsLocalDataSource> local, NetworkInfo networkInfo);
+                               std::shared_ptr<GoalSettingsLocalDataSource> local, NetworkInfo networkInfo,
+                               ErrorSink *errors);
 
     void fetchMetaData(bool noCoach, std::optional<int> playerRank, const QString &selectedRole, QObject *context,
                        Done<GoalSettingsResult> done) override;
@@ -81,6 +84,7 @@ private:
     std::shared_ptr<GoalSettingsRemoteDatasource> m_remote;
     std::shared_ptr<GoalSettingsLocalDataSource> m_local;
     NetworkInfo m_networkInfo;
+    ErrorSink *m_errors;
 };
 
 } // namespace kestrevan

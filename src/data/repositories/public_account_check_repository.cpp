@@ -1,6 +1,5 @@
 #include "data/repositories/public_account_check_repository.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_logger.h"
 #include "core/errors/error_sink.h"
@@ -8,8 +7,6 @@
 #include "core/errors/stack_trace.h"
 #include "core/network/backend_http_client.h"
 #include "core/network/network_failure_reporter.h"
-#include "core/services/hibernation_service.h"
-#include "core/services/performance/perf_monitor.h"
 #include "data/datasources/remote/public_account_check_remote_datasource.h"
 
 #include <QCoreApplication>
@@ -18,28 +15,21 @@
 namespace kestrevan {
 
 PublicAccountCheckRepositoryImpl::PublicAccountCheckRepositoryImpl(
-    std::shared_ptr<PublicAccountCheckRemoteDataSource> remote, NetworkInfo networkInfo)
-    : m_remote(std::move(remote)), m_networkInfo(networkInfo)
+    std::shared_ptr<PublicAccountCheckRemoteDataSource> remote, NetworkInfo networkInfo, ErrorSink *errors)
+    : m_remote(std::move(remote)), m_networkInfo(networkInfo), m_errors(errors)
 {
 }
 
-std::shared_ptr<PublicAccountCheckRepository> PublicAccountCheckRepositoryImpl::forSessionToken(
-    const QString &sessionToken)
+std::shared_ptr<PublicAccountCheckRepository>
+PublicAccountCheckRepositoryImpl::forSessionToken(const QString &sessionToken, const Network &network)
 {
-    auto *reporter = ProcessInstance<NetworkFailureReporter>::find();
-    auto *reachability = ProcessInstance<ReachabilityChecker>::find();
-    if (!reporter || !reachability)
-        return nullptr;
-    NetworkSinks sinks;
-    sinks.perf = ProcessInstance<PerfMonitor>::find();
-    if (auto *hibernation = ProcessInstance<HibernationService>::find())
-        sinks.isHibernating = [hibernation] { return hibernation->isHibernating(); };
     auto remote = std::make_shared<PublicAccountCheckRemoteDataSourceImpl>(
-        BackendHttpClient::publicCheckApi(sinks, sessionToken), *reporter);
-    return std::make_shared<PublicAccountCheckRepositoryImpl>(std::move(remote), NetworkInfo(*reachability));
+        BackendHttpClient::publicCheckApi(network.sinks, sessionToken), network.reporter);
+    return std::make_shared<PublicAccountCheckRepositoryImpl>(
+        std::move(remote), NetworkInfo(network.reachability), network.errors);
 }
 
-Failure PublicAccountCheckRepositoryImpl::failureFor(const std::exception_ptr &error)
+Failure PublicAccountCheckRepositoryImpl::failureFor(const std::exception_ptr &error, ErrorSink *errors)
 {
     try {
         std::rethrow_exception(error);
@@ -56,8 +46,9 @@ Failure PublicAccountCheckRepositoryImpl::failureFor(const std::exception_ptr &e
     } catch (...) {
         const std::exception_ptr caught = std::current_exception();
         const QString context = QStringLiteral("PublicAccountCheckRepository.isProfilePublic");
-        if (ErrorSink *sink = ProcessInstance<ErrorSink>::find())
-            sink->recordError(errorText(caught), currentStackTrace(), QStringLiteral("Repository Error - ") + context);
+        if (errors)
+            errors->recordError(errorText(caught), currentStackTrace(),
+                                QStringLiteral("Repository Error - ") + context);
         ErrorLogger::logError(caught, context);
         return UnknownFailure(QStringLiteral("An unknown error occurred"));
     }
@@ -68,14 +59,14 @@ void PublicAccountCheckRepositoryImpl::isProfilePublic(const QString &steamId, b
 {
     QObject *ctx = context ? context : QCoreApplication::instance();
     std::shared_ptr<PublicAccountCheckRemoteDataSource> remote = m_remote;
-    m_networkInfo.isConnected(ctx, [remote, steamId, refresh, ctx, done](bool connected) {
+    m_networkInfo.isConnected(ctx, [remote, steamId, refresh, ctx, done, errors = m_errors](bool connected) {
         if (!connected)
             return done(PlayerPublicAccountCheckResult::error(NetworkFailure(QStringLiteral("No internet connection"))));
         remote->fetchPlayerPublicAccountCheck(
             steamId, refresh, ctx,
-            [done](const PlayerPublicAccountCheckModel &model, const std::exception_ptr &error) {
+            [done, errors](const PlayerPublicAccountCheckModel &model, const std::exception_ptr &error) {
                 if (error)
-                    return done(PlayerPublicAccountCheckResult::error(failureFor(error)));
+                    return done(PlayerPublicAccountCheckResult::error(failureFor(error, errors)));
                 done(PlayerPublicAccountCheckResult::success(model));
             });
     });

@@ -450,7 +450,7 @@ void GoalSettingProvider::initializeBackend(Done done)
 void GoalSettingProvider::restoreSavedVolume(std::function<void()> done)
 {
     StorageService *store = storage();
-    const std::optional<QString> saved = store ? store->getCachedString(QStringLiteral("kestro_volume")) : std::nullopt;
+    const std::optional<QString> saved = store ? store->voiceVolume() : std::nullopt;
     bool ok = false;
     const int volume = saved ? saved->trimmed().toInt(&ok) : 0;
     if (!ok) {

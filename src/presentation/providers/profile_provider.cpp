@@ -1,7 +1,11 @@
 #include "presentation/providers/profile_provider.h"
 
 #include "core/di/process_instance.h"
+#include "core/errors/error_sink.h"
 #include "core/errors/error_text.h"
+#include "core/network/network_failure_reporter.h"
+#include "core/services/hibernation_service.h"
+#include "core/services/performance/perf_monitor.h"
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
@@ -46,6 +50,21 @@ public:
     }
 };
 
+// A repository over the process's network services; none while start-up has not installed them.
+std::shared_ptr<PublicAccountCheckRepository> processRepository(const QString &sessionToken)
+{
+    auto *reporter = ProcessInstance<NetworkFailureReporter>::find();
+    auto *reachability = ProcessInstance<ReachabilityChecker>::find();
+    if (!reporter || !reachability)
+        return nullptr;
+    NetworkSinks sinks;
+    sinks.perf = ProcessInstance<PerfMonitor>::find();
+    if (auto *hibernation = ProcessInstance<HibernationService>::find())
+        sinks.isHibernating = [hibernation] { return hibernation->isHibernating(); };
+    return PublicAccountCheckRepositoryImpl::forSessionToken(
+        sessionToken, {*reporter, *reachability, sinks, ProcessInstance<ErrorSink>::find()});
+}
+
 } // namespace
 
 // A running check and everyone waiting for its outcome.
@@ -58,7 +77,7 @@ ProfileProvider::ProfileProvider(PerformanceProvider &performance, Dependencies 
       m_store(dependencies.unlockStore ? std::move(dependencies.unlockStore)
                                        : std::make_shared<ProcessUnlockStore>()),
       m_makeRepository(dependencies.makeRepository ? std::move(dependencies.makeRepository)
-                                                   : RepositoryFactory(&PublicAccountCheckRepositoryImpl::forSessionToken)),
+                                                   : RepositoryFactory(&processRepository)),
       m_clock(dependencies.clock ? dependencies.clock : &Clock::instance()),
       m_delay(std::move(dependencies.delay))
 {

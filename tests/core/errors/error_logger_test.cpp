@@ -6,10 +6,10 @@
 #include "core/services/sentry_service.h"
 #include "fake_services.h"
 #include "manual_clock.h"
-#include "platform/platform_registry.h"
-#include "platform/standard_directories.h"
 #include "temp_dir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -95,35 +95,18 @@ TEST(SentryCustomKeys, KeysNamingASteamIdAreDropped)
     EXPECT_EQ(sentry.customKeys(), (QJsonObject{{"cache_key", "b"}, {"steam_id_hash", "x"}}));
 }
 
-namespace {
-
-class FixedDirectories final : public platform::StandardDirectories {
-public:
-    explicit FixedDirectories(QString support) : m_support(std::move(support)) {}
-    QString applicationSupportDirectory() const override { return m_support; }
-    QString cachesDirectory() const override { return {}; }
-    QString documentsDirectory() const override { return {}; }
-    QString temporaryDirectory() const override { return {}; }
-
-private:
-    QString m_support;
-};
-
-} // namespace
-
 TEST(ErrorLog, AppendsEntriesInTheApplicationSupportDirectory)
 {
-    TempDir dir;
-    const QString support = dir.filePath("support");
-    platform::PlatformRegistry::instance().registerService(std::make_shared<FixedDirectories>(support));
+    TempHome home;
     ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC));
     ScopedClockOverride useClock(clock);
 
     ErrorLog::write("Bad state: boom", "#0 main\n#1 start");
     ErrorLog::write("second", "");
-    platform::PlatformRegistry::instance().clear();
 
-    const QString log = QString::fromUtf8(dir.read("support/app_errors.log"));
+    QFile file(QDir(home.applicationSupportDirectory()).filePath("app_errors.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
     const QRegularExpression entry(QStringLiteral(
         R"(^\[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6})\] ERROR: Bad state: boom\n#0 main\n#1 start\n\n)"
         R"(\[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6})\] ERROR: second\n\n\n$)"));

@@ -8,6 +8,7 @@
 #include "loopback_http_server.h"
 #include "fake_services.h"
 #include "manual_clock.h"
+#include "sentry_test_support.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -165,7 +166,7 @@ TEST_F(AnalyticsServiceTest, WithoutATokenNothingIsSentAndSignInOnlyStoresTheId)
     drainEvents();
     EXPECT_TRUE(service->eventHistory().isEmpty());
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(storage->getCachedString(AnalyticsService::kDistinctIdKey), kSteamId);
+    EXPECT_EQ(storage->analyticsDistinctId(), kSteamId);
 }
 
 TEST_F(AnalyticsServiceTest, ThePlainHttpEndpointOutsideLoopbackIsRefused)
@@ -221,7 +222,7 @@ TEST_F(AnalyticsServiceTest, TheDistinctIdSurvivesARestartAndBecomesTheSteamIdAt
     clock.advance(5min);
     third->reset();
     EXPECT_NE(third->distinctId(), kSteamId);
-    EXPECT_EQ(storage->getCachedString(AnalyticsService::kDistinctIdKey), third->distinctId());
+    EXPECT_EQ(storage->analyticsDistinctId(), third->distinctId());
     EXPECT_EQ(third->sessionStart(), clock.wallNow());
 }
 
@@ -326,7 +327,7 @@ TEST_F(AnalyticsServiceTest, EveryEventCarriesTheCommonPropertiesInOrder)
     const OrderedFields &p = entry.properties;
     EXPECT_EQ(p.value("timestamp"), QJsonValue("2026-03-05T14:07:09.123Z")); // the service's own
     EXPECT_EQ(p.value("platform"), QJsonValue("linux"));
-    EXPECT_EQ(p.value("app_version"), QJsonValue("unknown")); // no package information registered
+    EXPECT_EQ(p.value("app_version"), QJsonValue("unknown")); // no package information
     EXPECT_EQ(p.value("rank_info"), QJsonValue(12));
     EXPECT_EQ(p.value("rank_name"), QJsonValue("Legend"));
     EXPECT_EQ(p.value("system_cpu_cores"), QJsonValue(8));
@@ -388,15 +389,13 @@ TEST_F(AnalyticsServiceTest, TheEventHistoryKeepsOnlyTheNewestEvents)
 
 TEST_F(AnalyticsServiceTest, TheSystemContextIsGatheredOnceFromThisMachine)
 {
-    FakeProcessRunner runner(clock);
-    ProcessRunner::setInstanceForTesting(&runner);
-    const std::shared_ptr<void> restore(nullptr,
-                                        [](void *) { ProcessRunner::setInstanceForTesting(nullptr); });
-    runner.whenRun("lspci",
-                   FakeProcessRunner::finished(0, "00:00.0 Host bridge: Intel Corporation 8th Gen\n"
-                                                  "00:02.0 VGA compatible controller: Intel Corporation "
-                                                  "UHD Graphics 630 (rev 02)\n"));
-    AnalyticsService service(consent, *storage, AnalyticsService::Dependencies{nullptr, nullptr});
+    auto runner = std::make_shared<FakeProcessRunner>(clock);
+    const auto machine = std::make_shared<LinuxSystemFacts>(runner);
+    runner->whenRun("lspci",
+                    FakeProcessRunner::finished(0, "00:00.0 Host bridge: Intel Corporation 8th Gen\n"
+                                                   "00:02.0 VGA compatible controller: Intel Corporation "
+                                                   "UHD Graphics 630 (rev 02)\n"));
+    AnalyticsService service(consent, *storage, AnalyticsService::Dependencies{nullptr, machine});
     service.init(kToken);
     bool synced = false;
     service.logEvent("first");
@@ -405,7 +404,7 @@ TEST_F(AnalyticsServiceTest, TheSystemContextIsGatheredOnceFromThisMachine)
     EXPECT_TRUE(service.eventHistory().isEmpty()); // waiting for the context
     ASSERT_TRUE(waitUntil([&] { return settled(service, 2); }));
     EXPECT_TRUE(synced);
-    EXPECT_EQ(runner.callCount("lspci"), 1);
+    EXPECT_EQ(runner->callCount("lspci"), 1);
     const OrderedFields p = service.eventHistory().first().properties;
     EXPECT_EQ(p.value("system_gpu"), QJsonValue("Intel Corporation UHD Graphics 630 (rev 02)"));
     EXPECT_GT(p.value("system_ram_total_mb").toInt(), 0);
@@ -413,13 +412,23 @@ TEST_F(AnalyticsServiceTest, TheSystemContextIsGatheredOnceFromThisMachine)
     EXPECT_GT(p.value("system_memory_current_mb").toDouble(), 0);
 
     // A tool that hangs is cut off: the model is unknown.
-    AnalyticsService other(consent, *storage, AnalyticsService::Dependencies{nullptr, nullptr});
-    runner.hangOn("lspci");
+    AnalyticsService other(consent, *storage, AnalyticsService::Dependencies{nullptr, machine});
+    runner->hangOn("lspci");
     other.init(kToken);
     other.logEvent("third");
     clock.advance(LinuxSystemFacts::kLspciTimeout);
     ASSERT_TRUE(waitUntil([&] { return settled(other, 1); }));
     EXPECT_EQ(other.eventHistory().first().properties.value("system_gpu"), QJsonValue("unknown"));
+}
+
+TEST_F(AnalyticsServiceTest, TheAppVersionIsThePackagesVersionAndBuild)
+{
+    FixedPackageInfo package;
+    AnalyticsService service(consent, *storage, AnalyticsService::Dependencies{nullptr, facts, &package});
+    service.init(kToken);
+    service.logEvent("opened");
+    ASSERT_TRUE(waitUntil([&] { return settled(service, 1); }));
+    EXPECT_EQ(service.eventHistory().first().properties.value("app_version"), QJsonValue("1.2.3+45"));
 }
 
 TEST(AnalyticsSystemFacts, ParsingProcAndLspciOutput)

@@ -1,6 +1,7 @@
 #include "core/services/hibernation_service.h"
 
 #include "core/utils/app_lifecycle.h"
+#include "core/utils/window_foreground_channel.h"
 #include "fake_services.h"
 #include "fake_window_manager.h"
 #include "manual_clock.h"
@@ -72,8 +73,7 @@ class HibernationTest : public ::testing::Test {
 protected:
     HibernationTest()
     {
-        AppLifecycle::instance().resetForTesting();
-        AppLifecycle::instance().setState(L::Resumed);
+        appLifecycle.setState(L::Resumed);
         service.attachShell({&wm, &toolkit});
         service.registerPurgeTask(QStringLiteral("imageCache"), [this] {
             toolkit.log << QStringLiteral("purge imageCache");
@@ -81,7 +81,6 @@ protected:
         });
         wm.onMinimize = [this] { toolkit.log << QStringLiteral("minimize"); };
     }
-    ~HibernationTest() override { AppLifecycle::instance().resetForTesting(); }
 
     // Runs every queued step, then moves the clock by `d`, stopping at each timer so the steps
     // it starts run before the next one is due.
@@ -103,7 +102,7 @@ protected:
     }
 
     QList<test::RecordingPerfRecorder::Operation> ops(const QString &name) const { return perf.named(name); }
-    static std::optional<L> lifecycle() { return AppLifecycle::instance().state(); }
+    std::optional<L> lifecycle() const { return appLifecycle.state(); }
 
     test::ManualClock clock;
     test::ScopedClockOverride useClock{clock};
@@ -111,7 +110,9 @@ protected:
     FakeToolkit toolkit;
     test::RecordingPerfRecorder perf;
     bool autoHide = true;
-    HibernationService service{{[this] { return autoHide; }, &perf, &clock}};
+    AppLifecycle appLifecycle;
+    WindowForegroundChannel foreground;
+    HibernationService service{{appLifecycle, [this] { return autoHide; }, &perf, &clock, &foreground}};
 };
 
 } // namespace
@@ -166,13 +167,13 @@ TEST_F(HibernationTest, TheForcedHiddenCheckLeavesTheLifecycleAloneWhenSomething
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        AppLifecycle::instance().setState(L::Resumed);
+        appLifecycle.setState(L::Resumed);
         toolkit.frames = true;
         wm.failing.clear();
         wm.onMinimize = [&] {
             toolkit.frames = c.framesAfterMinimise;
             if (c.lifecycleAtCheck)
-                AppLifecycle::instance().setState(*c.lifecycleAtCheck);
+                appLifecycle.setState(*c.lifecycleAtCheck);
             if (c.checkFails)
                 wm.failing << QStringLiteral("isMinimized");
         };
@@ -231,7 +232,7 @@ TEST_F(HibernationTest, WakeRestoresTheCacheAndWindowThenSettlesTheForcedLifecyc
         EXPECT_TRUE(done.isFinished());
         ASSERT_EQ(ops("wake").size(), 1);
         EXPECT_FALSE(ops("wake")[0].failed);
-        AppLifecycle::instance().setState(L::Resumed);
+        appLifecycle.setState(L::Resumed);
         toolkit.cacheRequests.clear();
         perf.operations.clear();
     }
@@ -243,7 +244,7 @@ TEST_F(HibernationTest, AWakeDoesNotTouchALifecycleItDidNotForce)
     wm.onMinimize = [this] { toolkit.frames = false; }; // the engine hid the application itself
     hibernateFully();
     ASSERT_FALSE(service.isForcedHidden());
-    AppLifecycle::instance().setState(L::Hidden);
+    appLifecycle.setState(L::Hidden);
     service.wake(QStringLiteral("match ended"));
     run(1s);
     EXPECT_EQ(service.state(), H::Awake);

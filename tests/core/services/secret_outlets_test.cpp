@@ -13,7 +13,6 @@
 #include "core/utils/secret_redactor.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
-#include "platform/platform_registry.h"
 #include "platform/standard_directories.h"
 #include "root/app_services.h"
 #include "sentry_test_support.h"
@@ -79,16 +78,20 @@ QList<QByteArray> needlesOf(const QString &secret)
     return needles;
 }
 
-class TempDirectories final : public platform::StandardDirectories {
+// The folders of a temporary home, as the host's service answers them.
+class HomeDirectories final : public platform::StandardDirectories {
 public:
-    explicit TempDirectories(QString root) : m_root(std::move(root)) {}
-    QString applicationSupportDirectory() const override { return m_root + QStringLiteral("/support"); }
-    QString cachesDirectory() const override { return m_root + QStringLiteral("/caches"); }
-    QString documentsDirectory() const override { return m_root + QStringLiteral("/Documents"); }
-    QString temporaryDirectory() const override { return m_root + QStringLiteral("/tmp"); }
+    explicit HomeDirectories(const TempHome &home) : m_home(home) {}
+    QString applicationSupportDirectory() const override { return m_home.applicationSupportDirectory(); }
+    QString cachesDirectory() const override { return m_home.cachesDirectory(); }
+    QString documentsDirectory() const override
+    {
+        return m_home.dir().filePath(QStringLiteral("home/Documents"));
+    }
+    QString temporaryDirectory() const override { return m_home.dir().filePath(QStringLiteral("tmp")); }
 
 private:
-    QString m_root;
+    const TempHome &m_home;
 };
 
 class FixedSystemFacts final : public SystemFacts {
@@ -116,10 +119,6 @@ protected:
         server.route("POST", kCapturePath, HttpResponse::json(200, R"({"status":1})"));
         AppConfig::setEnvForTesting(QHash<QString, QString>{
             {"POSTHOG_HOST", QStringLiteral("http://127.0.0.1:%1").arg(server.port())}});
-        auto &registry = platform::PlatformRegistry::instance();
-        registry.registerService(std::make_shared<FixedPackageInfo>());
-        registry.registerService(std::make_shared<TempDirectories>(dir.path()));
-        KestrevanLogger::instance().resetForTesting();
         AppLifecycle::instance().resetForTesting();
         for (const QString &secret : secrets.all())
             SecretRedactor::registerSecret(secret);
@@ -127,8 +126,6 @@ protected:
     void TearDown() override
     {
         AppLifecycle::instance().resetForTesting();
-        KestrevanLogger::instance().resetForTesting();
-        platform::PlatformRegistry::instance().clear();
         AppConfig::resetForTesting();
         SecretRedactor::clearSecrets();
     }
@@ -136,7 +133,8 @@ protected:
     AppServices::Options options()
     {
         AppServices::Options o;
-        o.storage.directory = dir.filePath("support");
+        o.platform.package = &package;
+        o.platform.directories = &directories;
         o.analytics.system = std::make_shared<FixedSystemFacts>();
         o.perf.clock = &clock;
         o.perf.residentMemoryMb = [] { return 100.0; };
@@ -162,11 +160,12 @@ protected:
             (request.path() == kCapturePath ? analytics : reports) += all;
         }
         QByteArray sessionLog;
-        QDirIterator logs(dir.filePath(QStringLiteral("Documents/") + KestrevanLogger::kFolderName),
+        QDirIterator logs(directories.documentsDirectory() + u'/' +
+                              QLatin1String(KestrevanLogger::kFolderName),
                           QDir::Files);
         while (logs.hasNext())
             sessionLog += readFile(logs.next());
-        const QString support = dir.filePath("support/");
+        const QString support = directories.applicationSupportDirectory() + u'/';
         return {
             {"error reports", reports},
             {"analytics", analytics},
@@ -181,7 +180,9 @@ protected:
     Secrets secrets;
     ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC)};
     ScopedClockOverride useClock{clock};
-    TempDir dir;
+    TempHome home; // where the error log goes too
+    HomeDirectories directories{home};
+    FixedPackageInfo package;
     LoopbackHttpServer server{QHostAddress::LocalHost, clock};
     ConsoleCapture console;
 };
@@ -214,7 +215,7 @@ TEST_F(SecretOutletsTest, NoOutletHoldsARegisteredSecretInAnyForm)
     services.analytics().init(QStringLiteral("phc_project_token"));
     ASSERT_TRUE(services.analytics().isEnabled());
 
-    KestrevanLogger &logger = KestrevanLogger::instance();
+    KestrevanLogger &logger = services.logger();
     logger.initialize();
     PerfMonitor &perf = services.perf();
     // Perf summaries also go to the session log and the console.
@@ -318,8 +319,8 @@ TEST_F(SecretOutletsTest, DiagnosticFilesAreReadableByTheirOwnerOnly)
         mode_t saved = ::umask(022);
         ~Umask() { ::umask(saved); }
     } usualUmask;
-    const QString support = dir.filePath("support");
-    KestrevanLogger &logger = KestrevanLogger::instance();
+    const QString support = directories.applicationSupportDirectory();
+    KestrevanLogger logger(directories.documentsDirectory());
     PerfSessionLog sessionLog(support + u'/' + QLatin1String(PerfSessionLog::kFileName));
     PerfReportWriter writer(clock, [support] { return support; });
     OrderedJsonObject summary;

@@ -7,7 +7,6 @@
 #include "loopback_http_server.h"
 #include "fake_services.h"
 #include "manual_clock.h"
-#include "platform/platform_registry.h"
 #include "sentry_test_support.h"
 #include "wait.h"
 
@@ -33,14 +32,9 @@ protected:
     {
         ASSERT_TRUE(server.listen());
         server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
-        platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
         consent.consent = true;
     }
-    void TearDown() override
-    {
-        platform::PlatformRegistry::instance().clear();
-        SecretRedactor::clearSecrets();
-    }
+    void TearDown() override { SecretRedactor::clearSecrets(); }
 
     QString dsn() const
     {
@@ -74,7 +68,8 @@ protected:
     ScopedClockOverride useClock{clock};
     LoopbackHttpServer server{QHostAddress::LocalHost, clock};
     FakeConsent consent;
-    SentryService sentry{consent};
+    FixedPackageInfo package;
+    SentryService sentry{consent, {nullptr, &package}};
     ProcessInstance<ErrorSink>::Scope useSentry{sentry};
 };
 

@@ -5,7 +5,6 @@
 #include "loopback_http_server.h"
 #include "fake_services.h"
 #include "manual_clock.h"
-#include "platform/platform_registry.h"
 #include "sentry_test_support.h"
 #include "wait.h"
 
@@ -41,18 +40,13 @@ protected:
     {
         ASSERT_TRUE(server.listen());
         server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
-        platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
         sentry.setPerfContextProvider([this] { return monitor.sentryContext().toJsonObject(); });
         consent.consent = true;
         sentry.startErrorReporting(
             QStringLiteral("http://7b3e9f10c2d84a56be17f0c39a2d5e84@127.0.0.1:%1/2").arg(server.port()));
         ASSERT_TRUE(sentry.isReportingEnabled());
     }
-    void TearDown() override
-    {
-        platform::PlatformRegistry::instance().clear();
-        SecretRedactor::clearSecrets();
-    }
+    void TearDown() override { SecretRedactor::clearSecrets(); }
 
     QList<ParsedEnvelope> received(int count)
     {
@@ -79,7 +73,8 @@ protected:
     ScopedClockOverride useClock{clock};
     LoopbackHttpServer server{QHostAddress::LocalHost, clock};
     FakeConsent consent;
-    SentryService sentry{consent};
+    FixedPackageInfo package;
+    SentryService sentry{consent, {nullptr, &package}};
     ProcessInstance<ErrorSink>::Scope useSentry{sentry};
     PerfMonitor monitor{monitorOptions(clock)};
 };

@@ -5,7 +5,6 @@
 #include "core/utils/secret_redactor.h"
 #include "fake_services.h"
 #include "manual_clock.h"
-#include "platform/platform_registry.h"
 #include "sentry_test_support.h"
 
 #include <QJsonArray>
@@ -22,16 +21,8 @@ namespace {
 
 class SentryServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        consent.consent = true;
-        platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
-    }
-    void TearDown() override
-    {
-        platform::PlatformRegistry::instance().clear();
-        SecretRedactor::clearSecrets();
-    }
+    void SetUp() override { consent.consent = true; }
+    void TearDown() override { SecretRedactor::clearSecrets(); }
 
     static ReportEvent exceptionEvent(const QString &type, const QString &text)
     {
@@ -43,7 +34,8 @@ protected:
     ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 123), Qt::UTC)};
     ScopedClockOverride useClock{clock};
     FakeConsent consent;
-    SentryService sentry{consent};
+    FixedPackageInfo package;
+    SentryService sentry{consent, {nullptr, &package}};
 };
 
 } // namespace
@@ -185,9 +177,8 @@ TEST_F(SentryServiceTest, SdkOptionsFollowTheConsentReadAtStartUp)
     EXPECT_EQ(off.tracesSampleRate, 0);
     EXPECT_EQ(off.profilesSampleRate, 0);
 
-    platform::PlatformRegistry::instance().clear(); // no package information: no release
-    EXPECT_EQ(sentry.sdkOptions(true, dsn).release, std::nullopt);
-    SentryService fresh(consent);
+    SentryService fresh(consent); // no package information: no release
+    EXPECT_EQ(fresh.sdkOptions(true, dsn).release, std::nullopt);
     EXPECT_EQ(fresh.appVersion(), "unknown");
     EXPECT_EQ(fresh.platform(), "linux");
 }

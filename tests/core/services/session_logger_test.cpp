@@ -1,8 +1,6 @@
 #include "core/utils/kestrevan_logger.h"
 #include "core/utils/secret_redactor.h"
 #include "manual_clock.h"
-#include "platform/platform_registry.h"
-#include "platform/standard_directories.h"
 #include "temp_dir.h"
 
 #include <QDir>
@@ -16,36 +14,9 @@ using namespace kestrevan::test;
 
 namespace {
 
-class DocumentsOnly final : public platform::StandardDirectories {
-public:
-    explicit DocumentsOnly(QString documents) : m_documents(std::move(documents)) {}
-    QString applicationSupportDirectory() const override { return {}; }
-    QString cachesDirectory() const override { return {}; }
-    QString documentsDirectory() const override { return m_documents; }
-    QString temporaryDirectory() const override { return {}; }
-
-private:
-    QString m_documents;
-};
-
 class SessionLoggerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        KestrevanLogger::instance().resetForTesting();
-        useDocuments(dir.filePath("Documents"));
-    }
-    void TearDown() override
-    {
-        KestrevanLogger::instance().resetForTesting();
-        platform::PlatformRegistry::instance().clear();
-        SecretRedactor::clearSecrets();
-    }
-
-    static void useDocuments(const QString &path)
-    {
-        platform::PlatformRegistry::instance().registerService(std::make_shared<DocumentsOnly>(path));
-    }
+    void TearDown() override { SecretRedactor::clearSecrets(); }
 
     static QStringList linesOf(const QString &path)
     {
@@ -57,7 +28,7 @@ protected:
     TempDir dir;
     ManualClock clock{QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9, 123), Qt::UTC)};
     ScopedClockOverride useClock{clock};
-    KestrevanLogger &logger = KestrevanLogger::instance();
+    KestrevanLogger logger{dir.filePath("Documents")};
 };
 
 const QString kRule = QString(35, QChar(0x2550));
@@ -114,15 +85,16 @@ TEST_F(SessionLoggerTest, AFolderThatCannotBeMadeKeepsTheCurrentFile)
     const auto current = logger.getLogFilePath();
     ASSERT_TRUE(current);
 
-    dir.write("blocked", "a file where the documents folder should be");
-    useDocuments(dir.filePath("blocked"));
+    // A file where the log folder should be.
+    ASSERT_TRUE(QDir(dir.filePath("Documents/kestrevan_logs")).removeRecursively());
+    dir.write("Documents/kestrevan_logs", "not a folder");
     clock.advance(1s);
     logger.initialize();
     EXPECT_EQ(logger.getLogFilePath(), current);
 
-    useDocuments(QString());
-    logger.initialize();
-    EXPECT_EQ(logger.getLogFilePath(), current);
+    KestrevanLogger withoutDocuments{QString()};
+    withoutDocuments.initialize();
+    EXPECT_EQ(withoutDocuments.getLogFilePath(), std::nullopt);
 }
 
 TEST_F(SessionLoggerTest, LinesHoldNoSecret)

@@ -67,6 +67,7 @@ TEST_F(StorageServiceTest, BeforeInitializeGettersGiveDefaultsAndSettersDoNothin
     EXPECT_FALSE(s.isEulaAcceptedForSteamId("765"));
     EXPECT_EQ(s.getAuthSteamId(), std::nullopt);
     EXPECT_FALSE(s.setGsiAuthToken("tok"));
+    EXPECT_FALSE(s.setCoachBinaryTrack("staging"));
 
     s.setAutoHideDuringMatches(false);
     s.cacheString("k", "v");
@@ -134,6 +135,9 @@ TEST_F(StorageServiceTest, EveryReadGivesItsDefaultBeforeInitializeAndOnAnEmptyS
         {"legacyAuthApiKey", [&](auto &s) { return opt(s.legacyAuthApiKey()); }, {}},
         {"legacyAuthFirebaseToken", [&](auto &s) { return opt(s.legacyAuthFirebaseToken()); }, {}},
         {"getCachedString", [&](auto &s) { return opt(s.getCachedString("k")); }, {}},
+        {"voiceVolume", [&](auto &s) { return opt(s.voiceVolume()); }, {}},
+        {"analyticsDistinctId", [&](auto &s) { return opt(s.analyticsDistinctId()); }, {}},
+        {"coachBinaryTrack", [&](auto &s) { return opt(s.coachBinaryTrack()); }, {}},
     };
     for (const bool initialized : {false, true}) {
         if (initialized)
@@ -188,6 +192,9 @@ TEST_F(StorageServiceTest, TypedReadsApplyTheirDefaultsToMissingAndMistypedValue
     const Read telemetry = [](StorageService &s) { return QVariant(s.isTelemetrySelected()); };
     const Read eula = [](StorageService &s) { return QVariant(s.isEulaAcceptedForSteamId("765")); };
     const Read firebaseUid = [&](StorageService &s) { return opt(s.getAuthFirebaseUid()); };
+    const Read volume = [&](StorageService &s) { return opt(s.voiceVolume()); };
+    const Read distinctId = [&](StorageService &s) { return opt(s.analyticsDistinctId()); };
+    const Read track = [&](StorageService &s) { return opt(s.coachBinaryTrack()); };
 
     const Case cases[] = {
         {"gsi_box", "ui_scale", std::nullopt, uiScale, QVariant()},
@@ -228,6 +235,12 @@ TEST_F(StorageServiceTest, TypedReadsApplyTheirDefaultsToMissingAndMistypedValue
         {"cache_box", "feature", QJsonValue(""), cached, QVariant(QString(""))},
         {"cache_box", "feature", QJsonValue(QJsonObject{{"a", 1}}), cached, QVariant()},
         {"cache_box", "feature", QJsonValue("{\"a\":1}"), cached, QVariant(QString("{\"a\":1}"))},
+        {"cache_box", "kestro_volume", QJsonValue("35"), volume, QVariant(QString("35"))},
+        {"cache_box", "kestro_volume", QJsonValue(35), volume, QVariant()},
+        {"cache_box", "posthog_distinct_id", QJsonValue("id-1"), distinctId, QVariant(QString("id-1"))},
+        {"update_settings", "coach_binary_track", QJsonValue("Staging"), track, QVariant(QString("Staging"))},
+        {"update_settings", "coach_binary_track", QJsonValue(""), track, QVariant()},
+        {"update_settings", "coach_binary_track", QJsonValue(7), track, QVariant()},
     };
     for (const Case &c : cases) {
         box(c.box).clear();
@@ -303,6 +316,10 @@ TEST_F(StorageServiceTest, EveryWriteStoresItsOwnKeyInItsOwnBox)
          absent, QJsonValue("uid")},
         {"saveAuthMetadata", [](auto &s) { s.saveAuthMetadata(std::nullopt, "765"); }, "auth_box",
          "firebase_uid", QJsonValue("uid"), absent},
+        {"setAnalyticsDistinctId", [](auto &s) { s.setAnalyticsDistinctId("id-1"); }, "cache_box",
+         "posthog_distinct_id", absent, QJsonValue("id-1")},
+        {"setCoachBinaryTrack", [](auto &s) { s.setCoachBinaryTrack("staging"); }, "update_settings",
+         "coach_binary_track", QJsonValue("production"), QJsonValue("staging")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.write) + " " + c.key);
@@ -475,6 +492,17 @@ TEST_F(StorageServiceTest, FailuresAreHandledOperationByOperation)
          "k3"},
         {"getHotkeyBindings", "gsi_box", true, [&](auto &s) { return opt(s.getHotkeyBindings()); },
          Expect::ReportReturn},
+        // Values other parts keep in the feature cache are read and written under its rules.
+        {"getCachedString", "cache_box", true, [&](auto &s) { return opt(s.analyticsDistinctId()); },
+         Expect::ReportReturn, {}, "posthog_distinct_id"},
+        {"getCachedString", "cache_box", true, [&](auto &s) { return opt(s.voiceVolume()); },
+         Expect::ReportReturn, {}, "kestro_volume"},
+        {"cacheString", "cache_box", false,
+         [](auto &s) {
+             s.setAnalyticsDistinctId("id-1");
+             return QVariant();
+         },
+         Expect::ReportRethrow, {}, "posthog_distinct_id"},
 
         {"autoHideDuringMatches", "gsi_box", true,
          [](auto &s) { return QVariant(s.autoHideDuringMatches()); }, Expect::DefaultNoReport, true},
@@ -483,6 +511,11 @@ TEST_F(StorageServiceTest, FailuresAreHandledOperationByOperation)
         {"matchLogAutoUpload", "gsi_box", true, [](auto &s) { return QVariant(s.matchLogAutoUpload()); },
          Expect::DefaultNoReport, true},
         {"uiScale", "gsi_box", true, [&](auto &s) { return opt(s.uiScale()); }, Expect::DefaultNoReport},
+        // A failing track is for the settings row to tell the user; nothing is reported.
+        {"coachBinaryTrack", "update_settings", true, [&](auto &s) { return opt(s.coachBinaryTrack()); },
+         Expect::DefaultNoReport},
+        {"setCoachBinaryTrack", "update_settings", false,
+         [](auto &s) { return QVariant(s.setCoachBinaryTrack("staging")); }, Expect::DefaultNoReport, false},
 
         {"isEulaAcceptedForSteamId", "eula_box", true,
          [](auto &s) { return QVariant(s.isEulaAcceptedForSteamId("765")); }, Expect::Propagate},

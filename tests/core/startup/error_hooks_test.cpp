@@ -1,28 +1,39 @@
 #include "core/startup/error_hooks.h"
+#include "core/di/process_instance.h"
+#include "core/errors/error_log.h"
+#include "core/services/storage_paths.h"
 #include "core/utils/json_errors.h"
 
 #include "fake_services.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace kestrevan {
 namespace {
 
+// The hooks report to the installed sink and append to the real error log of the test's home.
 class ErrorHooksTest : public ::testing::Test {
 protected:
-    ErrorHooksTest()
+    static QByteArray readLog()
     {
-        ErrorHooks::setSinkForTesting(&sink);
-        ErrorHooks::setLogForTesting([this](const QString &error, const QString &) { logged.append(error); });
+        QFile file(QDir(applicationSupportDirectory()).filePath(QString::fromLatin1(ErrorLog::kFileName)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    ~ErrorHooksTest() override
+    // The entries appended since the last call.
+    QString newEntries()
     {
-        ErrorHooks::setSinkForTesting(nullptr);
-        ErrorHooks::setLogForTesting({});
+        const QByteArray log = readLog();
+        const QString added = QString::fromUtf8(log.mid(m_seen));
+        m_seen = log.size();
+        return added;
     }
 
     test::RecordingErrorSink sink;
-    QStringList logged;
+    ProcessInstance<ErrorSink>::Scope useSink{sink};
+    qsizetype m_seen = readLog().size();
 };
 
 TEST_F(ErrorHooksTest, OnlyATextFormatErrorCountsAsHandled)
@@ -40,11 +51,10 @@ TEST_F(ErrorHooksTest, OnlyATextFormatErrorCountsAsHandled)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        logged.clear();
         sink.errors.clear();
         EXPECT_EQ(ErrorHooks::uncaughtError(row.error, QStringLiteral("stack")), row.handled);
         // Logged and reported either way: a handled one by the hook, the others by the reports.
-        EXPECT_EQ(logged.size(), 1);
+        EXPECT_EQ(newEntries().count(QStringLiteral("] ERROR: ")), 1);
         EXPECT_EQ(sink.errors.size(), 1);
     }
 }
@@ -52,7 +62,9 @@ TEST_F(ErrorHooksTest, OnlyATextFormatErrorCountsAsHandled)
 TEST_F(ErrorHooksTest, TheFrameworkHookLogsAndReports)
 {
     ErrorHooks::frameworkError(std::make_exception_ptr(std::runtime_error("paint failed")));
-    EXPECT_EQ(logged, QStringList{"paint failed"});
+    const QString entries = newEntries();
+    EXPECT_EQ(entries.count(QStringLiteral("] ERROR: ")), 1);
+    EXPECT_TRUE(entries.contains(QStringLiteral("] ERROR: paint failed\n"))) << entries.toStdString();
     ASSERT_EQ(sink.errors.size(), 1);
     EXPECT_EQ(sink.errors[0].error, "paint failed");
 }

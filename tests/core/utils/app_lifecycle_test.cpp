@@ -17,28 +17,25 @@ TEST(AppLifecycle, OnlyResumedOrUnknownCountsAsForeground)
 
 TEST(AppLifecycle, NotifiesOnlyOnChange)
 {
-    AppLifecycle &lifecycle = AppLifecycle::instance();
-    lifecycle.resetForTesting();
+    AppLifecycle lifecycle;
     QSignalSpy changes(&lifecycle, &AppLifecycle::stateChanged);
     lifecycle.setState(LifecycleState::Resumed);
     lifecycle.setState(LifecycleState::Resumed);
     lifecycle.setState(LifecycleState::Hidden);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_FALSE(lifecycle.isForeground());
-    lifecycle.resetForTesting();
 }
 
 TEST(AppLifecycle, APostedStateReachesEveryObserverOnlyWhenItChangesSomething)
 {
-    AppLifecycle &lifecycle = AppLifecycle::instance();
-    lifecycle.resetForTesting();
+    AppLifecycle lifecycle;
     lifecycle.setState(LifecycleState::Resumed);
     QSignalSpy changes(&lifecycle, &AppLifecycle::stateChanged);
 
-    EXPECT_FALSE(postLifecycleIfChanged(LifecycleState::Resumed));
+    EXPECT_FALSE(postLifecycleIfChanged(lifecycle, LifecycleState::Resumed));
     EXPECT_EQ(changes.count(), 0);
 
-    EXPECT_TRUE(postLifecycleIfChanged(LifecycleState::Hidden));
+    EXPECT_TRUE(postLifecycleIfChanged(lifecycle, LifecycleState::Hidden));
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes[0][0].value<LifecycleState>(), LifecycleState::Hidden);
 
@@ -48,13 +45,19 @@ TEST(AppLifecycle, APostedStateReachesEveryObserverOnlyWhenItChangesSomething)
         if (state == LifecycleState::Inactive)
             lifecycle.setState(LifecycleState::Resumed);
     });
-    EXPECT_FALSE(postLifecycleIfChanged(LifecycleState::Inactive));
+    EXPECT_FALSE(postLifecycleIfChanged(lifecycle, LifecycleState::Inactive));
     EXPECT_EQ(lifecycle.state(), LifecycleState::Resumed);
 
     // One that throws: reported as false, never thrown on.
     QObject thrower;
     QObject::connect(&lifecycle, &AppLifecycle::stateChanged, &thrower,
                      [](LifecycleState) { throw std::runtime_error("observer failed"); });
-    EXPECT_FALSE(postLifecycleIfChanged(LifecycleState::Paused));
-    lifecycle.resetForTesting();
+    EXPECT_FALSE(postLifecycleIfChanged(lifecycle, LifecycleState::Paused));
+
+    // Without a lifecycle given, the post goes to the process's.
+    AppLifecycle &process = AppLifecycle::instance();
+    process.resetForTesting();
+    EXPECT_TRUE(postLifecycleIfChanged(LifecycleState::Hidden));
+    EXPECT_EQ(process.state(), LifecycleState::Hidden);
+    process.resetForTesting();
 }

@@ -1,7 +1,6 @@
 #include "core/services/analytics/system_facts.h"
 #include "core/services/analytics_service.h"
 #include "core/services/error_reports/diagnostic_http.h"
-#include "core/di/process_instance.h"
 #include "core/services/storage_service.h"
 #include "fake_services.h"
 #include "core/utils/section_scroll_analytics.h"
@@ -264,7 +263,7 @@ public:
 
 } // namespace
 
-TEST_F(SectionScrollTest, LogsToTheAnalyticsServiceByDefault)
+TEST_F(SectionScrollTest, EventsReachTheAnalyticsServiceItIsHanded)
 {
     FakeConsent consent;
     consent.consent = true;
@@ -274,9 +273,12 @@ TEST_F(SectionScrollTest, LogsToTheAnalyticsServiceByDefault)
         consent, storage,
         AnalyticsService::Dependencies{std::make_shared<NoAnswerHttp>(), std::make_shared<StillFacts>()});
     analytics.init(QStringLiteral("token"));
-    ProcessInstance<AnalyticsService>::Scope useAnalytics(analytics);
 
-    SectionScrollAnalyticsHandler handler(QStringLiteral("s_gsetting"), {{QStringLiteral("overview"), &overview}});
+    SectionScrollAnalyticsHandler handler(QStringLiteral("s_gsetting"),
+                                          {{QStringLiteral("overview"), &overview}},
+                                          [&analytics](const QString &name, const QVariantMap &properties) {
+                                              analytics.logEvent(name, properties);
+                                          });
     handler.attachTo(&context, &position);
     stopAt(100);
     EXPECT_TRUE(waitUntil([&] { return !analytics.eventHistory().isEmpty(); }));

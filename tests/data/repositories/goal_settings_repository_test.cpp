@@ -132,8 +132,9 @@ protected:
             BackendHttpClient::llmApi(sinks(), "session-token-1234"),
             BackendHttpClient::benchmarkApiV2(sinks(), "session-token-1234"), *staticData, reporter,
             [this](const QString &dataset, const std::exception_ptr &) { fallbacks.append(dataset); });
-        local = std::make_shared<GoalSettingsLocalDataSourceImpl>(*storage);
-        repository = std::make_unique<GoalSettingsRepositoryImpl>(remote, local, NetworkInfo(reachability));
+        local = std::make_shared<GoalSettingsLocalDataSourceImpl>(*storage, &errors);
+        repository =
+            std::make_unique<GoalSettingsRepositoryImpl>(remote, local, NetworkInfo(reachability), &errors);
     }
 
     // Serves the meta and benchmark datasets from the static host.

@@ -122,7 +122,8 @@ protected:
     {
         auto remote = std::make_shared<PublicAccountCheckRemoteDataSourceImpl>(
             BackendHttpClient::publicCheckApi(NetworkSinks{}, kToken), reporter);
-        repository = std::make_unique<PublicAccountCheckRepositoryImpl>(remote, NetworkInfo(reachability));
+        repository =
+            std::make_unique<PublicAccountCheckRepositoryImpl>(remote, NetworkInfo(reachability), &errors);
     }
 
     PlayerPublicAccountCheckResult check(const QString &steamId = kSteamId, bool refresh = false)

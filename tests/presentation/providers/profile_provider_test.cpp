@@ -93,8 +93,9 @@ protected:
         deps.makeRepository = [this](const QString &token) -> std::shared_ptr<PublicAccountCheckRepository> {
             auto remote = std::make_shared<PublicAccountCheckRemoteDataSourceImpl>(
                 BackendHttpClient::publicCheckApi(NetworkSinks{}, token), reporter);
-            auto counting = std::make_shared<CountingRepository>(
-                std::make_shared<PublicAccountCheckRepositoryImpl>(remote, NetworkInfo(reachability)));
+            auto counting =
+                std::make_shared<CountingRepository>(std::make_shared<PublicAccountCheckRepositoryImpl>(
+                    remote, NetworkInfo(reachability), &errors));
             answers = counting->answers;
             return counting;
         };

@@ -2,7 +2,9 @@
 #include "../gallery_registry.h"
 #include "components_page.h"
 
+#include "core/errors/error_sink.h"
 #include "core/services/key_value_box.h"
+#include "core/services/storage_service.h"
 #include "core/theme/app_dimensions.h"
 #include "presentation/screens/settings/coach/coach_binary_channel_widget.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPromise>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -48,6 +51,30 @@ public:
 private:
     bool m_failWrites;
     QHash<QString, QJsonValue> m_values;
+};
+
+class NoReports final : public ErrorSink {
+public:
+    void recordError(const QString &, const QString &, const std::optional<QString> &) override {}
+    void setCustomKey(const QString &, const QJsonValue &) override {}
+};
+
+// A store over fixture boxes, in a folder of its own (each store holds its folder's lock).
+struct FixtureStore {
+    FixtureStore(std::optional<QString> track, bool failWrites)
+        : storage(reports, {folder.path(), [track, failWrites](const QString &, const QString &name) {
+                                const bool settings =
+                                    name == QLatin1String(StorageService::kUpdateSettingsBox);
+                                return std::make_unique<FixtureBox>(settings ? track : std::nullopt,
+                                                                    settings && failWrites);
+                            }})
+    {
+        storage.initialize();
+    }
+
+    QTemporaryDir folder;
+    NoReports reports;
+    StorageService storage;
 };
 
 QFuture<bool> alwaysConfirm(QWidget *, const QString &, const QString &)
@@ -91,16 +118,16 @@ protected:
 private:
     void add(const QString &caption, std::optional<QString> track, bool failWrites, bool toggle)
     {
-        auto box = std::make_shared<FixtureBox>(std::move(track), failWrites);
-        auto *panel = new CoachBinaryChannelWidget([box]() -> KeyValueBox & { return *box; }, alwaysConfirm);
-        m_boxes.append(box);
+        auto store = std::make_shared<FixtureStore>(std::move(track), failWrites);
+        auto *panel = new CoachBinaryChannelWidget(store->storage, alwaysConfirm);
+        m_stores.append(store);
         m_groups.append(new SettingsGroup(QStringLiteral("COACH"), {panel}, this));
         m_captions.append(caption);
         if (toggle)
             panel->toggle()->activate();
     }
 
-    QList<std::shared_ptr<FixtureBox>> m_boxes;
+    QList<std::shared_ptr<FixtureStore>> m_stores;
     QList<SettingsGroup *> m_groups;
     QStringList m_captions;
 };

@@ -83,7 +83,7 @@ void LinuxSystemFacts::gpuModel(QObject *context, GpuDone done) const
     ProcessSpec spec;
     spec.program = QStringLiteral("lspci");
     spec.timeout = kLspciTimeout;
-    ProcessRunner::instance().run(spec, context, [done = std::move(done)](const ProcessOutcome &outcome) {
+    m_runner->run(spec, context, [done = std::move(done)](const ProcessOutcome &outcome) {
         const auto model = outcome.succeeded() ? parseGpuModel(outcome.standardOutput) : std::nullopt;
         done(model.value_or(QStringLiteral("unknown")));
     });

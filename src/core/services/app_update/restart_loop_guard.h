@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/storage_settings.h"
+
 #include <QDateTime>
 #include <QObject>
 
@@ -29,9 +31,9 @@ public:
     static constexpr int kUncleanForLoop = 2;
     static constexpr std::chrono::seconds kAutoClear{60};
     static constexpr std::chrono::seconds kStableAfter{8};
-    static constexpr char kLaunchesKey[] = "launches";
-    static constexpr char kBootInProgressKey[] = "boot_in_progress";
-    static constexpr char kLoopDetectedAtKey[] = "loop_detected_at";
+    static constexpr const char *kLaunchesKey = storage::kLoopGuardLaunches.key;
+    static constexpr const char *kBootInProgressKey = storage::kLoopGuardBootInProgress.key;
+    static constexpr const char *kLoopDetectedAtKey = storage::kLoopGuardDetectedAt.key;
     static constexpr char kReportMessage[] = "Restart loop detected — potentially bad Shorebird patch";
 
     explicit RestartLoopGuard(WarningSink warning = {}, QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/services/coach_install/coach_manifest_fetch.h"
 #include "core/services/coach_install/manifest_cache.h"
+#include "core/services/storage_settings.h"
 #include "data/models/coach_manifest.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ class CoachManifestSource : public QObject {
 
 public:
     static constexpr std::chrono::seconds kManifestWait{30};
-    static constexpr char kTrackKey[] = "coach_binary_track";
+    static constexpr const char *kTrackKey = storage::kCoachBinaryTrack.key;
 
     struct Dependencies {
         std::function<KeyValueBox &()> coachUpdaterBox;   // throws before the store is open

@@ -30,9 +30,9 @@ QString describe(const std::exception &e)
 
 } // namespace
 
-const QStringList CoachManifestCache::kLegacyKeys = {QStringLiteral("cached_manifest"),
-                                                     QStringLiteral("cached_manifest_at"),
-                                                     QStringLiteral("cached_manifest_sig")};
+const QStringList CoachManifestCache::kLegacyKeys = {QLatin1String(storage::kLegacyCoachManifest.key),
+                                                     QLatin1String(storage::kLegacyCoachManifestAt.key),
+                                                     QLatin1String(storage::kLegacyCoachManifestSig.key)};
 
 QString encodeCacheEnvelope(const QString &app, const QDateTime &at, const QString &body, const QString &signature)
 {

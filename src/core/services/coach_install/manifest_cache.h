@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/storage_settings.h"
 #include "data/models/coach_manifest.h"
 
 #include <QDateTime>
@@ -45,7 +46,7 @@ struct CachedManifest {
 // ignored; only a tampered copy reaches the error reports.
 class CoachManifestCache {
 public:
-    static constexpr char kEnvelopeKey[] = "cached_manifest_envelope";
+    static constexpr const char *kEnvelopeKey = storage::kCoachManifestEnvelope.key;
     // The older layout: never read, deleted whenever the envelope is written or discarded.
     static const QStringList kLegacyKeys;
     static constexpr qint64 kMaxAgeSeconds = 86'400;

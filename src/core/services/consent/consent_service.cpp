@@ -3,9 +3,9 @@
 #include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
+#include "core/services/consent/consent_client.h"
 #include "core/utils/ordered_json.h"
 #include "core/utils/secret_redactor.h"
-#include "data/datasources/remote/consent_api_service.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -76,7 +76,7 @@ void ConsentService::getLatestConsentRecord(QObject *context, RecordDone done)
 
 void ConsentService::recordConsent(const QString &steamId, bool telemetryConsent, QObject *context, TextDone done)
 {
-    ConsentApiService *api = &m_api;
+    ConsentClient *api = &m_api;
     m_api.getLegalVersions(context, [api, steamId, telemetryConsent, context, done](const QJsonObject &versions,
                                                                                    const std::exception_ptr &error) {
         QString terms = QString::fromLatin1(kDefaultLegalVersion);
@@ -140,7 +140,7 @@ void ConsentService::needsReconsentForSteamId(const QString &steamId, QObject *c
         logStack();
         done(false);
     };
-    ConsentApiService *api = &m_api;
+    ConsentClient *api = &m_api;
     m_api.getLegalVersions(context, [api, context, done, fail](const QJsonObject &versions, const std::exception_ptr &error) {
         if (error)
             return fail(error);
@@ -183,7 +183,7 @@ void ConsentService::isMilestonePending(const QString &field, QObject *context, 
 
 void ConsentService::markMilestoneCompleted(const QString &field, QObject *context, Done done)
 {
-    ConsentApiService *api = &m_api;
+    ConsentClient *api = &m_api;
     getLatestConsentRecord(context, [api, field, context, done](const std::optional<QJsonObject> &record,
                                                                 const std::exception_ptr &error) {
         if (error)
@@ -201,7 +201,7 @@ void ConsentService::ensureMilestoneFieldsOnLatestConsent(const QString &steamId
         QMetaObject::invokeMethod(context, [done] { done(nullptr); }, Qt::QueuedConnection);
         return;
     }
-    ConsentApiService *api = &m_api;
+    ConsentClient *api = &m_api;
     getLatestConsentRecord(context, [api, context, done](const std::optional<QJsonObject> &record,
                                                          const std::exception_ptr &error) {
         if (error)

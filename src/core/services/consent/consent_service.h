@@ -11,7 +11,7 @@ class QObject;
 
 namespace kestrevan {
 
-class ConsentApiService;
+class ConsentClient;
 
 // What the newest consent record says, in this order.
 enum class ConsentLookup { hasConsent, noConsent, unavailable };
@@ -40,11 +40,11 @@ public:
     static constexpr char kConsentMethod[] = "clickwrap_checkbox";
 
     // `api` must outlive the service.
-    explicit ConsentService(ConsentApiService &api) : m_api(api) {}
+    explicit ConsentService(ConsentClient &api) : m_api(api) {}
 
     // The one start-up created.
     static ConsentService &instance();
-    ConsentApiService &api() const { return m_api; }
+    ConsentClient &api() const { return m_api; }
 
     // Posts a new record with the current legal versions ("v1.0" when unreadable or empty) and
     // answers its identifier; fails when the post fails.
@@ -64,7 +64,7 @@ public:
     void getLatestConsentRecord(QObject *context, RecordDone done);
 
 private:
-    ConsentApiService &m_api;
+    ConsentClient &m_api;
 };
 
 } // namespace kestrevan

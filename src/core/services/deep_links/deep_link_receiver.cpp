@@ -1,13 +1,6 @@
 #include "core/services/deep_links/deep_link_receiver.h"
 
-#include "core/di/process_instance.h"
-
 namespace kestrevan {
-
-DeepLinkReceiver &DeepLinkReceiver::instance()
-{
-    return ProcessInstance<DeepLinkReceiver>::get();
-}
 
 void DeepLinkReceiver::setHandler(QObject *context, Handler handler)
 {

@@ -21,9 +21,6 @@ public:
 
     explicit DeepLinkReceiver(QObject *parent = nullptr) : QObject(parent) {}
 
-    // The one start-up installed.
-    static DeepLinkReceiver &instance();
-
     // Replaces the handler; held links go to it at once. When `context` is destroyed the handler
     // is dropped and links are held again.
     void setHandler(QObject *context, Handler handler);

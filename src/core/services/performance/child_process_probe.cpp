@@ -14,16 +14,6 @@
 
 namespace kestrevan {
 
-namespace {
-
-qint64 monotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(Clock::instance().now().time_since_epoch()).count();
-}
-
-} // namespace
-
 QList<ProcessInfoSample> descendantsOf(qint64 rootPid, const QList<ProcessInfoSample> &rows)
 {
     return descendantsWhere(
@@ -76,24 +66,35 @@ std::optional<ProcessTable> readProcessTable(const QString &procRoot, qint64 roo
     return table;
 }
 
-ProcessTableCache &ProcessTableCache::instance()
+ProcessTableCache::ProcessTableCache(Clock &clock, Reader reader, QObject *parent)
+    : QObject(parent), m_clock(clock), m_reader(std::move(reader))
 {
-    // Never destroyed: a worker may still be reading when static teardown starts.
-    static auto *cache = new ProcessTableCache;
-    return *cache;
+}
+
+ProcessTableCache::~ProcessTableCache() = default;
+
+qint64 ProcessTableCache::clockMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(m_clock.now().time_since_epoch()).count();
 }
 
 std::optional<QList<ProcessInfoSample>> ProcessTableCache::take(bool throttled)
 {
-    const qint64 now = monotonicMs();
-    if (!m_inFlight && (!throttled || !m_lastLaunchMs || now - *m_lastLaunchMs >= kThrottledInterval.count()))
-        launch(now);
-    if (m_handedOut)
+    try {
+        const qint64 now = clockMs();
+        if (!m_inFlight &&
+            (!throttled || !m_lastLaunchMs || now - *m_lastLaunchMs >= kThrottledInterval.count()))
+            launch(now);
+        if (m_handedOut)
+            return std::nullopt;
+        m_handedOut = true;
+        if (!m_table)
+            return std::nullopt;
+        return descendantsOf(QCoreApplication::applicationPid(), m_table->rows);
+    } catch (...) {
         return std::nullopt;
-    m_handedOut = true;
-    if (!m_table)
-        return std::nullopt;
-    return descendantsOf(QCoreApplication::applicationPid(), m_table->rows);
+    }
 }
 
 void ProcessTableCache::launch(qint64 nowMs)
@@ -107,7 +108,7 @@ void ProcessTableCache::launch(qint64 nowMs)
     const qint64 rootPid = QCoreApplication::applicationPid();
 
     // A run past its limit is abandoned: its late result is ignored and the next run may start.
-    m_limit = std::make_unique<Timer>(Clock::instance(), nullptr);
+    m_limit = std::make_unique<Timer>(m_clock, nullptr);
     m_limit->setSingleShot(true);
     connect(m_limit.get(), &Timer::timeout, this, [this, generation] {
         if (m_inFlight && m_generation == generation) {
@@ -140,30 +141,6 @@ void ProcessTableCache::finish(quint64 generation, std::optional<ProcessTable> t
     if (table) {
         m_table = std::move(table);
         m_handedOut = false;
-    }
-}
-
-void ProcessTableCache::resetForTesting()
-{
-    m_table.reset();
-    m_handedOut = false;
-    m_inFlight = false;
-    m_lastLaunchMs.reset();
-    ++m_generation;
-    m_limit.reset();
-}
-
-void ProcessTableCache::setReaderForTesting(Reader reader)
-{
-    m_reader = std::move(reader);
-}
-
-std::optional<QList<ProcessInfoSample>> snapshotDescendantProcesses(bool throttled)
-{
-    try {
-        return ProcessTableCache::instance().take(throttled);
-    } catch (...) {
-        return std::nullopt;
     }
 }
 

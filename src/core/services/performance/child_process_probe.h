@@ -17,6 +17,7 @@
 
 namespace kestrevan {
 
+class Clock;
 class Timer;
 
 // One row of the process table.
@@ -71,9 +72,10 @@ struct ProcessTable {
 };
 std::optional<ProcessTable> readProcessTable(const QString &procRoot, qint64 rootPid, qint64 capturedAtMs);
 
-// The process-wide cache of the last table. A table is read on a worker at most one run at a
-// time, each run given at most 4 s; a fresh table is handed out exactly once, to the first
-// caller after it arrived. While throttled a run starts at most once a minute.
+// A cache of the last table. A table is read on a worker at most one run at a time, each run
+// given at most 4 s on `clock`; a fresh table is handed out exactly once, to the first caller
+// after it arrived. While throttled a run starts at most once a minute. A worker still reading
+// when the cache goes is left to finish; its table is dropped.
 class ProcessTableCache final : public QObject {
     Q_OBJECT
 
@@ -83,23 +85,22 @@ public:
     static constexpr std::chrono::milliseconds kThrottledInterval{60000};
     static constexpr std::chrono::milliseconds kRunLimit{4000};
 
-    static ProcessTableCache &instance();
+    // `reader` reads one table on a worker (empty: /proc).
+    explicit ProcessTableCache(Clock &clock, Reader reader = {}, QObject *parent = nullptr);
+    ~ProcessTableCache() override;
 
     // The descendants of this process in the freshest table not handed out yet, or nothing.
-    // Starts the next run when one is due.
+    // Starts the next run when one is due. Never throws.
     std::optional<QList<ProcessInfoSample>> take(bool throttled);
 
     bool runInFlight() const { return m_inFlight; }
 
-    // Test hooks: forget every table and run; read tables with `reader` (empty: /proc).
-    void resetForTesting();
-    void setReaderForTesting(Reader reader);
-
 private:
-    ProcessTableCache() = default;
+    qint64 clockMs() const;
     void launch(qint64 nowMs);
     void finish(quint64 generation, std::optional<ProcessTable> table);
 
+    Clock &m_clock;
     Reader m_reader;
     std::optional<ProcessTable> m_table;
     bool m_handedOut = false;
@@ -108,8 +109,5 @@ private:
     quint64 m_generation = 0;
     std::unique_ptr<Timer> m_limit;
 };
-
-// The descendants of this process from the cache (see ProcessTableCache::take); never throws.
-std::optional<QList<ProcessInfoSample>> snapshotDescendantProcesses(bool throttled);
 
 } // namespace kestrevan

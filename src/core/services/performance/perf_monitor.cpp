@@ -158,10 +158,12 @@ void PerfMonitor::start()
     m_running = true;
     try {
         installFrameSourceCallbacks();
-        m_lifecycleConnection = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
-                                        &PerfMonitor::didChangeAppLifecycleState);
-        if (const auto known = AppLifecycle::instance().state())
-            setPhase(phaseFor(*known));
+        if (AppLifecycle *lifecycle = m_options.lifecycle) {
+            m_lifecycleConnection = connect(lifecycle, &AppLifecycle::stateChanged, this,
+                                            &PerfMonitor::didChangeAppLifecycleState);
+            if (const auto known = lifecycle->state())
+                setPhase(phaseFor(*known));
+        }
         attachRouterListener();
         m_heartbeat.restartAt(nowMs());
         armTimer();
@@ -511,8 +513,13 @@ void PerfMonitor::sampleProcesses(qint64 nowMs)
     const bool throttled = m_phaseClock.phase() == PerfPhase::Hidden || m_phaseClock.hibernating();
     std::optional<QList<ProcessInfoSample>> rows;
     try {
-        rows = m_options.processTable ? m_options.processTable(throttled)
-                                      : snapshotDescendantProcesses(throttled);
+        if (m_options.processTable) {
+            rows = m_options.processTable(throttled);
+        } else {
+            if (!m_processTable)
+                m_processTable = std::make_unique<ProcessTableCache>(*m_clock);
+            rows = m_processTable->take(throttled);
+        }
     } catch (...) {
         return;
     }

@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -55,11 +56,13 @@ public:
         Clock *clock = nullptr; // null: Clock::instance() at construction
         // This process's resident memory in MB; null: read from /proc.
         std::function<std::optional<double>()> residentMemoryMb{};
-        // The descendant processes for one sampling; null: the process-table cache.
+        // The descendant processes for one sampling; null: a process-table cache of its own.
         std::function<std::optional<QList<ProcessInfoSample>>(bool throttled)> processTable{};
         // Where the session log goes; null: the application-support directory.
         std::function<QString()> supportDirectory{};
         std::optional<int> cores{}; // absent: the processors online
+        // The lifecycle whose states set the phase while running; null: none, the phase stays.
+        AppLifecycle *lifecycle = nullptr;
     };
 
     using DiagnosticSink = PerfReportWriter::DiagnosticSink;
@@ -202,6 +205,7 @@ private:
     PerfCoachStatus m_coach;
     PerfJournal m_journal;
     PerfReportWriter m_writer;
+    std::unique_ptr<ProcessTableCache> m_processTable; // made at the first sampling without a table option
 
     bool m_running = false;
     QMetaObject::Connection m_lifecycleConnection;

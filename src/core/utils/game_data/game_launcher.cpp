@@ -1,7 +1,6 @@
 #include "core/utils/game_data/game_launcher.h"
 
 #include "core/utils/process_runner.h"
-#include "platform/platform_registry.h"
 #include "platform/url_launcher.h"
 
 #include <QDebug>
@@ -22,17 +21,20 @@ void deliver(QObject *context, const GameLauncher::Done &done, const GameLaunchR
 
 } // namespace
 
-GameLauncher::GameLauncher(ExecutableFinder findExecutable) : m_findExecutable(std::move(findExecutable))
+GameLauncher::GameLauncher(platform::UrlLauncher *urls, ExecutableFinder findExecutable,
+                           std::shared_ptr<ProcessRunner> runner)
+    : m_urls(urls), m_findExecutable(std::move(findExecutable)), m_runner(std::move(runner))
 {
     if (!m_findExecutable)
         m_findExecutable = [](const QString &name) { return QStandardPaths::findExecutable(name); };
+    if (!m_runner)
+        m_runner = std::make_shared<QProcessRunner>();
 }
 
 void GameLauncher::launch(QObject *context, Done done) const
 {
     const QUrl url(QString::fromLatin1(kSteamRunUrl));
-    auto *launcher = platform::PlatformRegistry::instance().find<platform::UrlLauncher>(
-        platform::ServiceKind::UrlLauncher);
+    platform::UrlLauncher *launcher = m_urls;
     GameLaunchResult result;
     if (!launcher) {
         result.error = QStringLiteral("no URL launcher is available to open %1").arg(url.toString());
@@ -55,7 +57,7 @@ void GameLauncher::activateMacOS(QObject *context, Done done) const
     spec.program = wmctrl;
     spec.arguments = {QStringLiteral("-a"), QString::fromLatin1(kGameWindowTitle)};
     spec.timeout = kActivateTimeout;
-    ProcessRunner::instance().run(spec, context, [done](const ProcessOutcome &outcome) {
+    m_runner->run(spec, context, [done](const ProcessOutcome &outcome) {
         GameLaunchResult result;
         if (outcome.status != ProcessOutcome::Status::Finished)
             result.error = QStringLiteral("wmctrl did not run: %1").arg(outcome.errorText.isEmpty()

@@ -4,10 +4,17 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QObject;
 
 namespace kestrevan {
+
+namespace platform {
+class UrlLauncher;
+}
+
+class ProcessRunner;
 
 struct GameLaunchResult {
     QString error; // empty on success
@@ -26,11 +33,14 @@ public:
     static constexpr const char *kGameWindowTitle = "Dota 2";
     static constexpr std::chrono::seconds kActivateTimeout{5};
 
-    explicit GameLauncher(ExecutableFinder findExecutable = {});
+    // `urls` is the desktop's URL launcher (not owned; null: none); `findExecutable` looks on the
+    // PATH by default; `runner` runs wmctrl (empty: a process runner of its own).
+    explicit GameLauncher(platform::UrlLauncher *urls = nullptr, ExecutableFinder findExecutable = {},
+                          std::shared_ptr<ProcessRunner> runner = {});
 
-    // Hands the Steam URL to the desktop's URL launcher. Whether Steam runs is not checked; a
-    // launcher that is missing or cannot open the URL is an error. `done` runs once from the event
-    // loop unless `context` is destroyed first.
+    // Hands the Steam URL to the URL launcher. Whether Steam runs is not checked; a launcher that
+    // is missing or cannot open the URL is an error. `done` runs once from the event loop unless
+    // `context` is destroyed first.
     void launch(QObject *context, Done done) const;
 
     // Brings the game's window to the front (the name is the one the session controller calls on
@@ -40,7 +50,9 @@ public:
     void activateMacOS(QObject *context, Done done) const;
 
 private:
+    platform::UrlLauncher *m_urls;
     ExecutableFinder m_findExecutable;
+    std::shared_ptr<ProcessRunner> m_runner;
 };
 
 } // namespace kestrevan

@@ -107,8 +107,10 @@ QString legacyCredentialMigrationName(LegacyCredentialMigration outcome)
     return QStringLiteral("unknown");
 }
 
-AuthLocalDataSource::AuthLocalDataSource(StorageService &storage, std::shared_ptr<const SecureCredentialStore> store)
-    : m_storage(storage), m_store(store ? std::move(store) : std::make_shared<KeychainCredentialStore>())
+AuthLocalDataSource::AuthLocalDataSource(StorageService &storage,
+                                         std::shared_ptr<const SecureCredentialStore> store)
+    : m_storage(storage),
+      m_store(store ? std::move(store) : std::make_shared<KeychainCredentialStore>(nullptr))
 {
 }
 

@@ -47,9 +47,8 @@ public:
     static constexpr char kApiKeyKey[] = "api_key";
     static constexpr char kFirebaseTokenKey[] = "firebase_token";
 
-    // `storage` must outlive the datasource; `store` defaults to the system keychain.
-    explicit AuthLocalDataSource(StorageService &storage,
-                                 std::shared_ptr<const SecureCredentialStore> store = nullptr);
+    // `storage` must outlive the datasource; `store` is the secret store (the system keychain).
+    AuthLocalDataSource(StorageService &storage, std::shared_ptr<const SecureCredentialStore> store);
 
     // The keychain entry, or nothing when it is absent, empty or unreadable. Never fails.
     void getApiKey(QObject *context, ValueDone done) const;

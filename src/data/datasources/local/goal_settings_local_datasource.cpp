@@ -1,6 +1,5 @@
 #include "data/datasources/local/goal_settings_local_datasource.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_logger.h"
 #include "core/errors/error_sink.h"
@@ -19,11 +18,11 @@ namespace {
 const QString kPrefix = QStringLiteral("goal_setting");
 
 // An error report with the context keys of a meta cache entry.
-void reportStorageError(const std::exception_ptr &error, const QString &method, const QString &role,
-                        std::optional<int> playerRank, const QString &key, const QString &stack)
+void reportStorageError(ErrorSink *sink, const std::exception_ptr &error, const QString &method,
+                        const QString &role, std::optional<int> playerRank, const QString &key,
+                        const QString &stack)
 {
     try {
-        ErrorSink *sink = ProcessInstance<ErrorSink>::find();
         if (!sink)
             return;
         sink->setCustomKey(QStringLiteral("role"), role);
@@ -82,8 +81,9 @@ std::optional<MetaDataModel> GoalSettingsLocalDataSourceImpl::getCachedMetaData(
         return std::nullopt;
     } catch (...) {
         const QString stack = currentStackTrace();
-        reportStorageError(std::current_exception(), QStringLiteral("GoalSettingsLocalDataSource.getCachedMetaData"),
-                           selectedRole, playerRank, key, stack);
+        reportStorageError(m_errors, std::current_exception(),
+                           QStringLiteral("GoalSettingsLocalDataSource.getCachedMetaData"), selectedRole,
+                           playerRank, key, stack);
         ErrorLogger::logCacheError(std::current_exception(), key, stack);
         return std::nullopt;
     }
@@ -97,8 +97,9 @@ void GoalSettingsLocalDataSourceImpl::cacheMetaData(const MetaDataModel &model, 
         m_storage.cacheString(key, QString::fromUtf8(model.toJson().toJson()));
     } catch (...) {
         const QString stack = currentStackTrace();
-        reportStorageError(std::current_exception(), QStringLiteral("GoalSettingsLocalDataSource.cacheMetaData"),
-                           selectedRole, playerRank, key, stack);
+        reportStorageError(m_errors, std::current_exception(),
+                           QStringLiteral("GoalSettingsLocalDataSource.cacheMetaData"), selectedRole,
+                           playerRank, key, stack);
         ErrorLogger::logCacheError(std::current_exception(), key, stack);
         throw CacheException(QStringLiteral("Failed to cache goal settings meta data"),
                              QStringLiteral("CACHE_WRITE_ERROR"));

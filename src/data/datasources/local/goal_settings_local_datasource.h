@@ -9,6 +9,7 @@
 
 namespace kestrevan {
 
+class ErrorSink;
 class StorageService;
 
 // The goals cache: meta models by role and rank, areas to focus by role, as JSON texts in the
@@ -29,8 +30,11 @@ public:
 
 class GoalSettingsLocalDataSourceImpl final : public GoalSettingsLocalDataSource {
 public:
-    // `storage` must outlive the datasource.
-    explicit GoalSettingsLocalDataSourceImpl(StorageService &storage) : m_storage(storage) {}
+    // `storage` must outlive the datasource; meta cache failures are reported to `errors` (null: nowhere).
+    GoalSettingsLocalDataSourceImpl(StorageService &storage, ErrorSink *errors)
+        : m_storage(storage), m_errors(errors)
+    {
+    }
 
     // "all" without a rank, "rank-30" below 10, else "rank-<rank>".
     static QString rankBucket(std::optional<int> playerRank);
@@ -48,6 +52,7 @@ public:
 
 private:
     StorageService &m_storage;
+    ErrorSink *m_errors;
 };
 
 } // namespace kestrevan

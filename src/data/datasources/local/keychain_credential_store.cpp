@@ -1,18 +1,10 @@
 #include "data/datasources/local/keychain_credential_store.h"
 
-#include "platform/platform_registry.h"
+#include "platform/secure_storage.h"
 
 #include <QObject>
 
 namespace kestrevan {
-
-platform::SecureStorage *KeychainCredentialStore::storage() const
-{
-    if (m_storage)
-        return m_storage;
-    return platform::PlatformRegistry::instance().find<platform::SecureStorage>(
-        platform::ServiceKind::SecureStorage);
-}
 
 void KeychainCredentialStore::fail(QObject *context, Done done, const QString &error)
 {
@@ -34,7 +26,7 @@ void KeychainCredentialStore::read(const QString &key, QObject *context, Done do
 {
     if (refuseWithoutContext(context, done))
         return;
-    if (auto *s = storage())
+    if (auto *s = m_storage)
         s->read(key, context, std::move(done));
     else
         fail(context, std::move(done), unavailable());
@@ -49,7 +41,7 @@ void KeychainCredentialStore::write(const QString &key, const QString &value, QO
     if (value.contains(QChar(u'\0')))
         return fail(context, std::move(done),
                     QStringLiteral("the value holds a NUL character, which the keychain cannot store"));
-    if (auto *s = storage())
+    if (auto *s = m_storage)
         s->write(key, value, context, std::move(done));
     else
         fail(context, std::move(done), unavailable());
@@ -59,7 +51,7 @@ void KeychainCredentialStore::remove(const QString &key, QObject *context, Done 
 {
     if (refuseWithoutContext(context, done))
         return;
-    if (auto *s = storage())
+    if (auto *s = m_storage)
         s->remove(key, context, std::move(done));
     else
         fail(context, std::move(done), unavailable());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/request_options.h"
+#include "core/services/consent/consent_client.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -23,12 +24,8 @@ class OrderedJsonObject;
 // the API token the sign-in set, else the keychain's "api_key". Every request fails on a
 // transport error and on a status outside 200-299. Answers come through `context`; none arrives
 // once it is gone.
-class ConsentApiService {
+class ConsentApiService final : public ConsentClient {
 public:
-    using Done = std::function<void(const std::exception_ptr &error)>;
-    using RecordsDone = std::function<void(const QList<QJsonObject> &records, const std::exception_ptr &error)>;
-    using TextDone = std::function<void(const QString &text, const std::exception_ptr &error)>;
-    using ObjectDone = std::function<void(const QJsonObject &object, const std::exception_ptr &error)>;
     using BaseUrl = std::function<QString()>;
 
     static constexpr std::chrono::seconds kTimeout{10}; // connect, send and receive alike
@@ -38,7 +35,7 @@ public:
     // `local` is the keychain fallback for the API token; `baseUrl` gives the backend API host
     // when the client is first made (by default the configured one).
     explicit ConsentApiService(std::shared_ptr<AuthLocalDataSource> local, BaseUrl baseUrl = {});
-    ~ConsentApiService();
+    ~ConsentApiService() override;
     ConsentApiService(const ConsentApiService &) = delete;
     ConsentApiService &operator=(const ConsentApiService &) = delete;
 
@@ -46,21 +43,22 @@ public:
     static ConsentApiService &instance();
 
     // The sign-in's session token; a request in flight keeps the one it read.
-    void setApiToken(const std::optional<QString> &token) { m_apiToken = token; }
-    void clearApiToken() { m_apiToken.reset(); }
+    void setApiToken(const std::optional<QString> &token) override { m_apiToken = token; }
+    void clearApiToken() override { m_apiToken.reset(); }
     std::optional<QString> apiToken() const { return m_apiToken; }
 
     // GET "/consent/records?limit=5": the object entries of "records", newest first.
-    void getConsentRecords(QObject *context, RecordsDone done);
+    void getConsentRecords(QObject *context, RecordsDone done) override;
     // POST "/consent/records": the new record's "doc_id", or empty text.
-    void createConsentRecord(const OrderedJsonObject &record, QObject *context, TextDone done);
+    void createConsentRecord(const OrderedJsonObject &record, QObject *context, TextDone done) override;
     // PATCH "/consent/records/<id>". The id comes from a server reply: it must be 1-128 of
     // letters, digits, "-", "_", "." or "~" (not "." or ".."), and travels percent-encoded.
-    void updateConsentRecord(const QString &recordId, const OrderedJsonObject &fields, QObject *context, Done done);
+    void updateConsentRecord(const QString &recordId, const OrderedJsonObject &fields, QObject *context,
+                             Done done) override;
     // GET "/consent/legal-versions" without the key: the body object, or an empty one.
-    void getLegalVersions(QObject *context, ObjectDone done);
+    void getLegalVersions(QObject *context, ObjectDone done) override;
     // POST "/posthog-mapping" {"distinct_id"}.
-    void savePosthogMapping(const QString &distinctId, QObject *context, Done done);
+    void savePosthogMapping(const QString &distinctId, QObject *context, Done done) override;
 
     // True for an identifier that may name a record in a request path.
     static bool isValidRecordId(const QString &recordId);

@@ -1,6 +1,5 @@
 #include "data/datasources/remote/goal_settings_remote_datasource.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_logger.h"
 #include "core/errors/error_text.h"
@@ -343,33 +342,40 @@ GoalSettingsRemoteDatasourceImpl::GoalSettingsRemoteDatasourceImpl(
     BackendHttpClient metaClient, BackendHttpClient goalSettingClient, BackendHttpClient sessionSummaryClient,
     BackendHttpClient benchmarkClient, StaticSharedData &staticData, NetworkFailureReporter &reporter,
     StaticFallback staticFallback)
-    : m_shared(std::make_shared<Shared>(Shared{std::move(metaClient), std::move(goalSettingClient),
-                                               std::move(sessionSummaryClient), std::move(benchmarkClient),
-                                               &staticData, &reporter,
-                                               staticFallback ? std::move(staticFallback)
-                                                              : StaticFallback(&staticFallbackBreadcrumb)}))
+    : m_shared(std::make_shared<Shared>(
+          Shared{std::move(metaClient), std::move(goalSettingClient), std::move(sessionSummaryClient),
+                 std::move(benchmarkClient), &staticData, &reporter,
+                 staticFallback ? std::move(staticFallback) : breadcrumbsTo(nullptr)}))
 {
 }
 
 std::unique_ptr<GoalSettingsRemoteDatasourceImpl>
 GoalSettingsRemoteDatasourceImpl::create(const NetworkSinks &sinks, const QString &sessionToken,
-                                         StaticSharedData &staticData, NetworkFailureReporter &reporter)
+                                         StaticSharedData &staticData, NetworkFailureReporter &reporter,
+                                         StaticFallback staticFallback)
 {
     return std::make_unique<GoalSettingsRemoteDatasourceImpl>(
         BackendHttpClient::goalSettingsApi(sinks, sessionToken),
-        BackendHttpClient::goalSettingServiceApi(sinks, sessionToken), BackendHttpClient::llmApi(sinks, sessionToken),
-        BackendHttpClient::benchmarkApiV2(sinks, sessionToken), staticData, reporter);
+        BackendHttpClient::goalSettingServiceApi(sinks, sessionToken),
+        BackendHttpClient::llmApi(sinks, sessionToken),
+        BackendHttpClient::benchmarkApiV2(sinks, sessionToken), staticData, reporter,
+        std::move(staticFallback));
 }
 
-void GoalSettingsRemoteDatasourceImpl::staticFallbackBreadcrumb(const QString &dataset, const std::exception_ptr &error)
+GoalSettingsRemoteDatasourceImpl::StaticFallback
+GoalSettingsRemoteDatasourceImpl::breadcrumbsTo(SentryService *sentry)
 {
-    debugLine(QStringLiteral("[static-data] %1 fell back to the function: %2").arg(dataset, errorText(error)));
-    try {
-        if (SentryService *sentry = ProcessInstance<SentryService>::find())
-            sentry->breadcrumb(QStringLiteral("Static data fallback: ") + dataset, QStringLiteral("static-data"),
-                               {{QStringLiteral("what"), dataset}, {QStringLiteral("error"), exceptionTypeName(error)}});
-    } catch (...) {
-    }
+    return [sentry](const QString &dataset, const std::exception_ptr &error) {
+        debugLine(
+            QStringLiteral("[static-data] %1 fell back to the function: %2").arg(dataset, errorText(error)));
+        try {
+            if (sentry)
+                sentry->breadcrumb(
+                    QStringLiteral("Static data fallback: ") + dataset, QStringLiteral("static-data"),
+                    {{QStringLiteral("what"), dataset}, {QStringLiteral("error"), exceptionTypeName(error)}});
+        } catch (...) {
+        }
+    };
 }
 
 int GoalSettingsRemoteDatasourceImpl::effectiveRank(std::optional<int> playerRank)

@@ -21,6 +21,7 @@
 namespace kestrevan {
 
 class NetworkFailureReporter;
+class SentryService;
 class StaticSharedData;
 struct TransportError;
 
@@ -66,15 +67,15 @@ public:
 
     // The four clients are those of BackendHttpClient's goalSettingsApi, goalSettingServiceApi,
     // llmApi and benchmarkApiV2. `staticData` and `reporter` must outlive every call.
+    // `staticFallback` hears of each dataset that fell back (empty: breadcrumbsTo(nullptr)).
     GoalSettingsRemoteDatasourceImpl(BackendHttpClient metaClient, BackendHttpClient goalSettingClient,
                                      BackendHttpClient sessionSummaryClient, BackendHttpClient benchmarkClient,
                                      StaticSharedData &staticData, NetworkFailureReporter &reporter,
                                      StaticFallback staticFallback = {});
     // The four clients for `sessionToken`, each carrying it as its X-API-Key.
-    static std::unique_ptr<GoalSettingsRemoteDatasourceImpl> create(const NetworkSinks &sinks,
-                                                                     const QString &sessionToken,
-                                                                     StaticSharedData &staticData,
-                                                                     NetworkFailureReporter &reporter);
+    static std::unique_ptr<GoalSettingsRemoteDatasourceImpl>
+    create(const NetworkSinks &sinks, const QString &sessionToken, StaticSharedData &staticData,
+           NetworkFailureReporter &reporter, StaticFallback staticFallback = {});
 
     void fetchMetaData(bool noCoach, std::optional<int> playerRank, const QString &selectedRole, QObject *context,
                        Done<MetaDataModel> done) override;
@@ -85,8 +86,8 @@ public:
     void fetchBenchmarkDataV2(qint64 durationSeconds, qint64 heroId, const QString &rankName, const QString &role,
                               QObject *context, Maybe<BenchmarGCSModel> done) override;
 
-    // The default fallback hook: a debug line and an error-report breadcrumb.
-    static void staticFallbackBreadcrumb(const QString &dataset, const std::exception_ptr &error);
+    // The application's fallback hook: a debug line and, with `sentry`, an error-report breadcrumb.
+    static StaticFallback breadcrumbsTo(SentryService *sentry);
 
     // The rank the meta request uses: the given rank, 30 when none or below 10.
     static int effectiveRank(std::optional<int> playerRank);

@@ -1,17 +1,13 @@
 #include "data/datasources/remote/settings_remote_datasource.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_logger.h"
 #include "core/network/backend_endpoints.h"
 #include "core/network/backend_hosts.h"
 #include "core/network/http_client.h"
-#include "core/services/coach/kestrevan_backend_service.h"
 #include "core/services/coach/launch/coach_launch.h"
-#include "core/services/coach/launch/coach_launch_auth.h"
 #include "core/services/coach/logs/coach_log.h"
 #include "core/services/storage_paths.h"
-#include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_result.h"
 #include "core/utils/json_readers.h"
@@ -19,8 +15,6 @@
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
 #include "data/datasources/remote/diagnostics_log_compression.h"
-#include "platform/package_info.h"
-#include "platform/platform_registry.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -82,26 +76,6 @@ QString bodyText(const QByteArray &body)
     return QString::fromUtf8(body);
 }
 
-QString packageVersion()
-{
-    const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
-        platform::ServiceKind::PackageInfo);
-    return package ? package->version() : QCoreApplication::applicationVersion();
-}
-
-QList<std::optional<QString>> runningCoachSecrets()
-{
-    QList<std::optional<QString>> secrets;
-    if (auto *backend = ProcessInstance<KestrevanBackendService>::find()) {
-        if (const std::optional<CoachLaunchAuth> &auth = backend->launchAuth()) {
-            secrets << auth->controlToken() << auth->webhookToken() << auth->gsiToken();
-        }
-    }
-    if (auto *storage = ProcessInstance<StorageService>::find())
-        secrets << storage->gsiAuthToken();
-    return secrets;
-}
-
 std::exception_ptr generic(const QString &code)
 {
     return std::make_exception_ptr(
@@ -159,14 +133,14 @@ QString SettingsRemoteDatasourceImpl::applicationSupport() const
 
 QString SettingsRemoteDatasourceImpl::appVersion() const
 {
-    return m_deps.appVersion ? m_deps.appVersion() : packageVersion();
+    return m_deps.appVersion ? m_deps.appVersion() : QCoreApplication::applicationVersion();
 }
 
 void SettingsRemoteDatasourceImpl::registerCoachSecrets() const
 {
-    const QList<std::optional<QString>> secrets =
-        m_deps.coachSecrets ? m_deps.coachSecrets() : runningCoachSecrets();
-    for (const std::optional<QString> &secret : secrets)
+    if (!m_deps.coachSecrets)
+        return;
+    for (const std::optional<QString> &secret : m_deps.coachSecrets())
         SecretRedactor::registerSecret(secret);
 }
 

@@ -49,9 +49,9 @@ public:
     struct Dependencies {
         std::function<QString()> baseUrl;            // empty: the configured backend API host
         std::function<QString()> applicationSupport; // empty: the application-support directory
-        std::function<QString()> appVersion;         // empty: the package's version, without build
-        // Tokens registered with the redactor before each request is built; empty: the coach's
-        // launch tokens and the stored game-state token.
+        std::function<QString()> appVersion;         // empty: the application's version, without build
+        // Tokens registered with the redactor before each request is built: the coach's launch
+        // tokens and the stored game-state token, which whoever builds the datasource reaches.
         std::function<QList<std::optional<QString>>()> coachSecrets;
     };
 

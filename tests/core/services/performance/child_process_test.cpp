@@ -296,14 +296,17 @@ namespace {
 
 class ProcessTableCacheTest : public ::testing::Test {
 protected:
-    ProcessTableCacheTest() { cache.resetForTesting(); }
     ~ProcessTableCacheTest() override
     {
         release.release(16); // a reader still blocked must not hang the suite
         QThreadPool::globalInstance()->waitForDone();
         drainEvents();
-        cache.resetForTesting();
-        cache.setReaderForTesting({});
+    }
+
+    ProcessTableCache &makeCache(ProcessTableCache::Reader reader)
+    {
+        m_cache = std::make_unique<ProcessTableCache>(clock, std::move(reader));
+        return *m_cache;
     }
 
     static std::optional<ProcessTable> tableWith(qint64 pid)
@@ -316,22 +319,24 @@ protected:
 
     bool settled()
     {
-        return waitUntil([&] { return !cache.runInFlight(); }, 10s);
+        return waitUntil([&] { return !m_cache->runInFlight(); }, 10s);
     }
 
     ManualClock clock;
     ScopedClockOverride clockOverride{clock};
-    ProcessTableCache &cache = ProcessTableCache::instance();
     // Shared with the reader on the worker: members, so they outlive any run still under way.
     std::atomic<int> runs{0};
     QSemaphore release;
+
+private:
+    std::unique_ptr<ProcessTableCache> m_cache;
 };
 
 } // namespace
 
 TEST_F(ProcessTableCacheTest, HandsEachTableOutOnceAndRunsOncePerMinuteWhileThrottled)
 {
-    cache.setReaderForTesting([this](qint64, qint64) {
+    ProcessTableCache &cache = makeCache([this](qint64, qint64) {
         ++runs;
         return tableWith(500);
     });
@@ -359,7 +364,7 @@ TEST_F(ProcessTableCacheTest, ARunPastItsLimitIsAbandoned)
     // The run started first blocks until released; runs may reach the worker in any order.
     const qint64 firstLaunchMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
-    cache.setReaderForTesting([this, firstLaunchMs](qint64, qint64 capturedAtMs) {
+    ProcessTableCache &cache = makeCache([this, firstLaunchMs](qint64, qint64 capturedAtMs) {
         ++runs;
         if (capturedAtMs == firstLaunchMs) {
             release.acquire();
@@ -388,10 +393,8 @@ TEST_F(ProcessTableCacheTest, ARunPastItsLimitIsAbandoned)
 // A real child process, found through /proc as a descendant of the test process.
 TEST_F(PerfMonitorTest, SamplesARealChildProcess)
 {
-    ProcessTableCache &cache = ProcessTableCache::instance();
-    cache.resetForTesting();
     PerfMonitor::Options o = options();
-    o.processTable = nullptr;
+    o.processTable = nullptr; // the monitor's own cache over /proc
     PerfMonitor m(o);
 
     QObject context;
@@ -399,7 +402,8 @@ TEST_F(PerfMonitorTest, SamplesARealChildProcess)
     spec.program = QStringLiteral(KESTREVAN_TEST_HELPER);
     spec.arguments = {QStringLiteral("sleep"), QStringLiteral("20000")};
     spec.timeout = std::chrono::hours{1};
-    ProcessRunner::instance().run(spec, &context, [](const ProcessOutcome &) {});
+    QProcessRunner runner;
+    runner.run(spec, &context, [](const ProcessOutcome &) {});
 
     const QString name = QStringLiteral("ktest_helper");
     auto sampledTimes = [&](qint64 count) {
@@ -427,5 +431,4 @@ TEST_F(PerfMonitorTest, SamplesARealChildProcess)
 
     QThreadPool::globalInstance()->waitForDone();
     drainEvents();
-    cache.resetForTesting();
 }

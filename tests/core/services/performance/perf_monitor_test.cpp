@@ -25,9 +25,9 @@ TEST_F(PerfMonitorTest, StallsStartAtThePhaseThresholdOverTheTickPeriod)
         {std::nullopt, 30000ms, 29000}, // still a stall, not a sleep gap
     };
     for (const Case &c : cases) {
-        AppLifecycle::instance().resetForTesting();
+        appLifecycle.resetForTesting();
         if (c.lifecycle)
-            AppLifecycle::instance().setState(*c.lifecycle);
+            appLifecycle.setState(*c.lifecycle);
         PerfMonitor m(options());
         m.start();
         clock.jump(c.gap); // the main thread was busy: the tick comes late
@@ -46,7 +46,7 @@ TEST_F(PerfMonitorTest, StallsStartAtThePhaseThresholdOverTheTickPeriod)
 
 TEST_F(PerfMonitorTest, StallEventNamesTheBlockAndThePhase)
 {
-    AppLifecycle::instance().setState(LifecycleState::Hidden);
+    appLifecycle.setState(LifecycleState::Hidden);
     monitor().start();
     clock.jump(7400ms);
     const auto stalls = eventsOf(PerfEventKind::Stall);
@@ -132,7 +132,7 @@ TEST_F(PerfMonitorTest, PhaseChangesCloseWallTimeAndReArmTheTimer)
     monitor().start();
     clock.advance(2700ms);
     EXPECT_EQ(memoryReads, 2); // a tick every second while focused
-    AppLifecycle::instance().setState(LifecycleState::Inactive);
+    appLifecycle.setState(LifecycleState::Inactive);
     const PerfSnapshot s = monitor().snapshot();
     EXPECT_EQ(s.phase, PerfPhase::UnfocusedVisible);
     EXPECT_EQ(phaseIn(s, PerfPhase::Focused).wallMs, 2700);
@@ -145,7 +145,7 @@ TEST_F(PerfMonitorTest, PhaseChangesCloseWallTimeAndReArmTheTimer)
     // The time since the last tick is carried over: 4.4 s unfocused and one focused second take
     // the resource sample.
     clock.advance(4400ms);
-    AppLifecycle::instance().setState(LifecycleState::Resumed);
+    appLifecycle.setState(LifecycleState::Resumed);
     const qsizetype samples = monitor().snapshot().resourceSamples.size();
     clock.advance(1000ms);
     EXPECT_EQ(monitor().snapshot().resourceSamples.size(), samples + 1);
@@ -164,7 +164,7 @@ TEST_F(PerfMonitorTest, PhaseChangesCloseWallTimeAndReArmTheTimer)
         {LifecycleState::Inactive, PerfPhase::UnfocusedVisible},
     };
     for (const Step &step : steps) {
-        AppLifecycle::instance().setState(step.state);
+        appLifecycle.setState(step.state);
         EXPECT_EQ(monitor().snapshot(false).phase, step.phase) << qPrintable(lifecycleStateName(step.state));
     }
 }
@@ -179,7 +179,7 @@ TEST_F(PerfMonitorTest, StartingLateInAnotherPhaseRecordsTheSleepGapFirst)
     EXPECT_EQ(memoryReads, reads); // no ticks while stopped
     EXPECT_EQ(monitor().snapshot().resourceSamples.size(), 0);
 
-    AppLifecycle::instance().setState(LifecycleState::Inactive);
+    appLifecycle.setState(LifecycleState::Inactive);
     monitor().start();
     const QList<PerfEvent> events = monitor().snapshot().events;
     ASSERT_GE(events.size(), 2);
@@ -316,7 +316,7 @@ TEST_F(PerfMonitorTest, ResetClearsFiguresButKeepsWhereTheAppIs)
     clock.jump(3500ms); // a stall
     m.handleTick(1000, 1000, 300);
     m.handleTick(1000, 1000, 200);
-    AppLifecycle::instance().setState(LifecycleState::Inactive);
+    appLifecycle.setState(LifecycleState::Inactive);
     m.setCoachVersion(QStringLiteral("1.0.0"));
     clock.advance(1000ms);
 

@@ -95,17 +95,15 @@ inline const PhaseSnapshot &phaseIn(const PerfSnapshot &s, PerfPhase phase)
     return s.phases.at(perfPhaseIndex(phase));
 }
 
-// A monitor on a manual clock, with a fixed memory reading (each read counted: one per tick), no
-// process table and its session log in a temporary folder.
+// A monitor on a manual clock and a lifecycle of its own, with a fixed memory reading (each read
+// counted: one per tick), no process table and its session log in a temporary folder.
 class PerfMonitorTest : public ::testing::Test {
 protected:
-    PerfMonitorTest() { AppLifecycle::instance().resetForTesting(); }
-    ~PerfMonitorTest() override { AppLifecycle::instance().resetForTesting(); }
-
     PerfMonitor::Options options()
     {
         PerfMonitor::Options o;
         o.clock = &clock;
+        o.lifecycle = &appLifecycle;
         o.residentMemoryMb = [this] {
             ++memoryReads;
             return residentMb;
@@ -137,6 +135,7 @@ protected:
 
     ManualClock clock;
     ScopedClockOverride clockOverride{clock};
+    AppLifecycle appLifecycle;
     TempDir dir;
     std::optional<double> residentMb = 100.0;
     int memoryReads = 0;

@@ -1,7 +1,6 @@
 #include "core/utils/game_data/game_launcher.h"
 #include "fake_process_runner.h"
 #include "manual_clock.h"
-#include "platform/platform_registry.h"
 #include "platform/url_launcher.h"
 #include "wait.h"
 
@@ -12,7 +11,6 @@
 using namespace std::chrono_literals;
 using namespace kestrevan;
 using namespace kestrevan::test;
-using platform::PlatformRegistry;
 
 namespace {
 
@@ -29,11 +27,10 @@ public:
 
 class GameLauncherTest : public ::testing::Test {
 protected:
-    void SetUp() override { ProcessRunner::setInstanceForTesting(&runner); }
-    void TearDown() override
+    // A launcher over the fake runner that finds wmctrl with `findExecutable`.
+    GameLauncher withWmctrl(GameLauncher::ExecutableFinder findExecutable)
     {
-        ProcessRunner::setInstanceForTesting(nullptr);
-        PlatformRegistry::instance().clear();
+        return GameLauncher(nullptr, std::move(findExecutable), runner);
     }
 
     GameLaunchResult run(const std::function<void(GameLauncher::Done)> &call)
@@ -46,7 +43,7 @@ protected:
 
     ManualClock clock;
     ScopedClockOverride clockOverride{clock};
-    FakeProcessRunner runner{clock};
+    std::shared_ptr<FakeProcessRunner> runner = std::make_shared<FakeProcessRunner>(clock);
     QObject context;
 };
 
@@ -54,36 +51,35 @@ protected:
 
 TEST_F(GameLauncherTest, LaunchOpensTheSteamUrlThroughTheUrlLauncher)
 {
-    auto launcher = std::make_shared<RecordingUrlLauncher>();
-    PlatformRegistry::instance().registerService(launcher);
-    GameLauncher game;
+    RecordingUrlLauncher launcher;
+    GameLauncher game(&launcher);
     EXPECT_TRUE(run([&](auto done) { game.launch(&context, done); }).ok());
-    EXPECT_EQ(launcher->opened, QList<QUrl>{QUrl("steam://rungameid/570")});
+    EXPECT_EQ(launcher.opened, QList<QUrl>{QUrl("steam://rungameid/570")});
 
-    launcher->answer = false;
+    launcher.answer = false;
     EXPECT_EQ(run([&](auto done) { game.launch(&context, done); }).error, "could not open steam://rungameid/570");
 }
 
 TEST_F(GameLauncherTest, LaunchWithoutAUrlLauncherIsAnError)
 {
-    PlatformRegistry::instance().registerService(
-        std::make_shared<platform::UnavailableService>(platform::ServiceKind::UrlLauncher));
     GameLauncher game;
-    EXPECT_FALSE(run([&](auto done) { game.launch(&context, done); }).ok());
+    EXPECT_EQ(run([&](auto done) { game.launch(&context, done); }).error,
+              "no URL launcher is available to open steam://rungameid/570");
 }
 
 TEST_F(GameLauncherTest, ActivationRunsWmctrlUnderATimeLimitWhenInstalled)
 {
-    GameLauncher game([](const QString &name) { return name == "wmctrl" ? QStringLiteral("/usr/bin/wmctrl") : QString(); });
-    runner.whenRun("/usr/bin/wmctrl", FakeProcessRunner::finished(1)); // no such window: not our concern
+    GameLauncher game = withWmctrl(
+        [](const QString &name) { return name == "wmctrl" ? QStringLiteral("/usr/bin/wmctrl") : QString(); });
+    runner->whenRun("/usr/bin/wmctrl", FakeProcessRunner::finished(1)); // no such window: not our concern
     EXPECT_TRUE(run([&](auto done) { game.activateMacOS(&context, done); }).ok());
-    ASSERT_EQ(runner.calls().size(), 1);
-    const ProcessSpec spec = runner.calls().constFirst();
+    ASSERT_EQ(runner->calls().size(), 1);
+    const ProcessSpec spec = runner->calls().constFirst();
     EXPECT_EQ(spec.arguments, (QStringList{"-a", "Dota 2"}));
     EXPECT_EQ(spec.timeout, GameLauncher::kActivateTimeout);
 
     // A tool that hangs is cut off at its limit and reported.
-    runner.hangOn("/usr/bin/wmctrl");
+    runner->hangOn("/usr/bin/wmctrl");
     std::optional<GameLaunchResult> result;
     game.activateMacOS(&context, [&](const GameLaunchResult &r) { result = r; });
     clock.advance(GameLauncher::kActivateTimeout);
@@ -93,14 +89,14 @@ TEST_F(GameLauncherTest, ActivationRunsWmctrlUnderATimeLimitWhenInstalled)
 
 TEST_F(GameLauncherTest, ActivationIsANoOpWithoutWmctrl)
 {
-    GameLauncher game([](const QString &) { return QString(); });
+    GameLauncher game = withWmctrl([](const QString &) { return QString(); });
     EXPECT_TRUE(run([&](auto done) { game.activateMacOS(&context, done); }).ok());
-    EXPECT_TRUE(runner.calls().isEmpty());
+    EXPECT_TRUE(runner->calls().isEmpty());
 }
 
 TEST_F(GameLauncherTest, AFailureToStartWmctrlReachesTheCaller)
 {
-    GameLauncher game([](const QString &) { return QStringLiteral("/opt/wmctrl"); });
-    runner.whenRun("/opt/wmctrl", FakeProcessRunner::failedToStart());
+    GameLauncher game = withWmctrl([](const QString &) { return QStringLiteral("/opt/wmctrl"); });
+    runner->whenRun("/opt/wmctrl", FakeProcessRunner::failedToStart());
     EXPECT_FALSE(run([&](auto done) { game.activateMacOS(&context, done); }).ok());
 }

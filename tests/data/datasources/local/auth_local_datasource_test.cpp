@@ -5,7 +5,6 @@
 #include "in_memory_key_value_box.h"
 #include "fake_services.h"
 #include "in_memory_secure_storage.h"
-#include "platform/platform_registry.h"
 #include "temp_dir.h"
 #include "wait.h"
 #include "console_capture.h"
@@ -337,8 +336,8 @@ TEST_F(AuthLocalDataSourceTest, ASignInOutlivesItsCallerButDoesNotAnswerIt)
 
 TEST_F(AuthLocalDataSourceTest, WithoutAKeychainServiceSignInFailsCleanly)
 {
-    platform::PlatformRegistry::instance().clear();
-    const std::exception_ptr error = saveSession(AuthLocalDataSource(*storage), QString("ft"));
+    const std::exception_ptr error = saveSession(
+        AuthLocalDataSource(*storage, std::make_shared<KeychainCredentialStore>(nullptr)), QString("ft"));
     EXPECT_THROW(std::rethrow_exception(error), SecureStorageUnavailableException);
     EXPECT_TRUE(authBox().keys().isEmpty());
 }

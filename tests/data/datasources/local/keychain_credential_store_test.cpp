@@ -34,7 +34,7 @@ TEST(KeychainCredentialStore, ANullContextIsRefusedAtOnceWithoutTouchingTheKeych
     InMemorySecureStorage keychain;
     keychain.set("api_key", "kept");
     const KeychainCredentialStore withKeychain(&keychain);
-    const KeychainCredentialStore withoutKeychain; // nothing registered: the unavailable path
+    const KeychainCredentialStore withoutKeychain(nullptr); // the unavailable path
     for (const KeychainCredentialStore *store : {&withKeychain, &withoutKeychain}) {
         for (const NamedCall &c : kCalls) {
             SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/coach/coach_binary_channel_widget.h"
 
 #include "core/services/coach_install/coach_manifest_source.h"
+#include "core/services/storage_service.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
 #include "presentation/screens/settings/widget/settings_switch.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -8,7 +9,9 @@
 #include "presentation/widgets/custom/styled_text.h"
 
 #include "../../widgets/motion/motion_test_fixture.h"
+#include "fake_services.h"
 #include "in_memory_key_value_box.h"
+#include "temp_dir.h"
 #include "wait.h"
 
 #include <QPromise>
@@ -23,10 +26,14 @@ const QString kKey = QString::fromLatin1(CoachManifestSource::kTrackKey);
 const QString kOnText = QStringLiteral("On. You receive experimental (staging) coach builds.");
 const QString kOffText = QStringLiteral("Off. You receive stable (production) coach builds.");
 
-// The panel over an in-memory box, with confirmations the test answers.
+// The panel over a store of in-memory boxes, with confirmations the test answers.
 class CoachBinaryChannelWidgetTest : public test::MotionTest {
 protected:
-    CoachBinaryChannelWidgetTest() { AnimationTicker::setInstant(true); }
+    CoachBinaryChannelWidgetTest()
+    {
+        AnimationTicker::setInstant(true);
+        storage.initialize();
+    }
     ~CoachBinaryChannelWidgetTest() override { AnimationTicker::setInstant(false); }
 
     std::unique_ptr<CoachBinaryChannelWidget> make(bool fakeConfirm = true)
@@ -39,8 +46,7 @@ protected:
                 promise->start();
                 return promise->future();
             };
-        auto widget =
-            std::make_unique<CoachBinaryChannelWidget>([this]() -> KeyValueBox & { return box; }, confirm);
+        auto widget = std::make_unique<CoachBinaryChannelWidget>(storage, confirm);
         widget->resize(600, 120);
         return widget;
     }
@@ -52,9 +58,17 @@ protected:
         promise.reset();
         test::drainEvents();
     }
-    std::optional<QJsonValue> stored() const { return box.get(kKey); }
+    std::optional<QJsonValue> stored() const { return box->get(kKey); }
 
-    test::InMemoryKeyValueBox box{QStringLiteral("update_settings")};
+    test::TempDir dir;
+    test::RecordingErrorSink errors;
+    test::InMemoryKeyValueBox *box = nullptr; // the store's update_settings box
+    StorageService storage{errors, {dir.path(), [this](const QString &, const QString &name) {
+                                        auto opened = std::make_unique<test::InMemoryKeyValueBox>(name);
+                                        if (name == QLatin1String(StorageService::kUpdateSettingsBox))
+                                            box = opened.get();
+                                        return opened;
+                                    }}};
     QStringList asked;
     std::shared_ptr<QPromise<bool>> promise;
 };
@@ -69,17 +83,18 @@ TEST_F(CoachBinaryChannelWidgetTest, TheSwitchShowsTheStoredTrackInAnyCapitals)
          {Row{std::nullopt, false}, Row{QJsonValue(QStringLiteral("production")), false},
           Row{QJsonValue(QStringLiteral("staging")), true}, Row{QJsonValue(QStringLiteral("Staging")), true},
           Row{QJsonValue(QStringLiteral("beta")), false}, Row{QJsonValue(7), false}}) {
-        box.clear();
+        box->clear();
         if (row.stored)
-            box.put(kKey, *row.stored);
+            box->put(kKey, *row.stored);
         const auto widget = make();
         EXPECT_EQ(widget->isOn(), row.on) << (row.stored ? row.stored->toString().toStdString() : "absent");
         EXPECT_EQ(widget->toggle()->isOn(), row.on);
         EXPECT_EQ(widget->stateText()->text(), row.on ? kOnText : kOffText);
         EXPECT_EQ(widget->row()->titleText()->text(), QStringLiteral("Experimental coach builds"));
     }
-    box.setFailReads(true);
+    box->setFailReads(true);
     EXPECT_FALSE(make()->isOn()) << "unreadable: production";
+    EXPECT_TRUE(errors.errors.isEmpty()) << "an unreadable track is not reported";
 }
 
 TEST_F(CoachBinaryChannelWidgetTest, ConfirmedChangesAreSavedAndCancelledOnesChangeNothing)
@@ -96,7 +111,7 @@ TEST_F(CoachBinaryChannelWidgetTest, ConfirmedChangesAreSavedAndCancelledOnesCha
     EXPECT_FALSE(widget->isOn());
     EXPECT_FALSE(widget->toggle()->isOn());
     EXPECT_EQ(stored(), std::nullopt);
-    EXPECT_EQ(box.writeCount(), 0);
+    EXPECT_EQ(box->writeCount(), 0);
     EXPECT_EQ(widget->result()->text(), std::nullopt);
 
     widget->toggle()->activate();
@@ -122,9 +137,9 @@ TEST_F(CoachBinaryChannelWidgetTest, ConfirmedChangesAreSavedAndCancelledOnesCha
 
 TEST_F(CoachBinaryChannelWidgetTest, AFailedWriteShowsTheErrorAndKeepsTheSwitch)
 {
-    box.put(kKey, QStringLiteral("Staging"));
+    box->put(kKey, QStringLiteral("Staging"));
     auto widget = make();
-    box.setFailWrites(true);
+    box->setFailWrites(true);
     widget->toggle()->activate();
     answer(true);
     EXPECT_TRUE(widget->isOn());
@@ -133,6 +148,7 @@ TEST_F(CoachBinaryChannelWidgetTest, AFailedWriteShowsTheErrorAndKeepsTheSwitch)
     EXPECT_EQ(stored(), QJsonValue(QStringLiteral("Staging")));
     EXPECT_EQ(widget->result()->text(), QStringLiteral("The setting was not saved. Try again."));
     EXPECT_EQ(widget->result()->color(), widget->result()->style().error);
+    EXPECT_TRUE(errors.errors.isEmpty()) << "the row tells the user; nothing is reported";
 }
 
 TEST_F(CoachBinaryChannelWidgetTest, TheRealConfirmationAsksWithConfirmAndAPanelGoneMidQuestionWritesNothing)

@@ -62,6 +62,7 @@ protected:
         AppLifecycle::instance().resetForTesting();
         PerfMonitor::Options options;
         options.clock = &clock;
+        options.lifecycle = &AppLifecycle::instance();
         options.residentMemoryMb = [] { return 100.0; };
         options.processTable = [](bool) { return std::nullopt; };
         options.supportDirectory = [this] { return dir.path(); };

@@ -62,7 +62,7 @@ protected:
     PaintCounter window;
     test::FakeWindowManager wm;
     WindowHibernationToolkit toolkit{&window};
-    HibernationService service{{[] { return true; }, nullptr, &clock}};
+    HibernationService service{{AppLifecycle::instance(), [] { return true; }, nullptr, &clock}};
 };
 
 } // namespace

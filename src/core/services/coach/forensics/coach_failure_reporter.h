@@ -3,6 +3,7 @@
 #include "core/services/coach/forensics/coach_failure_report.h"
 #include "core/services/coach/forensics/coach_failure_reports.h"
 #include "core/services/coach/launch/coach_runtime_dir.h"
+#include "core/services/storage_settings.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -32,7 +33,7 @@ public:
     static constexpr char kReporterName[] = "kestrevan_app";
     static constexpr char kComponent[] = "frontend_monitor";
     // Where the last reported previous exit is remembered, so a restart does not report it again.
-    static constexpr char kReportedPriorExitKey[] = "coach_prior_exit_reported";
+    static constexpr const char *kReportedPriorExitKey = storage::kCoachPriorExitReported.key;
 
     struct Dependencies {
         QString runtimeDir; // empty: CoachRuntimeDir::resolve() on first use

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/storage_settings.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -40,7 +42,7 @@ inline constexpr char kMinCalibrateCoachVersion[] = "1.8.2";
 // coach versions need not check again.
 class CalibrationCache {
 public:
-    static constexpr char kRecordKey[] = "calibration_last_result_v1";
+    static constexpr const char *kRecordKey = storage::kCoachCalibration.key;
     // An "unknown" verdict is retried after this long.
     static constexpr std::chrono::hours kUnknownVerdictLifetime{24};
 

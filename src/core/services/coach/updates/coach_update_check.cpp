@@ -5,6 +5,7 @@
 #include "core/services/coach_install/coach_install_check.h"
 #include "core/services/coach_install/coach_manifest_source.h"
 #include "core/services/key_value_box.h"
+#include "core/services/storage_settings.h"
 #include "core/utils/clock.h"
 #include "core/utils/version_helpers.h"
 
@@ -15,7 +16,7 @@ namespace kestrevan {
 
 namespace {
 
-const QString kLastCheckKey = QStringLiteral("last_check_at");
+const QString kLastCheckKey = QLatin1String(storage::kCoachLastCheckAt.key);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/services/coach_install/coach_manifest_reports.h"
 #include "core/services/coach_install/coach_manifest_source.h"
 #include "core/services/key_value_box.h"
+#include "core/services/storage_settings.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
 
@@ -22,8 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kInstalledVersionKey = QStringLiteral("installed_version");
-const QString kDeferredKey = QStringLiteral("install_deferred");
+const QString kInstalledVersionKey = QLatin1String(storage::kCoachInstalledVersion.key);
+const QString kDeferredKey = QLatin1String(storage::kCoachInstallDeferred.key);
 
 // An updater built without the error reports: what would go there is dropped.
 class NoManifestReports final : public CoachManifestReports {

@@ -1,15 +1,11 @@
 #include "presentation/screens/settings/coach/coach_binary_channel_widget.h"
 
-#include "core/services/coach_install/coach_manifest_fetch.h"
-#include "core/services/coach_install/coach_manifest_source.h"
-#include "core/services/key_value_box.h"
 #include "core/services/storage_service.h"
 #include "core/theme/app_text_styles.h"
 #include "core/utils/future_result.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
 #include "presentation/screens/settings/widget/settings_switch.h"
 
-#include <QJsonValue>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -20,11 +16,6 @@ namespace {
 const QString kOnText = QStringLiteral("On. You receive experimental (staging) coach builds.");
 const QString kOffText = QStringLiteral("Off. You receive stable (production) coach builds.");
 
-KeyValueBox &storeBox()
-{
-    return StorageService::instance().updateSettingsBox();
-}
-
 QFuture<bool> settingsConfirm(QWidget *context, const QString &body, const QString &title)
 {
     return showSettingsConfirm(context, body, title, QStringLiteral("Confirm"));
@@ -32,13 +23,8 @@ QFuture<bool> settingsConfirm(QWidget *context, const QString &body, const QStri
 
 } // namespace
 
-CoachBinaryChannelWidget::CoachBinaryChannelWidget(QWidget *parent) : CoachBinaryChannelWidget({}, {}, parent)
-{
-}
-
-CoachBinaryChannelWidget::CoachBinaryChannelWidget(BoxAccess box, Confirm confirm, QWidget *parent)
-    : QWidget(parent), m_box(box ? std::move(box) : storeBox),
-      m_confirm(confirm ? std::move(confirm) : settingsConfirm)
+CoachBinaryChannelWidget::CoachBinaryChannelWidget(StorageService &store, Confirm confirm, QWidget *parent)
+    : QWidget(parent), m_store(store), m_confirm(confirm ? std::move(confirm) : settingsConfirm)
 {
     m_on = readTrackFromStore();
     m_result = new ResultLineController(this);
@@ -80,13 +66,9 @@ bool CoachBinaryChannelWidget::isStagingTrack(const QString &track)
 
 bool CoachBinaryChannelWidget::readTrackFromStore() const
 {
-    std::optional<QJsonValue> stored;
-    try {
-        stored = m_box().get(QLatin1String(CoachManifestSource::kTrackKey));
-    } catch (...) {
-        stored.reset(); // unreadable counts as absent: production
-    }
-    return isStagingTrack(resolveTrack(stored));
+    // Unset or unreadable: production.
+    const std::optional<QString> track = m_store.coachBinaryTrack();
+    return track && isStagingTrack(*track);
 }
 
 void CoachBinaryChannelWidget::refresh()
@@ -117,10 +99,7 @@ void CoachBinaryChannelWidget::onToggleRequested(bool on)
 
 void CoachBinaryChannelWidget::apply(bool on)
 {
-    try {
-        m_box().put(QLatin1String(CoachManifestSource::kTrackKey),
-                    QString::fromLatin1(on ? kStaging : kProduction));
-    } catch (...) {
+    if (!m_store.setCoachBinaryTrack(QString::fromLatin1(on ? kStaging : kProduction))) {
         m_result->show(QStringLiteral("The setting was not saved. Try again."), true);
         return;
     }

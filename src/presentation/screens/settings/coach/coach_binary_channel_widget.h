@@ -7,30 +7,28 @@
 
 namespace kestrevan {
 
-class KeyValueBox;
 class ResultLineController;
 class SettingsRow;
 class SettingsSwitch;
+class StorageService;
 class StyledText;
 
-// The "Experimental coach builds" row: a switch over the coach updater's track
-// ("coach_binary_track" of the update_settings box). A change is confirmed first and takes effect
-// at the updater's next start-up check; a failed write leaves switch and store as they were.
+// The "Experimental coach builds" row: a switch over the coach updater's track in the store. A
+// change is confirmed first and takes effect at the updater's next start-up check; a failed write
+// leaves switch and store as they were.
 class CoachBinaryChannelWidget : public QWidget {
     Q_OBJECT
 
 public:
-    using BoxAccess = std::function<KeyValueBox &()>; // throws when the store cannot be reached
     // Asks the user; true only on confirm.
     using Confirm = std::function<QFuture<bool>(QWidget *context, const QString &body, const QString &title)>;
 
     static constexpr char kStaging[] = "staging";
     static constexpr char kProduction[] = "production";
 
-    explicit CoachBinaryChannelWidget(QWidget *parent = nullptr);
-    // `box` gives the update settings box (empty: the store's); `confirm` asks the user (empty:
-    // the settings confirmation).
-    CoachBinaryChannelWidget(BoxAccess box, Confirm confirm, QWidget *parent = nullptr);
+    // `store` keeps the track and must outlive the row; `confirm` asks the user (empty: the
+    // settings confirmation).
+    explicit CoachBinaryChannelWidget(StorageService &store, Confirm confirm = {}, QWidget *parent = nullptr);
     ~CoachBinaryChannelWidget() override;
 
     bool isOn() const { return m_on; }
@@ -48,7 +46,7 @@ private:
     void apply(bool on);
     void refresh();
 
-    BoxAccess m_box;
+    StorageService &m_store;
     Confirm m_confirm;
     bool m_on = false;
     bool m_asking = false;
