@@ -28,6 +28,9 @@ class AppLifecycle final : public QObject {
     Q_OBJECT
 
 public:
+    explicit AppLifecycle(QObject *parent = nullptr) : QObject(parent) {}
+
+    // The one the composition root installed.
     static AppLifecycle &instance();
 
     // Absent until the platform has reported a state.
@@ -44,8 +47,6 @@ signals:
     void stateChanged(kestrevan::LifecycleState state);
 
 private:
-    AppLifecycle() = default;
-
     std::optional<LifecycleState> m_state;
 };
 
@@ -54,5 +55,7 @@ private:
 // `state` after such a hand-over; false when no change was needed or anything failed (an observer
 // that throws included). Never throws.
 bool postLifecycleIfChanged(LifecycleState state);
+// The same, on `lifecycle` rather than the installed one.
+bool postLifecycleIfChanged(AppLifecycle &lifecycle, LifecycleState state);
 
 } // namespace kestrevan

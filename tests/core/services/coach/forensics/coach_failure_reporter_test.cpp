@@ -2,7 +2,7 @@
 #include "core/services/sentry_service.h"
 #include "core/utils/secret_redactor.h"
 
-#include "../sentry_test_support.h"
+#include "../../sentry_test_support.h"
 #include "fake_services.h"
 #include "flight_recorder_fixture.h"
 #include "in_memory_key_value_box.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../coach_install/bootstrap_install_support.h"
+#include "../../coach_install/bootstrap_install_support.h"
 #include "core/services/coach/launch/coach_launch.h"
 #include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/coach_install/coach_bundle_swap.h"
