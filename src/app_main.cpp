@@ -32,19 +32,23 @@
 #include "core/utils/game_data/key_item_helper.h"
 #include "core/utils/game_data/rank_icon_helper.h"
 #include "core/utils/game_data/role_icon_helper.h"
+#include "core/utils/kestrevan_logger.h"
 #include "core/utils/secret_redactor.h"
 #include "data/datasources/local/auth_local_datasource.h"
 #include "data/datasources/remote/auth_remote_datasource.h"
+#include "platform/file_picker.h"
 #include "platform/package_info.h"
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/ui_scale_controller.h"
 #include "presentation/screens/error/storage_locked_screen.h"
-#include "presentation/screens/root/app_root.h"
 #include "presentation/screens/root/my_app.h"
 #include "presentation/widgets/motion/lifecycle_hub.h"
 #include "root/app_services.h"
+#include "root/system_browser.h"
+#include "root/views/app_root.h"
+#include "root/views/app_view_services.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -103,27 +107,40 @@ void showMainWindow(platform::WindowManager &window)
     });
 }
 
-QFuture<std::optional<int>> bootedPatchNumber()
+// The host's services, registered before the application's entry.
+template <class Service> Service *hostService(platform::ServiceKind kind)
 {
-    // The same value readPatchMetadata gives as "patch_number", known at once.
-    return QtFuture::makeReadyFuture(UpdateService::instance().bootedPatchNumber());
+    return platform::PlatformRegistry::instance().find<Service>(kind);
 }
 
 QFuture<std::optional<QString>> packageVersion()
 {
-    const auto *package = platform::PlatformRegistry::instance().find<platform::PackageInfo>(
-        platform::ServiceKind::PackageInfo);
+    const auto *package = hostService<platform::PackageInfo>(platform::ServiceKind::PackageInfo);
     return QtFuture::makeReadyFuture(package ? std::optional<QString>(package->version()) : std::nullopt);
 }
 
-StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, AuthProvider *&auth)
+// Everything the start-up steps work with, made before them.
+struct Root {
+    AppServices *services;
+    AppViewServices *views;
+    platform::WindowManager *window;
+};
+
+StartupSteps realSteps(QWidget &viewRef, Root root, AuthProvider *&auth)
 {
     // The host may take the window down while start-up still waits (tests do): steps check first.
     QPointer<QWidget> view(&viewRef);
-    QPointer<platform::WindowManager> window(windowPtr);
+    QPointer<platform::WindowManager> window(root.window);
+    AppServices *services = root.services;
+    AppViewServices *views = root.views;
     StartupSteps steps;
-    steps.initClientIdentity = [] { ClientIdentity::initialize(&packageVersion, &bootedPatchNumber); };
-    steps.unregisterHotkeys = job([](auto done) { HotkeyManagerService::instance().unregisterAll(done); });
+    steps.initClientIdentity = [services] {
+        // The same value readPatchMetadata gives as "patch_number", known at once.
+        ClientIdentity::initialize(&packageVersion, [services] {
+            return QtFuture::makeReadyFuture(services->updates().bootedPatchNumber());
+        });
+    };
+    steps.unregisterHotkeys = job([services](auto done) { services->hotkeys().unregisterAll(done); });
     // The framework hook is the application object's notify(); this adds the uncaught-error hook.
     steps.installErrorHooks = [] { ErrorHooks::installUncaughtErrorHooks(); };
     steps.capImageCache = [] { QPixmapCache::setCacheLimit(kImageCacheKiB); };
@@ -140,9 +157,9 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
         options.supportDirectory = applicationSupportDirectory();
         LegacyMigration::run(options, qApp, [done] { done(std::nullopt); });
     };
-    steps.openStore = [] {
+    steps.openStore = [services] {
         qInfo().noquote() << "[main] application support directory:" << applicationSupportDirectory();
-        StorageService::instance().initialize();
+        services->storage().initialize();
     };
     steps.showStorageLocked = [](const QString &lockName) {
         // The whole application of this copy: nothing else starts.
@@ -150,19 +167,19 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
         locked->setAttribute(Qt::WA_DeleteOnClose);
         locked->show();
     };
-    steps.initTelemetry = [] { TelemetryService::instance().initialize(StorageService::instance()); };
-    steps.startErrorReporting = [] { SentryService::instance().startErrorReporting(); };
-    steps.startCoachFailureRelay = [] {
-        CoachFailureReporter::instance().reportAbnormalPriorExitIfAny();
-        CoachFailureReporter::instance().relaySpoolAndForensics();
+    steps.initTelemetry = [services] { services->telemetry().initialize(services->storage()); };
+    steps.startErrorReporting = [services] { services->sentry().startErrorReporting(); };
+    steps.startCoachFailureRelay = [services] {
+        services->coachFailures().reportAbnormalPriorExitIfAny();
+        services->coachFailures().relaySpoolAndForensics();
     };
-    steps.startBootForensics = [] { BootForensicsService::instance().run(); };
-    steps.initRestartLoopGuard = job([](auto done) {
-        RestartLoopGuard::instance().initialize(StorageService::instance().updateGuardBox(), done);
+    steps.startBootForensics = [services] { services->bootForensics().run(); };
+    steps.initRestartLoopGuard = job([services](auto done) {
+        services->restartLoopGuard().initialize(services->storage().updateGuardBox(), done);
     });
-    steps.recordLaunch = [] { RestartLoopGuard::instance().recordLaunch(); };
-    steps.isLoopDetected = [] { return RestartLoopGuard::instance().isLoopDetected(); };
-    steps.handleBadPatch = job([](auto done) { RestartLoopGuard::instance().handleBadPatch(done); });
+    steps.recordLaunch = [services] { services->restartLoopGuard().recordLaunch(); };
+    steps.isLoopDetected = [services] { return services->restartLoopGuard().isLoopDetected(); };
+    steps.handleBadPatch = job([services](auto done) { services->restartLoopGuard().handleBadPatch(done); });
     auto gameData = [](void (*initialize)(QObject *, GameDataDone)) -> AsyncJob {
         return [initialize](JobDone done) {
             initialize(qApp, [done](const GameDataLoadResult &result) {
@@ -177,39 +194,44 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
         {QStringLiteral("RankIconHelper"), gameData(&RankIconHelper::initialize)},
         {QStringLiteral("KeyItemHelper"), gameData(&KeyItemHelper::initialize)},
         {QStringLiteral("CoachUpdaterService"),
-         job([](auto done) { CoachUpdaterService::instance().initialize(done); })},
-        {QStringLiteral("UpdateService"), job([](auto done) { UpdateService::instance().initialize(done); })},
+         job([services](auto done) { services->coachUpdater().initialize(done); })},
+        {QStringLiteral("UpdateService"),
+         job([services](auto done) { services->updates().initialize(done); })},
         {QStringLiteral("BinaryUpdateService"),
-         job([](auto done) { ProcessInstance<AppServices>::get().binaryUpdates().initialize(done); })},
+         job([services](auto done) { services->binaryUpdates().initialize(done); })},
     };
-    steps.wireCoachVersion = [] { wireCoachVersion(CoachUpdaterService::instance(), PerfMonitor::instance()); };
-    steps.initAnalytics = [](JobDone done) {
-        AnalyticsService::instance().init(AppConfig::posthogApiKey());
+    steps.wireCoachVersion = [services] { wireCoachVersion(services->coachUpdater(), services->perf()); };
+    steps.initAnalytics = [services](JobDone done) {
+        services->analytics().init(AppConfig::posthogApiKey());
         done(std::nullopt);
     };
-    steps.restoreSession = [&auth](JobDone done) {
-        auto local = std::make_shared<AuthLocalDataSource>(StorageService::instance(),
-                                                           ProcessInstance<AppServices>::get().credentials());
+    steps.restoreSession = [services, &auth](JobDone done) {
+        auto local = std::make_shared<AuthLocalDataSource>(services->storage(), services->credentials());
         // Lives for the process: it becomes the provider tree's sign-in state.
         AuthProvider::Collaborators with;
-        with.consent = &ConsentService::instance();
-        with.reports = &SentryService::instance();
+        with.consent = &services->consent();
+        with.reports = &services->sentry();
+        with.analytics = &services->analytics();
+        with.storage = &services->storage();
+        with.telemetry = &services->telemetry();
+        with.urlOpener = &openInSystemBrowser;
         auth = new AuthProvider(std::make_shared<AuthRemoteDatasourceImpl>(), std::move(local), std::move(with), qApp);
         auth->restoreManualSession([done](const std::exception_ptr &error) { done(asError(error)); });
     };
     steps.restoreStepLabel = [&auth]() -> std::optional<QString> {
         return auth ? auth->restoreStepLabel() : std::nullopt;
     };
-    steps.applyZoom = [] {
-        auto &zoom = UiScaleController::instance();
-        zoom.setPersistenceHook([](std::optional<double> value) { StorageService::instance().setUiScale(value); });
-        zoom.load(StorageService::instance().uiScale());
+    steps.applyZoom = [services] {
+        UiScaleController &zoom = services->uiScale();
+        StorageService *storage = &services->storage();
+        zoom.setPersistenceHook([storage](std::optional<double> value) { storage->setUiScale(value); });
+        zoom.load(storage->uiScale());
     };
-    steps.showMainWindow = [view, window](JobDone done) {
+    steps.showMainWindow = [view, window, views](JobDone done) {
         if (!window || !view)
             throw std::runtime_error("no window manager registered; nothing to show");
         // One notion of "foreground" for every animation and timer.
-        LifecycleHub::instance().start(view->window());
+        views->lifecycleHub().start(view->window());
         // Every design unit follows the window's size.
         UiScale::instance().setWindowSize(QSizeF(window->size()));
         QObject::connect(window, &platform::WindowManager::resized, &UiScale::instance(),
@@ -218,24 +240,24 @@ StartupSteps realSteps(QWidget &viewRef, platform::WindowManager *windowPtr, Aut
         showMainWindow(*window);
         done(std::nullopt);
     };
-    steps.readPatchMetadata = [](auto answer) {
-        UpdateService::instance().readPatchMetadata(
+    steps.readPatchMetadata = [services](auto answer) {
+        services->updates().readPatchMetadata(
             [answer](const QVariantMap &metadata) { answer(metadata, std::nullopt); });
     };
-    steps.listenForPatchReady = [](std::function<void()> onReady) {
-        auto &updates = UpdateService::instance();
+    steps.listenForPatchReady = [services](std::function<void()> onReady) {
+        UpdateService &updates = services->updates();
         QObject::connect(&updates, &UpdateService::changed, &updates, [onReady, &updates] {
             if (updates.state() == UpdateState::ready)
                 onReady();
         });
     };
-    steps.scheduleLoopGuardTimers = [] {
-        RestartLoopGuard::instance().scheduleAutoClear();
-        RestartLoopGuard::instance().scheduleBootStableMark();
+    steps.scheduleLoopGuardTimers = [services] {
+        services->restartLoopGuard().scheduleAutoClear();
+        services->restartLoopGuard().scheduleBootStableMark();
     };
-    steps.runApp = [view, &auth] {
+    steps.runApp = [view, root, &auth] {
         if (auth && view)
-            buildApplicationView(*view, *auth);
+            buildApplicationView(*view, *auth, *root.services, *root.views);
     };
     return steps;
 }
@@ -261,32 +283,39 @@ QFuture<void> callAsFuture(Service &service, void (Service::*call)(std::function
 
 } // namespace
 
-void buildApplicationView(QWidget &view, AuthProvider &auth)
+void buildApplicationView(QWidget &view, AuthProvider &auth, AppServices &services, AppViewServices &views)
 {
-    auto &coach = KestrevanBackendService::instance();
-    auto &hotkeys = HotkeyManagerService::instance();
+    KestrevanBackendService &coach = services.coach();
+    HotkeyManagerService &hotkeys = services.hotkeys();
     AppRootInputs inputs;
     inputs.quit.stopCoach = [&coach] { return callAsFuture(coach, &KestrevanBackendService::stopBackend); };
     inputs.quit.unregisterHotkeys = [&hotkeys] {
         return callAsFuture(hotkeys, &HotkeyManagerService::unregisterAll);
     };
-    if (auto *services = ProcessInstance<AppServices>::find())
-        inputs.coach = services->coachedSessionControl();
-    inputs.coachUpdater = &CoachUpdaterService::instance();
-    inputs.updateService = &UpdateService::instance();
-    inputs.binaryUpdate = &ProcessInstance<AppServices>::get().binaryUpdates();
+    inputs.coach = services.coachedSessionControl();
+    inputs.coachUpdater = &services.coachUpdater();
+    inputs.updateService = &services.updates();
+    inputs.binaryUpdate = &services.binaryUpdates();
     // The monitor's diagnostics go to the coach log, which is open while a coach launch runs.
-    inputs.coachLog = [](const QString &line) { CoachLog::instance().write(line); };
+    CoachLog *coachLog = &services.coachLog();
+    inputs.coachLog = [coachLog](const QString &line) { coachLog->write(line); };
+    inputs.sessionLog = [](const QString &message, const QString &tag) {
+        KestrevanLogger::instance().log(message, tag);
+    };
     inputs.mainLayout.lifecycle = &coach.lifecycleNotifier();
     inputs.mainLayout.canRetry = [&coach] { return coach.canRetryCoach(); };
     inputs.mainLayout.retry = [&coach] { coach.retryCoach(); };
+    inputs.services = AppRootServices::from(services);
+    inputs.views = &views;
+    inputs.window = hostService<platform::WindowManager>(platform::ServiceKind::WindowManager);
+    inputs.picker = hostService<platform::FilePicker>(platform::ServiceKind::FilePicker);
+    inputs.openUrl = &openInSystemBrowser;
     MyApp &root = installAppRoot(view, auth, std::move(inputs));
     // Sign-in links (and the one this copy was started with): the window comes forward first.
     if (auto *links = ProcessInstance<DeepLinkReceiver>::find()) {
         QPointer<AuthProvider> signIn(&auth);
         links->setHandler(&auth, [signIn](const QUrl &link) {
-            if (auto *window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
-                    platform::ServiceKind::WindowManager)) {
+            if (auto *window = hostService<platform::WindowManager>(platform::ServiceKind::WindowManager)) {
                 try {
                     window->show();
                     window->focus();
@@ -300,24 +329,26 @@ void buildApplicationView(QWidget &view, AuthProvider &auth)
         });
     }
     // The launch counts as stable a while after the root view's first frame.
-    QObject::connect(&root, &MyApp::firstFramePainted, &RestartLoopGuard::instance(),
+    QObject::connect(&root, &MyApp::firstFramePainted, &services.restartLoopGuard(),
                      &RestartLoopGuard::noteFirstFrame, Qt::SingleShotConnection);
 }
 
 void appMain(QWidget &view)
 {
-    // The core services, created once in their fixed order; they live until the process ends,
-    // since anything may report an error until then.
+    // The views' helpers first: the services' timers and the lifecycle hub read them. Then the
+    // core services, created once in their fixed order; both live until the process ends, since
+    // anything may report an error until then.
+    static AppViewServices *const views = new AppViewServices(AppViewServices::fromPlatform());
     static AppServices *const services = new AppServices;
     static SentryStartupReporter reporter(services->sentry());
     static AuthProvider *auth = nullptr;
     registerBundledFonts();
-    auto *window = platform::PlatformRegistry::instance().find<platform::WindowManager>(
-        platform::ServiceKind::WindowManager);
+    auto *window = hostService<platform::WindowManager>(platform::ServiceKind::WindowManager);
     StartupSequence::Dependencies deps{services->perf(), reporter,
                                        [](const QString &error, const QString &stack) { ErrorLog::write(error, stack); },
                                        {}, nullptr};
-    auto *sequence = new StartupSequence(realSteps(view, window, auth), std::move(deps), qApp);
+    auto *sequence =
+        new StartupSequence(realSteps(view, Root{services, views, window}, auth), std::move(deps), qApp);
     sequence->run();
 }
 

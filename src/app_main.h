@@ -4,6 +4,8 @@ class QWidget;
 
 namespace kestrevan {
 
+class AppServices;
+class AppViewServices;
 class AuthProvider;
 
 // The application's entry. The host calls it once, after it has created the main window and
@@ -12,7 +14,7 @@ class AuthProvider;
 void appMain(QWidget &view);
 
 // What the window shows once start-up is done: the root view inside the provider tree, with the
-// restored `auth` as the tree's sign-in state.
-void buildApplicationView(QWidget &view, AuthProvider &auth);
+// restored `auth` as the tree's sign-in state, over the composition root's services.
+void buildApplicationView(QWidget &view, AuthProvider &auth, AppServices &services, AppViewServices &views);
 
 } // namespace kestrevan

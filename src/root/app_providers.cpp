@@ -1,12 +1,12 @@
 #include "root/app_providers.h"
 
 #include "core/auth/auth_source.h"
+#include "data/datasources/local/public_check_unlock_store.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/token_providers.h"
-#include "presentation/providers/tour_provider.h"
 
 namespace kestrevan {
 
@@ -45,7 +45,11 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
         });
     }
 
-    list << ProviderTree::created<GsiSetupProvider>(make<GsiSetupProvider>());
+    GsiSetupProvider::Dependencies gsiSetup;
+    gsiSetup.gsi = inputs.gsi;
+    gsiSetup.storage = inputs.storage;
+    list << ProviderTree::created<GsiSetupProvider>(
+        [gsiSetup](ProviderTree &) { return std::make_unique<GsiSetupProvider>(gsiSetup); });
 
     list << ProviderTree::proxy<PerformanceProvider>(
         {auth}, make<PerformanceProvider>(), [](ProviderTree &tree, PerformanceProvider &provider) {
@@ -55,7 +59,13 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
 
     list << ProviderTree::proxy<ProfileProvider>(
         {auth, performance},
-        [](ProviderTree &tree) { return std::make_unique<ProfileProvider>(tree.read<PerformanceProvider>()); },
+        [storage = inputs.storage, publicChecks = inputs.publicChecks](ProviderTree &tree) {
+            ProfileProvider::Dependencies with;
+            if (storage)
+                with.unlockStore = std::make_shared<LocalPublicCheckUnlockStore>(*storage);
+            with.makeRepository = publicChecks;
+            return std::make_unique<ProfileProvider>(tree.read<PerformanceProvider>(), std::move(with));
+        },
         [](ProviderTree &tree, ProfileProvider &provider) {
             const AuthSource &signIn = tree.read<AuthSource>();
             // Anything but signed in clears the profile, even while a Steam id is still held.
@@ -74,11 +84,7 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
     auto coach = std::move(inputs.coach);
     list << ProviderTree::proxy<GoalSettingProvider>(
         {auth, performance, gameAnalysis},
-        [coach](ProviderTree &) {
-            auto provider = std::make_unique<GoalSettingProvider>();
-            provider->setCoachControl(coach);
-            return provider;
-        },
+        [coach](ProviderTree &) { return std::make_unique<GoalSettingProvider>(coach); },
         [](ProviderTree &tree, GoalSettingProvider &provider) {
             const AuthSource &signIn = tree.read<AuthSource>();
             provider.updateAuth(signIn.token(), signIn.steamId());
@@ -107,7 +113,10 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
             provider.updateAuth(signIn.token(), signIn.steamId());
         });
 
-    list << ProviderTree::created<TourProvider>(make<TourProvider>());
+    list << ProviderTree::created<TourProvider>(
+        [storage = inputs.storage, logEvent = std::move(inputs.logTourEvent)](ProviderTree &) {
+            return std::make_unique<TourProvider>(storage, logEvent);
+        });
     return list;
 }
 

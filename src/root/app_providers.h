@@ -2,6 +2,8 @@
 
 #include "core/di/provider_tree.h"
 #include "presentation/providers/goal_setting_provider.h"
+#include "presentation/providers/profile_provider.h"
+#include "presentation/providers/tour_provider.h"
 
 #include <QObject>
 
@@ -11,9 +13,11 @@
 namespace kestrevan {
 
 class AuthSource;
+class GsiService;
+class StorageService;
 
 // What the provider list is built from: the process-wide services the tree only exposes, the
-// sign-in provider and the coach's controls.
+// sign-in provider, the coach's controls and the services the providers work with.
 struct AppProviderInputs {
     // Existing services under their class names; any may be absent (null).
     QObject *coachUpdater = nullptr;  // "kestrevan::CoachUpdaterService"
@@ -26,6 +30,13 @@ struct AppProviderInputs {
     std::function<std::unique_ptr<AuthSource>()> createAuth{};
     // How the coached-session controller reaches the coach.
     GoalSettingProvider::CoachControl coach{};
+    // The set-up screen's game-state service, the store (set-up record, unlocked verdicts, tour
+    // flags) and the tour's analytics events. Absent ones are not used.
+    GsiService *gsi = nullptr;
+    StorageService *storage = nullptr;
+    TourProvider::EventLogger logTourEvent{};
+    // The profile's public-account checks; none: the profile checks nothing.
+    ProfileProvider::RepositoryFactory publicChecks{};
 };
 
 // The class names under which the existing services are listed.

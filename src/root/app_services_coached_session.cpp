@@ -14,6 +14,7 @@
 #include "core/services/coach_install/coach_install_check_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
+#include "core/utils/kestrevan_logger.h"
 #include "data/datasources/local/auth_local_datasource.h"
 #include "data/datasources/local/goal_settings_local_datasource.h"
 #include "data/datasources/remote/goal_settings_remote_datasource.h"
@@ -83,6 +84,9 @@ GoalSettingProvider::CoachControl AppServices::coachedSessionControl()
     };
     CoachLifecycleLog *lifecycle = m_coachLifecycleLog.get();
     control.lifecycleLog = [lifecycle](const QString &message) { lifecycle->record(message); };
+    control.sessionLog = [](const QString &message, const QString &tag) {
+        KestrevanLogger::instance().log(message, tag);
+    };
     return control;
 }
 

@@ -1,11 +1,11 @@
 #include "root/router_config.h"
 
 #include "core/auth/auth_source.h"
-#include "core/di/process_instance.h"
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/redirect_rule.h"
+#include "core/navigation/route_extras.h"
+#include "core/navigation/screen_key.h"
 #include "core/services/performance/normalize_route.h"
-#include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
 #include "presentation/providers/goal_setting_provider.h"
 
@@ -15,17 +15,17 @@ namespace kestrevan {
 
 namespace {
 
-RouteDefinition root(const QString &path, const QString &screen, ScreenArgumentsBuilder arguments = {})
+RouteDefinition root(const QString &path, ScreenKey screen, ScreenArgumentsBuilder arguments = {})
 {
     return {path, screen, RoutePlacement::Root, -1, std::move(arguments)};
 }
 
-RouteDefinition branch(int index, const QString &path, const QString &screen)
+RouteDefinition branch(int index, const QString &path, ScreenKey screen)
 {
     return {path, screen, RoutePlacement::Branch, index, {}};
 }
 
-RouteDefinition shellPage(const QString &path, const QString &screen, ScreenArgumentsBuilder arguments = {})
+RouteDefinition shellPage(const QString &path, ScreenKey screen, ScreenArgumentsBuilder arguments = {})
 {
     return {path, screen, RoutePlacement::ShellPage, -1, std::move(arguments)};
 }
@@ -35,46 +35,41 @@ ScreenArguments matchIdOnly(const QHash<QString, QString> &parameters, const QVa
     return {{QStringLiteral("matchId"), parameters.value(QStringLiteral("matchId"))}};
 }
 
-// Breadcrumbs carry route keys, never the ids or query of a location.
-void sentryBreadcrumb(const QString &message, const QString &category, const QVariantMap &data)
-{
-    if (auto *sentry = ProcessInstance<SentryService>::find())
-        sentry->breadcrumb(message, category, data);
-}
-
 } // namespace
 
 RoutingTable RouterConfig::routes()
 {
     return RoutingTable({
-        root(routes::gsiSetup, QStringLiteral("GsiSetupScreen")),
-        root(routes::login, QStringLiteral("LoginScreen")),
-        root(routes::endUserLicenseAgreement, QStringLiteral("EndUserLicenseAgreementScreen"),
+        root(routes::gsiSetup, ScreenKey::GsiSetup),
+        root(routes::login, ScreenKey::Login),
+        root(routes::endUserLicenseAgreement, ScreenKey::EndUserLicenseAgreement,
              [](const QHash<QString, QString> &, const QVariantMap &extra) {
-                 return ScreenArguments{{kIsReconsent, extraFlag(extra, kIsReconsent, false)}};
+                 return ScreenArguments{
+                     {route_extras::isReconsent, extraFlag(extra, route_extras::isReconsent, false)}};
              }),
-        root(routes::manualAuth, QStringLiteral("ManualAuthScreen")),
-        root(routes::diagnostics, QStringLiteral("DiagnosticsScreen")),
-        root(routes::performanceMonitor, QStringLiteral("PerformanceMonitorScreen")),
-        root(routes::lesson, QStringLiteral("LessonViewerScreen"),
+        root(routes::manualAuth, ScreenKey::ManualAuth),
+        root(routes::diagnostics, ScreenKey::Diagnostics),
+        root(routes::performanceMonitor, ScreenKey::PerformanceMonitor),
+        root(routes::lesson, ScreenKey::LessonViewer,
              [](const QHash<QString, QString> &parameters, const QVariantMap &extra) {
                  return ScreenArguments{
                      {QStringLiteral("matchId"), parameters.value(QStringLiteral("matchId"))},
-                     {kViewerUrl, extraText(extra, kViewerUrl)}};
+                     {route_extras::viewerUrl, extraText(extra, route_extras::viewerUrl)}};
              }),
         // The shell: first the tab shell's branches, then the pages outside the tabs.
-        branch(0, routes::performanceProfile, QStringLiteral("PerformanceScreen")),
-        branch(1, routes::gameAnalysis, QStringLiteral("GameAnalysisScreen")),
-        branch(2, routes::goals, QStringLiteral("GoalsScreen")),
-        shellPage(routes::profile, QStringLiteral("ProfileScreen")),
-        shellPage(routes::settings, QStringLiteral("SettingsScreen")),
-        shellPage(routes::coachCallouts, QStringLiteral("CoachCalloutsScreen")),
-        shellPage(routes::performanceProfileNoData, QStringLiteral("PerformanceProfileEmptyScreen"),
+        branch(0, routes::performanceProfile, ScreenKey::Performance),
+        branch(1, routes::gameAnalysis, ScreenKey::GameAnalysis),
+        branch(2, routes::goals, ScreenKey::Goals),
+        shellPage(routes::profile, ScreenKey::Profile),
+        shellPage(routes::settings, ScreenKey::Settings),
+        shellPage(routes::coachCallouts, ScreenKey::CoachCallouts),
+        shellPage(routes::performanceProfileNoData, ScreenKey::PerformanceProfileEmpty,
                   [](const QHash<QString, QString> &, const QVariantMap &extra) {
-                      return ScreenArguments{{kIsNoData, extraFlag(extra, kIsNoData, true)}};
+                      return ScreenArguments{
+                          {route_extras::isNoData, extraFlag(extra, route_extras::isNoData, true)}};
                   }),
-        shellPage(routes::postgameAnalysis, QStringLiteral("PgaDetailScreen"), &matchIdOnly),
-        shellPage(routes::session, QStringLiteral("SessionAnalysis")),
+        shellPage(routes::postgameAnalysis, ScreenKey::PgaDetail, &matchIdOnly),
+        shellPage(routes::session, ScreenKey::SessionAnalysis),
     });
 }
 
@@ -90,9 +85,8 @@ AppRouter *RouterConfig::router(AuthSource &auth, GoalSettingProvider &goalSetti
 {
     std::function<const StorageService *()> storage = options.storage;
     if (!storage)
-        storage = [] { return static_cast<const StorageService *>(ProcessInstance<StorageService>::find()); };
-    Options::Breadcrumb breadcrumb =
-        options.breadcrumb ? options.breadcrumb : Options::Breadcrumb(&sentryBreadcrumb);
+        storage = [] { return static_cast<const StorageService *>(nullptr); };
+    Options::Breadcrumb breadcrumb = options.breadcrumb;
 
     QPointer<AuthSource> signIn(&auth);
     AppRouter::Config config;
@@ -104,6 +98,9 @@ AppRouter *RouterConfig::router(AuthSource &auth, GoalSettingProvider &goalSetti
     };
     config.initialLocation = initialLocation(options.platformDefaultRoute);
     config.observers.append([breadcrumb](const RouterState &from, const RouterState &to) {
+        // Breadcrumbs carry route keys, never the ids or query of a location.
+        if (!breadcrumb)
+            return;
         QVariantMap data;
         if (!from.path.isEmpty())
             data.insert(QStringLiteral("from"), normalizeRoute(from.path));

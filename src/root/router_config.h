@@ -17,10 +17,10 @@ struct RouterConfigOptions {
     using Breadcrumb =
         std::function<void(const QString &message, const QString &category, const QVariantMap &data)>;
 
-    // Where the terms and integration flags are read. Empty: the process's store, looked up
-    // at each decision.
+    // Where the terms and integration flags are read, at each decision. Empty: no store (nothing
+    // accepted, nothing set up).
     std::function<const StorageService *()> storage{};
-    // Records each navigation. Empty: the error reports' breadcrumbs, when they are running.
+    // Records each navigation (the error reports' breadcrumbs). Empty: not recorded.
     Breadcrumb breadcrumb{};
     // The platform's default route; "/" (a normal launch) starts on the sign-in page.
     QString platformDefaultRoute = QStringLiteral("/");
@@ -31,11 +31,6 @@ struct RouterConfigOptions {
 class RouterConfig {
 public:
     RouterConfig() = delete;
-
-    // The extra entries the screens read.
-    static inline const QString kIsReconsent = QStringLiteral("isReconsent");
-    static inline const QString kViewerUrl = QStringLiteral("viewerUrl");
-    static inline const QString kIsNoData = QStringLiteral("isNoData");
 
     using Options = RouterConfigOptions;
 

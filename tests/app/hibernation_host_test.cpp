@@ -10,12 +10,13 @@
 #include "manual_clock.h"
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
-#include "presentation/screens/root/app_root.h"
 #include "presentation/widgets/motion/animation_ticker.h"
 #include "presentation/widgets/motion/animation_value.h"
 #include "presentation/widgets/motion/focus_gated_periodic.h"
 #include "presentation/widgets/motion/lifecycle_hub.h"
 #include "presentation/widgets/motion/tickers_enabled.h"
+#include "root/views/app_root.h"
+#include "root/views/app_view_services.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -63,14 +64,18 @@ protected:
         host::registerPlatformServices(PlatformRegistry::instance(), *window);
         window->resize(1440, 900);
         window->show();
-        LifecycleHub::instance().overrideApplicationStateForTesting(Qt::ApplicationActive);
-        LifecycleHub::instance().start(window);
-        installAppRoot(window->view(), auth);
+        views.lifecycleHub().overrideApplicationStateForTesting(Qt::ApplicationActive);
+        views.lifecycleHub().start(window);
+        AppRootInputs inputs;
+        inputs.services.perf = &perf;
+        inputs.services.hibernation = &hibernation;
+        inputs.views = &views;
+        inputs.window = &windowManager();
+        installAppRoot(window->view(), auth, std::move(inputs));
     }
     ~HibernationHostTest() override
     {
-        LifecycleHub::instance().stop();
-        LifecycleHub::instance().overrideApplicationStateForTesting(std::nullopt);
+        views.lifecycleHub().stop();
         delete window.data();
         PlatformRegistry::instance().clear();
         TickersEnabled::resetAppForTesting();
@@ -115,6 +120,7 @@ protected:
         return fast;
     }
 
+    AppViewServices views;
     test::ManualClock clock;
     test::ScopedClockOverride useClock{clock};
     test::TempDir dir;

@@ -1,5 +1,7 @@
 #include "root/app_providers.h"
 
+#include "../core/navigation/navigation_test_support.h"
+
 #include "core/auth/auth_source.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
@@ -50,7 +52,7 @@ struct CoachCalls {
 
 class AppProvidersTest : public ::testing::Test {
 protected:
-    std::unique_ptr<ProviderTree> makeTree()
+    std::unique_ptr<ProviderTree> makeTree(std::function<void(AppProviderInputs &)> customize = {})
     {
         AppProviderInputs inputs;
         inputs.restoredAuth = &auth;
@@ -58,6 +60,8 @@ protected:
             coach.repositoryTokens << token;
             return std::shared_ptr<GoalSettingsRepository>();
         };
+        if (customize)
+            customize(inputs);
         return std::make_unique<ProviderTree>(getAppProviders(std::move(inputs)));
     }
 
@@ -88,6 +92,25 @@ TEST_F(AppProvidersTest, ListsTheFifteenProvidersInTheirOrder)
     EXPECT_EQ(&tree->read<AuthSource>(), &auth);
     tree.reset();
     EXPECT_EQ(auth.state(), AuthState::Unauthenticated);
+}
+
+TEST_F(AppProvidersTest, TheTourKeepsItsFlagsInTheGivenStoreAndLogsToTheGivenAnalytics)
+{
+    test::SetupStore store;
+    QStringList events;
+    auto tree = makeTree([&](AppProviderInputs &inputs) {
+        inputs.storage = store.storage.get();
+        inputs.logTourEvent = [&events](const QString &name, const QVariantMap &) { events << name; };
+    });
+    auto &tour = tree->read<TourProvider>();
+    ASSERT_TRUE(tour.maybeStart());
+    EXPECT_EQ(events.value(0), "tour_started");
+    tour.skip();
+    EXPECT_TRUE(tour.hasSeenTour());
+    // A tree made later over the same store does not start the tour again.
+    EXPECT_FALSE(makeTree([&](AppProviderInputs &inputs) { inputs.storage = store.storage.get(); })
+                     ->read<TourProvider>()
+                     .maybeStart());
 }
 
 TEST_F(AppProvidersTest, ReadingTheControllerCreatesItsInputsAndStartsTheCoachForARestoredSession)

@@ -2,6 +2,8 @@
 // gallery --out DIR [NAME...]    renders the named entries (all when none) to DIR/NAME@WxH.png
 #include "gallery_registry.h"
 
+#include "root/views/app_view_services.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -47,6 +49,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrevan"));
+    // The views' process-wide helpers, as the application's composition root makes them.
+    kestrevan::AppViewServices views;
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders Kestrevan's widgets to PNG files."));

@@ -1,5 +1,6 @@
 #include "core/navigation/navigation_history.h"
 
+#include "core/di/process_instance.h"
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/route_location.h"
@@ -10,8 +11,7 @@ NavigationHistory::NavigationHistory(QObject *parent) : QObject(parent) {}
 
 NavigationHistory &NavigationHistory::instance()
 {
-    static NavigationHistory *history = new NavigationHistory; // lives for the process
-    return *history;
+    return ProcessInstance<NavigationHistory>::get();
 }
 
 bool NavigationHistory::isAuthLocation(const QString &location)

@@ -24,7 +24,7 @@ public:
 
     explicit NavigationHistory(QObject *parent = nullptr);
 
-    // The process-wide history, created on first use; lives for the process.
+    // The history the composition root installed, for code it cannot reach.
     static NavigationHistory &instance();
     // "/login", "/manual-auth", "/gsi-setup" and "/end-user-license-agreement".
     static bool isAuthLocation(const QString &location);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/navigation/route_pattern.h"
+#include "core/navigation/screen_key.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +25,7 @@ using ScreenArgumentsBuilder =
 
 struct RouteDefinition {
     QString path;   // the pattern, such as "/lesson/:matchId"
-    QString screen; // the screen's class name; views look its factory up by it
+    ScreenKey screen = ScreenKey::Login; // views look the screen's factory up by it
     RoutePlacement placement = RoutePlacement::Root;
     int branch = -1;                    // the tab index, for RoutePlacement::Branch
     ScreenArgumentsBuilder arguments{}; // empty: the screen takes none

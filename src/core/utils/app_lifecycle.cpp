@@ -1,5 +1,7 @@
 #include "core/utils/app_lifecycle.h"
 
+#include "core/di/process_instance.h"
+
 namespace kestrevan {
 
 QString lifecycleStateName(LifecycleState state)
@@ -21,8 +23,7 @@ bool lifecycleIsForeground(std::optional<LifecycleState> state)
 
 AppLifecycle &AppLifecycle::instance()
 {
-    static AppLifecycle lifecycle;
-    return lifecycle;
+    return ProcessInstance<AppLifecycle>::get();
 }
 
 void AppLifecycle::setState(LifecycleState state)
@@ -35,7 +36,11 @@ void AppLifecycle::setState(LifecycleState state)
 
 bool postLifecycleIfChanged(LifecycleState state)
 {
-    return postLifecycleIfChanged(AppLifecycle::instance(), state);
+    try {
+        return postLifecycleIfChanged(AppLifecycle::instance(), state);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool postLifecycleIfChanged(AppLifecycle &lifecycle, LifecycleState state)

@@ -28,9 +28,9 @@ class AppLifecycle final : public QObject {
     Q_OBJECT
 
 public:
-    AppLifecycle() = default;
+    explicit AppLifecycle(QObject *parent = nullptr) : QObject(parent) {}
 
-    // The process's lifecycle.
+    // The one the composition root installed.
     static AppLifecycle &instance();
 
     // Absent until the platform has reported a state.
@@ -55,7 +55,7 @@ private:
 // `state` after such a hand-over; false when no change was needed or anything failed (an observer
 // that throws included). Never throws.
 bool postLifecycleIfChanged(AppLifecycle &lifecycle, LifecycleState state);
-// The same for the process's lifecycle.
+// The same for the lifecycle the composition root installed.
 bool postLifecycleIfChanged(LifecycleState state);
 
 } // namespace kestrevan

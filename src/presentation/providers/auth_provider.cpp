@@ -1,6 +1,5 @@
 #include "presentation/providers/auth_provider.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
 #include "core/services/analytics_service.h"
@@ -15,8 +14,6 @@
 #include "data/datasources/local/signup_completion_store.h"
 #include "data/datasources/remote/auth_remote_datasource.h"
 #include "data/datasources/remote/consent_api_service.h"
-#include "platform/platform_registry.h"
-#include "platform/url_launcher.h"
 #include "presentation/providers/sign_in_values.h"
 
 #include <QCryptographicHash>
@@ -70,15 +67,6 @@ bool isSecureStorageFailure(const std::exception_ptr &error)
     return false;
 }
 
-bool openInSystemBrowser(const QUrl &url)
-{
-    auto *launcher = platform::PlatformRegistry::instance().find<platform::UrlLauncher>(
-        platform::ServiceKind::UrlLauncher);
-    if (!launcher)
-        throw std::runtime_error("no URL launcher is registered");
-    return launcher->openUrl(url);
-}
-
 } // namespace
 
 QString authStateName(AuthState state)
@@ -107,15 +95,9 @@ AuthProvider::AuthProvider(std::shared_ptr<AuthRemoteDatasourceImpl> remote,
     : AuthSource(parent), m_remote(std::move(remote)), m_local(std::move(local)), m_with(std::move(collaborators))
 {
     if (!m_with.urlOpener)
-        m_with.urlOpener = &openInSystemBrowser;
-    if (!m_with.reports)
-        m_with.reports = ProcessInstance<SentryService>::find();
-    if (!m_with.analytics)
-        m_with.analytics = ProcessInstance<AnalyticsService>::find();
-    if (!m_with.storage)
-        m_with.storage = ProcessInstance<StorageService>::find();
-    if (!m_with.telemetry)
-        m_with.telemetry = ProcessInstance<TelemetryService>::find();
+        m_with.urlOpener = [](const QUrl &) -> bool {
+            throw std::runtime_error("no URL launcher is registered");
+        };
     if (!m_with.signupCompletion && m_with.storage)
         m_with.signupCompletion = std::make_shared<LocalSignupCompletionStore>(*m_with.storage);
 }
@@ -124,7 +106,7 @@ AuthProvider::~AuthProvider() = default;
 
 ConsentService *AuthProvider::consent() const
 {
-    return m_with.consent ? m_with.consent : ProcessInstance<ConsentService>::find();
+    return m_with.consent;
 }
 
 QString AuthProvider::quotaRefusalMessage(const std::optional<QDateTime> &retryAt)

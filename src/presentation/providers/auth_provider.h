@@ -28,9 +28,9 @@ struct ConsentSnapshot;
 
 QString authStateName(AuthState state);
 
-// What the provider works with besides its datasources. Missing members: the process-wide
-// ones start-up installed (consent, reports, analytics, store, telemetry), the store's
-// signup-completion flags and the host's URL launcher.
+// What the provider works with besides its datasources, as the composition root fills it. A
+// missing service is not used; missing signup-completion flags are the store's; without a URL
+// opener no browser opens.
 struct AuthCollaborators {
     ConsentService *consent = nullptr;
     std::shared_ptr<SignupCompletionStore> signupCompletion;

@@ -1,15 +1,12 @@
 #include "presentation/providers/goal_setting_provider.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/error_sink.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
 #include "core/services/coach/gsi/gsi_service.h"
 #include "core/services/coach/kestrevan_backend_service.h"
-#include "core/services/coach/logs/coach_lifecycle_log.h"
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
-#include "core/utils/kestrevan_logger.h"
 #include "core/utils/secret_redactor.h"
 #include "core/utils/timer.h"
 #include "data/repositories/goal_settings_repository.h"
@@ -54,9 +51,10 @@ QString launchGameStateName(LaunchGameState state)
 
 GoalSettingProvider::GoalSettingProvider() = default;
 
-GoalSettingProvider::GoalSettingProvider(CoachControl control)
+GoalSettingProvider::GoalSettingProvider(CoachControl control) : m_control(std::move(control))
 {
-    setCoachControl(std::move(control));
+    qDebug().noquote() << "[GoalSettingProvider] created";
+    initializeKestrevan();
 }
 
 GoalSettingProvider::~GoalSettingProvider()
@@ -64,13 +62,6 @@ GoalSettingProvider::~GoalSettingProvider()
     if (!m_disposed)
         dispose();
     *m_alive = false;
-}
-
-void GoalSettingProvider::setCoachControl(CoachControl control)
-{
-    m_control = std::move(control);
-    qDebug().noquote() << "[GoalSettingProvider] created";
-    initializeKestrevan();
 }
 
 // --- Construction and disposal.
@@ -259,7 +250,7 @@ void GoalSettingProvider::startBackendOnStartup()
             return;
         const QString text = errorText(error);
         self->lifecycleLog(QStringLiteral("[Kestrevan] Coach upgrade failed, starting the installed Coach: ") + text);
-        if (ErrorSink *sink = self->m_control.errors ? self->m_control.errors : ProcessInstance<ErrorSink>::find())
+        if (ErrorSink *sink = self->m_control.errors)
             sink->recordError(text, stackTrace, QStringLiteral("coach_upgrade_failed_kept_installed"));
         self->m_backendStatus = kUpgradeFailedStatus;
         self->notify();
@@ -726,7 +717,7 @@ void GoalSettingProvider::setDownloadProgress(double progress, const QString &st
 
 StorageService *GoalSettingProvider::storage() const
 {
-    return m_control.storage ? m_control.storage : ProcessInstance<StorageService>::find();
+    return m_control.storage;
 }
 
 Clock &GoalSettingProvider::clock() const
@@ -736,7 +727,7 @@ Clock &GoalSettingProvider::clock() const
 
 void GoalSettingProvider::recordError(const QString &error, const std::optional<QString> &reason)
 {
-    if (ErrorSink *sink = m_control.errors ? m_control.errors : ProcessInstance<ErrorSink>::find())
+    if (ErrorSink *sink = m_control.errors)
         sink->recordError(error, currentStackTrace(), reason);
 }
 
@@ -753,15 +744,13 @@ void GoalSettingProvider::sessionLog(const QString &message, const QString &tag)
     if (m_control.sessionLog)
         m_control.sessionLog(message, tag);
     else
-        KestrevanLogger::instance().log(message, tag);
+        qDebug().noquote() << "[" + tag + "]" << message;
 }
 
 void GoalSettingProvider::lifecycleLog(const QString &message)
 {
     if (m_control.lifecycleLog)
         m_control.lifecycleLog(message);
-    else if (auto *log = ProcessInstance<CoachLifecycleLog>::find())
-        log->record(message);
     else
         qWarning().noquote() << message;
 }

@@ -56,12 +56,13 @@ public:
     using Done = std::function<void(const std::exception_ptr &error)>;
     using Progress = std::function<void(double fraction, const QString &text)>;
 
-    // How the controller reaches the coach and the services around it. Without a coach service
-    // (the shell's own tests) it only holds state.
+    // How the controller reaches the coach and the services around it; the composition root
+    // fills it. Without a coach service (the shell's own tests) it only holds state; an absent
+    // store, error sink or log is not used.
     struct CoachControl {
         KestrevanBackendService *backend = nullptr;
-        StorageService *storage = nullptr; // null: the process's store when there is one
-        ErrorSink *errors = nullptr;       // null: the process's error reports when there are any
+        StorageService *storage = nullptr;
+        ErrorSink *errors = nullptr;
         std::function<void(const QString &message)> breadcrumb{};
         // The install check and the first-run install; without them start-up goes straight to the start.
         std::function<CoachInstallCheck()> checkCoachInstall{};
@@ -79,9 +80,9 @@ public:
         GameMonitor *gameMonitor = nullptr;
         // The stored custom-token user id, or none.
         std::function<void(QObject *context, std::function<void(std::optional<QString>)>)> firebaseUid{};
-        // The session log ("[tag] message"); empty: the process's logger.
+        // The session log ("[tag] message"); empty: the console.
         std::function<void(const QString &message, const QString &tag)> sessionLog{};
-        // The coach lifecycle log; empty: the process's.
+        // The coach lifecycle log; empty: the console.
         std::function<void(const QString &message)> lifecycleLog{};
         GameLauncher launcher{};
         Clock *clock = nullptr; // null: the process clock
@@ -102,9 +103,6 @@ public:
     GoalSettingProvider();
     explicit GoalSettingProvider(CoachControl control);
     ~GoalSettingProvider() override;
-
-    // Replaces the collaborators before any sign-in; the shell's tests build the provider bare.
-    void setCoachControl(CoachControl control);
 
     // --- Sign-in and start-up.
     // Same pair: nothing. Another Steam id: the coach forgets the user's settings and, when one was

@@ -1,10 +1,6 @@
 #include "presentation/providers/gsi_setup_provider.h"
 
-#include "core/di/process_instance.h"
-#include "core/services/coach/exit/coach_exit_guards.h"
-#include "core/services/coach/game/game_monitor.h"
 #include "core/services/coach/gsi/gsi_service.h"
-#include "core/services/coach/gsi/local_gsi_auth_token_store.h"
 #include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
@@ -28,36 +24,13 @@ QString gsiSetupStateName(GsiSetupState state)
     return QString();
 }
 
-GsiSetupProvider::GsiSetupProvider() : GsiSetupProvider(Dependencies{}) {}
-
 GsiSetupProvider::GsiSetupProvider(Dependencies dependencies) : m_with(dependencies) {}
 
 GsiSetupProvider::~GsiSetupProvider() = default;
 
-StorageService &GsiSetupProvider::storage() const
-{
-    return m_with.storage ? *m_with.storage : StorageService::instance();
-}
-
 Clock &GsiSetupProvider::clock() const
 {
     return m_with.clock ? *m_with.clock : Clock::instance();
-}
-
-GsiService &GsiSetupProvider::gsi()
-{
-    if (m_with.gsi)
-        return *m_with.gsi;
-    if (!m_ownGsi) {
-        m_ownTokenStore = std::make_unique<LocalGsiAuthTokenStore>(storage());
-        QPointer<GameMonitor> monitor(ProcessInstance<GameMonitor>::find());
-        GsiService::Options options;
-        options.detectionAllowed = coach_guards::realDotaDetectionAllowed;
-        options.cfgWriteAllowed = coach_guards::cfgWriteAllowed;
-        m_ownGsi = std::make_unique<GsiService>(
-            *m_ownTokenStore, [monitor] { return monitor && monitor->lastRunning(); }, storage(), std::move(options));
-    }
-    return *m_ownGsi;
 }
 
 void GsiSetupProvider::enter(GsiSetupState state)
@@ -94,23 +67,33 @@ void GsiSetupProvider::onPermissionGranted(std::function<void()> done)
 {
     enter(GsiSetupState::Searching);
     pause(kSearchPause, [this, done = std::move(done)]() mutable {
+        if (!m_with.gsi) {
+            finish(GsiSetupState::Error, done);
+            return;
+        }
         QPointer<GsiSetupProvider> self(this);
-        gsi().detectDotaInstallation([self, done = std::move(done)](std::optional<QString> folder) mutable {
-            if (!self)
-                return;
-            if (!folder) {
-                self->finish(GsiSetupState::Error, done);
-                return;
-            }
-            self->m_dotaPath = *folder;
-            self->writeConfig(*folder, std::move(done));
-        });
+        m_with.gsi->detectDotaInstallation(
+            [self, done = std::move(done)](std::optional<QString> folder) mutable {
+                if (!self)
+                    return;
+                if (!folder) {
+                    self->finish(GsiSetupState::Error, done);
+                    return;
+                }
+                self->m_dotaPath = *folder;
+                self->writeConfig(*folder, std::move(done));
+            });
     });
 }
 
 void GsiSetupProvider::validateManualPath(const QString &folder, std::function<void(bool)> done)
 {
-    gsi().validateDotaPath(folder, [done = std::move(done)](bool valid) {
+    if (!m_with.gsi) {
+        if (done)
+            done(false);
+        return;
+    }
+    m_with.gsi->validateDotaPath(folder, [done = std::move(done)](bool valid) {
         if (done)
             done(valid);
     });
@@ -125,8 +108,12 @@ void GsiSetupProvider::writeConfig(const QString &folder, std::function<void()> 
 {
     enter(GsiSetupState::CreatingConfig);
     pause(kWritePause, [this, folder, done = std::move(done)]() mutable {
+        if (!m_with.gsi) {
+            finish(GsiSetupState::Error, done);
+            return;
+        }
         QPointer<GsiSetupProvider> self(this);
-        gsi().createGsiConfig(folder, [self, folder, done = std::move(done)](GsiResult result) mutable {
+        m_with.gsi->createGsiConfig(folder, [self, folder, done = std::move(done)](GsiResult result) mutable {
             if (!self)
                 return;
             if (!result.success) {
@@ -147,10 +134,10 @@ void GsiSetupProvider::writeConfig(const QString &folder, std::function<void()> 
 
 bool GsiSetupProvider::confirmSuccess()
 {
-    if (m_state != GsiSetupState::Success || !m_dotaPath || !m_configPath)
+    if (m_state != GsiSetupState::Success || !m_dotaPath || !m_configPath || !m_with.storage)
         return false;
     try {
-        storage().markGsiConfigured(*m_configPath, *m_dotaPath);
+        m_with.storage->markGsiConfigured(*m_configPath, *m_dotaPath);
     } catch (...) {
         // The store has reported the failure itself.
         enter(GsiSetupState::Error);

@@ -12,7 +12,6 @@
 namespace kestrevan {
 
 class Clock;
-class GsiAuthTokenStore;
 class GsiService;
 class StorageService;
 
@@ -22,7 +21,7 @@ enum class GsiSetupState { Initial, PermissionRequired, Searching, CreatingConfi
 QString gsiSetupStateName(GsiSetupState state);
 
 // First-run game-integration set-up: finds the Dota 2 installation, writes the game-state config
-// into it through its own game-state service, and records the finished set-up in the store. One
+// into it through the game-state service it is given, and records the finished set-up in the store. One
 // lives as long as the application; every change of `state` notifies. All work runs on the UI
 // thread; the pauses run on the clock, so each step stays on screen long enough to be read.
 class GsiSetupProvider final : public ChangeNotifier {
@@ -33,15 +32,15 @@ public:
     static constexpr std::chrono::milliseconds kWritePause{300};
     static constexpr std::chrono::milliseconds kVerifyPause{300};
 
+    // Not owned; the composition root fills them. Without a game-state service every step ends
+    // in `Error`; without a store nothing is recorded.
     struct Dependencies {
-        // Not owned. None: the provider builds its own on first use, over the process's store,
-        // its game-state token and the game monitor.
         GsiService *gsi = nullptr;
-        StorageService *storage = nullptr; // none: the process's store
-        Clock *clock = nullptr;            // none: the process clock
+        StorageService *storage = nullptr;
+        Clock *clock = nullptr; // none: the process clock
     };
 
-    GsiSetupProvider();
+    GsiSetupProvider() = default;
     explicit GsiSetupProvider(Dependencies dependencies);
     ~GsiSetupProvider() override;
 
@@ -70,13 +69,9 @@ private:
     void finish(GsiSetupState state, const std::function<void()> &done);
     void enter(GsiSetupState state);
     void pause(std::chrono::milliseconds delay, std::function<void()> then);
-    GsiService &gsi();
-    StorageService &storage() const;
     Clock &clock() const;
 
     Dependencies m_with;
-    std::unique_ptr<GsiAuthTokenStore> m_ownTokenStore;
-    std::unique_ptr<GsiService> m_ownGsi;
     GsiSetupState m_state = GsiSetupState::Initial;
     std::optional<QString> m_dotaPath;
     std::optional<QString> m_configPath;

@@ -1,12 +1,6 @@
 #include "presentation/providers/profile_provider.h"
 
-#include "core/di/process_instance.h"
-#include "core/errors/error_sink.h"
 #include "core/errors/error_text.h"
-#include "core/network/network_failure_reporter.h"
-#include "core/services/hibernation_service.h"
-#include "core/services/performance/perf_monitor.h"
-#include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
 #include "data/datasources/local/public_check_unlock_store.h"
@@ -20,50 +14,15 @@ namespace kestrevan {
 
 namespace {
 
-// The store's cache area, found when used: the provider may be made before start-up opens it.
-class ProcessUnlockStore final : public PublicCheckUnlockStore {
+// Keeps nothing: without the store's cache area every check starts afresh.
+class NoUnlockStore final : public PublicCheckUnlockStore {
 public:
-    std::optional<PublicCheckUnlock> read(const QString &steamId) const override
-    {
-        auto *storage = ProcessInstance<StorageService>::find();
-        return storage ? LocalPublicCheckUnlockStore(*storage).read(steamId) : std::nullopt;
-    }
-    void write(const QString &steamId, const PublicCheckUnlock &unlock) override
-    {
-        if (auto *storage = ProcessInstance<StorageService>::find())
-            LocalPublicCheckUnlockStore(*storage).write(steamId, unlock);
-    }
-    void remove(const QString &steamId) override
-    {
-        if (auto *storage = ProcessInstance<StorageService>::find())
-            LocalPublicCheckUnlockStore(*storage).remove(steamId);
-    }
-    std::optional<QDateTime> readRefreshAvailableAt(const QString &steamId) const override
-    {
-        auto *storage = ProcessInstance<StorageService>::find();
-        return storage ? LocalPublicCheckUnlockStore(*storage).readRefreshAvailableAt(steamId) : std::nullopt;
-    }
-    void writeRefreshAvailableAt(const QString &steamId, const QDateTime &at) override
-    {
-        if (auto *storage = ProcessInstance<StorageService>::find())
-            LocalPublicCheckUnlockStore(*storage).writeRefreshAvailableAt(steamId, at);
-    }
+    std::optional<PublicCheckUnlock> read(const QString &) const override { return std::nullopt; }
+    void write(const QString &, const PublicCheckUnlock &) override {}
+    void remove(const QString &) override {}
+    std::optional<QDateTime> readRefreshAvailableAt(const QString &) const override { return std::nullopt; }
+    void writeRefreshAvailableAt(const QString &, const QDateTime &) override {}
 };
-
-// A repository over the process's network services; none while start-up has not installed them.
-std::shared_ptr<PublicAccountCheckRepository> processRepository(const QString &sessionToken)
-{
-    auto *reporter = ProcessInstance<NetworkFailureReporter>::find();
-    auto *reachability = ProcessInstance<ReachabilityChecker>::find();
-    if (!reporter || !reachability)
-        return nullptr;
-    NetworkSinks sinks;
-    sinks.perf = ProcessInstance<PerfMonitor>::find();
-    if (auto *hibernation = ProcessInstance<HibernationService>::find())
-        sinks.isHibernating = [hibernation] { return hibernation->isHibernating(); };
-    return PublicAccountCheckRepositoryImpl::forSessionToken(
-        sessionToken, {*reporter, *reachability, sinks, ProcessInstance<ErrorSink>::find()});
-}
 
 } // namespace
 
@@ -74,10 +33,8 @@ struct ProfileProvider::Flight {
 
 ProfileProvider::ProfileProvider(PerformanceProvider &performance, Dependencies dependencies)
     : m_performance(&performance),
-      m_store(dependencies.unlockStore ? std::move(dependencies.unlockStore)
-                                       : std::make_shared<ProcessUnlockStore>()),
-      m_makeRepository(dependencies.makeRepository ? std::move(dependencies.makeRepository)
-                                                   : RepositoryFactory(&processRepository)),
+      m_store(dependencies.unlockStore ? std::move(dependencies.unlockStore) : std::make_shared<NoUnlockStore>()),
+      m_makeRepository(std::move(dependencies.makeRepository)),
       m_clock(dependencies.clock ? dependencies.clock : &Clock::instance()),
       m_delay(std::move(dependencies.delay))
 {

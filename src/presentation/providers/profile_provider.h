@@ -20,8 +20,9 @@ class Clock;
 class PublicAccountCheckRepository;
 class PublicCheckUnlockStore;
 
-// What the profile provider works with. Empty members take the real thing: the store's cache
-// area, a repository over the process's network services, the process clock and a timer on it.
+// What the profile provider works with, as the composition root fills it. Without an unlock store
+// nothing is kept between checks; without a repository factory no check runs; an empty clock or
+// delay takes the process clock and a timer on it.
 struct ProfileProviderDependencies {
     using RepositoryFactory = std::function<std::shared_ptr<PublicAccountCheckRepository>(const QString &token)>;
     // Calls `fn` after `delay`, unless `context` is gone first.

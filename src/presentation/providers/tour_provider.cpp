@@ -1,7 +1,5 @@
 #include "presentation/providers/tour_provider.h"
 
-#include "core/di/process_instance.h"
-#include "core/services/analytics_service.h"
 #include "core/services/storage_service.h"
 #include "core/utils/secret_redactor.h"
 
@@ -19,14 +17,6 @@ void debugLine(const QString &line)
 }
 
 } // namespace
-
-TourProvider::TourProvider()
-    : TourProvider(ProcessInstance<StorageService>::find(), [](const QString &name, const QVariantMap &properties) {
-          if (auto *analytics = ProcessInstance<AnalyticsService>::find())
-              analytics->logEvent(name, properties);
-      })
-{
-}
 
 TourProvider::TourProvider(StorageService *storage, EventLogger logEvent)
     : m_storage(storage), m_logEvent(std::move(logEvent))

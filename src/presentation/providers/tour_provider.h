@@ -37,9 +37,8 @@ public:
 
     using EventLogger = std::function<void(const QString &name, const QVariantMap &properties)>;
 
-    // The process's store and analytics service, when start-up installed them.
-    TourProvider();
     // `storage` may be null (flags read false, writes do nothing); it must outlive the provider.
+    // `logEvent` may be empty (nothing is logged).
     TourProvider(StorageService *storage, EventLogger logEvent);
 
     // Starts the first-run tour at stop 0 unless one is active or the tour was completed.

@@ -1,5 +1,6 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/route_extras.h"
 #include "navigation_test_support.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
@@ -18,7 +19,7 @@ namespace {
 AppRouter::Config steps(int last)
 {
     AppRouter::Config config;
-    config.routes = RoutingTable({{"/step/:n", "StepScreen"}, {"/home", "HomeScreen"}});
+    config.routes = RoutingTable({{"/step/:n", ScreenKey::Goals}, {"/home", ScreenKey::Profile}});
     config.redirect = [last](const QString &path) -> std::optional<QString> {
         const int n = path.section(QLatin1Char('/'), 2).toInt();
         if (path.startsWith("/step/") && n < last)
@@ -174,7 +175,7 @@ TEST_F(AppRouterTest, ExtraDataAndQueryTravelWithTheNavigation)
     store.acceptTerms(steamId);
     store.configureGsi();
     router().go("/lesson/8123456789?autoplay=1",
-                {{RouterConfig::kViewerUrl, "https://lessons.example/8123456789"}});
+                {{route_extras::viewerUrl, "https://lessons.example/8123456789"}});
     const RouterState &state = router().state();
     EXPECT_EQ(state.location, "/lesson/8123456789?autoplay=1");
     EXPECT_EQ(router().currentPath(), "/lesson/8123456789");
@@ -183,7 +184,7 @@ TEST_F(AppRouterTest, ExtraDataAndQueryTravelWithTheNavigation)
 
     // A redirect carries the navigation's extra data to where it lands.
     auth.setReconsent(true);
-    router().go(routes::goals, {{RouterConfig::kIsReconsent, true}});
+    router().go(routes::goals, {{route_extras::isReconsent, true}});
     ASSERT_TRUE(router().state().match);
     EXPECT_EQ(router().location(), routes::endUserLicenseAgreement);
     EXPECT_EQ(router().state().match->arguments.value("isReconsent"), true);

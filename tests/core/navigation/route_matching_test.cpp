@@ -135,7 +135,7 @@ TEST(RouterRoutes, EveryPathFindsItsScreenPlaceAndArguments)
             continue;
         }
         ASSERT_TRUE(match.has_value());
-        EXPECT_EQ(match->route.screen, c.screen);
+        EXPECT_EQ(screenKeyName(match->route.screen), c.screen);
         EXPECT_EQ(match->route.placement, c.placement);
         EXPECT_EQ(match->route.branch, c.branch);
         EXPECT_EQ(match->arguments, c.arguments);

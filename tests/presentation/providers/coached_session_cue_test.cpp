@@ -6,17 +6,16 @@ using namespace kestrevan;
 
 TEST(CoachedSessionCue, EachRequestIsTakenAtMostOnceAndTwoBeforeATakeCountAsOne)
 {
-    CoachedSessionCue::take(); // whatever earlier tests left pending
-    EXPECT_FALSE(CoachedSessionCue::take());
+    CoachedSessionCue cue;
+    EXPECT_FALSE(cue.take()) << "nothing is pending before a request";
 
-    const int before = CoachedSessionCue::instance().value();
-    EXPECT_EQ(CoachedSessionCue::request(), before);
-    EXPECT_EQ(CoachedSessionCue::request(), before + 1);
-    EXPECT_EQ(CoachedSessionCue::instance().value(), before + 2);
-    EXPECT_TRUE(CoachedSessionCue::take());
-    EXPECT_FALSE(CoachedSessionCue::take());
+    EXPECT_EQ(cue.request(), 0);
+    EXPECT_EQ(cue.request(), 1);
+    EXPECT_EQ(cue.value(), 2);
+    EXPECT_TRUE(cue.take());
+    EXPECT_FALSE(cue.take());
 
-    CoachedSessionCue::request();
-    EXPECT_TRUE(CoachedSessionCue::take());
-    EXPECT_FALSE(CoachedSessionCue::take());
+    cue.request();
+    EXPECT_TRUE(cue.take());
+    EXPECT_FALSE(cue.take());
 }

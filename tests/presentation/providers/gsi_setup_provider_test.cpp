@@ -161,3 +161,26 @@ TEST_F(GsiSetupProviderTest, ResetAndStartSetupAlwaysNotify)
 }
 
 } // namespace
+
+TEST(GsiSetupProviderAlone, WithoutAGameStateServiceEveryStepEndsInErrorAndNothingIsRecorded)
+{
+    ManualClock clock;
+    GsiSetupProvider provider(GsiSetupProvider::Dependencies{nullptr, nullptr, &clock});
+    bool granted = false;
+    provider.onPermissionGranted([&] { granted = true; });
+    clock.advance(GsiSetupProvider::kSearchPause);
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(provider.state(), State::Error);
+
+    std::optional<bool> valid;
+    provider.validateManualPath(QStringLiteral("/games/dota 2 beta"), [&](bool answer) { valid = answer; });
+    EXPECT_EQ(valid, false);
+
+    bool written = false;
+    provider.setupWithManualPath(QStringLiteral("/games/dota 2 beta"), [&] { written = true; });
+    clock.advance(GsiSetupProvider::kWritePause);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(provider.state(), State::Error);
+    provider.setState(State::Success);
+    EXPECT_FALSE(provider.confirmSuccess());
+}

@@ -128,7 +128,8 @@ public:
                      new GoalPrimaryButton(QStringLiteral("Launch Game"), {}, this)};
         for (int ms : kFrames) {
             auto *e = new LaunchGameEmphasis(new GoalPrimaryButton(QStringLiteral("Launch Game"), [] {}),
-                                             CutShapeBorder(CutShapeBorder::kCutDefault), palette::textPrimary, {}, this);
+                                             CutShapeBorder(CutShapeBorder::kCutDefault), palette::textPrimary, {}, nullptr,
+                                             this);
             e->freezeAt(std::chrono::milliseconds(ms));
             m_frames.append(e);
         }

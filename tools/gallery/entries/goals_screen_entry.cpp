@@ -87,7 +87,7 @@ public:
         QPointer<AppRouter> location(router);
         GoalsContext context{goals, performance, profile, tour};
         screens().addScreen(
-            QStringLiteral("GoalsScreen"), [context, location](const ScreenArguments &) -> QWidget * {
+            ScreenKey::Goals, [context, location](const ScreenArguments &) -> QWidget * {
                 GoalsScreenServices services;
                 services.context = context;
                 services.launch = [](GoalsScreenServices::Done) {};

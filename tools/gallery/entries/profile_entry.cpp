@@ -78,6 +78,7 @@ public:
         services.profile = m_profile;
         services.performance = m_performance;
         services.auth = m_auth;
+        services.images = &NetworkImageLoader::instance();
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(96, 48, 96, 48);
         layout->addWidget(new ProfileScreen(services));

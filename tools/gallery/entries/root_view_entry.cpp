@@ -1,10 +1,13 @@
-// The root view as a launch with no account shows it: the sign-in route, whose screen is not in
-// the build yet, on the router's default page.
+// The root view as a launch with no account shows it: the sign-in route, whose screen needs a
+// real sign-in provider, on an empty page under the title bar.
 #include "../gallery_registry.h"
 
 #include "core/auth/auth_source.h"
+#include "core/navigation/app_router.h"
+#include "presentation/providers/goal_setting_provider.h"
 #include "presentation/screens/root/my_app.h"
 #include "root/app_providers.h"
+#include "root/router_config.h"
 
 #include <QVBoxLayout>
 
@@ -29,11 +32,14 @@ public:
         AppProviderInputs inputs;
         inputs.restoredAuth = auth;
         auto *tree = new ProviderTree(getAppProviders(std::move(inputs)), this);
+        AppRouter *router =
+            RouterConfig::router(*auth, tree->read<GoalSettingProvider>(), [] { return false; });
         MyApp::Options options;
         options.logEvent = [](const QString &) {};
+        options.screens.addScreen(ScreenKey::Login, [](const ScreenArguments &) { return new QWidget; });
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new MyApp(*tree, std::move(options), this));
+        layout->addWidget(new MyApp(*tree, router, std::move(options), this));
     }
 };
 

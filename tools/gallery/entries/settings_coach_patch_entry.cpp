@@ -44,7 +44,7 @@ public:
             CoachPatchService::Dependencies deps;
             deps.pluginsCacheDir = [] { return QString(); }; // no coach here: the snapshot stays
             auto *service = new CoachPatchService(deps, this);
-            auto *widget = new CoachPatchWidget(service, this);
+            auto *widget = new CoachPatchWidget(*service, this);
             service->setSnapshotForTesting(panel.snapshot);
             if (panel.resultLine)
                 widget->resultLine()->show(*panel.resultLine);

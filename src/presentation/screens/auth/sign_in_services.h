@@ -23,10 +23,6 @@ struct SignInServices {
     std::function<void(const QString &text)> copyToClipboard;
     // Opens a page in the system browser.
     std::function<void(const QUrl &url)> openExternal;
-
-    // The application's services: the sign-in provider and the router of the root view that
-    // holds `screen`, the process's store, analytics, clipboard and URL launcher.
-    static SignInServices fromApp(QWidget *screen);
 };
 
 // Where a signed-in user goes from a sign-in screen: the terms first, then the game-integration

@@ -235,6 +235,8 @@ void CustomRoleBox::mouseReleaseEvent(QMouseEvent *event)
 CustomGoalSetting::CustomGoalSetting(GoalsContext context, QWidget *parent)
     : QWidget(parent), m_context(std::move(context))
 {
+    m_cardHooks.tryNextLoader = m_context.tryNextLoader;
+    m_cardHooks.logEvent = m_context.logCardEvent;
     const PerformanceProvider *performance = m_context.performance.data();
     m_roles = buildRoleListFromDistribution(
         performance && performance->stats() ? performance->stats()->roleDistribution : std::nullopt);

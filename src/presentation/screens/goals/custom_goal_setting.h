@@ -92,11 +92,11 @@ public:
     QWidget *placeholder() const { return m_placeholder; }
     bool isDesktopLayout() const;
 
-    // What the cards built from now on use for their events (none: the analytics service) and
-    // for their heroes to try next.
+    // What the cards built from now on use for their events and for their heroes to try next;
+    // at first the context's.
     struct CardHooks {
         TryNextLogEvent logEvent{};
-        TryNextLoader tryNextLoader = defaultTryNextLoader;
+        TryNextLoader tryNextLoader{};
     };
     void setCardHooks(CardHooks hooks) { m_cardHooks = std::move(hooks); }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPointer>
+#include "presentation/widgets/goals/try_next_row.h"
 
-class QWidget;
+#include <QPointer>
 
 namespace kestrevan {
 
@@ -11,15 +11,15 @@ class PerformanceProvider;
 class ProfileProvider;
 class TourProvider;
 
-// The providers the goals screen and its two tabs read, found in the application root's tree.
+// What the goals screen and its two tabs read: the providers of the application's tree, and what
+// their goal cards do on their own (load the heroes to try next, log their events).
 struct GoalsContext {
     QPointer<GoalSettingProvider> goals;
     QPointer<PerformanceProvider> performance;
     QPointer<ProfileProvider> profile;
     QPointer<TourProvider> tour;
-
-    // From the application root above `widget`; all none when there is no root yet.
-    static GoalsContext fromApp(QWidget *widget);
+    TryNextLoader tryNextLoader{};
+    TryNextLogEvent logCardEvent{};
 };
 
 } // namespace kestrevan

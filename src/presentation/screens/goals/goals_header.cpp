@@ -25,7 +25,7 @@ TextStyle noteStyle()
 } // namespace
 
 GoalsHeader::GoalsHeader(const QString &label, std::function<void()> action,
-                         LaunchGameEmphasis::LocationFn location, QWidget *parent)
+                         LaunchGameEmphasis::LocationFn location, CoachedSessionCue *cue, QWidget *parent)
     : QWidget(parent), m_buttonSlot(new QWidget)
 {
     setObjectName(QStringLiteral("goals-header"));
@@ -56,7 +56,7 @@ GoalsHeader::GoalsHeader(const QString &label, std::function<void()> action,
     auto *slot = new QVBoxLayout(m_buttonSlot);
     slot->setContentsMargins(0, 0, 0, 0);
     m_emphasis = new LaunchGameEmphasis(m_buttonSlot, CutShapeBorder(CutShapeBorder::kCutDefault),
-                                        tokens::fillLight, std::move(location));
+                                        tokens::fillLight, std::move(location), cue);
     m_emphasis->setObjectName(QStringLiteral("goals-launch-emphasis"));
     row->addWidget(m_emphasis, 0, Qt::AlignVCenter);
     UiScale::follow(this, [row] { row->setSpacing(zoomedPx(kButtonGap)); });

@@ -31,9 +31,10 @@ public:
     static inline const QString kNote =
         QStringLiteral("Select the same roles when you queue to stay aligned with your coaching plan.");
 
-    // No action disables the button. The emphasis asks `location` whether the goals screen shows.
+    // No action disables the button. The emphasis asks `location` whether the goals screen shows
+    // and plays for each request of `cue`.
     GoalsHeader(const QString &label, std::function<void()> action, LaunchGameEmphasis::LocationFn location,
-                QWidget *parent = nullptr);
+                CoachedSessionCue *cue = nullptr, QWidget *parent = nullptr);
 
     // The owner's rebuild: a new label or action replaces the button inside the emphasis.
     void setButton(const QString &label, std::function<void()> action);

@@ -1,19 +1,14 @@
 #include "presentation/screens/goals/goals_screen.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/error_sink.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
-#include "core/navigation/app_router.h"
-#include "core/services/analytics_service.h"
 #include "core/theme/ui_scale.h"
-#include "core/utils/kestrevan_logger.h"
 #include "core/utils/section_scroll_analytics.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/tour_provider.h"
 #include "presentation/screens/goals/goal_setting_tab.h"
 #include "presentation/screens/goals/goals_header.h"
-#include "presentation/screens/root/my_app.h"
 #include "presentation/widgets/common/section_scroll_widgets.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
 
@@ -41,22 +36,6 @@ bool isSteamNotRunning(const std::exception_ptr &error)
 }
 
 } // namespace
-
-GoalsScreenServices GoalsScreenServices::fromApp(QWidget *screen)
-{
-    GoalsScreenServices services;
-    services.context = GoalsContext::fromApp(screen);
-    MyApp *app = nullptr;
-    for (QWidget *w = screen; w && !app; w = w->parentWidget())
-        app = qobject_cast<MyApp *>(w);
-    QPointer<MyApp> root(app);
-    services.location = [root]() -> std::optional<QString> {
-        if (!root)
-            return std::nullopt;
-        return root->router().location();
-    };
-    return services;
-}
 
 QString GoalsScreen::launchLabel(LaunchGameState state)
 {
@@ -86,14 +65,13 @@ GoalsScreen::GoalsScreen(GoalsScreenServices services, QWidget *parent)
     }
     if (m_services.logScreenView)
         m_services.logScreenView(QStringLiteral("gsettings"));
-    else
-        AnalyticsService::instance().logScreenView(QStringLiteral("gsettings"));
     logEvent(QStringLiteral("tab_gsetting_open"));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new GoalsHeader(launchLabel(LaunchGameState::ready), {}, m_services.location);
+    m_header = new GoalsHeader(launchLabel(LaunchGameState::ready), {}, m_services.location,
+                               m_services.coachedSessionCue);
     column->addWidget(m_header);
     auto *gap = new QWidget;
     gap->setObjectName(QStringLiteral("goals-screen-gap"));
@@ -134,8 +112,6 @@ void GoalsScreen::logEvent(const QString &name, const QVariantMap &parameters)
 {
     if (m_services.logEvent)
         m_services.logEvent(name, parameters);
-    else
-        AnalyticsService::instance().logEvent(name, parameters);
 }
 
 bool GoalsScreen::event(QEvent *event)
@@ -192,12 +168,10 @@ void GoalsScreen::reportPressError(const QString &error)
 {
     const QString line = QStringLiteral("Error launching game: ") + error;
     qDebug().noquote() << line;
-    if (ErrorSink *sink = m_services.errors ? m_services.errors : ProcessInstance<ErrorSink>::find())
-        sink->recordError(error, currentStackTrace());
+    if (m_services.errors)
+        m_services.errors->recordError(error, currentStackTrace());
     if (m_services.sessionLog)
         m_services.sessionLog(line, QStringLiteral("goals_screen"));
-    else
-        KestrevanLogger::instance().log(line, QStringLiteral("goals_screen"));
 }
 
 void GoalsScreen::startLaunch()
@@ -233,8 +207,6 @@ void GoalsScreen::onLaunchDone(const std::exception_ptr &error)
     const QString logLine = QStringLiteral("UI launch error: ") + text + QLatin1Char('\n') + stack;
     if (m_services.sessionLog)
         m_services.sessionLog(logLine, QStringLiteral("ERROR"));
-    else
-        KestrevanLogger::instance().log(logLine, QStringLiteral("ERROR"));
     showSnackBar(QStringLiteral("Failed to launch: ") + text, kFailureSnackDuration);
 }
 

@@ -13,6 +13,7 @@
 
 namespace kestrevan {
 
+class CoachedSessionCue;
 class ErrorSink;
 class GoalSettingTab;
 class GoalsHeader;
@@ -27,7 +28,7 @@ public:
     SteamNotRunningException() : std::runtime_error(kMessage.toStdString()) {}
 };
 
-// What the goals screen reads and calls.
+// What the goals screen reads and calls; the composition root fills it, tests give their own.
 struct GoalsScreenServices {
     using Done = std::function<void(const std::exception_ptr &error)>;
 
@@ -38,17 +39,14 @@ struct GoalsScreenServices {
     // Starts a launch with no role override; `done` gets its failure or none. Empty: the
     // controller's `launch`.
     std::function<void(Done done)> launch{};
-    // The router's location, for the launch emphasis.
+    // The router's location and the app bar's requests, for the launch emphasis.
     LaunchGameEmphasis::LocationFn location{};
-    // Empty: the process's analytics.
+    CoachedSessionCue *coachedSessionCue = nullptr;
+    // Analytics, error reports and the session log; absent ones are not used.
     std::function<void(const QString &name, const QVariantMap &parameters)> logEvent{};
     std::function<void(const QString &screenName)> logScreenView{};
-    // Empty: the process's error reports and session log.
     ErrorSink *errors = nullptr;
     std::function<void(const QString &message, const QString &tag)> sessionLog{};
-
-    // From the application root above `screen`, with the process's analytics.
-    static GoalsScreenServices fromApp(QWidget *screen);
 };
 
 // "/goals": the pre-game strategy. The header with the Launch Game button, 28 units, then the

@@ -81,6 +81,8 @@ bool SuggestedGoalSetting::BuildInputs::operator==(const BuildInputs &other) con
 SuggestedGoalSetting::SuggestedGoalSetting(GoalsContext context, QWidget *parent)
     : QWidget(parent), m_context(std::move(context))
 {
+    m_hooks.tryNextLoader = m_context.tryNextLoader;
+    m_hooks.logEvent = m_context.logCardEvent;
     setObjectName(QStringLiteral("suggested-goal-setting"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -42,10 +42,10 @@ public:
         QList<RoleHeroStatsModel> heroes;
     };
 
-    // What the cards do on their own: the try-next data, their analytics and a hero tap. The
-    // defaults are the application's; tests and the gallery replace them.
+    // What the cards do on their own: the try-next data, their analytics and a hero tap. They
+    // start as the context's; tests and the gallery replace them.
     struct CardHooks {
-        TryNextLoader tryNextLoader = defaultTryNextLoader;
+        TryNextLoader tryNextLoader{};
         TryNextLogEvent logEvent{};
         std::function<void(QWidget *context, const QString &imagePath, const QString &name)> openHero{};
     };

@@ -88,11 +88,6 @@ QWidget *fixedSpacer(const QString &name)
 
 } // namespace
 
-double MainLayoutScreen::pageGutter()
-{
-    return std::max(0.0, UiScale::instance().scaleWidth(120) - 16);
-}
-
 double MainLayoutScreen::backChipLeft()
 {
     return (UiScale::instance().scaleWidth(120) - 32) / 2;

@@ -70,8 +70,6 @@ public:
     MainLayoutScreen(QWidget *child, MainLayoutServices services, QWidget *parent = nullptr);
     ~MainLayoutScreen() override;
 
-    // The horizontal inset of every page: 120 width units less 16, never below 0.
-    static double pageGutter();
     // Centres the 32-px back chip in the left gutter.
     static double backChipLeft();
 

@@ -1,7 +1,6 @@
 #include "presentation/screens/main_layout/main_layout_scroll_area.h"
 
 #include "core/theme/ui_scale.h"
-#include "presentation/screens/main_layout/main_layout_screen.h"
 #include "presentation/widgets/common/arranged.h"
 #include "presentation/widgets/motion/single_child_host.h"
 #include "presentation/widgets/motion_aids/scroll_animator.h"
@@ -62,6 +61,11 @@ private:
 
 } // namespace
 
+double MainLayoutScrollArea::pageGutter()
+{
+    return std::max(0.0, UiScale::instance().scaleWidth(120) - 16);
+}
+
 MainLayoutScrollArea::MainLayoutScrollArea(QWidget *page, QWidget *parent)
     : QScrollArea(parent), m_page(page), m_column(new ContentColumn(this))
 {
@@ -92,7 +96,7 @@ MainLayoutScrollArea::~MainLayoutScrollArea()
 void MainLayoutScrollArea::relayout()
 {
     const QSize area = viewport()->size();
-    const int gutter = int(std::lround(MainLayoutScreen::pageGutter()));
+    const int gutter = int(std::lround(pageGutter()));
     const int pageWidth = std::max(0, area.width() - 2 * gutter);
     int height = area.height();
     if (QWidget *leaf = currentLeaf(m_page))

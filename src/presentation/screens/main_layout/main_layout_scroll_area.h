@@ -20,6 +20,9 @@ public:
     // The distance a touchpad has to pull down at the top before the page refreshes.
     static constexpr double kPullDistance = 80;
 
+    // The horizontal inset of the page: 120 width units less 16, never below 0.
+    static double pageGutter();
+
     explicit MainLayoutScrollArea(QWidget *page, QWidget *parent = nullptr);
     ~MainLayoutScrollArea() override;
 

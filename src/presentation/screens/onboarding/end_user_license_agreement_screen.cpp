@@ -2,11 +2,10 @@
 
 #include "core/auth/auth_source.h"
 #include "core/config/app_config.h"
-#include "core/di/process_instance.h"
-#include "core/di/provider_tree.h"
 #include "core/errors/error_text.h"
 #include "core/errors/stack_trace.h"
 #include "core/navigation/app_route_paths.h"
+#include "core/navigation/route_extras.h"
 #include "core/navigation/routing_table.h"
 #include "core/services/consent/consent_service.h"
 #include "core/services/storage_service.h"
@@ -15,8 +14,6 @@
 #include "core/theme/palette.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/providers/auth_provider.h"
-#include "presentation/screens/onboarding/onboarding_host.h"
-#include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/styled_text.h"
@@ -26,7 +23,6 @@
 #include "presentation/widgets/motion/motion_curves.h"
 #include "presentation/widgets/motion/reveal_group.h"
 #include "presentation/widgets/status/kestrevan_loader.h"
-#include "root/router_config.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -43,13 +39,6 @@
 namespace kestrevan {
 
 namespace {
-
-const ScreenRegistration kRegistration(EndUserLicenseAgreementScreen::kScreenName,
-                                       [](const ScreenArguments &arguments) -> QWidget * {
-                                           const QVariant flag = arguments.value(RouterConfig::kIsReconsent);
-                                           return new EndUserLicenseAgreementScreen(
-                                               flag.typeId() == QMetaType::Bool && flag.toBool());
-                                       });
 
 void log(const QString &line)
 {
@@ -270,13 +259,6 @@ void EndUserLicenseAgreementScreen::showEvent(QShowEvent *event)
 
 void EndUserLicenseAgreementScreen::resolveServices()
 {
-    if (!m_with.auth || !m_with.go) {
-        ProviderTree *providers = onboarding_host::providersOf(this);
-        if (!m_with.auth && providers && providers->contains(ProviderTree::keyOf<AuthSource>()))
-            m_with.auth = providers->find<AuthSource>();
-        if (!m_with.go)
-            m_with.go = onboarding_host::routerGo(this);
-    }
     m_auth = m_with.auth;
     if (!m_with.clearReconsentRequired) {
         QPointer<AuthProvider> provider(qobject_cast<AuthProvider *>(m_with.auth));
@@ -285,14 +267,6 @@ void EndUserLicenseAgreementScreen::resolveServices()
                 provider->clearReconsentRequired();
         };
     }
-    if (!m_with.consent)
-        m_with.consent = ProcessInstance<ConsentService>::find();
-    if (!m_with.storage)
-        m_with.storage = ProcessInstance<StorageService>::find();
-    if (!m_with.telemetry)
-        m_with.telemetry = ProcessInstance<TelemetryService>::find();
-    if (!m_with.openUrl)
-        m_with.openUrl = &onboarding_host::openWebLink;
     if (m_with.termsOfUseUrl.isEmpty())
         m_with.termsOfUseUrl = QUrl(AppConfig::termsOfUseUrl());
     if (m_with.privacyPolicyUrl.isEmpty())
@@ -524,8 +498,25 @@ void EndUserLicenseAgreementScreen::onContinue()
         });
 }
 
+bool EndUserLicenseAgreementScreen::isWebLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool EndUserLicenseAgreementScreen::reconsentFrom(const ScreenArguments &arguments)
+{
+    const QVariant flag = arguments.value(route_extras::isReconsent);
+    return flag.typeId() == QMetaType::Bool && flag.toBool();
+}
+
 bool EndUserLicenseAgreementScreen::openUrl(const QUrl &url)
 {
+    if (!isWebLink(url)) {
+        qWarning().noquote() << "[EULA] refused a link that is not http or https";
+        return false;
+    }
     return m_with.openUrl && m_with.openUrl(url);
 }
 

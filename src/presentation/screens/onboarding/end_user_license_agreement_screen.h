@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/navigation/routing_table.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -18,9 +20,8 @@ class CustomButton;
 class StorageService;
 class TelemetryService;
 
-// What the terms screen works with. Empty members are looked up when first needed: the sign-in
-// provider and the router of the root view above the screen, the process's consent rules, store
-// and telemetry switch, the host's URL launcher and the configured document pages.
+// What the terms screen works with; the composition root fills it. Absent services are not
+// used; empty document pages are the configured ones.
 struct EulaScreenServices {
     AuthSource *auth = nullptr;
     std::function<void()> clearReconsentRequired{};
@@ -78,7 +79,6 @@ class EndUserLicenseAgreementScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString kScreenName = QStringLiteral("EndUserLicenseAgreementScreen");
     static inline const QString kRecordErrorKey = QStringLiteral("eula-record-error");
     static inline const QString kRecordErrorText =
         QStringLiteral("Your consent was not saved. Check your connection and select Continue again.");
@@ -109,7 +109,12 @@ public:
     void start();
     void checkExistingConsent();
     void onContinue();
+    // Opens a document page; only http and https links with a host reach the URL opener.
     bool openUrl(const QUrl &url);
+
+    static bool isWebLink(const QUrl &url);
+    // The route's re-consent flag: true only for a bool true.
+    static bool reconsentFrom(const ScreenArguments &arguments);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

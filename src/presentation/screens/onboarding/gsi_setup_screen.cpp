@@ -1,14 +1,10 @@
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 
-#include "core/di/provider_tree.h"
 #include "core/navigation/app_route_paths.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/palette.h"
 #include "core/theme/ui_scale.h"
 #include "platform/file_picker.h"
-#include "platform/platform_registry.h"
-#include "presentation/screens/onboarding/onboarding_host.h"
-#include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/custom_dialog.h"
@@ -26,9 +22,6 @@
 namespace kestrevan {
 
 namespace {
-
-const ScreenRegistration kRegistration(GsiSetupScreen::kScreenName,
-                                       [](const ScreenArguments &) -> QWidget * { return new GsiSetupScreen; });
 
 constexpr double kIconSize = 32;
 
@@ -245,16 +238,6 @@ void GsiSetupScreen::showEvent(QShowEvent *event)
 
 void GsiSetupScreen::resolveServices()
 {
-    if (!m_with.provider) {
-        if (ProviderTree *providers = onboarding_host::providersOf(this);
-            providers && providers->contains(ProviderTree::keyOf<GsiSetupProvider>()))
-            m_with.provider = providers->find<GsiSetupProvider>();
-    }
-    if (!m_with.go)
-        m_with.go = onboarding_host::routerGo(this);
-    if (!m_with.picker)
-        m_with.picker = platform::PlatformRegistry::instance().find<platform::FilePicker>(
-            platform::ServiceKind::FilePicker);
     m_provider = m_with.provider;
 }
 

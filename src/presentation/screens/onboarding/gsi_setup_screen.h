@@ -23,8 +23,7 @@ class NonDismissibleDialog;
 enum class GsiSetupDialog { Permission, NotFound, NotADotaFolder, Connected };
 enum class GsiSetupAction { Allow, TryAgain, SelectFolder, SelectAgain, Understand };
 
-// What the set-up screen works with. Empty members are looked up when first needed: the root
-// view's set-up provider and router, and the host's folder picker.
+// What the set-up screen works with; the composition root fills it. Absent parts are not used.
 struct GsiSetupScreenServices {
     GsiSetupProvider *provider = nullptr;
     platform::FilePicker *picker = nullptr;
@@ -53,8 +52,6 @@ class GsiSetupScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString kScreenName = QStringLiteral("GsiSetupScreen");
-
     explicit GsiSetupScreen(GsiSetupScreenServices services = {}, QWidget *parent = nullptr);
     ~GsiSetupScreen() override;
 

@@ -1,9 +1,6 @@
 #include "presentation/screens/profile/profile_screen.h"
 
 #include "core/auth/auth_source.h"
-#include "core/di/process_instance.h"
-#include "core/di/provider_tree.h"
-#include "core/services/analytics_service.h"
 #include "core/theme/ui_scale.h"
 #include "core/utils/responsive_util.h"
 #include "presentation/providers/auth_provider.h"
@@ -11,7 +8,6 @@
 #include "presentation/providers/profile_provider.h"
 #include "presentation/screens/profile/profile_body.h"
 #include "presentation/screens/profile/profile_section.h"
-#include "presentation/screens/root/my_app.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
 #include "presentation/widgets/motion/reveal_group.h"
 #include "presentation/widgets/status/empty_state.h"
@@ -21,34 +17,6 @@
 #include <QVBoxLayout>
 
 namespace kestrevan {
-
-ProfileScreenServices ProfileScreenServices::fromApp(QWidget *screen)
-{
-    ProfileScreenServices services;
-    MyApp *app = nullptr;
-    for (QWidget *w = screen; w && !app; w = w->parentWidget())
-        app = qobject_cast<MyApp *>(w);
-    if (app) {
-        ProviderTree &tree = app->providers();
-        services.profile = tree.find<ProfileProvider>();
-        services.performance = tree.find<PerformanceProvider>();
-        services.auth = tree.find<AuthSource>();
-        QPointer<AuthProvider> signIn = qobject_cast<AuthProvider *>(services.auth);
-        services.logoutManually = [signIn] {
-            if (signIn)
-                signIn->logoutManually();
-        };
-    }
-    services.logScreenView = [](const QString &name) {
-        if (auto *analytics = ProcessInstance<AnalyticsService>::find())
-            analytics->logScreenView(name);
-    };
-    services.logEvent = [](const QString &event) {
-        if (auto *analytics = ProcessInstance<AnalyticsService>::find())
-            analytics->logEvent(event);
-    };
-    return services;
-}
 
 ProfileScreen::ProfileScreen(ProfileScreenServices services, QWidget *parent)
     : QWidget(parent), m_services(std::move(services))
@@ -122,7 +90,7 @@ QWidget *ProfileScreen::buildPage()
                                   QStringLiteral("profile.header"));
     column->addWidget(m_header);
 
-    m_section = new ProfileSection(std::nullopt, std::nullopt, std::nullopt, QString());
+    m_section = new ProfileSection(std::nullopt, std::nullopt, std::nullopt, QString(), m_services.images);
     const QWidget *window = this->window();
     const bool desktop = breakpointForWidth(window ? window->width() : ResponsiveUtil::kInitialWidth)
                          >= ResponsiveBreakpoint::Desktop;

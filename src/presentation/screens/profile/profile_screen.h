@@ -9,6 +9,7 @@ namespace kestrevan {
 class AuthSource;
 class EmptyState;
 class LoadingWidget;
+class NetworkImageLoader;
 class PerformanceProvider;
 class ProfileBody;
 class ProfileProvider;
@@ -16,7 +17,7 @@ class ProfileSection;
 class RevealGroup;
 class SettingsHeader;
 
-// What the profile page reads and calls.
+// What the profile page reads and calls; the composition root fills it, tests give their own.
 struct ProfileScreenServices {
     ProfileProvider *profile = nullptr;
     PerformanceProvider *performance = nullptr;
@@ -25,9 +26,8 @@ struct ProfileScreenServices {
     std::function<void()> logoutManually{};
     std::function<void(const QString &screenName)> logScreenView{};
     std::function<void(const QString &event)> logEvent{};
-
-    // From the application root above `screen`, with the process's analytics.
-    static ProfileScreenServices fromApp(QWidget *screen);
+    // Loads the player's photo; none shows the placeholder.
+    NetworkImageLoader *images = nullptr;
 };
 
 // "My profile": loading while the public-account check runs with a blank view, "Profile

@@ -23,7 +23,8 @@ namespace kestrevan {
 
 // ---- avatar ----
 
-ProfileAvatar::ProfileAvatar(const QString &imageUrl, int size, QWidget *parent) : QWidget(parent), m_size(size)
+ProfileAvatar::ProfileAvatar(const QString &imageUrl, int size, NetworkImageLoader *images, QWidget *parent)
+    : QWidget(parent), m_images(images), m_size(size)
 {
     setObjectName(QStringLiteral("profile-avatar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -44,15 +45,15 @@ void ProfileAvatar::setImageUrl(const QString &imageUrl)
     m_url = imageUrl;
     m_photo = QImage();
     update();
-    if (m_url.isEmpty())
+    if (m_url.isEmpty() || !m_images)
         return;
     const QSize decode(m_size * 2, m_size * 2);
-    if (const std::optional<QImage> cached = NetworkImageLoader::instance().cached(QUrl(m_url), decode)) {
+    if (const std::optional<QImage> cached = m_images->cached(QUrl(m_url), decode)) {
         m_photo = *cached;
         return;
     }
     const QString url = m_url;
-    NetworkImageLoader::instance().load(QUrl(m_url), decode, this, [this, url](const QImage &image) {
+    m_images->load(QUrl(m_url), decode, this, [this, url](const QImage &image) {
         if (url != m_url)
             return; // an answer for an address given up since
         m_photo = image; // a failed load leaves the placeholder
@@ -112,13 +113,14 @@ QString ProfileSection::avatarUrlFor(const std::optional<QString> &photoUrl)
 }
 
 ProfileSection::ProfileSection(std::optional<QString> playerName, std::optional<QString> photoUrl,
-                               std::optional<QString> rankName, const QString &steamId, QWidget *parent)
+                               std::optional<QString> rankName, const QString &steamId,
+                               NetworkImageLoader *images, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("profile-section"));
     auto *row = new QHBoxLayout(this);
 
-    m_avatar = new ProfileAvatar(QString(), kAvatarSize);
+    m_avatar = new ProfileAvatar(QString(), kAvatarSize, images);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
 
     m_column = new QWidget;

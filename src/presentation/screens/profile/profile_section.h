@@ -10,19 +10,20 @@ namespace kestrevan {
 
 class CustomButton;
 class DisplayText;
+class NetworkImageLoader;
 class SettingsTag;
 class StyledText;
 
-// A player's photo in a circle of `size`, decoded at twice the size; an empty address or a failed
-// load shows the placeholder, a person icon at half the size in the muted text colour on the
-// panel fill.
+// A player's photo in a circle of `size`, decoded at twice the size and loaded through `images`; an
+// empty address, no loader or a failed load shows the placeholder, a person icon at half the size in the
+// muted text colour on the panel fill.
 class ProfileAvatar final : public QWidget {
     Q_OBJECT
 
 public:
     static inline const QString kPersonIcon = QStringLiteral(":/assets/icons/person.svg");
 
-    ProfileAvatar(const QString &imageUrl, int size, QWidget *parent = nullptr);
+    ProfileAvatar(const QString &imageUrl, int size, NetworkImageLoader *images, QWidget *parent = nullptr);
 
     void setImageUrl(const QString &imageUrl);
     QString imageUrl() const { return m_url; }
@@ -37,6 +38,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QPointer<NetworkImageLoader> m_images;
     QString m_url;
     int m_size;
     QImage m_photo;
@@ -68,8 +70,9 @@ public:
     // The address Steam serves to players without an avatar; compared as a whole.
     static QString steamDefaultAvatarUrl();
 
-    ProfileSection(std::optional<QString> playerName, std::optional<QString> photoUrl, std::optional<QString> rankName,
-                   const QString &steamId, QWidget *parent = nullptr);
+    ProfileSection(std::optional<QString> playerName, std::optional<QString> photoUrl,
+                   std::optional<QString> rankName, const QString &steamId,
+                   NetworkImageLoader *images = nullptr, QWidget *parent = nullptr);
 
     // New values, kept in place (no new entrance).
     void setValues(std::optional<QString> playerName, std::optional<QString> photoUrl,

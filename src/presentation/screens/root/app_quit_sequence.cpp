@@ -1,10 +1,6 @@
 #include "presentation/screens/root/app_quit_sequence.h"
 
-#include "core/di/process_instance.h"
 #include "core/errors/error_text.h"
-#include "core/services/analytics_service.h"
-#include "core/services/performance/perf_monitor.h"
-#include "core/services/storage_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
 
@@ -20,24 +16,6 @@ namespace kestrevan {
 AppQuitSequence::AppQuitSequence(Hooks hooks, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_clock(m_hooks.clock ? m_hooks.clock : &Clock::instance())
 {
-    if (!m_hooks.stopPerfMonitor) {
-        m_hooks.stopPerfMonitor = [] {
-            auto *perf = ProcessInstance<PerfMonitor>::find();
-            return perf ? perf->stop() : QtFuture::makeReadyFuture();
-        };
-    }
-    if (!m_hooks.logEvent) {
-        m_hooks.logEvent = [](const QString &event) {
-            if (auto *analytics = ProcessInstance<AnalyticsService>::find())
-                analytics->logEvent(event);
-        };
-    }
-    if (!m_hooks.cleanCache) {
-        m_hooks.cleanCache = [] {
-            if (auto *storage = ProcessInstance<StorageService>::find())
-                storage->clearCacheOnQuit();
-        };
-    }
     if (!m_hooks.exitApplication)
         m_hooks.exitApplication = [](int code) { QCoreApplication::exit(code); };
 }
@@ -77,7 +55,8 @@ void AppQuitSequence::logAppQuitSafely()
         return;
     m_quitLogged = true;
     try {
-        m_hooks.logEvent(QStringLiteral("app_quit"));
+        if (m_hooks.logEvent)
+            m_hooks.logEvent(QStringLiteral("app_quit"));
     } catch (...) {
         qWarning().noquote() << "[App] app_quit logging failed: " + errorText(std::current_exception());
     }
@@ -101,7 +80,8 @@ void AppQuitSequence::stopBackendSafely(std::function<void()> done)
     awaitBounded(m_hooks.steps.stopCoach, kCoachStopBound, QStringLiteral("coach stop"),
                  [this, done = std::move(done)] {
                      try {
-                         m_hooks.cleanCache();
+                         if (m_hooks.cleanCache)
+                             m_hooks.cleanCache();
                      } catch (...) {
                          qWarning().noquote()
                              << "[App] stopBackend on close failed: " + errorText(std::current_exception());

@@ -30,11 +30,12 @@ public:
     static constexpr std::chrono::milliseconds kPerfStopBound{2000};
     static constexpr int kExitCode = 0;
 
+    // Empty steps count as done at once.
     struct Hooks {
         QuitSteps steps{};
-        std::function<QFuture<void>()> stopPerfMonitor{};         // default: the process's monitor
-        std::function<void(const QString &event)> logEvent{};     // default: analytics
-        std::function<void()> cleanCache{};                       // default: the store's quit clean-up
+        std::function<QFuture<void>()> stopPerfMonitor{};
+        std::function<void(const QString &event)> logEvent{};     // analytics
+        std::function<void()> cleanCache{};                       // the store's quit clean-up
         std::function<void()> destroyWindow{};                    // ends the window
         std::function<void(int code)> exitApplication{};          // default: QCoreApplication::exit
         Clock *clock = nullptr;                                   // default: the process clock

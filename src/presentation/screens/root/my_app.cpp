@@ -1,19 +1,11 @@
 #include "presentation/screens/root/my_app.h"
 
-#include "core/auth/auth_source.h"
-#include "core/di/process_instance.h"
 #include "core/di/provider_tree.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
-#include "core/services/analytics_service.h"
-#include "core/services/app_update/binary_update_service.h"
-#include "core/services/app_update/update_service.h"
 #include "core/services/coach/game/game_monitor.h"
-#include "core/services/coach/kestrevan_backend_service.h"
-#include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/hibernation_service.h"
 #include "core/services/performance/perf_monitor.h"
-#include "core/services/sentry_service.h"
 #include "core/theme/color_tokens.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
@@ -21,7 +13,6 @@
 #include "platform/window_manager.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
-#include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/screens/root/router_view.h"
 #include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
@@ -29,7 +20,6 @@
 #include "presentation/widgets/motion/initial_focus_seed.h"
 #include "presentation/widgets/motion/window_hibernation_toolkit.h"
 #include "presentation/widgets/shell/title_bar.h"
-#include "root/app_providers.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -37,19 +27,17 @@
 
 namespace kestrevan {
 
-MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
+MyApp::MyApp(ProviderTree &providers, AppRouter *router, Options options, QWidget *parent)
     : QWidget(parent),
       m_providers(providers),
       m_options(std::move(options)),
       m_clock(m_options.clock ? m_options.clock : &Clock::instance()),
-      m_perf(m_options.perf ? m_options.perf : ProcessInstance<PerfMonitor>::find())
+      m_router(router),
+      m_history(m_options.history ? m_options.history : new NavigationHistory(this)),
+      m_perf(m_options.perf),
+      m_hibernation(m_options.hibernation)
 {
-    if (!m_options.logEvent) {
-        m_options.logEvent = [](const QString &event) {
-            if (auto *analytics = ProcessInstance<AnalyticsService>::find())
-                analytics->logEvent(event);
-        };
-    }
+    m_router->setParent(this);
     AppQuitSequence::Hooks quitHooks = m_options.quit;
     if (!quitHooks.logEvent)
         quitHooks.logEvent = m_options.logEvent;
@@ -78,32 +66,24 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
     setAutoFillBackground(false);
 
     // 1–2. Lifecycle and the intercepted close.
-    connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this, &MyApp::handleLifecycleState);
+    if (m_options.lifecycle)
+        connect(m_options.lifecycle, &AppLifecycle::stateChanged, this, &MyApp::handleLifecycleState);
     if (m_options.window) {
         connect(m_options.window, &platform::WindowManager::closeRequested, this, &MyApp::onWindowClose);
         m_options.window->setPreventClose(true);
     }
-    // 3. The providers the root reads, without listening yet.
-    AuthSource &auth = m_providers.read<AuthSource>();
+    // 3. The provider the root reads, without listening yet.
     m_goalSetting = &m_providers.read<GoalSettingProvider>();
-    m_gsiSetup = &m_providers.read<GsiSetupProvider>();
-    // 4–5. The router, its view, and the navigation history following it.
-    QPointer<GsiSetupProvider> gsiSetup = m_gsiSetup;
-    m_router = RouterConfig::router(
-        auth, *m_goalSetting, [gsiSetup] { return gsiSetup && gsiSetup->state() == GsiSetupState::Success; },
-        this, m_options.router);
-    const ScreenRegistry *screens = m_options.screens ? m_options.screens : &ScreenRegistry::app();
-    if (m_options.mainLayout) {
-        m_screens = *screens;
-        m_screens.setShell([this, layout = m_options.mainLayout](QWidget *child) { return layout(child, *this); });
-        screens = &m_screens;
-    }
-    m_view = new RouterView(*m_router, *screens, this);
+    // 4–5. The router's view, and the navigation history following the router.
+    m_view = new RouterView(*m_router, m_options.screens, this);
     // Everything the router shows sits under the title bar, in the one window chrome.
-    layout->addWidget(new WindowChrome(m_view, new TitleBar(titleBarServices()), this));
-    history().attach(m_router);
+    TitleBarServices titleBar = m_options.titleBar;
+    titleBar.history = m_history;
+    layout->addWidget(new WindowChrome(m_view, new TitleBar(std::move(titleBar)), this));
+    m_history->attach(m_router);
     // 7–10.
-    m_options.logEvent(QStringLiteral("app_start"));
+    if (m_options.logEvent)
+        m_options.logEvent(QStringLiteral("app_start"));
     connect(m_goalSetting, &GoalSettingProvider::changed, this, &MyApp::onGoalSettingChanged);
     configureHibernation();
     startPerfMonitor();
@@ -111,31 +91,13 @@ MyApp::MyApp(ProviderTree &providers, Options options, QWidget *parent)
 
 MyApp::~MyApp()
 {
-    if (auto *hibernation = ProcessInstance<HibernationService>::find())
-        hibernation->detachShell(m_hibernationToolkit.get());
-}
-
-TitleBarServices MyApp::titleBarServices()
-{
-    auto existing = [this](const QByteArray &key) {
-        return m_providers.contains(key) ? m_providers.readObject(key) : nullptr;
-    };
-    TitleBarServices services;
-    services.history = m_options.history;
-    auto *updater = qobject_cast<CoachUpdaterService *>(existing(provider_keys::kCoachUpdaterService));
-    if (auto *backend = ProcessInstance<KestrevanBackendService>::find())
-        services.coach = TitleBarCoachSources::from(*backend, updater);
-    else
-        services.coach.updater = updater;
-    services.updates.codePush = qobject_cast<UpdateService *>(existing(provider_keys::kUpdateService));
-    services.updates.binary =
-        qobject_cast<BinaryUpdateService *>(existing(provider_keys::kBinaryUpdateService));
-    return services;
+    if (m_hibernation)
+        m_hibernation->detachShell(m_hibernationToolkit.get());
 }
 
 void MyApp::configureHibernation()
 {
-    auto *hibernation = ProcessInstance<HibernationService>::find();
+    HibernationService *hibernation = m_hibernation;
     if (!hibernation)
         return;
     m_hibernationToolkit = std::make_unique<WindowHibernationToolkit>(window());
@@ -143,7 +105,7 @@ void MyApp::configureHibernation()
     if (!hibernation->isStarted()) {
         hibernation->registerPurgeTask(QStringLiteral("imageCache"), &WindowHibernationToolkit::purgeImageCaches);
         HibernationService::GameFeed feed;
-        if (auto *games = ProcessInstance<GameMonitor>::find()) {
+        if (GameMonitor *games = m_options.gameMonitor) {
             QPointer<GameMonitor> monitor(games);
             feed.subscribe = [monitor](QObject *context, std::function<void(bool)> onChange) {
                 if (monitor)
@@ -181,10 +143,11 @@ void MyApp::startPerfMonitor()
         else
             qInfo().noquote() << line;
     });
-    m_perf->setForegroundGateLine([] { return ForegroundGateDiagnostics::line(); });
-    m_perf->setAlertSink([](const PerfAlert &alert) {
-        if (auto *sentry = ProcessInstance<SentryService>::find())
-            sentry->capturePerformanceAlert(alert);
+    QPointer<AppLifecycle> lifecycle(m_options.lifecycle);
+    m_perf->setForegroundGateLine([lifecycle] { return ForegroundGateDiagnostics::line(lifecycle); });
+    m_perf->setAlertSink([alert = m_options.perfAlert](const PerfAlert &raised) {
+        if (alert)
+            alert(raised);
     });
     m_perf->attachRouter(m_router);
     m_perf->start();
@@ -212,12 +175,8 @@ void MyApp::paintEvent(QPaintEvent *)
 
 void MyApp::seedInitialFocus()
 {
-    InitialFocusSeed::apply(WindowFocusNotifier(m_options.window, m_clock), this);
-}
-
-NavigationHistory &MyApp::history() const
-{
-    return m_options.history ? *m_options.history : NavigationHistory::instance();
+    if (m_options.lifecycle)
+        InitialFocusSeed::apply(*m_options.lifecycle, WindowFocusNotifier(m_options.window, m_clock), this);
 }
 
 QWidget *MyApp::currentPage() const

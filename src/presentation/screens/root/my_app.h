@@ -4,7 +4,7 @@
 #include "core/utils/app_lifecycle.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "presentation/screens/root/screen_registry.h"
-#include "root/router_config.h"
+#include "presentation/widgets/shell/title_bar.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,18 +19,17 @@ class WindowManager;
 }
 
 class AppRouter;
-class AuthSource;
 class NavigationHistory;
 class RouterView;
-class ScreenRegistry;
 class Clock;
 class GameAnalysisProvider;
+class GameMonitor;
 class GoalSettingProvider;
-class GsiSetupProvider;
+class HibernationService;
 class PerfMonitor;
 class ProviderTree;
 class WindowHibernationToolkit;
-struct TitleBarServices;
+struct PerfAlert;
 
 // The root view: it owns the router and its view of the current route, opens the session recap
 // when the coached-session controller asks, reacts to the application lifecycle, wires the
@@ -43,22 +42,28 @@ public:
     static constexpr QRgb kSnackBarActionColor = tokens::accent;
     static inline const QString kSessionRoute = QStringLiteral("/session");
 
+    // What the composition root hands in; absent services are not used.
     struct Options {
         AppQuitSequence::Hooks quit{};
         platform::WindowManager *window = nullptr;
-        PerfMonitor *perf = nullptr;                              // default: the process's monitor
-        std::function<void(const QString &event)> logEvent{};     // default: analytics
+        PerfMonitor *perf = nullptr;
+        // The monitor's alerts, for the error reports.
+        std::function<void(const PerfAlert &alert)> perfAlert{};
+        HibernationService *hibernation = nullptr;
+        GameMonitor *gameMonitor = nullptr;                       // whether a match runs, for hibernation
+        AppLifecycle *lifecycle = nullptr;                        // the application's lifecycle
+        std::function<void(const QString &event)> logEvent{};     // analytics
         std::function<void(const QString &line)> coachLog{};      // the monitor's diagnostic sink
         Clock *clock = nullptr;                                   // default: the process clock
-        NavigationHistory *history = nullptr;                     // default: the process's history
-        const ScreenRegistry *screens = nullptr;                  // default: the application's screens
-        RouterConfig::Options router{};
-        // The main layout around the shell's pages, given the shell's navigator and this root;
-        // empty: the screen registry's own.
-        std::function<QWidget *(QWidget *child, MyApp &root)> mainLayout{};
+        NavigationHistory *history = nullptr;                     // none: a history of its own
+        // The routes' screens and the main layout around the shell's pages.
+        ScreenRegistry screens{};
+        // The title bar's sources; its history is `history`.
+        TitleBarServices titleBar{};
     };
 
-    MyApp(ProviderTree &providers, Options options, QWidget *parent = nullptr);
+    // Takes `router` over; the providers outlive the root view.
+    MyApp(ProviderTree &providers, AppRouter *router, Options options, QWidget *parent = nullptr);
     ~MyApp() override;
 
     AppRouter &router() const { return *m_router; }
@@ -66,7 +71,7 @@ public:
     ProviderTree &providers() const { return m_providers; }
     RouterView &routerView() const { return *m_view; }
     AppQuitSequence &quitSequence() const { return *m_quit; }
-    NavigationHistory &history() const;
+    NavigationHistory &history() const { return *m_history; }
     // The top-level page shown: a screen, the shell, or the router's default page.
     QWidget *currentPage() const;
 
@@ -87,18 +92,17 @@ private:
     void configureHibernation();
     void seedInitialFocus();
     void startPerfMonitor();
-    TitleBarServices titleBarServices();
 
     ProviderTree &m_providers;
     Options m_options;
     Clock *m_clock;
-    AppRouter *m_router = nullptr;
+    AppRouter *m_router;
     RouterView *m_view = nullptr;
     AppQuitSequence *m_quit;
+    NavigationHistory *m_history;
     QPointer<GoalSettingProvider> m_goalSetting;
-    QPointer<GsiSetupProvider> m_gsiSetup;
     QPointer<PerfMonitor> m_perf;
-    ScreenRegistry m_screens; // the registry with the main layout, when one is given
+    QPointer<HibernationService> m_hibernation;
     std::unique_ptr<WindowHibernationToolkit> m_hibernationToolkit;
     bool m_firstFrameMarked = false;
 };

@@ -29,10 +29,6 @@ private:
     FrameProbe *m_probe;
 };
 
-FrameProbe::FrameProbe(QWidget *window, QObject *parent) : FrameProbe(window, PerfMonitor::instance(), parent)
-{
-}
-
 FrameProbe::FrameProbe(QWidget *window, PerfMonitor &monitor, QObject *parent)
     : QObject(parent), m_window(window), m_monitor(&monitor),
       m_paintWatcher(std::make_unique<PaintWatcher>(this)),

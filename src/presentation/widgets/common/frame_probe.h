@@ -40,7 +40,6 @@ public:
     static constexpr std::chrono::milliseconds kBatchDelay{100};
     static constexpr int kMaxBatch = 120;
 
-    explicit FrameProbe(QWidget *window, QObject *parent = nullptr);
     FrameProbe(QWidget *window, PerfMonitor &monitor, QObject *parent = nullptr);
     ~FrameProbe() override;
 

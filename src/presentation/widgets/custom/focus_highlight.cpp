@@ -1,5 +1,7 @@
 #include "presentation/widgets/custom/focus_highlight.h"
 
+#include "core/di/process_instance.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -7,11 +9,10 @@ namespace kestrevan {
 
 FocusHighlight &FocusHighlight::instance()
 {
-    static FocusHighlight *highlight = new FocusHighlight; // lives for the process
-    return *highlight;
+    return ProcessInstance<FocusHighlight>::get();
 }
 
-FocusHighlight::FocusHighlight()
+FocusHighlight::FocusHighlight(QObject *parent) : QObject(parent)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);

@@ -20,7 +20,10 @@ class FocusHighlight final : public QObject {
     Q_OBJECT
 
 public:
-    // Created on first use; watches the application's input from then on.
+    // Watches the application's input from now on. The composition root makes the process's one.
+    explicit FocusHighlight(QObject *parent = nullptr);
+
+    // The installed one: every pressable reads it, deep inside views the root never sees.
     static FocusHighlight &instance();
 
     FocusHighlightMode mode() const { return m_mode.value_or(FocusHighlightMode::Keyboard); }
@@ -38,8 +41,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    FocusHighlight();
-
     std::optional<FocusHighlightMode> m_mode;
 };
 

@@ -2,12 +2,11 @@
 
 #include "core/utils/future_result.h"
 
+#include "core/di/process_instance.h"
 #include "core/network/http_client.h"
 #include "core/network/loopback_host.h"
 #include "core/utils/clock.h"
 #include "core/utils/timer.h"
-#include "platform/platform_registry.h"
-#include "platform/standard_directories.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -15,7 +14,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kestrevan {
@@ -102,12 +100,11 @@ QImage decodeAndStore(const QByteArray &bytes, QSize size, const QString &file, 
 
 NetworkImageLoader &NetworkImageLoader::instance()
 {
-    // Lives for the process: loads may still be finishing while views go away.
-    static NetworkImageLoader *loader = new NetworkImageLoader;
-    return *loader;
+    return ProcessInstance<NetworkImageLoader>::get();
 }
 
-NetworkImageLoader::NetworkImageLoader()
+NetworkImageLoader::NetworkImageLoader(QString diskCacheDirectory, QObject *parent)
+    : QObject(parent), m_diskCacheDirectory(std::move(diskCacheDirectory))
 {
     BaseOptions options;
     options.connectTimeout = kTimeout;
@@ -147,18 +144,12 @@ QString NetworkImageLoader::keyFor(const QUrl &url, QSize size)
     return QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(url.toString(QUrl::FullyEncoded));
 }
 
-QString NetworkImageLoader::diskCacheDirectory()
+QString NetworkImageLoader::diskCacheDirectoryIn(const QString &cachesDirectory)
 {
-    QString base;
-    if (auto *dirs = platform::PlatformRegistry::instance().find<platform::StandardDirectories>(
-            platform::ServiceKind::StandardDirectories))
-        base = dirs->cachesDirectory();
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return QDir(base).filePath(QStringLiteral("network_images"));
+    return QDir(cachesDirectory).filePath(QStringLiteral("network_images"));
 }
 
-QString NetworkImageLoader::diskCacheFile(const QUrl &url)
+QString NetworkImageLoader::diskCacheFile(const QUrl &url) const
 {
     const QByteArray digest = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
     return QDir(diskCacheDirectory()).filePath(QString::fromLatin1(digest) + QStringLiteral(".img"));

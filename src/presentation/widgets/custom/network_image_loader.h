@@ -44,7 +44,14 @@ public:
 
     using Done = std::function<void(const QImage &image)>;
 
+    // Keeps the raw pictures in `diskCacheDirectory`. The composition root makes the process's one.
+    explicit NetworkImageLoader(QString diskCacheDirectory, QObject *parent = nullptr);
+    ~NetworkImageLoader() override;
+
+    // The installed loader, for the avatars deep inside views the root never sees.
     static NetworkImageLoader &instance();
+    // The folder of the raw pictures under a caches folder.
+    static QString diskCacheDirectoryIn(const QString &cachesDirectory);
 
     // https with a host; or http to a loopback host (localhost, 127.0.0.0/8, ::1).
     static bool isAllowedUrl(const QUrl &url);
@@ -67,8 +74,8 @@ public:
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
 
     // Where the raw pictures are kept.
-    static QString diskCacheDirectory();
-    static QString diskCacheFile(const QUrl &url);
+    QString diskCacheDirectory() const { return m_diskCacheDirectory; }
+    QString diskCacheFile(const QUrl &url) const;
 
 private:
     struct Waiter {
@@ -81,15 +88,13 @@ private:
         QList<Waiter> waiters;
     };
 
-    NetworkImageLoader();
-    ~NetworkImageLoader() override;
-
     static QString keyFor(const QUrl &url, QSize size);
     void insert(const QString &key, const QImage &image);
     void fetch(const QString &key);
     void decodeDownload(const QString &key, QByteArray bytes);
     void finish(const QString &key, const QImage &image);
 
+    QString m_diskCacheDirectory;
     std::unique_ptr<HttpClient> m_http;
     QHash<QString, Pending> m_pending;
     QHash<QString, QImage> m_memory;

@@ -1,6 +1,5 @@
 #include "presentation/widgets/goals/goal_setting_card.h"
 
-#include "core/services/analytics_service.h"
 #include "core/theme/app_dimensions.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/ds_type.h"
@@ -477,8 +476,6 @@ void GoalSettingCard::log(const QString &name, const QVariantMap &parameters) co
 {
     if (m_options.logEvent)
         m_options.logEvent(name, parameters);
-    else
-        AnalyticsService::instance().logEvent(name, parameters);
 }
 
 void GoalSettingCard::openHero(const QString &imagePath, const QString &name)

@@ -116,12 +116,12 @@ public:
         QString comfortHeroesKey;
         QString metaPicksKey;
         QString areasToFocusKey;
-        TryNextLoader tryNextLoader = defaultTryNextLoader;
+        TryNextLoader tryNextLoader{}; // none: nothing to try next
         // The meta-picks section reads the meta again through `metaSource` on every `changed` of
         // `metaNotifier` (the coached-session controller); without them it keeps `meta`.
         QPointer<ChangeNotifier> metaNotifier;
         std::function<std::optional<MetaDataModel>()> metaSource{};
-        // Where events go; none: the analytics service.
+        // Where events go; none: not logged.
         TryNextLogEvent logEvent{};
         // What a hero tap opens; none: the hero dialog. (image path, name)
         std::function<void(QWidget *context, const QString &imagePath, const QString &name)> openHero{};

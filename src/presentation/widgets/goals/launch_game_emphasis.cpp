@@ -61,10 +61,10 @@ private:
     QPointer<LaunchGameEmphasis> m_owner;
 };
 
-LaunchGameEmphasis::LaunchGameEmphasis(QWidget *child, CutShapeBorder shape, QRgb glowColor, LocationFn location,
-                                       QWidget *parent)
-    : QWidget(parent), m_child(child), m_scaleLayer(new QWidget(this)), m_shape(shape), m_glowColor(glowColor),
-      m_location(std::move(location)), m_landTimer(new Timer(this))
+LaunchGameEmphasis::LaunchGameEmphasis(QWidget *child, CutShapeBorder shape, QRgb glowColor,
+                                       LocationFn location, CoachedSessionCue *cue, QWidget *parent)
+    : QWidget(parent), m_child(child), m_scaleLayer(new QWidget(this)), m_shape(shape),
+      m_glowColor(glowColor), m_location(std::move(location)), m_cue(cue), m_landTimer(new Timer(this))
 {
     m_scaleLayer->setObjectName(QStringLiteral("launch-emphasis-scale"));
     auto *layout = new QVBoxLayout(m_scaleLayer);
@@ -78,11 +78,12 @@ LaunchGameEmphasis::LaunchGameEmphasis(QWidget *child, CutShapeBorder shape, QRg
         syncHalo();
     });
 
-    m_cueConnection = connect(&CoachedSessionCue::instance(), &CoachedSessionCue::valueChanged, this,
-                              [this] { onRequest(); });
-    // The screen may be built after the request: that one lands without an animated scroll.
-    if (CoachedSessionCue::take())
-        start(false);
+    if (cue) {
+        m_cueConnection = connect(cue, &CoachedSessionCue::valueChanged, this, [this] { onRequest(); });
+        // The screen may be built after the request: that one lands without an animated scroll.
+        if (cue->take())
+            start(false);
+    }
     UiScale::follow(this, [this] { updateGeometry(); });
 }
 
@@ -165,7 +166,7 @@ bool LaunchGameEmphasis::onGoals() const
 
 void LaunchGameEmphasis::onRequest()
 {
-    if (CoachedSessionCue::take())
+    if (m_cue && m_cue->take())
         start(onGoals());
 }
 

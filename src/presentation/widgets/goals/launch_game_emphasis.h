@@ -12,11 +12,12 @@
 
 namespace kestrevan {
 
+class CoachedSessionCue;
 class Timer;
 
 // Draws the eye to the Launch Game button after the app bar's Start Coached Session: the page
 // goes to its top, then the button pulses (1.04 for 200 ms) and glows (780 ms in all). Each
-// request of `CoachedSessionCue` plays once; under reduced motion only the scroll happens.
+// request of the coached-session cue plays once; under reduced motion only the scroll happens.
 //
 // Widgets cannot paint outside themselves: the glow is drawn by a halo, a sibling stacked under
 // the wrapper ("launch-emphasis-glow"), and the child sits in a scale layer
@@ -35,8 +36,9 @@ public:
     // The router's location now; none counts as on the goals screen.
     using LocationFn = std::function<std::optional<QString>()>;
 
+    // Plays for each request of `cue` (none: never on its own).
     LaunchGameEmphasis(QWidget *child, CutShapeBorder shape, QRgb glowColor, LocationFn location = {},
-                       QWidget *parent = nullptr);
+                       CoachedSessionCue *cue = nullptr, QWidget *parent = nullptr);
     ~LaunchGameEmphasis() override;
 
     // The two value sequences at a time into the run.
@@ -84,6 +86,7 @@ private:
     CutShapeBorder m_shape;
     QRgb m_glowColor;
     LocationFn m_location;
+    QPointer<CoachedSessionCue> m_cue;
     AnimationValue m_controller;
     int m_generation = 0;
     std::optional<std::chrono::milliseconds> m_frozen;

@@ -1,8 +1,6 @@
 #include "presentation/widgets/goals/try_next_row.h"
 
-#include "core/di/process_instance.h"
 #include "core/network/static_data/static_shared_data.h"
-#include "core/services/analytics_service.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/palette.h"
 #include "core/theme/text_painter.h"
@@ -58,16 +56,17 @@ QString roleWords(const QString &roleKey)
 
 } // namespace
 
-void defaultTryNextLoader(const QString &roleKey, QObject *context,
-                          std::function<void(std::optional<SimilarHeroesFile>)> done)
+TryNextLoader staticDataTryNextLoader(StaticSharedData &data)
 {
-    // Without the shared data (a view shown outside the application) there is nothing to suggest.
-    StaticSharedData *data = ProcessInstance<StaticSharedData>::find();
-    if (!data)
-        return done(std::nullopt);
-    data->tryNextSimilar(roleKey, context, [done](const StaticDataResult<SimilarHeroesFile> &r) {
-        done(r.isOk() ? std::optional<SimilarHeroesFile>(r.value()) : std::nullopt);
-    });
+    QPointer<StaticSharedData> shared(&data);
+    return [shared](const QString &roleKey, QObject *context,
+                    std::function<void(std::optional<SimilarHeroesFile>)> done) {
+        if (!shared)
+            return done(std::nullopt);
+        shared->tryNextSimilar(roleKey, context, [done](const StaticDataResult<SimilarHeroesFile> &r) {
+            done(r.isOk() ? std::optional<SimilarHeroesFile>(r.value()) : std::nullopt);
+        });
+    };
 }
 
 QString tryNextHeroName(qint64 heroId, const QString &datasetName)
@@ -276,8 +275,6 @@ void TryNextRow::log(const QString &name, const TryNextSuggestion &s) const
                              {QStringLiteral("source_hero_id"), s.sourceHeroId}};
     if (m_options.logEvent)
         m_options.logEvent(name, params);
-    else
-        AnalyticsService::instance().logEvent(name, params);
 }
 
 void TryNextRow::tap(const TryNextSuggestion &suggestion, const QString &heroName)

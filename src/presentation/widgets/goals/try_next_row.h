@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace kestrevan {
 
 class HeroPortrait;
+class StaticSharedData;
 
 // Loads a role's similar-heroes dataset; `done` gets none on failure. It may also throw at once.
 using TryNextLoader = std::function<void(const QString &roleKey, QObject *context,
@@ -25,9 +26,8 @@ using TryNextLogEvent = std::function<void(const QString &name, const QVariantMa
 // What a tap on a suggestion opens: the view tapped, the hero id and the name shown.
 using TryNextHeroTap = std::function<void(QWidget *context, qint64 heroId, const QString &heroName)>;
 
-// The static data's try-next dataset of the role.
-void defaultTryNextLoader(const QString &roleKey, QObject *context,
-                          std::function<void(std::optional<SimilarHeroesFile>)> done);
+// Loads the role's try-next dataset from the static data; none once `data` is gone.
+TryNextLoader staticDataTryNextLoader(StaticSharedData &data);
 
 // A hero's name for display: the hero table's "hero_name", else the dataset's, else "Unknown hero".
 QString tryNextHeroName(qint64 heroId, const QString &datasetName);
@@ -90,8 +90,8 @@ public:
     struct Options {
         QString role;
         QList<RoleHeroStatsModel> heroes;
-        TryNextLoader loader = defaultTryNextLoader;
-        TryNextLogEvent logEvent{}; // none: the analytics service
+        TryNextLoader loader{};     // none: nothing to suggest
+        TryNextLogEvent logEvent{}; // none: not logged
         TryNextHeroTap onHeroTap{};
         double topSpacing = 0;
     };

@@ -1,5 +1,6 @@
 #include "presentation/widgets/motion/animation_ticker.h"
 
+#include "core/di/process_instance.h"
 #include "core/utils/timer.h"
 #include "presentation/widgets/motion/animation_value.h"
 #include "presentation/widgets/motion/tickers_enabled.h"
@@ -8,11 +9,13 @@
 
 namespace kestrevan {
 
+AnimationTicker::AnimationTicker(QObject *parent) : QObject(parent) {}
+
+AnimationTicker::~AnimationTicker() = default;
+
 AnimationTicker &AnimationTicker::instance()
 {
-    // Never destroyed: values may outlive any ordering of static destructors.
-    static AnimationTicker *ticker = new AnimationTicker;
-    return *ticker;
+    return ProcessInstance<AnimationTicker>::get();
 }
 
 int AnimationTicker::runningCount()

@@ -22,6 +22,12 @@ class AnimationTicker final : public QObject {
 public:
     static constexpr std::chrono::milliseconds kFrameInterval{16};
 
+    // The composition root makes the process's one and installs it before any view exists; it
+    // outlives every value.
+    explicit AnimationTicker(QObject *parent = nullptr);
+    ~AnimationTicker() override;
+
+    // The installed ticker: values are made deep inside widgets the root never sees.
     static AnimationTicker &instance();
 
     // Values animating right now, whether or not the ticker is muted. The frame probe reports
@@ -37,7 +43,6 @@ public:
 
 private:
     friend class AnimationValue;
-    AnimationTicker() = default;
 
     void add(AnimationValue *value);
     void remove(AnimationValue *value);

@@ -1,6 +1,5 @@
 #include "presentation/widgets/motion/focus_gated_periodic.h"
 
-#include "core/di/process_instance.h"
 #include "core/services/performance/perf_monitor.h"
 #include "core/utils/app_lifecycle.h"
 #include "core/utils/timer.h"
@@ -8,8 +7,9 @@
 namespace kestrevan {
 
 FocusGatedPeriodic::FocusGatedPeriodic(QString source, std::chrono::milliseconds period,
-                                       std::function<void()> onTick, QObject *parent)
-    : QObject(parent), m_source(std::move(source)), m_period(period), m_onTick(std::move(onTick))
+                                       std::function<void()> onTick, PerfMonitor *perf, QObject *parent)
+    : QObject(parent), m_source(std::move(source)), m_period(period), m_onTick(std::move(onTick)),
+      m_perf(perf)
 {
 }
 
@@ -69,8 +69,8 @@ void FocusGatedPeriodic::tick()
 {
     if (!m_running)
         return;
-    if (auto *perf = ProcessInstance<PerfMonitor>::find())
-        perf->noteFrameSource(m_source);
+    if (m_perf)
+        m_perf->noteFrameSource(m_source);
     if (m_onTick)
         m_onTick();
 }

@@ -9,12 +9,13 @@
 
 namespace kestrevan {
 
+class PerfMonitor;
 class Timer;
 
 // A periodic timer that ticks only while the window is in the foreground, so periodic work
 // (a list refresh, a poll) costs nothing in the background. It pauses the moment the window
 // leaves the foreground, with no grace period, and ticks at once when the window returns, then
-// every period. Every tick is reported to the performance monitor under `source`.
+// every period. Every tick is reported to the performance monitor, when given, under `source`.
 //
 // The owner calls `stop` (or destroys it) when the work is no longer wanted.
 class FocusGatedPeriodic final : public QObject {
@@ -22,7 +23,7 @@ class FocusGatedPeriodic final : public QObject {
 
 public:
     FocusGatedPeriodic(QString source, std::chrono::milliseconds period, std::function<void()> onTick,
-                       QObject *parent = nullptr);
+                       PerfMonitor *perf = nullptr, QObject *parent = nullptr);
     ~FocusGatedPeriodic() override;
 
     // Starts observing the lifecycle; arms the timer in the foreground, else waits paused. No tick
@@ -47,6 +48,7 @@ private:
     QString m_source;
     std::chrono::milliseconds m_period;
     std::function<void()> m_onTick;
+    QPointer<PerfMonitor> m_perf;
     QPointer<Timer> m_timer;
     QMetaObject::Connection m_observer;
     bool m_running = false;

@@ -20,10 +20,10 @@ ProbeSlot &probeSlot()
 
 } // namespace
 
-QString ForegroundGateDiagnostics::line()
+QString ForegroundGateDiagnostics::line(const AppLifecycle *lifecycle)
 {
     try {
-        const std::optional<LifecycleState> state = AppLifecycle::instance().state();
+        const std::optional<LifecycleState> state = lifecycle ? lifecycle->state() : std::nullopt;
         const QString lifecycle = state ? lifecycleStateName(*state) : QStringLiteral("null");
 
         const std::optional<bool> tickers = TickersEnabled::appValue();

@@ -7,6 +7,8 @@
 
 namespace kestrevan {
 
+class AppLifecycle;
+
 // One line that says whether animations were running, for the performance monitor's summary
 // ("fg_gate"), e.g. "lifecycle=resumed focus=none tickers=on breath=animating".
 class ForegroundGateDiagnostics {
@@ -14,8 +16,8 @@ public:
     ForegroundGateDiagnostics() = delete;
 
     // "lifecycle=<state|null> focus=none tickers=<on|off|unset> breath=<probe text|none>", or
-    // "unavailable" if anything fails while it is built. Never throws.
-    static QString line();
+    // "unavailable" if anything fails while it is built. Never throws. No `lifecycle` reads null.
+    static QString line(const AppLifecycle *lifecycle);
 
     // The breath probe slot: one process-wide callback that reports the radar core's breathing
     // ("still", "held", "animating") or nothing. The owner set last holds the slot.

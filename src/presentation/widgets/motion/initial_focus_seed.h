@@ -6,6 +6,7 @@ class QObject;
 
 namespace kestrevan {
 
+class AppLifecycle;
 class WindowFocusNotifier;
 
 // A window can come up without the keyboard focus while the lifecycle still says resumed (the
@@ -17,10 +18,11 @@ class InitialFocusSeed {
 public:
     InitialFocusSeed() = delete;
 
-    // Runs the check; `done`, when given, runs once it has ended. Never fails: a failed or
-    // timed-out focus query, a lifecycle change or a focused answer ends it without effect.
-    // Nothing runs after `context` is destroyed.
-    static void apply(const WindowFocusNotifier &focus, QObject *context, std::function<void()> done = {});
+    // Runs the check on `lifecycle`, which outlives `context`; `done`, when given, runs once it
+    // has ended. Never fails: a failed or timed-out focus query, a lifecycle change or a focused
+    // answer ends it without effect. Nothing runs after `context` is destroyed.
+    static void apply(AppLifecycle &lifecycle, const WindowFocusNotifier &focus, QObject *context,
+                      std::function<void()> done = {});
 };
 
 } // namespace kestrevan

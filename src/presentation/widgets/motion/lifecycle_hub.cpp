@@ -6,10 +6,13 @@
 
 namespace kestrevan {
 
-LifecycleHub &LifecycleHub::instance()
+LifecycleHub::LifecycleHub(AppLifecycle &lifecycle, QObject *parent) : QObject(parent), m_lifecycle(lifecycle)
 {
-    static LifecycleHub *hub = new LifecycleHub; // lives for the process
-    return *hub;
+}
+
+LifecycleHub::~LifecycleHub()
+{
+    stop();
 }
 
 void LifecycleHub::start(QWidget *window)
@@ -24,7 +27,7 @@ void LifecycleHub::start(QWidget *window)
                                  [this](Qt::ApplicationState) { evaluate(); });
     m_destroyed = connect(window, &QObject::destroyed, this, [this] {
         stop();
-        AppLifecycle::instance().setState(LifecycleState::Detached);
+        m_lifecycle.setState(LifecycleState::Detached);
     });
     evaluate();
 }
@@ -76,7 +79,7 @@ void LifecycleHub::evaluate()
     const std::optional<LifecycleState> state =
         merge(applicationState, m_everShown, m_window->isVisible(), m_window->isMinimized());
     if (state)
-        AppLifecycle::instance().setState(*state);
+        m_lifecycle.setState(*state);
 }
 
 bool LifecycleHub::eventFilter(QObject *watched, QEvent *event)

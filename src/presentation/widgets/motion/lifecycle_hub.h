@@ -20,7 +20,9 @@ class LifecycleHub final : public QObject {
     Q_OBJECT
 
 public:
-    static LifecycleHub &instance();
+    // Feeds `lifecycle`, which must outlive the hub.
+    explicit LifecycleHub(AppLifecycle &lifecycle, QObject *parent = nullptr);
+    ~LifecycleHub() override;
 
     // Starts watching `window` (the main window) and the application state; calling again
     // moves to another window. Until the window is first shown the state stays unknown.
@@ -44,8 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    LifecycleHub() = default;
-
+    AppLifecycle &m_lifecycle;
     QPointer<QWidget> m_window;
     QMetaObject::Connection m_applicationState;
     QMetaObject::Connection m_destroyed;

@@ -305,7 +305,8 @@ StartCoachedSessionButton::StartCoachedSessionButton(const AppBarServices &servi
 void StartCoachedSessionButton::pressed()
 {
     logEvent(m_services, QStringLiteral("b_startcoachedsession_pp"));
-    CoachedSessionCue::request();
+    if (m_services.coachedSessionCue)
+        m_services.coachedSessionCue->request();
     QPointer<TourProvider> tour(m_services.tour);
     go(m_services, QStringLiteral("/goals"));
     if (!tour)

@@ -11,6 +11,7 @@ class QSpacerItem;
 namespace kestrevan {
 
 class CoachLifecycleNotifier;
+class CoachedSessionCue;
 class PerformanceProvider;
 class ProfileProvider;
 class TourProvider;
@@ -30,6 +31,8 @@ struct AppBarServices {
     PerformanceProvider *performance = nullptr;
     TourProvider *tour = nullptr;
     std::function<void()> logoutManually;
+    // Raised by Start Coached Session, for the goals screen's launch emphasis.
+    CoachedSessionCue *coachedSessionCue = nullptr;
 };
 
 struct AppBarKeys {

@@ -65,7 +65,7 @@ TitleBarButtonOptions windowButton(TitleBarGlyph glyph, const QString &tooltip, 
 // A drag here moves the window; a double click maximises or restores it.
 class DragRegion final : public QWidget {
 public:
-    explicit DragRegion(QWidget *parent) : QWidget(parent)
+    DragRegion(WindowManagerControls *window, QWidget *parent) : QWidget(parent), m_window(window)
     {
         setObjectName(QStringLiteral("titleBar.dragRegion"));
     }
@@ -84,7 +84,8 @@ protected:
         if (m_pressed && (event->buttons() & Qt::LeftButton)
             && (event->position() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
             m_pressed = false;
-            WindowManagerControls::instance().startDragging();
+            if (m_window)
+                m_window->startDragging();
         }
         event->ignore();
     }
@@ -96,12 +97,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         m_pressed = false;
-        if (event->button() == Qt::LeftButton)
-            WindowManagerControls::instance().toggleMaximized();
+        if (event->button() == Qt::LeftButton && m_window)
+            m_window->toggleMaximized();
         event->accept();
     }
 
 private:
+    WindowManagerControls *m_window;
     QPointF m_pressAt;
     bool m_pressed = false;
 };
@@ -146,11 +148,12 @@ double TitleBar::heightFor(double ratio)
 
 TitleBar::TitleBar(TitleBarServices services, QWidget *parent)
     : QWidget(parent),
-      m_history(services.history ? services.history : &NavigationHistory::instance())
+      m_history(services.history)
 {
     setObjectName(QStringLiteral("titleBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_drag = new DragRegion(this);
+    WindowManagerControls *controls = services.window;
+    m_drag = new DragRegion(controls, this);
 
     QPointer<TitleBar> self(this);
     m_close = new TitleBarButton(windowButton(TitleBarGlyph::close, QStringLiteral("Close"), QStringLiteral("titleBar.close"),
@@ -163,11 +166,17 @@ TitleBar::TitleBar(TitleBarServices services, QWidget *parent)
                                  this);
     m_minimize = new TitleBarButton(windowButton(TitleBarGlyph::minimize, QStringLiteral("Minimize"),
                                                  QStringLiteral("titleBar.minimize"),
-                                                 [] { WindowManagerControls::instance().minimize(); }),
+                                                 [controls] {
+                                                     if (controls)
+                                                         controls->minimize();
+                                                 }),
                                     this);
     m_maximize = new TitleBarButton(windowButton(TitleBarGlyph::maximize, QStringLiteral("Maximize"),
                                                  QStringLiteral("titleBar.maximize"),
-                                                 [] { WindowManagerControls::instance().toggleMaximized(); }),
+                                                 [controls] {
+                                                     if (controls)
+                                                         controls->toggleMaximized();
+                                                 }),
                                     this);
     m_back = new TitleBarButton(navButton(TitleBarGlyph::back, QStringLiteral("Back"), QStringLiteral("titleBar.back")), this);
     m_forward = new TitleBarButton(

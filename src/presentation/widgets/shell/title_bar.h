@@ -10,11 +10,14 @@ namespace kestrevan {
 class NavigationHistory;
 class TitleBarButton;
 class TitleBarNameMark;
+class WindowManagerControls;
 
+// What the bar works with; absent parts leave their buttons without an action.
 struct TitleBarServices {
-    NavigationHistory *history = nullptr; // none: the process's history
+    NavigationHistory *history = nullptr;
     TitleBarCoachSources coach{};
     TitleBarUpdateSources updates{};
+    WindowManagerControls *window = nullptr; // outlives the bar
 };
 
 // The bar across the top of the frameless window. From the left: the window's close, minimise

@@ -1,6 +1,5 @@
 #include "presentation/widgets/shell/title_bar_status_icons.h"
 
-#include "core/di/process_instance.h"
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/kestrevan_backend_service.h"
@@ -513,7 +512,7 @@ QString updateIconTooltip(const std::optional<QString> &binaryTargetVersion)
 
 TitleBarUpdateIcon::TitleBarUpdateIcon(TitleBarUpdateSources sources, QWidget *parent)
     : QWidget(parent),
-      m_codePush(sources.codePush ? sources.codePush.data() : ProcessInstance<UpdateService>::find()),
+      m_codePush(sources.codePush),
       m_binary(sources.binary)
 {
     setObjectName(QStringLiteral("titleBar.updateStatus"));

@@ -38,7 +38,7 @@ struct TitleBarCoachSources {
 };
 
 struct TitleBarUpdateSources {
-    QPointer<UpdateService> codePush;     // none: the process's service, if it has one
+    QPointer<UpdateService> codePush;     // may be absent
     QPointer<BinaryUpdateService> binary; // may be absent
 };
 

@@ -1,22 +1,24 @@
 #include "presentation/widgets/shell/window_manager_controls.h"
 
-#include "platform/platform_registry.h"
+#include "core/di/process_instance.h"
 #include "platform/window_manager.h"
 
 #include <QDebug>
 
 namespace kestrevan {
 
+WindowManagerControls::WindowManagerControls(platform::WindowManager *window) : m_window(window) {}
+
+WindowManagerControls::~WindowManagerControls() = default;
+
 WindowManagerControls &WindowManagerControls::instance()
 {
-    static WindowManagerControls controls;
-    return controls;
+    return ProcessInstance<WindowManagerControls>::get();
 }
 
 platform::WindowManager *WindowManagerControls::windowManager() const
 {
-    return platform::PlatformRegistry::instance().find<platform::WindowManager>(
-        platform::ServiceKind::WindowManager);
+    return m_window;
 }
 
 template <typename F> void WindowManagerControls::guarded(const char *what, F call)

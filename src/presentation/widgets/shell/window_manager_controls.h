@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QPointer>
 #include <Qt>
 
 namespace kestrevan {
@@ -14,6 +15,13 @@ class WindowManager;
 // thrown into the event handler that asked.
 class WindowManagerControls final {
 public:
+    // Over the host's window manager (none: every request does nothing).
+    explicit WindowManagerControls(platform::WindowManager *window);
+    ~WindowManagerControls();
+    WindowManagerControls(const WindowManagerControls &) = delete;
+    WindowManagerControls &operator=(const WindowManagerControls &) = delete;
+
+    // The one the composition root installed.
     static WindowManagerControls &instance();
 
     QFuture<bool> isMaximized() const;
@@ -27,9 +35,10 @@ public:
     void startResizing(Qt::Edges edges);
 
 private:
-    WindowManagerControls() = default;
     platform::WindowManager *windowManager() const;
     template <typename F> void guarded(const char *what, F call);
+
+    QPointer<platform::WindowManager> m_window;
 };
 
 } // namespace kestrevan

@@ -12,7 +12,6 @@
 #include "presentation/screens/goals/goal_setting_tab.h"
 #include "presentation/screens/goals/goals_header.h"
 #include "presentation/screens/goals/suggested_goal_setting.h"
-#include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/goals/goal_kit.h"
@@ -354,8 +353,3 @@ TEST_F(GoalsScreenTest, TheCustomSelectionSurvivesSwitchingBecauseBothTabsStayBu
 }
 
 } // namespace
-
-TEST(GoalsScreenRegistration, TheGoalsRouteHasItsScreen)
-{
-    EXPECT_TRUE(ScreenRegistry::app().hasScreen(QStringLiteral("GoalsScreen")));
-}

@@ -195,7 +195,7 @@ protected:
          [this](const QString &) -> std::shared_ptr<PublicAccountCheckRepository> { return checks; },
          nullptr,
          {}}};
-    TourProvider tour;
+    TourProvider tour{nullptr, {}};
     SuggestedGoalSetting *view = nullptr;
     QStringList openedHeroes;
 };

@@ -260,8 +260,8 @@ TEST_F(MainLayoutScreenTest, TheHeaderStandsAsLaidOutAndTheTabsNavigate)
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(bar->mapTo(screen.get(), QPoint()).y(), scale.scaleHeight(12), 1);
     EXPECT_NEAR(screen->content()->mapTo(screen.get(), QPoint()).y(), header->height(), 1);
-    EXPECT_NEAR(screen->content()->page()->x(), MainLayoutScreen::pageGutter(), 1);
-    EXPECT_EQ(screen->content()->page()->width(), 1440 - 2 * qRound(MainLayoutScreen::pageGutter()));
+    EXPECT_NEAR(screen->content()->page()->x(), MainLayoutScrollArea::pageGutter(), 1);
+    EXPECT_EQ(screen->content()->page()->width(), 1440 - 2 * qRound(MainLayoutScrollArea::pageGutter()));
 
     CustomTabBar *tabs = screen->tabBar();
     ASSERT_NE(tabs, nullptr);

@@ -7,10 +7,6 @@
 #include "data/datasources/local/auth_local_datasource.h"
 #include "data/datasources/local/keychain_credential_store.h"
 #include "data/datasources/remote/consent_api_service.h"
-#include "platform/platform_registry.h"
-#include "platform/url_launcher.h"
-#include "presentation/screens/onboarding/onboarding_host.h"
-#include "presentation/screens/root/screen_registry.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/display/header_band.h"
@@ -269,43 +265,32 @@ TEST_F(EulaScreenTest, TheLinkedWordsOpenTheirPageInsteadOfTickingTheBox)
     EXPECT_EQ(screen->telemetryRow()->accessibleDescription(), QStringLiteral("Optional"));
 }
 
-TEST(EulaScreenRoute, TheRouteExtraSetsTheReconsentFlag)
+TEST(EulaScreenRoute, OnlyABoolTrueRouteExtraAsksForReconsent)
 {
-    const ScreenRegistry::ScreenFactory factory =
-        ScreenRegistry::app().screen(EndUserLicenseAgreementScreen::kScreenName);
-    ASSERT_TRUE(factory);
     const struct {
         ScreenArguments arguments;
         bool reconsent;
     } cases[] = {
         {{{"isReconsent", true}}, true},
         {{{"isReconsent", false}}, false},
+        {{{"isReconsent", "true"}}, false},
         {{{"isReconsent", QVariant()}}, false},
         {{}, false},
     };
-    for (const auto &c : cases) {
-        std::unique_ptr<QWidget> made(factory(c.arguments));
-        auto *screen = qobject_cast<EndUserLicenseAgreementScreen *>(made.get());
-        ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->isReconsent(), c.reconsent);
-    }
-    EXPECT_TRUE(ScreenRegistry::app().hasScreen(QStringLiteral("GsiSetupScreen")));
+    for (const auto &c : cases)
+        EXPECT_EQ(EndUserLicenseAgreementScreen::reconsentFrom(c.arguments), c.reconsent)
+            << c.arguments.value("isReconsent").toString().toStdString();
 }
 
-class RecordingUrlLauncher final : public platform::UrlLauncher {
-public:
-    bool openUrl(const QUrl &url) override
-    {
+TEST(EulaLinks, OnlyWebLinksReachTheUrlOpener)
+{
+    QList<QUrl> opened;
+    EulaScreenServices services;
+    services.openUrl = [&opened](const QUrl &url) {
         opened.append(url);
         return true;
-    }
-    QList<QUrl> opened;
-};
-
-TEST(EulaLinks, OnlyWebLinksReachTheUrlLauncher)
-{
-    auto launcher = std::make_shared<RecordingUrlLauncher>();
-    platform::PlatformRegistry::instance().registerService(launcher);
+    };
+    EndUserLicenseAgreementScreen screen(false, services);
     const struct {
         const char *url;
         bool opens;
@@ -319,11 +304,10 @@ TEST(EulaLinks, OnlyWebLinksReachTheUrlLauncher)
         {"", false},
     };
     for (const auto &c : cases) {
-        launcher->opened.clear();
-        EXPECT_EQ(onboarding_host::openWebLink(QUrl(QString::fromLatin1(c.url))), c.opens) << c.url;
-        EXPECT_EQ(launcher->opened.size(), c.opens ? 1 : 0) << c.url;
+        opened.clear();
+        EXPECT_EQ(screen.openUrl(QUrl(QString::fromLatin1(c.url))), c.opens) << c.url;
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.url;
     }
-    platform::PlatformRegistry::instance().clear();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "presentation/widgets/custom/app_snack_bar.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "root/app_providers.h"
+#include "root/router_config.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,18 @@ protected:
 
     std::unique_ptr<MyApp> make()
     {
+        RouterConfig::Options routing;
+        routing.storage = [this] { return static_cast<const StorageService *>(store.storage.get()); };
+        AppRouter *router = RouterConfig::router(
+            auth, tree->read<GoalSettingProvider>(), [] { return false; }, nullptr, routing);
         MyApp::Options options;
         options.clock = &clock;
         options.logEvent = [this](const QString &event) { events << event; };
         options.quit.exitApplication = [this](int code) { exitCodes << code; };
         options.history = &history;
-        options.router.storage = [this] { return static_cast<const StorageService *>(store.storage.get()); };
-        options.router.breadcrumb = [](const QString &, const QString &, const QVariantMap &) {};
-        auto app = std::make_unique<MyApp>(*tree, std::move(options));
+        options.lifecycle = &lifecycle;
+        options.screens.addScreen(ScreenKey::Login, [](const ScreenArguments &) { return new QWidget; });
+        auto app = std::make_unique<MyApp>(*tree, router, std::move(options));
         app->resize(1440, 900);
         app->show();
         return app;
@@ -59,6 +64,7 @@ protected:
     test::SetupStore store;
     test::FakeSignIn auth;
     NavigationHistory history;
+    AppLifecycle lifecycle;
     std::unique_ptr<ProviderTree> tree;
     QStringList events;
     QList<int> exitCodes;
@@ -71,6 +77,7 @@ TEST_F(MyAppTest, StartsOnTheSignInPageAndLogsTheStart)
     // The sign-in route's screen, not the page for a route without one.
     ASSERT_NE(app->currentPage(), nullptr);
     EXPECT_EQ(qobject_cast<RouterErrorPage *>(app->currentPage()), nullptr);
+    EXPECT_EQ(app->router().parent(), app.get());
     EXPECT_EQ(events, QStringList{"app_start"});
     EXPECT_TRUE(tree->isCreated(ProviderTree::keyOf<GoalSettingProvider>()));
 }
@@ -134,9 +141,9 @@ TEST_F(MyAppTest, APendingRecapOpensThreeHundredMillisecondsAfterResume)
     auto &goals = tree->read<GoalSettingProvider>();
     goals.requestSessionNavigation(); // while nothing listens: the application was in the background
     auto app = make();
-    app->handleLifecycleState(LifecycleState::Inactive);
+    lifecycle.setState(LifecycleState::Inactive);
     EXPECT_TRUE(goals.hasPendingSessionNavigation());
-    app->handleLifecycleState(LifecycleState::Resumed);
+    lifecycle.setState(LifecycleState::Resumed);
     EXPECT_FALSE(goals.hasPendingSessionNavigation());
     test::drainEvents();
     clock.advance(MyApp::kResumeNavigationDelay - 1ms);
@@ -153,7 +160,7 @@ TEST_F(MyAppTest, CloseRunsTheQuitSequenceOnceAndDetachDoesNotRepeatIt)
     test::drainEvents();
     EXPECT_EQ(events.count("app_quit"), 1);
     EXPECT_EQ(exitCodes, QList<int>{0});
-    app->handleLifecycleState(LifecycleState::Detached);
+    lifecycle.setState(LifecycleState::Detached);
     EXPECT_EQ(events.count("app_quit"), 1);
 }
 

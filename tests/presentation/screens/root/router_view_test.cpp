@@ -1,5 +1,6 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/route_extras.h"
 #include "presentation/screens/root/router_error_page.h"
 #include "presentation/screens/root/router_view.h"
 #include "presentation/screens/root/screen_registry.h"
@@ -72,18 +73,19 @@ protected:
         config.routes = RouterConfig::routes();
         config.initialLocation = routes::login;
         router = std::make_unique<AppRouter>(config);
-        for (const char *name : {"PerformanceScreen", "GameAnalysisScreen", "GoalsScreen"})
-            add(name, [] { return new ScrollingScreen; });
-        add("SettingsScreen", [] { return new TallScreen; });
-        add("DiagnosticsScreen",
+        for (ScreenKey key : {ScreenKey::Performance, ScreenKey::GameAnalysis, ScreenKey::Goals})
+            add(key, [] { return new ScrollingScreen; });
+        add(ScreenKey::Settings, [] { return new TallScreen; });
+        add(ScreenKey::Diagnostics,
             [this] { return new NavigatingScreen([this] { router->go(routes::settings); }); });
-        add("LessonViewerScreen", [] { return new QWidget; });
-        add("PerformanceProfileEmptyScreen", [] { return new QWidget; });
+        add(ScreenKey::LessonViewer, [] { return new QWidget; });
+        add(ScreenKey::PerformanceProfileEmpty, [] { return new QWidget; });
     }
 
-    void add(const QString &screen, std::function<QWidget *()> make)
+    // Counted under the screen's name.
+    void add(ScreenKey key, std::function<QWidget *()> make)
     {
-        screens.addScreen(screen, [this, screen, make](const ScreenArguments &arguments) {
+        screens.addScreen(key, [this, screen = screenKeyName(key), make](const ScreenArguments &arguments) {
             ++made[screen];
             received[screen] = arguments;
             return make();
@@ -190,7 +192,7 @@ TEST_F(RouterViewTest, ScreensReceiveTheirArgumentsFromPathAndExtraData)
               (ScreenArguments{{"matchId", "8123456789"}, {"viewerUrl", ""}}));
     go(routes::performanceProfileNoData);
     EXPECT_EQ(received["PerformanceProfileEmptyScreen"], (ScreenArguments{{"isNoData", true}}));
-    go(routes::performanceProfileNoData, {{RouterConfig::kIsNoData, false}});
+    go(routes::performanceProfileNoData, {{route_extras::isNoData, false}});
     EXPECT_EQ(received["PerformanceProfileEmptyScreen"], (ScreenArguments{{"isNoData", false}}))
         << "new arguments make a new page";
     EXPECT_EQ(made["PerformanceProfileEmptyScreen"], 2);

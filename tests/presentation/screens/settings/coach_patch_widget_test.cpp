@@ -38,7 +38,7 @@ protected:
     {
         window = std::make_unique<QWidget>();
         window->resize(900, 800);
-        panel = new CoachPatchWidget(service.get(), window.get());
+        panel = new CoachPatchWidget(*service, window.get());
         panel->setGeometry(0, 0, 600, 700);
         window->show();
         test::drainEvents();

@@ -109,7 +109,7 @@ protected:
     ProfileImageTest()
     {
         NetworkImageLoader::instance().clearMemoryCache();
-        QDir(NetworkImageLoader::diskCacheDirectory()).removeRecursively();
+        QDir(NetworkImageLoader::instance().diskCacheDirectory()).removeRecursively();
         EXPECT_TRUE(server.listen());
     }
     ~ProfileImageTest() override
@@ -172,7 +172,8 @@ TEST_F(ProfileImageTest, ALoopbackImageIsFetchedDecodedAtFourHundredAndShown)
     // It fills the box: the centre pixel is the picture's red.
     const QImage shown = image->grab().toImage();
     EXPECT_EQ(shown.pixelColor(28, 28).rgb() & 0xFFFFFF, QRgb(0xFF0000));
-    EXPECT_TRUE(QFile::exists(NetworkImageLoader::diskCacheFile(server.url(QStringLiteral("/avatar.png")))));
+    EXPECT_TRUE(QFile::exists(
+        NetworkImageLoader::instance().diskCacheFile(server.url(QStringLiteral("/avatar.png")))));
 
     // The same picture again: from memory, without a request.
     CustomProfileImage *second = avatar(server.url(QStringLiteral("/avatar.png")).toString(), true);
@@ -370,10 +371,10 @@ TEST_F(ProfileImageTest, APictureOverThePixelLimitIsRefusedFromItsHeaderAndNotKe
     for (const Row &r : rows) {
         const QByteArray path = "/big" + QByteArray::number(n++) + ".png";
         const QUrl url = server.url(QString::fromLatin1(path));
-        const QString file = NetworkImageLoader::diskCacheFile(url);
+        const QString file = NetworkImageLoader::instance().diskCacheFile(url);
         if (r.cachedBefore) {
             server.route("GET", path, HttpResponse::text(404, "gone"));
-            ASSERT_TRUE(QDir().mkpath(NetworkImageLoader::diskCacheDirectory()));
+            ASSERT_TRUE(QDir().mkpath(NetworkImageLoader::instance().diskCacheDirectory()));
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(r.bytes);

@@ -49,7 +49,6 @@ class LaunchGameEmphasisTest : public test::MotionTest {
 protected:
     LaunchGameEmphasisTest()
     {
-        CoachedSessionCue::take(); // nothing pending from earlier tests
         area.resize(600, 400);
         page = new QWidget;
         page->setMinimumSize(560, 2000);
@@ -57,13 +56,12 @@ protected:
         area.setWidget(page);
         area.show();
     }
-    ~LaunchGameEmphasisTest() override { CoachedSessionCue::take(); }
 
     LaunchGameEmphasis *build()
     {
-        auto *emphasis = new LaunchGameEmphasis(new GoalPrimaryButton(QStringLiteral("Launch Game"), [] {}),
-                                                CutShapeBorder(CutShapeBorder::kCutDefault), 0xFFC5DCFF,
-                                                [this] { return location; });
+        auto *emphasis = new LaunchGameEmphasis(
+            new GoalPrimaryButton(QStringLiteral("Launch Game"), [] {}),
+            CutShapeBorder(CutShapeBorder::kCutDefault), 0xFFC5DCFF, [this] { return location; }, &cue);
         column->addWidget(emphasis, 0, Qt::AlignLeft | Qt::AlignTop);
         column->addStretch(1);
         page->adjustSize();
@@ -79,6 +77,7 @@ protected:
     // One turn of the event loop: what is posted meanwhile waits for the next.
     static void turn() { QCoreApplication::sendPostedEvents(); }
 
+    CoachedSessionCue cue;
     QScrollArea area;
     QWidget *page;
     QVBoxLayout *column;
@@ -91,7 +90,7 @@ TEST_F(LaunchGameEmphasisTest, BuiltAfterTheRequestItJumpsToTheTopAndPulses320ms
 {
     location = std::nullopt; // no router: counts as on the goals screen
     scrollDown();
-    CoachedSessionCue::request();
+    cue.request();
     LaunchGameEmphasis *e = build();
     ASSERT_EQ(offset(), 500);
     EXPECT_EQ(e->generation(), 1);
@@ -118,7 +117,7 @@ TEST_F(LaunchGameEmphasisTest, BuiltAfterTheRequestItJumpsToTheTopAndPulses320ms
     EXPECT_DOUBLE_EQ(e->glow(), 0.0);
     EXPECT_FALSE(e->glowLayer()->isVisible());
     EXPECT_NE(glowing, page->grab(below).toImage());
-    EXPECT_FALSE(CoachedSessionCue::take());
+    EXPECT_FALSE(cue.take());
 }
 
 TEST_F(LaunchGameEmphasisTest, OnAnotherScreenItWaitsFrameByFrameForTheGoalsScreen)
@@ -127,7 +126,7 @@ TEST_F(LaunchGameEmphasisTest, OnAnotherScreenItWaitsFrameByFrameForTheGoalsScre
     LaunchGameEmphasis *e = build();
     scrollDown();
     test::drainEvents();
-    CoachedSessionCue::request();
+    cue.request();
     for (int i = 0; i < 5; ++i)
         turn();
     EXPECT_EQ(offset(), 500);
@@ -148,7 +147,7 @@ TEST_F(LaunchGameEmphasisTest, AfterTenRetriesItLandsAnyway)
     location = QStringLiteral("/settings");
     LaunchGameEmphasis *e = build();
     scrollDown();
-    CoachedSessionCue::request();
+    cue.request();
     for (int i = 0; i < LaunchGameEmphasis::kMaxArrivalRetries; ++i)
         turn();
     EXPECT_EQ(offset(), 500);
@@ -161,7 +160,7 @@ TEST_F(LaunchGameEmphasisTest, OnTheGoalsScreenItScrollsUpOver220msThenPulsesAtO
 {
     LaunchGameEmphasis *e = build();
     scrollDown();
-    CoachedSessionCue::request();
+    cue.request();
     test::drainEvents();
     EXPECT_GT(offset(), 0);
     test::advanceSettling(clock, 110ms);
@@ -176,8 +175,8 @@ TEST_F(LaunchGameEmphasisTest, OnTheGoalsScreenItScrollsUpOver220msThenPulsesAtO
 
 TEST_F(LaunchGameEmphasisTest, TwoRequestsBeforeTheScreenTakesOnePlayOnce)
 {
-    CoachedSessionCue::request();
-    CoachedSessionCue::request();
+    cue.request();
+    cue.request();
     LaunchGameEmphasis *e = build();
     test::drainEvents();
     EXPECT_EQ(e->generation(), 1);
@@ -193,10 +192,10 @@ TEST_F(LaunchGameEmphasisTest, ANewerRequestReplacesAPendingRun)
 {
     LaunchGameEmphasis *e = build();
     location = QStringLiteral("/profile");
-    CoachedSessionCue::request();
+    cue.request();
     turn();
     location = QStringLiteral("/goals");
-    CoachedSessionCue::request(); // arrives on the goals screen: no delay
+    cue.request(); // arrives on the goals screen: no delay
     EXPECT_EQ(e->generation(), 2);
     test::drainEvents();
     test::advanceSettling(clock, 1ms);
@@ -212,7 +211,7 @@ TEST_F(LaunchGameEmphasisTest, ReducedMotionOnlyScrollsToTheTop)
     MotionEnvironment::setReducedOverride(true);
     LaunchGameEmphasis *e = build();
     scrollDown();
-    CoachedSessionCue::request();
+    cue.request();
     test::drainEvents();
     EXPECT_EQ(offset(), 0);
     EXPECT_FALSE(e->isLandTimerActive());

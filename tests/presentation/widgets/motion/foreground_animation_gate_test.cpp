@@ -133,7 +133,7 @@ TEST_F(ForegroundAnimationGateTest, AnUnmountedViewIgnoresTheLifecycle)
 TEST_F(ForegroundAnimationGateTest, TheMainWindowGoingAwayStopsLoopsAndItsReturnRestartsThemOnce)
 {
     // The whole chain: window events → lifecycle hub → lifecycle → gate.
-    LifecycleHub &hub = LifecycleHub::instance();
+    LifecycleHub hub(AppLifecycle::instance());
     hub.overrideApplicationStateForTesting(Qt::ApplicationActive);
     QWidget window;
     window.resize(400, 300);
@@ -164,7 +164,6 @@ TEST_F(ForegroundAnimationGateTest, TheMainWindowGoingAwayStopsLoopsAndItsReturn
         EXPECT_EQ(view.restarts, step.restarts) << step.name;
     }
     hub.stop();
-    hub.overrideApplicationStateForTesting(std::nullopt);
     view.breath.stop();
     view.pulse.stop();
 }

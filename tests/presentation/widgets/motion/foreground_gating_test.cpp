@@ -46,12 +46,8 @@ protected:
         wm.onRestore = [this] { window.showNormal(); };
         service.attachShell({&wm, &toolkit});
     }
-    ~ForegroundGatingTest() override
-    {
-        hub().stop();
-        hub().overrideApplicationStateForTesting(std::nullopt);
-    }
-    static LifecycleHub &hub() { return LifecycleHub::instance(); }
+    ~ForegroundGatingTest() override { m_hub.stop(); }
+    LifecycleHub &hub() { return m_hub; }
 
     // Runs what is queued, then moves the clock timer by timer, running what each one starts.
     void run(std::chrono::milliseconds d = 0ms)
@@ -59,6 +55,7 @@ protected:
         test::advanceSettling(clock, d);
     }
 
+    LifecycleHub m_hub{AppLifecycle::instance()};
     PaintCounter window;
     test::FakeWindowManager wm;
     WindowHibernationToolkit toolkit{&window};

@@ -61,7 +61,8 @@ TEST_F(InitialFocusSeedTest, PostsInactiveOnlyAfterTwoNegativeAnswersWithNothing
         QSignalSpy posted(&AppLifecycle::instance(), &AppLifecycle::stateChanged);
         QObject context;
         bool done = false;
-        InitialFocusSeed::apply(WindowFocusNotifier(&wm, &clock), &context, [&] { done = true; });
+        InitialFocusSeed::apply(AppLifecycle::instance(), WindowFocusNotifier(&wm, &clock), &context,
+                                [&] { done = true; });
         test::drainEvents();
         advance(1000);
         test::drainEvents();

@@ -11,12 +11,9 @@ namespace {
 class LifecycleHubTest : public test::MotionTest {
 protected:
     LifecycleHubTest() { AppLifecycle::instance().resetForTesting(); }
-    ~LifecycleHubTest() override
-    {
-        LifecycleHub::instance().stop();
-        LifecycleHub::instance().overrideApplicationStateForTesting(std::nullopt);
-    }
     static std::optional<LifecycleState> state() { return AppLifecycle::instance().state(); }
+
+    LifecycleHub hub{AppLifecycle::instance()};
 };
 
 } // namespace
@@ -46,7 +43,6 @@ TEST(LifecycleHubMerge, TheWindowHidesWhateverQtSaysAndElseQtDecides)
 
 TEST_F(LifecycleHubTest, FeedsTheAppLifecycleFromTheMainWindow)
 {
-    LifecycleHub &hub = LifecycleHub::instance();
     hub.overrideApplicationStateForTesting(Qt::ApplicationActive);
     auto window = std::make_unique<QWidget>();
     hub.start(window.get());

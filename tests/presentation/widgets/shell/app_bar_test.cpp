@@ -34,6 +34,7 @@ protected:
         s.profile = &profile;
         s.performance = &performance;
         s.tour = &tour;
+        s.coachedSessionCue = &cue;
         return s;
     }
 
@@ -58,6 +59,7 @@ protected:
     PerformanceProvider performance;
     ProfileProvider profile{performance};
     TourProvider tour{nullptr, [](const QString &, const QVariantMap &) {}};
+    CoachedSessionCue cue;
     std::unique_ptr<ResponsiveWrapper> wrapper;
     CustomAppBar *bar = nullptr;
 };
@@ -115,10 +117,10 @@ TEST_F(AppBarTest, StartCoachedSessionCuesNavigatesAndMovesTheTourOnlyAtItsStop)
             while (tour.stopIndex() < row.stop)
                 tour.next();
         }
-        const int cue = CoachedSessionCue::instance().value();
+        const int requests = cue.value();
         click(find<StartCoachedSessionButton>()->button());
         EXPECT_EQ(calls, (QStringList{"event b_startcoachedsession_pp", "go /goals"}));
-        EXPECT_EQ(CoachedSessionCue::instance().value(), cue + 1);
+        EXPECT_EQ(cue.value(), requests + 1);
         if (row.stop < 0) {
             test::drainEvents();
             EXPECT_FALSE(tour.isActive());

@@ -43,7 +43,7 @@ protected:
     ProfileMenuTest()
     {
         NetworkImageLoader::instance().clearMemoryCache();
-        QDir(NetworkImageLoader::diskCacheDirectory()).removeRecursively();
+        QDir(NetworkImageLoader::instance().diskCacheDirectory()).removeRecursively();
         window.resize(800, 600);
     }
     ~ProfileMenuTest() override

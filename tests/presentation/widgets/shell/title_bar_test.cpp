@@ -7,9 +7,9 @@
 #include "core/services/app_update/update_service.h"
 #include "core/theme/palette.h"
 #include "fake_window_manager.h"
-#include "platform/platform_registry.h"
 #include "presentation/widgets/custom/focus_highlight.h"
 #include "presentation/widgets/shell/title_bar_button.h"
+#include "presentation/widgets/shell/window_manager_controls.h"
 #include "root/router_config.h"
 
 #include <QApplication>
@@ -25,19 +25,10 @@ using namespace kestrevan;
 
 namespace {
 
-// The fake stands in as the registered window manager for one test.
-class RegisteredFakeWindowManager {
-public:
-    RegisteredFakeWindowManager() : fake(std::make_shared<test::FakeWindowManager>())
-    {
-        platform::PlatformRegistry::instance().registerService(fake);
-    }
-    ~RegisteredFakeWindowManager()
-    {
-        platform::PlatformRegistry::instance().registerService(
-            std::make_shared<platform::UnavailableService>(platform::ServiceKind::WindowManager));
-    }
-    std::shared_ptr<test::FakeWindowManager> fake;
+// The title bar's window controls over a fake window manager.
+struct FakeWindowControls {
+    std::shared_ptr<test::FakeWindowManager> fake = std::make_shared<test::FakeWindowManager>();
+    WindowManagerControls controls{fake.get()};
 };
 
 // A top-level window that counts the closes asked of it and refuses them, as the host does.
@@ -67,7 +58,9 @@ protected:
 
     TitleBar *makeBar(int width = 1440)
     {
-        auto *bar = new TitleBar(TitleBarServices{.history = &history, .updates = {&updates, nullptr}}, &window);
+        auto *bar = new TitleBar(
+            TitleBarServices{.history = &history, .updates = {&updates, nullptr}, .window = &wm.controls},
+            &window);
         window.resize(width, 32);
         bar->setGeometry(0, 0, width, 32);
         window.show();
@@ -76,7 +69,7 @@ protected:
 
     static void press(QWidget *w, Qt::Key key) { QTest::keyClick(w, key); }
 
-    RegisteredFakeWindowManager wm;
+    FakeWindowControls wm;
     std::unique_ptr<AppRouter> router;
     NavigationHistory history;
     UpdateService updates;

@@ -127,9 +127,8 @@ void PatchInfoRow::paintEvent(QPaintEvent *)
 
 // ---- CoachPatchWidget ---------------------------------------------------------------------------
 
-CoachPatchWidget::CoachPatchWidget(CoachPatchService *service, QWidget *parent)
-    : QWidget(parent), m_service(service ? service : &CoachPatchService::instance()),
-      m_result(new ResultLineController(this))
+CoachPatchWidget::CoachPatchWidget(CoachPatchService &service, QWidget *parent)
+    : QWidget(parent), m_service(&service), m_result(new ResultLineController(this))
 {
     // Row "Coach plugin patches": the status lines under its title.
     auto *status = new QWidget;

@@ -49,9 +49,8 @@ class CoachPatchWidget : public QWidget {
     Q_OBJECT
 
 public:
-    // `service`: the process's when none. `now`: the wall clock for relative times (the project
-    // clock's by default).
-    explicit CoachPatchWidget(CoachPatchService *service = nullptr, QWidget *parent = nullptr);
+    // Reads and drives `service`; relative times are against the project clock's wall time.
+    explicit CoachPatchWidget(CoachPatchService &service, QWidget *parent = nullptr);
     ~CoachPatchWidget() override;
 
     SettingsGroup *group() const { return m_group; }

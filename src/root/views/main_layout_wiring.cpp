@@ -1,41 +1,39 @@
-#include "presentation/screens/main_layout/main_layout_wiring.h"
+#include "root/views/main_layout_wiring.h"
 
-#include "core/di/process_instance.h"
 #include "core/di/provider_tree.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
 #include "core/services/analytics_service.h"
 #include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/storage_service.h"
-#include "presentation/providers/auth_provider.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
-#include "presentation/screens/main_layout/main_layout_screen.h"
-#include "presentation/screens/root/my_app.h"
 #include "presentation/widgets/tour/tour_overlay.h"
 #include "root/app_providers.h"
 
 namespace kestrevan {
 
-MainLayoutServices mainLayoutServices(MyApp &root, const MainLayoutCoach &coach)
+MainLayoutServices mainLayoutServices(const MainLayoutSources &sources)
 {
-    ProviderTree &tree = root.providers();
     MainLayoutServices services;
-    services.router = &root.router();
-    services.history = &root.history();
-    services.goalSetting = tree.find<GoalSettingProvider>();
-    services.profile = tree.find<ProfileProvider>();
-    services.performance = tree.find<PerformanceProvider>();
-    services.gameAnalysis = tree.find<GameAnalysisProvider>();
-    services.tour = tree.find<TourProvider>();
-    if (tree.contains(provider_keys::kCoachUpdaterService))
-        services.coachUpdater = qobject_cast<CoachUpdaterService *>(tree.readObject(provider_keys::kCoachUpdaterService));
-    services.telemetrySelected = [] {
+    services.router = sources.router;
+    services.history = sources.history;
+    if (ProviderTree *tree = sources.providers) {
+        services.goalSetting = tree->find<GoalSettingProvider>();
+        services.profile = tree->find<ProfileProvider>();
+        services.performance = tree->find<PerformanceProvider>();
+        services.gameAnalysis = tree->find<GameAnalysisProvider>();
+        services.tour = tree->find<TourProvider>();
+        if (tree->contains(provider_keys::kCoachUpdaterService))
+            services.coachUpdater =
+                qobject_cast<CoachUpdaterService *>(tree->readObject(provider_keys::kCoachUpdaterService));
+    }
+    const StorageService *storage = sources.storage; // lives for the process
+    services.telemetrySelected = [storage] {
         try {
-            const StorageService *storage = ProcessInstance<StorageService>::find();
             return storage && storage->isTelemetrySelected();
         } catch (const std::exception &) {
             return false; // only a debug line reads it
@@ -53,24 +51,19 @@ MainLayoutServices mainLayoutServices(MyApp &root, const MainLayoutCoach &coach)
         if (history)
             history->goHome();
     };
-    bar.logEvent = [](const QString &event) {
-        if (auto *analytics = ProcessInstance<AnalyticsService>::find())
+    QPointer<AnalyticsService> analytics(sources.analytics);
+    bar.logEvent = [analytics](const QString &event) {
+        if (analytics)
             analytics->logEvent(event);
     };
-    bar.coachLifecycle = coach.lifecycle;
-    bar.canRetryCoach = coach.canRetry;
-    bar.retryCoach = coach.retry;
-    bar.logoutManually = coach.logoutManually;
-    if (!bar.logoutManually && tree.contains(ProviderTree::keyOf<AuthProvider>())) {
-        QPointer<AuthProvider> auth = tree.find<AuthProvider>();
-        bar.logoutManually = [auth] {
-            if (auth)
-                auth->logoutManually();
-        };
-    }
+    bar.coachLifecycle = sources.coach.lifecycle;
+    bar.canRetryCoach = sources.coach.canRetry;
+    bar.retryCoach = sources.coach.retry;
+    bar.logoutManually = sources.coach.logoutManually;
     bar.profile = services.profile;
     bar.performance = services.performance;
     bar.tour = services.tour;
+    bar.coachedSessionCue = sources.coachedSessionCue;
     QPointer<TourProvider> tour = services.tour;
     services.tourOverlay = [tour, router]() -> QWidget * {
         if (!tour)
@@ -84,13 +77,6 @@ MainLayoutServices mainLayoutServices(MyApp &root, const MainLayoutCoach &coach)
         return new TourOverlay(std::move(overlay));
     };
     return services;
-}
-
-std::function<QWidget *(QWidget *child, MyApp &root)> mainLayoutFactory(MainLayoutCoach coach)
-{
-    return [coach](QWidget *child, MyApp &root) -> QWidget * {
-        return new MainLayoutScreen(child, mainLayoutServices(root, coach));
-    };
 }
 
 } // namespace kestrevan

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "presentation/providers/goal_setting_provider.h"
+#include "presentation/screens/root/app_quit_sequence.h"
+#include "root/views/main_layout_wiring.h"
+
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace kestrevan {
+
+namespace platform {
+class FilePicker;
+class WindowManager;
+} // namespace platform
+
+class AnalyticsService;
+class AppServices;
+class AppViewServices;
+class AuthSource;
+class ConsentService;
+class GameMonitor;
+class GsiService;
+class HibernationService;
+class KestrevanBackendService;
+class MyApp;
+class PerfMonitor;
+class PublicAccountCheckRepository;
+class SentryService;
+class StaticSharedData;
+class StorageService;
+class TelemetryService;
+class UiScaleController;
+
+// The process-wide services the root view and its screens work with; absent ones are not used.
+struct AppRootServices {
+    PerfMonitor *perf = nullptr;
+    HibernationService *hibernation = nullptr;
+    GameMonitor *gameMonitor = nullptr;
+    SentryService *reports = nullptr;
+    AnalyticsService *analytics = nullptr;
+    StorageService *storage = nullptr;
+    ConsentService *consent = nullptr;
+    TelemetryService *telemetry = nullptr;
+    StaticSharedData *staticData = nullptr;
+    // The set-up screen's game-state service.
+    GsiService *gsi = nullptr;
+    // The zoom layer and its keys wrap the root view when there is one.
+    UiScaleController *zoom = nullptr;
+    // The title bar's coach icon.
+    KestrevanBackendService *coach = nullptr;
+    // The profile's public-account checks, one repository per session token.
+    std::function<std::shared_ptr<PublicAccountCheckRepository>(const QString &token)> publicChecks{};
+
+    // The running application's, from the composition root's services.
+    static AppRootServices from(const AppServices &services);
+};
+
+struct AppRootInputs {
+    QuitSteps quit{};
+    GoalSettingProvider::CoachControl coach{};
+    // The monitor's diagnostic sink: the coach log's writer. Empty: the console.
+    std::function<void(const QString &line)> coachLog{};
+    // The session log ("[tag] message") of the goals screen.
+    std::function<void(const QString &message, const QString &tag)> sessionLog{};
+    // The process-wide services the tree lists as existing values; any may be absent.
+    QObject *coachUpdater = nullptr;
+    QObject *updateService = nullptr;
+    QObject *binaryUpdate = nullptr;
+    QObject *coachPatch = nullptr;
+    // What the main layout's app bar reaches of the coach.
+    MainLayoutCoach mainLayout{};
+    AppRootServices services{};
+    // The views' helpers: the lifecycle, history, window controls, image loader and cue. None:
+    // the root view keeps a history of its own and follows no lifecycle.
+    AppViewServices *views = nullptr;
+    // The host's window, folder picker and system browser (false: not opened; it may throw).
+    platform::WindowManager *window = nullptr;
+    platform::FilePicker *picker = nullptr;
+    std::function<bool(const QUrl &url)> openUrl{};
+};
+
+// Called by start-up once the session is restored: builds the provider tree around the restored
+// sign-in provider, the router and the screens, puts the root view into `view` (the main window's
+// content) inside the zoom layer and its keys when there is a zoom controller, and wires the
+// window's frame probe to the performance monitor and analytics, and the display figures to
+// error reports and analytics. Everything lives as long as `view`.
+MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs = {});
+
+} // namespace kestrevan

@@ -1,0 +1,206 @@
+#include "root/views/app_screens.h"
+
+#include "core/di/provider_tree.h"
+#include "core/errors/error_sink.h"
+#include "core/navigation/app_router.h"
+#include "core/network/static_data/static_shared_data.h"
+#include "core/services/analytics_service.h"
+#include "core/services/storage_service.h"
+#include "presentation/providers/auth_provider.h"
+#include "presentation/providers/goal_setting_provider.h"
+#include "presentation/providers/gsi_setup_provider.h"
+#include "presentation/providers/performance_provider.h"
+#include "presentation/providers/profile_provider.h"
+#include "presentation/providers/tour_provider.h"
+#include "presentation/screens/auth/login_screen.h"
+#include "presentation/screens/auth/manual_auth_screen.h"
+#include "presentation/screens/goals/goals_screen.h"
+#include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
+#include "presentation/screens/onboarding/gsi_setup_screen.h"
+#include "presentation/screens/profile/profile_screen.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace kestrevan {
+
+namespace {
+
+std::function<void(const QString &location)> goThrough(AppRouter *router)
+{
+    QPointer<AppRouter> guard(router);
+    return [guard](const QString &location) {
+        if (guard)
+            guard->go(location);
+    };
+}
+
+// Never throws: a browser that cannot open counts as not opened.
+std::function<bool(const QUrl &url)> safeOpener(std::function<bool(const QUrl &url)> openUrl)
+{
+    return [openUrl = std::move(openUrl)](const QUrl &url) {
+        try {
+            return openUrl && openUrl(url);
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+}
+
+std::function<void(const QString &event)> eventLogger(AnalyticsService *analytics)
+{
+    QPointer<AnalyticsService> guard(analytics);
+    return [guard](const QString &event) {
+        if (guard)
+            guard->logEvent(event);
+    };
+}
+
+template <class Provider> Provider *providerIn(ProviderTree *tree)
+{
+    const QByteArray key = ProviderTree::keyOf<Provider>();
+    return tree && tree->contains(key) ? tree->find<Provider>() : nullptr;
+}
+
+AuthProvider *signInOf(ProviderTree *tree)
+{
+    return qobject_cast<AuthProvider *>(providerIn<AuthSource>(tree));
+}
+
+SignInServices signInServices(const AppScreenSources &sources)
+{
+    SignInServices services;
+    services.auth = signInOf(sources.providers);
+    services.go = goThrough(sources.router);
+    StorageService *storage = sources.storage; // lives for the process
+    services.isEulaAccepted = [storage](const QString &steamId) {
+        return storage && storage->isEulaAcceptedForSteamId(steamId);
+    };
+    services.isGsiConfigured = [storage] { return storage && storage->isGsiConfigured(); };
+    services.logEvent = eventLogger(sources.analytics);
+    services.copyToClipboard = [](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
+    services.openExternal = [open = safeOpener(sources.openUrl)](const QUrl &url) {
+        if (!open(url))
+            qDebug().noquote() << "[AuthFlow] could not open" << url.toString(QUrl::RemoveQuery);
+    };
+    return services;
+}
+
+EulaScreenServices eulaServices(const AppScreenSources &sources)
+{
+    EulaScreenServices services;
+    services.auth = providerIn<AuthSource>(sources.providers);
+    services.consent = sources.consent;
+    services.storage = sources.storage;
+    services.telemetry = sources.telemetry;
+    services.go = goThrough(sources.router);
+    services.openUrl = safeOpener(sources.openUrl);
+    return services;
+}
+
+GoalsScreenServices goalsServices(const AppScreenSources &sources)
+{
+    GoalsScreenServices services;
+    ProviderTree *tree = sources.providers;
+    services.context.goals = providerIn<GoalSettingProvider>(tree);
+    services.context.performance = providerIn<PerformanceProvider>(tree);
+    services.context.profile = providerIn<ProfileProvider>(tree);
+    services.context.tour = providerIn<TourProvider>(tree);
+    if (sources.staticData)
+        services.context.tryNextLoader = staticDataTryNextLoader(*sources.staticData);
+    QPointer<AnalyticsService> analytics(sources.analytics);
+    const auto logEvent = [analytics](const QString &name, const QVariantMap &parameters) {
+        if (analytics)
+            analytics->logEvent(name, parameters);
+    };
+    services.context.logCardEvent = logEvent;
+    services.logEvent = logEvent;
+    services.logScreenView = [analytics](const QString &name) {
+        if (analytics)
+            analytics->logScreenView(name);
+    };
+    QPointer<AppRouter> router(sources.router);
+    services.location = [router]() -> std::optional<QString> {
+        if (!router)
+            return std::nullopt;
+        return router->location();
+    };
+    services.coachedSessionCue = sources.coachedSessionCue;
+    services.errors = sources.errors;
+    services.sessionLog = sources.sessionLog;
+    return services;
+}
+
+ProfileScreenServices profileServices(const AppScreenSources &sources)
+{
+    ProfileScreenServices services;
+    services.profile = providerIn<ProfileProvider>(sources.providers);
+    services.performance = providerIn<PerformanceProvider>(sources.providers);
+    services.auth = providerIn<AuthSource>(sources.providers);
+    QPointer<AuthProvider> signIn = qobject_cast<AuthProvider *>(services.auth);
+    services.logoutManually = [signIn] {
+        if (signIn)
+            signIn->logoutManually();
+    };
+    QPointer<AnalyticsService> analytics(sources.analytics);
+    services.logScreenView = [analytics](const QString &name) {
+        if (analytics)
+            analytics->logScreenView(name);
+    };
+    services.logEvent = eventLogger(sources.analytics);
+    services.images = sources.images;
+    return services;
+}
+
+} // namespace
+
+ScreenRegistry appScreens(const AppScreenSources &sources)
+{
+    ScreenRegistry screens;
+    screens.addScreen(ScreenKey::Login, [sources](const ScreenArguments &) -> QWidget * {
+        SignInServices services = signInServices(sources);
+        return services.auth ? new LoginScreen(std::move(services)) : nullptr;
+    });
+    screens.addScreen(ScreenKey::ManualAuth, [sources](const ScreenArguments &) -> QWidget * {
+        SignInServices services = signInServices(sources);
+        return services.auth ? new ManualAuthScreen(std::move(services)) : nullptr;
+    });
+    screens.addScreen(ScreenKey::EndUserLicenseAgreement, [sources](const ScreenArguments &arguments) {
+        return new EndUserLicenseAgreementScreen(EndUserLicenseAgreementScreen::reconsentFrom(arguments),
+                                                 eulaServices(sources));
+    });
+    screens.addScreen(ScreenKey::GsiSetup, [sources](const ScreenArguments &) {
+        GsiSetupScreenServices services;
+        services.provider = providerIn<GsiSetupProvider>(sources.providers);
+        services.picker = sources.picker;
+        services.go = goThrough(sources.router);
+        return new GsiSetupScreen(std::move(services));
+    });
+    screens.addScreen(ScreenKey::Goals, [sources](const ScreenArguments &) -> QWidget * {
+        GoalsScreenServices services = goalsServices(sources);
+        return services.context.goals ? new GoalsScreen(std::move(services)) : nullptr;
+    });
+    screens.addScreen(ScreenKey::Profile, [sources](const ScreenArguments &) -> QWidget * {
+        ProfileScreenServices services = profileServices(sources);
+        return services.profile ? new ProfileScreen(std::move(services)) : nullptr;
+    });
+
+    MainLayoutSources layout;
+    layout.providers = sources.providers;
+    layout.router = sources.router;
+    layout.history = sources.history;
+    layout.storage = sources.storage;
+    layout.analytics = sources.analytics;
+    layout.coachedSessionCue = sources.coachedSessionCue;
+    layout.coach = sources.mainLayout;
+    screens.setShell(
+        [layout](QWidget *child) { return new MainLayoutScreen(child, mainLayoutServices(layout)); });
+    return screens;
+}
+
+} // namespace kestrevan

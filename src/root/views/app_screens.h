@@ -1,0 +1,55 @@
+#pragma once
+
+#include "presentation/screens/root/screen_registry.h"
+#include "root/views/main_layout_wiring.h"
+
+#include <QUrl>
+
+#include <functional>
+
+namespace kestrevan {
+
+namespace platform {
+class FilePicker;
+}
+
+class AnalyticsService;
+class AppRouter;
+class CoachedSessionCue;
+class ConsentService;
+class ErrorSink;
+class NavigationHistory;
+class NetworkImageLoader;
+class ProviderTree;
+class StaticSharedData;
+class StorageService;
+class TelemetryService;
+
+// What the application's screens are built from: the root view's provider tree, router and
+// history, and the services the screens act through. Absent ones are not used.
+struct AppScreenSources {
+    ProviderTree *providers = nullptr;
+    AppRouter *router = nullptr;
+    NavigationHistory *history = nullptr;
+    StorageService *storage = nullptr;
+    AnalyticsService *analytics = nullptr;
+    ConsentService *consent = nullptr;
+    TelemetryService *telemetry = nullptr;
+    ErrorSink *errors = nullptr;
+    StaticSharedData *staticData = nullptr;
+    NetworkImageLoader *images = nullptr;
+    CoachedSessionCue *coachedSessionCue = nullptr;
+    platform::FilePicker *picker = nullptr;
+    // Opens a page in the system browser: false when it could not; it may throw.
+    std::function<bool(const QUrl &url)> openUrl{};
+    // The session log ("[tag] message").
+    std::function<void(const QString &message, const QString &tag)> sessionLog{};
+    // What the main layout's app bar reaches of the coach.
+    MainLayoutCoach mainLayout{};
+};
+
+// The application's screens by their route keys, and the main layout around the shell's pages.
+// A screen whose providers are missing is not built: the router's default page shows instead.
+ScreenRegistry appScreens(const AppScreenSources &sources);
+
+} // namespace kestrevan

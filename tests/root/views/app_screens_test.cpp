@@ -1,0 +1,118 @@
+#include "root/views/app_screens.h"
+
+#include "../../core/navigation/navigation_test_support.h"
+#include "core/di/provider_tree.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/navigation_history.h"
+#include "presentation/providers/auth_provider.h"
+#include "presentation/providers/goal_setting_provider.h"
+#include "presentation/screens/auth/login_screen.h"
+#include "presentation/screens/goals/goals_screen.h"
+#include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
+#include "presentation/screens/onboarding/gsi_setup_screen.h"
+#include "presentation/screens/profile/profile_screen.h"
+#include "root/app_providers.h"
+#include "root/router_config.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kestrevan {
+namespace {
+
+const ScreenKey kAllKeys[] = {
+    ScreenKey::GsiSetup,
+    ScreenKey::Login,
+    ScreenKey::EndUserLicenseAgreement,
+    ScreenKey::ManualAuth,
+    ScreenKey::Diagnostics,
+    ScreenKey::PerformanceMonitor,
+    ScreenKey::LessonViewer,
+    ScreenKey::Performance,
+    ScreenKey::GameAnalysis,
+    ScreenKey::Goals,
+    ScreenKey::Profile,
+    ScreenKey::Settings,
+    ScreenKey::CoachCallouts,
+    ScreenKey::PerformanceProfileEmpty,
+    ScreenKey::PgaDetail,
+    ScreenKey::SessionAnalysis,
+};
+
+// The application's screens over the real provider rows around a sign-in the test drives.
+class AppScreensTest : public ::testing::Test {
+protected:
+    AppScreensTest()
+    {
+        AppProviderInputs inputs;
+        inputs.restoredAuth = &auth;
+        inputs.storage = store.storage.get();
+        providers = std::make_unique<ProviderTree>(getAppProviders(std::move(inputs)));
+        router.reset(
+            RouterConfig::router(auth, providers->read<GoalSettingProvider>(), [] { return false; }));
+    }
+
+    AppScreenSources sources(bool withProviders = true)
+    {
+        AppScreenSources s;
+        s.providers = withProviders ? providers.get() : nullptr;
+        s.router = router.get();
+        s.history = &history;
+        s.storage = store.storage.get();
+        return s;
+    }
+
+    static std::unique_ptr<QWidget> build(const ScreenRegistry &screens, ScreenKey key,
+                                          const ScreenArguments &arguments = {})
+    {
+        const ScreenRegistry::ScreenFactory factory = screens.screen(key);
+        return std::unique_ptr<QWidget>(factory ? factory(arguments) : nullptr);
+    }
+
+    test::SetupStore store;
+    test::FakeSignIn auth;
+    NavigationHistory history;
+    std::unique_ptr<ProviderTree> providers;
+    std::unique_ptr<AppRouter> router;
+};
+
+TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
+{
+    const ScreenRegistry screens = appScreens(sources());
+    const QList<ScreenKey> built{ScreenKey::GsiSetup,   ScreenKey::Login, ScreenKey::EndUserLicenseAgreement,
+                                 ScreenKey::ManualAuth, ScreenKey::Goals, ScreenKey::Profile};
+    for (ScreenKey key : kAllKeys)
+        EXPECT_EQ(screens.hasScreen(key), built.contains(key)) << screenKeyName(key).toStdString();
+    EXPECT_TRUE(screens.shell());
+
+    EXPECT_NE(qobject_cast<GsiSetupScreen *>(build(screens, ScreenKey::GsiSetup).get()), nullptr);
+    EXPECT_NE(qobject_cast<GoalsScreen *>(build(screens, ScreenKey::Goals).get()), nullptr);
+    EXPECT_NE(qobject_cast<ProfileScreen *>(build(screens, ScreenKey::Profile).get()), nullptr);
+}
+
+TEST_F(AppScreensTest, TheTermsRouteHandsItsReconsentFlagToTheScreen)
+{
+    const ScreenRegistry screens = appScreens(sources());
+    for (const bool reconsent : {true, false}) {
+        auto made = build(screens, ScreenKey::EndUserLicenseAgreement, {{"isReconsent", reconsent}});
+        auto *screen = qobject_cast<EndUserLicenseAgreementScreen *>(made.get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->isReconsent(), reconsent);
+    }
+}
+
+TEST_F(AppScreensTest, AScreenWhoseProvidersAreMissingIsNotBuilt)
+{
+    // The sign-in screens act through the application's sign-in provider; the test's stand-in is not one.
+    const ScreenRegistry screens = appScreens(sources());
+    EXPECT_EQ(build(screens, ScreenKey::Login), nullptr);
+    EXPECT_EQ(build(screens, ScreenKey::ManualAuth), nullptr);
+
+    const ScreenRegistry bare = appScreens(sources(false));
+    EXPECT_EQ(build(bare, ScreenKey::Goals), nullptr);
+    EXPECT_EQ(build(bare, ScreenKey::Profile), nullptr);
+}
+
+} // namespace
+} // namespace kestrevan
