@@ -3,9 +3,10 @@
 #include "core/theme/palette.h"
 
 // The semantic tier between the palette and the component styles: what a colour is for. The
-// component styles (component_styles.h, kit_styles.h, settings_styles.h, the dialog extension) take
-// their colours from these roles rather than from the palette, so a role moves to another colour in
-// one place. Widgets paint from their style and, where a style has no say, from these tokens.
+// component styles (component_styles.h, kit_styles.h, settings_styles.h, the dialog extension and
+// the family headers: shell, goal, tour, status, onboarding and display styles) take their colours
+// from these roles rather than from the palette, so a role moves to another colour in one place.
+// Widgets paint from their style and, where a style has no say, from these tokens.
 namespace kestrevan::tokens {
 
 // Surfaces, from the page forward.
@@ -39,6 +40,9 @@ inline constexpr QRgb accentDeep = palette::steelBlue;
 inline constexpr QRgb accentSoft = palette::periwinkle;
 inline constexpr QRgb selection = palette::withOpacity(palette::accent, 0.4);
 inline constexpr QRgb danger = palette::danger;
+inline constexpr QRgb dangerFill = palette::dangerFill; // destructive buttons
+inline constexpr QRgb caution = palette::caution;       // warnings, middling results
+inline constexpr QRgb positive = palette::positive;     // good results, a gain
 inline constexpr QRgb indicator = palette::white; // small bright marks on coloured fills
 // The cool-to-light sheen of rings and glass.
 inline constexpr QRgb sheenCool = palette::azure;

@@ -7,7 +7,9 @@
 namespace kestrevan {
 
 struct LockedCtaStyle {
-    QRgb blue = 0xFF3B82F6;     // the edge bar, the lock, pills and the selected chip
+    static constexpr QRgb kBlue = 0xFF3B82F6;
+
+    QRgb blue = kBlue;          // the edge bar, the lock, pills and the selected chip
     QRgb blueText = 0xFF60A5FA; // text on blue tints and the supported-modes line
     QRgb line = 0xFF334155;     // the frame and idle chip borders
     QRgb gradientTop = 0xFF0F1419;
@@ -15,6 +17,8 @@ struct LockedCtaStyle {
     QRgb chipFill = palette::raised;
     QRgb muted = palette::textLegacySecondary;
     QRgb onBlue = palette::white;
+    QRgb tint = palette::withOpacity(kBlue, 0.12);         // behind the lock
+    QRgb selectedChip = palette::withOpacity(kBlue, 0.22); // the selected chip's fill
 };
 
 inline const LockedCtaStyle &lockedCtaStyle()

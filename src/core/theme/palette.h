@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/argb.h"
+
 #include <QColor>
 
 // The house palette: 32-bit ARGB values (0xAARRGGBB). This is the primitive tier: named colours
@@ -43,21 +45,9 @@ inline constexpr QRgb white = 0xFFFFFFFF;
 inline constexpr QRgb black = 0xFF000000;
 inline constexpr QRgb transparent = 0x00000000;
 
-// `color` with its opacity set to `opacity` (0..1): "accent at 0.1".
-constexpr QRgb withOpacity(QRgb color, double opacity)
-{
-    const double clamped = opacity < 0 ? 0 : (opacity > 1 ? 1 : opacity);
-    const auto alpha = static_cast<unsigned>(clamped * 255.0 + 0.5);
-    return (alpha << 24) | (color & 0x00FFFFFFu);
-}
-
-// `color` with its opacity multiplied by `factor`: a disabled control at 45 %.
-constexpr QRgb scaleOpacity(QRgb color, double factor)
-{
-    return withOpacity(color, ((color >> 24) / 255.0) * factor);
-}
-
-// Channel-wise interpolation of two ARGB colours; t is not clamped (the channels are).
-QRgb lerpColor(QRgb a, QRgb b, double t);
+// The colour arithmetic of argb.h, under the names the theme's own code uses.
+using argb::lerpColor;
+using argb::scaleOpacity;
+using argb::withOpacity;
 
 } // namespace kestrevan::palette

@@ -4,6 +4,7 @@
 #include "components_page.h"
 
 #include "core/theme/app_dimensions.h"
+#include "core/theme/display_styles.h"
 #include "presentation/widgets/display/coach_line.h"
 #include "presentation/widgets/display/common_game_header.h"
 #include "presentation/widgets/display/cut_edge_box.h"
@@ -49,14 +50,16 @@ public:
     DisplayComponentsPage() : ComponentsPage(QStringLiteral("Shared display components"))
     {
         Reveal::resetSeenKeysForTesting();
-        m_marks = {new KestrevanMark(48, 0xFF7088A8, false, this), new KestrevanMark(48, KestrevanMark::kAccent, true, this),
-                   new KestrevanMark(20, KestrevanMark::kAccent, true, this)};
+        m_marks = {new KestrevanMark(48, 0xFF7088A8, false, this),
+                   new KestrevanMark(48, kestrevanMarkStyle().accent, true, this),
+                   new KestrevanMark(20, kestrevanMarkStyle().accent, true, this)};
         m_loaders = {new MarkLoader(std::nullopt, 40, this), new MarkLoader(QStringLiteral("Checking your game files"), 40, this)};
         m_bandStart = new HeaderBand(QStringLiteral("Connect Dota 2"), QStringLiteral("Kestrevan reads the game's live "
                                                                                      "state to coach you during matches. "
                                                                                      "This takes one click."),
                                      QStringLiteral("gallery-band-start"), QStringLiteral("Step 2 of 3"),
-                                     new KestrevanMark(32, KestrevanMark::kAccent, false), HeaderBand::Alignment::Start, this);
+                                     new KestrevanMark(32, kestrevanMarkStyle().accent, false),
+                                     HeaderBand::Alignment::Start, this);
         m_bandCentre = new HeaderBand(QStringLiteral("Diagnostics"), QStringLiteral("What the coach sees right now."),
                                       QStringLiteral("gallery-band-centre"), std::nullopt, nullptr,
                                       HeaderBand::Alignment::Center, this);

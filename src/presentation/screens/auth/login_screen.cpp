@@ -4,6 +4,7 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
+#include "core/theme/onboarding_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/screens/auth/sign_in_panel.h"
@@ -111,7 +112,7 @@ LoginScreen::LoginScreen(SignInServices services, QWidget *parent)
 void LoginScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(SignInPanel::kBackground));
+    painter.fillRect(rect(), QColor::fromRgba(signInPanelStyle().background));
 }
 
 LoginScreen::~LoginScreen() = default;

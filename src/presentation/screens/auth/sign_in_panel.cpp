@@ -1,5 +1,6 @@
 #include "presentation/screens/auth/sign_in_panel.h"
 
+#include "core/theme/onboarding_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/custom_container.h"
 
@@ -14,8 +15,8 @@ SignInPanel::SignInPanel(QWidget *content, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sign-in-panel"));
     CustomContainerOptions options;
-    options.backgroundColor = kFill;
-    options.borderColor = kBorder;
+    options.backgroundColor = signInPanelStyle().fill;
+    options.borderColor = signInPanelStyle().border;
     options.paddingHorizontal = kPadding;
     options.paddingVertical = kPadding;
     options.alignment = QPointF(-1, -1);
@@ -62,7 +63,7 @@ void SignInPanel::applyUnits()
 void SignInPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(kBackground));
+    painter.fillRect(rect(), QColor::fromRgba(signInPanelStyle().background));
 }
 
 } // namespace kestrevan

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/color_tokens.h"
-
 #include <QWidget>
 
 class QScrollArea;
@@ -19,9 +17,6 @@ public:
     static constexpr double kMaxWidth = 440;
     static constexpr double kPadding = 32;
     static constexpr double kMargin = 24;
-    static constexpr QRgb kFill = tokens::surfacePanel;
-    static constexpr QRgb kBorder = tokens::border;
-    static constexpr QRgb kBackground = tokens::surfacePage;
 
     // Takes `content` over.
     explicit SignInPanel(QWidget *content, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "presentation/screens/auth/sign_in_toast.h"
 
 #include "core/theme/ds_type.h"
+#include "core/theme/onboarding_styles.h"
 #include "core/theme/ui_scale.h"
 #include "core/utils/timer.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 TextStyle toastStyle()
 {
-    return DsType::body().withColor(SignInToast::kText);
+    return DsType::body().withColor(signInToastStyle().text);
 }
 
 QRectF textBounds(const QString &message, double width)
@@ -90,9 +91,9 @@ void SignInToast::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), zoomed(4), zoomed(4));
-    painter.fillPath(box, QColor::fromRgba(kFill));
+    painter.fillPath(box, QColor::fromRgba(signInToastStyle().fill));
     painter.setFont(toastStyle().font());
-    painter.setPen(QColor::fromRgba(kText));
+    painter.setPen(QColor::fromRgba(signInToastStyle().text));
     painter.drawText(QRectF(rect()).adjusted(zoomed(kPaddingH), zoomed(kPaddingV), -zoomed(kPaddingH), -zoomed(kPaddingV)),
                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, m_message);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/color_tokens.h"
-
 #include <QWidget>
 
 #include <chrono>
@@ -19,8 +17,6 @@ public:
     static constexpr double kPaddingH = 16;
     static constexpr double kPaddingV = 12;
     static constexpr double kBottomMargin = 32;
-    static constexpr QRgb kFill = tokens::indicator;
-    static constexpr QRgb kText = tokens::inkOnLight;
 
     // Shows `message` over the window of `context`; it deletes itself when its time is up.
     static SignInToast *present(QWidget *context, const QString &message);

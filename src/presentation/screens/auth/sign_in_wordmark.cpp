@@ -1,5 +1,6 @@
 #include "presentation/screens/auth/sign_in_wordmark.h"
 
+#include "core/theme/onboarding_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/kestrevan_mark.h"
@@ -48,10 +49,11 @@ void SignInWordmark::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QSizeF mark = KestrevanMark::boxFor(zoomed(kMarkSize));
-    KestrevanMark::paint(painter, QRectF(QPointF(0, (height() - mark.height()) / 2), mark), kColor, false);
+    KestrevanMark::paint(painter, QRectF(QPointF(0, (height() - mark.height()) / 2), mark),
+                         signInWordmarkStyle().color, false);
     const double nameHeight = zoomed(kNameHeight);
     const QRectF name(mark.width() + zoomed(kGap), (height() - nameHeight) / 2, nameHeight * nameAspect(), nameHeight);
-    SvgIcon::paint(painter, name, kNameLogo, kColor);
+    SvgIcon::paint(painter, name, kNameLogo, signInWordmarkStyle().color);
 }
 
 } // namespace kestrevan

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/color_tokens.h"
-
 #include <QWidget>
 
 namespace kestrevan {
@@ -15,7 +13,6 @@ public:
     static constexpr double kMarkSize = 22;
     static constexpr double kNameHeight = 14;
     static constexpr double kGap = 10;
-    static constexpr QRgb kColor = tokens::accentSoft;
     static inline const QString kNameLogo = QStringLiteral(":/assets/icons/kestrevan_name_logo.svg");
 
     explicit SignInWordmark(QWidget *parent = nullptr);

@@ -18,8 +18,6 @@ namespace kestrevan {
 
 namespace {
 
-const QColor kAmber = QColor::fromRgba(tokens::plain::warning);
-
 QLabel *textLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -59,8 +57,9 @@ StorageLockedScreen::StorageLockedScreen(const QString &lockName, QWidget *paren
         triangle.lineTo(46, 43);
         triangle.lineTo(2, 43);
         triangle.closeSubpath();
-        painter.setPen(QPen(kAmber, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(kAmber);
+        const QColor amber = QColor::fromRgba(tokens::plain::warning);
+        painter.setPen(QPen(amber, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(amber);
         painter.drawPath(triangle);
         painter.setPen(QPen(QColor::fromRgba(tokens::plain::window), 4, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(24, 17), QPointF(24, 30));

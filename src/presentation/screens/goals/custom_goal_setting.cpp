@@ -279,7 +279,7 @@ QWidget *CustomGoalSetting::buildHeader()
     layout->setSpacing(0);
     layout->addWidget(new DisplayText(kTitle, &DsType::title));
     layout->addWidget(
-        new DisplayText(kSubtitle, [] { return DsType::body().withColor(palette::textPrimary); }));
+        new DisplayText(kSubtitle, [] { return DsType::body().withColor(tokens::textStrong); }));
     auto *description = new DisplayText(kDescription, &DsType::body);
     description->setMaxWidth(kHeaderTextMaxWidth);
     layout->addWidget(description);

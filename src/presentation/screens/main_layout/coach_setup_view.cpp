@@ -2,7 +2,7 @@
 
 #include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
+#include "core/theme/status_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/status/loading_widget.h"
@@ -29,14 +29,16 @@ constexpr double kStatusGap = 16;
 
 TextStyle titleStyle()
 {
-    return DsType::body().withSize(UiScale::instance().scaleText(kTitleSize)).withColor(palette::white);
+    return DsType::body()
+        .withSize(UiScale::instance().scaleText(kTitleSize))
+        .withColor(downloadProgressStyle().title);
 }
 
 TextStyle labelStyle()
 {
     return DsType::small()
         .withSize(UiScale::instance().scaleText(kLabelSize))
-        .withColor(palette::withOpacity(palette::white, 0.54));
+        .withColor(downloadProgressStyle().label);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/services/storage_service.h"
 #include "core/services/telemetry_service.h"
 #include "core/theme/ds_type.h"
+#include "core/theme/onboarding_styles.h"
 #include "core/theme/palette.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/providers/auth_provider.h"
@@ -242,7 +243,7 @@ EndUserLicenseAgreementScreen::~EndUserLicenseAgreementScreen() = default;
 void EndUserLicenseAgreementScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(palette::page));
+    painter.fillRect(rect(), QColor::fromRgba(licenseScreenStyle().background));
     if (m_painted)
         return;
     m_painted = true;
@@ -347,7 +348,7 @@ void EndUserLicenseAgreementScreen::showForm()
         m_reconsentVariant ? QStringLiteral("Review and accept the updated documents to keep using Kestrevan.")
                            : QStringLiteral("Review and accept these to start using Kestrevan."),
         QStringLiteral("eula.header"), QStringLiteral("Terms and consent"),
-        new KestrevanMark(32, palette::accent, true), HeaderBand::Alignment::Center));
+        new KestrevanMark(32, licenseScreenStyle().mark, true), HeaderBand::Alignment::Center));
     addZoomedSpacing(layout, 28);
 
     m_rows[0] = new ConsentRow(QStringLiteral("I agree to the "), QStringLiteral("Terms of Use"), true);
@@ -439,7 +440,7 @@ void EndUserLicenseAgreementScreen::refreshError()
         return;
     }
     auto *line = new StyledText(kRecordErrorText);
-    line->followStyle([] { return DsType::small().withColor(palette::danger); });
+    line->followStyle([] { return DsType::small().withColor(licenseScreenStyle().error); });
     line->setObjectName(kRecordErrorKey);
     m_error->switchTo(line, kRecordErrorKey, errorTransition());
 }

@@ -2,7 +2,7 @@
 
 #include "core/navigation/app_route_paths.h"
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
+#include "core/theme/onboarding_styles.h"
 #include "core/theme/ui_scale.h"
 #include "platform/file_picker.h"
 #include "presentation/widgets/common/zoomed_layout.h"
@@ -103,7 +103,7 @@ GsiNotePanel::GsiNotePanel(QWidget *parent) : QWidget(parent)
     setZoomedMargins(layout, QMargins(16, 12, 12, 12));
     layout->setSpacing(0);
     auto *eyebrow = new StyledText(QStringLiteral("One more step").toUpper());
-    eyebrow->followStyle([] { return DsType::eyebrow(palette::caution); });
+    eyebrow->followStyle([] { return DsType::eyebrow(gsiSetupStyle().note); });
     eyebrow->setAccessibleName(QStringLiteral("One more step"));
     layout->addWidget(eyebrow);
     addZoomedSpacing(layout, 8);
@@ -118,8 +118,9 @@ GsiNotePanel::GsiNotePanel(QWidget *parent) : QWidget(parent)
 void GsiNotePanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(palette::withOpacity(palette::caution, 0.06)));
-    painter.fillRect(QRectF(0, 0, zoomed(3), height()), QColor::fromRgba(palette::caution));
+    const GsiSetupStyle &st = gsiSetupStyle();
+    painter.fillRect(rect(), QColor::fromRgba(st.noteFill));
+    painter.fillRect(QRectF(0, 0, zoomed(3), height()), QColor::fromRgba(st.note));
 }
 
 // ---- screen ----
@@ -175,16 +176,17 @@ NonDismissibleDialog *GsiSetupScreen::buildDialog(GsiSetupDialog dialog, std::fu
 {
     NonDismissibleDialogOptions options;
     QList<ButtonSpec> buttons;
+    const GsiSetupStyle &st = gsiSetupStyle();
     switch (dialog) {
     case GsiSetupDialog::Permission:
-        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/folder-open.svg"), palette::accent);
+        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/folder-open.svg"), st.permissionIcon);
         options.title = QStringLiteral("Allow file access");
         options.description = QStringLiteral("Kestrevan adds one configuration file to your Dota 2 folder so it can "
                                              "read live game data. Live coaching depends on it.");
         buttons = {{QStringLiteral("Allow"), GsiSetupAction::Allow, true}};
         break;
     case GsiSetupDialog::NotFound:
-        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/error-outline.svg"), palette::danger);
+        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/error-outline.svg"), st.notFoundIcon);
         options.title = QStringLiteral("Dota 2 not found");
         options.description = QStringLiteral("Kestrevan could not find your Dota 2 folder. Select it yourself, or "
                                              "check that Dota 2 is installed through Steam.");
@@ -192,14 +194,14 @@ NonDismissibleDialog *GsiSetupScreen::buildDialog(GsiSetupDialog dialog, std::fu
                    {QStringLiteral("Select folder"), GsiSetupAction::SelectFolder, true}};
         break;
     case GsiSetupDialog::NotADotaFolder:
-        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/folder-off.svg"), palette::caution);
+        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/folder-off.svg"), st.wrongFolderIcon);
         options.title = QStringLiteral("Not a Dota 2 folder");
         options.description = QStringLiteral(
             "That folder is not a Dota 2 installation. Select the \"dota 2 beta\" folder.");
         buttons = {{QStringLiteral("Select again"), GsiSetupAction::SelectAgain, true}};
         break;
     case GsiSetupDialog::Connected:
-        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/check-circle.svg"), palette::positive);
+        options.icon = new DialogIcon(QStringLiteral(":/assets/icons/check-circle.svg"), st.connectedIcon);
         options.title = QStringLiteral("Dota 2 is connected");
         options.description = QStringLiteral("The configuration file is in place.");
         options.content = new GsiNotePanel;
@@ -221,7 +223,7 @@ std::optional<GsiSetupDialog> GsiSetupScreen::openDialog() const
 void GsiSetupScreen::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(palette::page));
+    painter.fillRect(rect(), QColor::fromRgba(gsiSetupStyle().background));
     if (m_painted)
         return;
     m_painted = true;

@@ -220,7 +220,7 @@ void MyApp::runSessionNavigation()
         if (!window())
             return;
         QPointer<AppRouter> router = m_router;
-        SnackBarAction action{QStringLiteral("View"), kSnackBarActionColor, [router] {
+        SnackBarAction action{QStringLiteral("View"), std::nullopt, [router] {
                                   if (router)
                                       router->go(kSessionRoute);
                               }};

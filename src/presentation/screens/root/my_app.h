@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/theme/color_tokens.h"
 #include "core/utils/app_lifecycle.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "presentation/screens/root/screen_registry.h"
@@ -39,7 +38,6 @@ class MyApp final : public QWidget {
 
 public:
     static constexpr std::chrono::milliseconds kResumeNavigationDelay{300};
-    static constexpr QRgb kSnackBarActionColor = tokens::accent;
     static inline const QString kSessionRoute = QStringLiteral("/session");
 
     // What the composition root hands in; absent services are not used.

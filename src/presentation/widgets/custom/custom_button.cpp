@@ -3,6 +3,7 @@
 #include "core/theme/app_dimensions.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/argb.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/cut_shape_border.h"
 #include "core/theme/text_painter.h"
@@ -55,9 +56,9 @@ QString buttonSizeName(ButtonSize size)
 std::optional<QRgb> ButtonLook::overlay(WidgetStates states) const
 {
     if (states.testFlag(WidgetState::Pressed))
-        return palette::withOpacity(foreground, 0.1);
+        return argb::withOpacity(foreground, 0.1);
     if (states.testFlag(WidgetState::Hovered))
-        return palette::withOpacity(foreground, 0.06);
+        return argb::withOpacity(foreground, 0.06);
     return std::nullopt;
 }
 
@@ -258,7 +259,7 @@ void CustomButton::refreshLook()
         QPalette pal = m_content->palette();
         // The content fades with the rest of a disabled button.
         const QColor foreground = QColor::fromRgba(
-            isEnabled() ? m_look.foreground : palette::scaleOpacity(m_look.foreground, kDisabledOpacity));
+            isEnabled() ? m_look.foreground : argb::scaleOpacity(m_look.foreground, kDisabledOpacity));
         for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             pal.setColor(role, foreground);
         m_content->setPalette(pal);

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/palette.h"
+#include "core/theme/color_tokens.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/theme_extensions.h"
 #include "core/theme/ui_scale.h"
@@ -52,7 +52,7 @@ QRgb PerfChip::labelColor() const
 {
     if (m_options.selected)
         return m_style.labelColor(WidgetState::Selected);
-    return m_options.muted ? palette::textTertiary : m_style.labelColor({});
+    return m_options.muted ? tokens::textMuted : m_style.labelColor({});
 }
 
 void PerfChip::refreshSurface()

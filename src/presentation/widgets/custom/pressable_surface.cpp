@@ -1,6 +1,7 @@
 #include "presentation/widgets/custom/pressable_surface.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/argb.h"
 #include "core/theme/blur_cache.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/focus_highlight.h"
@@ -229,7 +230,7 @@ void PressableSurface::paintTransformed(QPainter &painter, const QRectF &rect,
     const double wash = m_wash.value();
     if (wash > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(outline(rect), QColor::fromRgba(palette::withOpacity(m_style.wash, wash)));
+        painter.fillPath(outline(rect), QColor::fromRgba(argb::withOpacity(m_style.wash, wash)));
     }
     painter.restore();
 }
@@ -279,13 +280,13 @@ void PressableSurface::paintGlows(QPainter &painter, const QRectF &rect) const
     }
 
     const double t = m_hover.value();
-    const QRgb glow = palette::withOpacity(m_params.glowColor, kHoverGlowAlpha * t);
+    const QRgb glow = argb::withOpacity(m_params.glowColor, kHoverGlowAlpha * t);
     if (t > 0 && qAlpha(glow) > 0) {
         // Only outside the outline, and stronger below it: the glow's shape drops 4 px.
         const QPainterPath shape = outline(rect);
         painter.setOpacity(painter.opacity() * qAlpha(glow) / 255.0);
         BlurCache::drawShape(painter, shape.translated(0, zoomed(kHoverGlowDrop)),
-                             palette::withOpacity(m_params.glowColor, 1.0), zoomed(kHoverGlowSigma), shape);
+                             argb::withOpacity(m_params.glowColor, 1.0), zoomed(kHoverGlowSigma), shape);
     }
     painter.restore();
 }

@@ -1,5 +1,6 @@
 #include "presentation/widgets/display/coach_line.h"
 
+#include "core/theme/display_styles.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
@@ -37,7 +38,7 @@ CoachLine::CoachLine(std::optional<QString> detail, std::optional<QString> evide
 
 double CoachLine::rowHeight() const
 {
-    double column = DsType::eyebrow(KestrevanMark::kAccent).lineHeight();
+    double column = DsType::eyebrow(kestrevanMarkStyle().accent).lineHeight();
     if (showsDetail())
         column += DsType::small().lineHeight();
     return std::max(column, KestrevanMark::boxFor(z(kMarkSize)).height());
@@ -80,7 +81,7 @@ int CoachLine::heightForWidth(int width) const
 QSize CoachLine::sizeHint() const
 {
     const double mark = KestrevanMark::boxFor(z(kMarkSize)).width() + z(8);
-    double column = TextPainter::width(DsType::eyebrow(KestrevanMark::kAccent), kEyebrow);
+    double column = TextPainter::width(DsType::eyebrow(kestrevanMarkStyle().accent), kEyebrow);
     if (showsDetail())
         column = std::max(column, TextPainter::width(DsType::small(), *m_detail));
     const int width = static_cast<int>(std::ceil(mark + column));
@@ -99,11 +100,12 @@ void CoachLine::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double row = rowHeight();
     const QSizeF mark = KestrevanMark::boxFor(z(kMarkSize));
-    KestrevanMark::paint(painter, QRectF(QPointF(0, (row - mark.height()) / 2), mark), KestrevanMark::kAccent, true);
+    KestrevanMark::paint(painter, QRectF(QPointF(0, (row - mark.height()) / 2), mark),
+                         kestrevanMarkStyle().accent, true);
 
     const double left = mark.width() + z(8);
     const double columnWidth = width() - left;
-    const TextStyle eyebrow = DsType::eyebrow(KestrevanMark::kAccent);
+    const TextStyle eyebrow = DsType::eyebrow(kestrevanMarkStyle().accent);
     double column = eyebrow.lineHeight() + (showsDetail() ? DsType::small().lineHeight() : 0.0);
     double y = (row - column) / 2;
     TextPainter::draw(painter, QRectF(left, y, columnWidth, eyebrow.lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,

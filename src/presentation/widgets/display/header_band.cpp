@@ -1,5 +1,6 @@
 #include "presentation/widgets/display/header_band.h"
 
+#include "core/theme/display_styles.h"
 #include "core/theme/ds_type.h"
 #include "presentation/widgets/display/display_text.h"
 #include "presentation/widgets/display/zoomed_spacing.h"
@@ -24,7 +25,8 @@ HeaderBand::HeaderBand(const QString &title, const QString &subtitle, const QStr
         gaps->add(column, 24);
     }
     if (eyebrow) {
-        m_eyebrow = new DisplayText(eyebrow->toUpper(), [] { return DsType::eyebrow(kEyebrowColor); }, text, 1, this);
+        m_eyebrow = new DisplayText(
+            eyebrow->toUpper(), [] { return DsType::eyebrow(headerBandStyle().eyebrow); }, text, 1, this);
         column->addWidget(m_eyebrow);
         gaps->add(column, 8);
     }

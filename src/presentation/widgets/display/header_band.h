@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/palette.h"
-
 #include <QWidget>
 
 #include <optional>
@@ -21,7 +19,6 @@ class HeaderBand : public QWidget {
 public:
     enum class Alignment { Start, Center };
 
-    static constexpr QRgb kEyebrowColor = palette::textTertiary;
     static constexpr double kSubtitleMaxWidth = 520;
 
     HeaderBand(const QString &title, const QString &subtitle, const QString &revealKey,

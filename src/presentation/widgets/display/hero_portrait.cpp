@@ -1,5 +1,6 @@
 #include "presentation/widgets/display/hero_portrait.h"
 
+#include "core/theme/display_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 
@@ -63,10 +64,10 @@ void HeroPortrait::paintEvent(QPaintEvent *)
         painter.drawImage(square, m_image, coverSource(m_image.size(), side, m_alignment));
         return;
     }
-    painter.fillRect(square, QColor::fromRgba(kPlaceholderFill));
+    painter.fillRect(square, QColor::fromRgba(heroPortraitStyle().placeholderFill));
     const double icon = placeholderIconSize() * UiScale::instance().zoom();
-    SvgIcon::paint(painter, QRectF(square.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), kPersonIconPath,
-                   kPlaceholderIcon);
+    SvgIcon::paint(painter, QRectF(square.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
+                   kPersonIconPath, heroPortraitStyle().placeholderIcon);
 }
 
 } // namespace kestrevan

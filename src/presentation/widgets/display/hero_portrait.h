@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/palette.h"
-
 #include <QImage>
 #include <QWidget>
 
@@ -16,8 +14,6 @@ class HeroPortrait : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kPlaceholderFill = palette::slate;
-    static constexpr QRgb kPlaceholderIcon = palette::textLegacySecondary;
     static inline const QString kPersonIconPath = QStringLiteral(":/assets/icons/person.svg");
 
     HeroPortrait(const QString &heroIconPath, double size, std::optional<double> iconSize = std::nullopt,

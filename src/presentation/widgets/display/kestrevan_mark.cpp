@@ -1,6 +1,7 @@
 #include "presentation/widgets/display/kestrevan_mark.h"
 
 #include "core/theme/blur_cache.h"
+#include "core/theme/display_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 
@@ -46,7 +47,7 @@ void KestrevanMark::paint(QPainter &painter, const QRectF &box, QRgb color, bool
             QImage canvas(pixels, QImage::Format_ARGB32_Premultiplied);
             canvas.fill(Qt::transparent);
             canvas.setDevicePixelRatio(ratio);
-            const QImage tinted = SvgIcon::image(kPath, box.size(), kGlowColor, ratio);
+            const QImage tinted = SvgIcon::image(kPath, box.size(), kestrevanMarkStyle().glow, ratio);
             {
                 QPainter p(&canvas);
                 p.drawImage(QPointF(pad, pad), tinted);

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/theme/palette.h"
-
 #include <QWidget>
 
 namespace kestrevan {
 
 // The product mark: "kestrevan_appbar_logo.svg" tinted with `color` in a box `size` high and
-// 0.88 × `size` wide (logical pixels at zoom 1). With `glow`, a copy tinted 0x8C3D8BFF and
-// blurred (sigma 6) lies centred behind it. A widget cannot paint outside itself, so a view
+// 0.88 × `size` wide (logical pixels at zoom 1). With `glow`, a copy in the mark style's glow
+// colour, blurred (sigma 6), lies centred behind it. A widget cannot paint outside itself, so a view
 // that wants the glow to spill round the mark paints it with `paint` in its own, larger area.
 class KestrevanMark : public QWidget {
     Q_OBJECT
@@ -16,9 +14,7 @@ class KestrevanMark : public QWidget {
 public:
     static inline const QString kPath = QStringLiteral(":/assets/icons/kestrevan_appbar_logo.svg");
     static constexpr double kAspect = 0.88;
-    static constexpr QRgb kGlowColor = 0x8C3D8BFF;
     static constexpr double kGlowSigma = 6;
-    static constexpr QRgb kAccent = palette::accent;
 
     KestrevanMark(double size, QRgb color, bool glow, QWidget *parent = nullptr);
 

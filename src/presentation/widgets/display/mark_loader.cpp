@@ -1,5 +1,6 @@
 #include "presentation/widgets/display/mark_loader.h"
 
+#include "core/theme/display_styles.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
@@ -69,7 +70,8 @@ void MarkLoader::paintEvent(QPaintEvent *)
     const QSize hint = sizeHint();
     const double top = (height() - hint.height()) / 2.0;
     painter.setOpacity(m_fade.value());
-    KestrevanMark::paint(painter, QRectF(QPointF((width() - mark.width()) / 2, top), mark), KestrevanMark::kAccent, true);
+    KestrevanMark::paint(painter, QRectF(QPointF((width() - mark.width()) / 2, top), mark),
+                         kestrevanMarkStyle().accent, true);
     painter.setOpacity(1.0);
     if (!hasLabelLine())
         return;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/display/score_delta_tag.h"
 
+#include "core/theme/display_styles.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
@@ -51,10 +52,15 @@ ScoreDeltaTag::ScoreDeltaTag(const QString &value, bool positive, QWidget *paren
     });
 }
 
+QRgb ScoreDeltaTag::tone() const
+{
+    return m_positive ? scoreDeltaTagStyle().positive : scoreDeltaTagStyle().negative;
+}
+
 QRgb ScoreDeltaTag::fill() const
 {
     const QColor t = QColor::fromRgba(tone());
-    const QColor b = QColor::fromRgba(kBase);
+    const QColor b = QColor::fromRgba(scoreDeltaTagStyle().base);
     auto mix = [](int top, int bottom) { return static_cast<int>(std::lround(top * 0.1 + bottom * 0.9)); };
     return qRgba(mix(t.red(), b.red()), mix(t.green(), b.green()), mix(t.blue(), b.blue()), 255);
 }
@@ -100,11 +106,13 @@ void ScoreDeltaTag::paintEvent(QPaintEvent *)
                       DsType::small());
     x += withWidth + z(4);
     const QSizeF mark = KestrevanMark::boxFor(z(kMark));
-    KestrevanMark::paint(painter, QRectF(QPointF(x, mid - mark.height() / 2), mark), kBrand, false);
+    KestrevanMark::paint(painter, QRectF(QPointF(x, mid - mark.height() / 2), mark),
+                         scoreDeltaTagStyle().brand, false);
     x += mark.width() + z(4);
     const QSizeF word(z(kWordmarkHeight) * kWordmarkAspect, z(kWordmarkHeight));
     const qreal ratio = devicePixelRatioF();
-    painter.drawImage(QRectF(QPointF(x, mid - word.height() / 2), word), SvgIcon::image(kWordmarkPath, word, kBrand, ratio));
+    painter.drawImage(QRectF(QPointF(x, mid - word.height() / 2), word),
+                      SvgIcon::image(kWordmarkPath, word, scoreDeltaTagStyle().brand, ratio));
 }
 
 } // namespace kestrevan

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/palette.h"
-
 #include <QWidget>
 
 namespace kestrevan {
@@ -13,10 +11,6 @@ class ScoreDeltaTag : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kPositive = palette::positive;
-    static constexpr QRgb kNegative = palette::danger;
-    static constexpr QRgb kBase = palette::raised;
-    static constexpr QRgb kBrand = palette::textPrimary;
     static inline const QString kArrowPath = QStringLiteral(":/assets/icons/arrow-up.svg");
     static inline const QString kWordmarkPath = QStringLiteral(":/assets/icons/kestrevan_name_logo.svg");
 
@@ -24,7 +18,7 @@ public:
 
     QString value() const { return m_value; }
     bool positive() const { return m_positive; }
-    QRgb tone() const { return m_positive ? kPositive : kNegative; }
+    QRgb tone() const;
     // The tone at 10 % over the dark base.
     QRgb fill() const;
     // The arrow's turn in degrees: 0 up, 180 down.

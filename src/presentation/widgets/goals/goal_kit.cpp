@@ -1,6 +1,6 @@
 #include "presentation/widgets/goals/goal_kit.h"
 
-#include "core/theme/palette.h"
+#include "core/theme/goal_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
@@ -47,8 +47,8 @@ void GoalTag::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor::fromRgba(palette::hairline), 1));
-    painter.setBrush(QColor::fromRgba(m_fill.value_or(palette::transparent)));
+    painter.setPen(QPen(QColor::fromRgba(goalTagStyle().border), 1));
+    painter.setBrush(QColor::fromRgba(m_fill.value_or(goalTagStyle().fill)));
     painter.drawRoundedRect(box, zoomed(kRadius), zoomed(kRadius));
     TextPainter::draw(painter, rect(), Qt::AlignCenter, displayText(), textStyle());
 }
@@ -69,7 +69,7 @@ QString GoalEyebrow::text() const
 GoalCardTitle::GoalCardTitle(const QString &iconPath, const QString &title, QWidget *parent)
     : QWidget(parent), m_iconPath(iconPath), m_title(new DisplayText(title, &GoalType::title, Qt::AlignLeft, 1))
 {
-    auto *icon = new SvgIconView(iconPath, palette::textPrimary);
+    auto *icon = new SvgIconView(iconPath, goalCardStyle().titleIcon);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
@@ -92,8 +92,8 @@ CustomButtonOptions GoalPrimaryButton::optionsFor(const QString &label, std::fun
     options.onPressed = std::move(onPressed);
     options.variant = ButtonVariant::Filled;
     options.size = ButtonSize::Medium;
-    options.backgroundColor = palette::textPrimary;
-    options.textColor = palette::page;
+    options.backgroundColor = goalPrimaryButtonStyle().fill;
+    options.textColor = goalPrimaryButtonStyle().label;
     options.textStyle = GoalType::control();
     options.height = kHeight;
     options.isFullWidth = false;

@@ -3,6 +3,7 @@
 #include "core/theme/app_dimensions.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/ds_type.h"
+#include "core/theme/goal_styles.h"
 #include "core/theme/palette.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
@@ -136,7 +137,7 @@ QWidget *heroTooltipContent(const QString &name, const QString &imagePath, const
         row->addWidget(new DisplayText(
             QStringLiteral(" / "),
             [] {
-                TextStyle s = AppTextStyles::hoverTooltipStats().withColor(palette::white);
+                TextStyle s = AppTextStyles::hoverTooltipStats().withColor(goalHeroStyle().tooltipSeparator);
                 s.weight = 700;
                 return s;
             },
@@ -166,7 +167,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        SvgIcon::paint(painter, rect(), DialogCloseButton::kIconPath, palette::withOpacity(palette::white, 0.7));
+        SvgIcon::paint(painter, rect(), DialogCloseButton::kIconPath, goalHeroStyle().dialogClose);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -197,7 +198,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(palette::page));
+        painter.fillRect(rect(), QColor::fromRgba(goalHeroStyle().dialogBackground));
     }
     void resizeEvent(QResizeEvent *event) override
     {
@@ -386,7 +387,7 @@ void GoalFocusVerdict::paintEvent(QPaintEvent *)
     if (bar && bar->geometry() != QRect(0, 0, zoomedPx(kBarWidth), qCeil(p.height)))
         bar->setGeometry(0, 0, zoomedPx(kBarWidth), qCeil(p.height));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(palette::caution));
+    painter.setBrush(QColor::fromRgba(goalFocusVerdictStyle().bar));
     painter.drawRoundedRect(QRectF(0, 0, zoomed(kBarWidth), p.height), zoomed(2), zoomed(2));
     p.layout.draw(&painter, QPointF(left, 0));
 }
@@ -647,7 +648,7 @@ QList<GoalFocusVerdict *> GoalSettingCard::verdicts() const
 void GoalSettingCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(palette::raised));
+    painter.fillRect(rect(), QColor::fromRgba(goalCardStyle().background));
 }
 
 } // namespace kestrevan

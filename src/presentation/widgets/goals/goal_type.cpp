@@ -2,7 +2,7 @@
 
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
+#include "core/theme/goal_styles.h"
 #include "core/theme/ui_scale.h"
 
 namespace kestrevan {
@@ -24,36 +24,36 @@ TextStyle make(const QString &family, int weight, double size, double lineHeight
 
 TextStyle GoalType::number()
 {
-    return make(fonts::kGeistMono, 500, 12, 17, palette::textSecondary).withTabularFigures();
+    return make(fonts::kGeistMono, 500, 12, 17, goalTypeStyle().text).withTabularFigures();
 }
 
 TextStyle GoalType::tag()
 {
-    TextStyle s = make(fonts::kRajdhani, 600, 10, 14, palette::textSecondary);
+    TextStyle s = make(fonts::kRajdhani, 600, 10, 14, goalTypeStyle().text);
     s.letterSpacing = zoomed(0.6);
     return s;
 }
 
 TextStyle GoalType::tagNumber()
 {
-    return make(fonts::kGeistMono, 500, 10, 14, palette::textSecondary).withTabularFigures();
+    return make(fonts::kGeistMono, 500, 10, 14, goalTypeStyle().text).withTabularFigures();
 }
 
 TextStyle GoalType::eyebrow()
 {
-    TextStyle s = make(fonts::kRajdhani, 600, 11, 15, palette::textTertiary);
+    TextStyle s = make(fonts::kRajdhani, 600, 11, 15, goalTypeStyle().eyebrow);
     s.letterSpacing = zoomed(1.54); // 0.14 em
     return s;
 }
 
 TextStyle GoalType::control()
 {
-    return make(fonts::kRajdhani, 600, 16, 19, palette::page);
+    return make(fonts::kRajdhani, 600, 16, 19, goalTypeStyle().control);
 }
 
 TextStyle GoalType::bodyStrong()
 {
-    return make(fonts::kGeist, 600, 13, 20, palette::textPrimary);
+    return make(fonts::kGeist, 600, 13, 20, goalTypeStyle().strong);
 }
 
 TextStyle GoalType::title()

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_dimensions.h"
 #include "core/theme/palette.h"
+#include "core/theme/shell_styles.h"
 #include "core/theme/ui_scale.h"
 #include "core/tour/tour_stops.h"
 #include "presentation/providers/coached_session_cue.h"
@@ -169,7 +170,7 @@ AppBarRightSection::AppBarRightSection(const AppBarServices &services, QWidget *
     auto *chevronGap = new QSpacerItem(0, 0);
     m_gaps.append(chevronGap);
     menuLayout->addSpacerItem(chevronGap);
-    auto *chevron = new SvgIconView(QStringLiteral(":/assets/icons/Chevron.svg"), palette::textPrimary);
+    auto *chevron = new SvgIconView(QStringLiteral(":/assets/icons/Chevron.svg"), appBarItemsStyle().icon);
     chevron->setObjectName(QStringLiteral("profileMenu.chevron"));
     menuLayout->addWidget(chevron, 0, Qt::AlignVCenter);
     UiScale::follow(chevron, [chevron] {
@@ -276,7 +277,7 @@ QWidget *CoachCalloutsButton::makeButton(bool compact)
     if (!compact) {
         button = CustomButton::outlined([this] { pressed(); }, {.text = kLabel, .size = ButtonSize::Medium});
     } else {
-        auto *icon = new SvgIconView(kIcon, palette::textPrimary);
+        auto *icon = new SvgIconView(kIcon, appBarItemsStyle().icon);
         icon->setFixedSize(20, 20);
         button = new CustomButton({.customContent = icon,
                                    .onPressed = [this] { pressed(); },
@@ -323,7 +324,7 @@ QWidget *StartCoachedSessionButton::makeButton(bool compact)
     auto *button = CustomButton::primary([this] { pressed(); },
                                          {.text = kLabel,
                                           .size = compact ? ButtonSize::Small : ButtonSize::Medium,
-                                          .textColor = palette::inkSlate});
+                                          .textColor = appBarItemsStyle().startSessionLabel});
     button->setAccessibleName(kLabel);
     return button;
 }

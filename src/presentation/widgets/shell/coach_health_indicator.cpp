@@ -1,6 +1,7 @@
 #include "presentation/widgets/shell/coach_health_indicator.h"
 
 #include "core/services/coach/status/coach_lifecycle_notifier.h"
+#include "core/theme/shell_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -138,8 +139,8 @@ void CoachHealthIndicator::rebuild()
     const CoachLifecycle value = m_notifier ? m_notifier->value() : CoachLifecycle::stopped;
     if (value == CoachLifecycle::reconnecting && m_showReconnecting) {
         m_shown = Shown::Reconnecting;
-        m_content = new HealthChip(kSyncIcon, kAmber, coachReconnectingLabel(m_notifier->cause()), kReconnectingTip,
-                                   this);
+        m_content = new HealthChip(kSyncIcon, coachHealthStyle().reconnecting,
+                                   coachReconnectingLabel(m_notifier->cause()), kReconnectingTip, this);
     } else if (value == CoachLifecycle::degraded) {
         m_shown = Shown::Unavailable;
         const bool offerRetry = m_retry && m_canRetry && m_canRetry();
@@ -147,7 +148,8 @@ void CoachHealthIndicator::rebuild()
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(0);
-        rowLayout->addWidget(new HealthChip(kErrorIcon, kRed, QStringLiteral("Coach unavailable"),
+        rowLayout->addWidget(new HealthChip(kErrorIcon, coachHealthStyle().unavailable,
+                                            QStringLiteral("Coach unavailable"),
                                             offerRetry ? kUnavailableRetryTip : kUnavailableTip, row));
         if (offerRetry) {
             rowLayout->addSpacing(int(std::lround(z(kRetryGap))));
@@ -155,7 +157,7 @@ void CoachHealthIndicator::rebuild()
             options.text = QStringLiteral("Retry");
             options.variant = ButtonVariant::Text;
             options.size = ButtonSize::Small;
-            options.textColor = kRed;
+            options.textColor = coachHealthStyle().unavailable;
             options.height = kRetryHeight;
             options.padding = QMarginsF(8, 0, 8, 0);
             options.onPressed = [retry = m_retry] { retry(); };

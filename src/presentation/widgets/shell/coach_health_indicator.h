@@ -22,8 +22,6 @@ class CoachHealthIndicator : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kAmber = 0xFFFFC107;
-    static constexpr QRgb kRed = 0xFFFF5252;
     static inline const QString kSyncIcon = QStringLiteral(":/assets/icons/sync.svg");
     static inline const QString kErrorIcon = QStringLiteral(":/assets/icons/error-outline.svg");
     static inline const QString kRetryKey = QStringLiteral("coach-health-retry");

@@ -110,7 +110,7 @@ protected:
     {
         QPainter painter(this);
         if (m_selected)
-            paintLabelBox(painter, rect(), palette::withOpacity(st().blue, 0.22), st().blue, 1.5, m_role, chipStyle(true));
+            paintLabelBox(painter, rect(), st().selectedChip, st().blue, 1.5, m_role, chipStyle(true));
         else
             paintLabelBox(painter, rect(), st().chipFill, st().line, 1, m_role, chipStyle(false));
     }
@@ -147,7 +147,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(palette::withOpacity(st().blue, 0.12)));
+        painter.setBrush(QColor::fromRgba(st().tint));
         painter.drawRoundedRect(rect(), zoomed(kTileRadius), zoomed(kTileRadius));
         const double icon = zoomed(kTileIcon);
         SvgIcon::paint(painter, QRectF(QPointF((width() - icon) / 2, (height() - icon) / 2), QSizeF(icon, icon)),

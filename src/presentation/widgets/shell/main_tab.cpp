@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/shell_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/theme_extensions.h"
 #include "core/theme/ui_scale.h"
@@ -77,15 +78,17 @@ SweepCue MainTab::cue() const
 
 QRgb MainTab::labelColor() const
 {
-    return (m_options.isSelected || cue().covered) ? kDark : kMuted;
+    const MainTabStyle &st = mainTabStyle();
+    return (m_options.isSelected || cue().covered) ? st.ink : st.muted;
 }
 
 QRgb MainTab::outlineColor() const
 {
+    const MainTabStyle &st = mainTabStyle();
     if (m_options.isSelected)
-        return kAccent;
+        return st.accent;
     const WidgetStates active = WidgetState::Hovered | WidgetState::Pressed | WidgetState::Focused;
-    return (states().value() & active) ? kMuted : kIdleOutline;
+    return (states().value() & active) ? st.muted : st.idleOutline;
 }
 
 bool MainTab::isGlowing() const
@@ -95,12 +98,13 @@ bool MainTab::isGlowing() const
 
 void MainTab::refreshSurface()
 {
+    const MainTabStyle &st = mainTabStyle();
     PressableSurfaceParams params;
-    params.glowColor = m_options.isSelected ? kAccent : kMuted;
+    params.glowColor = m_options.isSelected ? st.accent : st.muted;
     params.shape = CutShapeBorder(kCut);
     if (isGlowing()) {
         const GlowTheme glow = GlowTheme::of(AppTheme::darkTheme().get());
-        params.restGlows = glow.scale({BoxShadow{kGlow, {0, 0}, z(kGlowBlur), 0}});
+        params.restGlows = glow.scale({BoxShadow{st.glow, {0, 0}, z(kGlowBlur), 0}});
     }
     if (params != surface().params())
         surface().setParams(params);
@@ -139,7 +143,7 @@ void MainTab::onActivated()
 
 void MainTab::paintContent(QPainter &painter, const QRectF &rect)
 {
-    m_fill->paint(painter, rect, CutShapeBorder(kCut), kAccent);
+    m_fill->paint(painter, rect, CutShapeBorder(kCut), mainTabStyle().accent);
     CutShapeBorder(kCut, BorderSide::inside(outlineColor(), 1.0)).paint(painter, rect, &m_paths);
 
     const TextStyle style = labelStyle().withColor(labelColor());

@@ -30,11 +30,6 @@ class MainTab : public PressableWidget, public SettingsButtonNode {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kAccent = 0xFF3D8BFF;
-    static constexpr QRgb kDark = 0xFF04101F;
-    static constexpr QRgb kMuted = 0xFF8FA6C4;
-    static constexpr QRgb kIdleOutline = 0x29FFFFFF; // white at 16 %
-    static constexpr QRgb kGlow = 0x8C3D8BFF;        // the accent at 55 %
     static constexpr double kHeight = 40;
     static constexpr double kPaddingHorizontal = 16;
     static constexpr double kGlowBlur = 12;

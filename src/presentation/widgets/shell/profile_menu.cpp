@@ -1,7 +1,7 @@
 #include "presentation/widgets/shell/profile_menu.h"
 
 #include "core/theme/bundled_fonts.h"
-#include "core/theme/palette.h"
+#include "core/theme/shell_styles.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -42,12 +42,12 @@ TextStyle menuText(const QString &family, double size, double lineBox, int weigh
 
 TextStyle nameStyle()
 {
-    return menuText(fonts::kRajdhani, 16, 19, 600).withColor(palette::textPrimary);
+    return menuText(fonts::kRajdhani, 16, 19, 600).withColor(profileMenuStyle().name);
 }
 
 TextStyle rankStyle()
 {
-    return menuText(fonts::kGeist, 11, 16, 400).withColor(palette::textTertiary);
+    return menuText(fonts::kGeist, 11, 16, 400).withColor(profileMenuStyle().rank);
 }
 
 TextStyle rowStyle()
@@ -239,7 +239,7 @@ ProfileMenuPanel::ProfileMenuPanel(QWidget *avatar, const QList<ProfileMenuEntry
     hairline->setFixedHeight(1);
     hairline->setAutoFillBackground(true);
     QPalette line = hairline->palette();
-    line.setColor(QPalette::Window, QColor::fromRgba(palette::hairlineFaint));
+    line.setColor(QPalette::Window, QColor::fromRgba(profileMenuStyle().divider));
     hairline->setPalette(line);
     column->addWidget(hairline);
     column->addSpacing(kRowsPadding);
@@ -281,8 +281,9 @@ void ProfileMenuPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(palette::hairline), 1));
-    painter.setBrush(QColor::fromRgba(palette::surface));
+    const ProfileMenuStyle &st = profileMenuStyle();
+    painter.setPen(QPen(QColor::fromRgba(st.frame), 1));
+    painter.setBrush(QColor::fromRgba(st.fill));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
 }
 
@@ -341,19 +342,21 @@ bool ProfileMenuRow::focusHighlighted() const
 
 QRgb ProfileMenuRow::labelColour() const
 {
-    return hovered() && m_entry.isDestructive ? palette::danger : palette::textPrimary;
+    const ProfileMenuStyle &st = profileMenuStyle();
+    return hovered() && m_entry.isDestructive ? st.rowDestructive : st.row;
 }
 
 void ProfileMenuRow::paintContent(QPainter &painter, const QRectF &rect)
 {
+    const ProfileMenuStyle &st = profileMenuStyle();
     if (hovered())
-        painter.fillRect(rect, QColor::fromRgba(palette::elevated));
+        painter.fillRect(rect, QColor::fromRgba(st.rowHover));
     const TextStyle style = rowStyle().withColor(labelColour());
     painter.setFont(style.font());
     painter.setPen(QColor::fromRgba(labelColour()));
     painter.drawText(rect.adjusted(kPadding, 0, -kPadding, 0), Qt::AlignVCenter | Qt::AlignLeft, m_entry.label);
     if (focusHighlighted()) {
-        painter.setPen(QPen(QColor::fromRgba(palette::accent), 2));
+        painter.setPen(QPen(QColor::fromRgba(st.rowFocus), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(1, 1, -1, -1));
     }
@@ -391,8 +394,8 @@ void showLogOutConfirmation(QWidget *context, PerformanceProvider *performance, 
                                                  logoutManually();
                                          },
                                      .variant = ButtonVariant::Filled,
-                                     .backgroundColor = palette::dangerFill,
-                                     .textColor = palette::textBright});
+                                     .backgroundColor = profileMenuStyle().logOutFill,
+                                     .textColor = profileMenuStyle().logOutLabel});
     goBack->setObjectName(QStringLiteral("logOut.goBack"));
     logOut->setObjectName(QStringLiteral("logOut.confirm"));
     auto *confirmation = new CustomDialog({.title = QStringLiteral("Log out of Kestrevan?"),

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/palette.h"
+#include "core/theme/shell_styles.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/widgets/custom/network_image_loader.h"
@@ -94,7 +94,8 @@ void ProfileAvatarView::paintEvent(QPaintEvent *)
         painter.drawImage(circle, m_photo);
     } else {
         const double inset = (kDiameter - kIconSize) / 2.0;
-        SvgIcon::paint(painter, circle.adjusted(inset, inset, -inset, -inset), kPersonIcon, palette::textPrimary);
+        SvgIcon::paint(painter, circle.adjusted(inset, inset, -inset, -inset), kPersonIcon,
+                       appBarItemsStyle().icon);
     }
     painter.restore();
     painter.setPen(QPen(QColor::fromRgba(ringColour()), kBorder));
@@ -105,7 +106,7 @@ void ProfileAvatarView::paintEvent(QPaintEvent *)
 PlayerNameView::PlayerNameView(ProfileProvider *profile, QWidget *parent) : StyledText(nameOf(profile), {}, parent)
 {
     setObjectName(QStringLiteral("playerName"));
-    followStyle([] { return AppTextStyles::buttonSmall().withColor(palette::textPrimary); });
+    followStyle([] { return AppTextStyles::buttonSmall().withColor(appBarItemsStyle().name); });
     QPointer<ProfileProvider> guarded(profile);
     followProfile(profile, this, [this, guarded] { setText(nameOf(guarded)); });
 }

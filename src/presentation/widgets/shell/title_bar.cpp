@@ -2,7 +2,7 @@
 
 #include "core/navigation/navigation_history.h"
 #include "core/theme/color_tokens.h"
-#include "core/theme/palette.h"
+#include "core/theme/shell_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/motion/lifecycle_ticker_mode.h"
@@ -19,9 +19,6 @@ namespace kestrevan {
 
 namespace {
 
-constexpr QRgb kNavColor = palette::textTertiary;
-constexpr QRgb kNavHover = palette::textPrimary;
-constexpr QRgb kNameColor = palette::textSecondary;
 constexpr double kNavWidth = 40;
 constexpr double kNavIcon = 18;
 constexpr double kWindowIcon = 14;
@@ -42,13 +39,13 @@ TitleBarButtonOptions navButton(TitleBarGlyph glyph, const QString &tooltip, con
     o.key = key;
     o.width = kNavWidth;
     o.iconSize = kNavIcon;
-    o.color = kNavColor;
-    o.hoverColor = kNavHover;
+    o.color = titleBarStyle().icon;
+    o.hoverColor = titleBarStyle().iconHover;
     return o;
 }
 
 TitleBarButtonOptions windowButton(TitleBarGlyph glyph, const QString &tooltip, const QString &key,
-                                   std::function<void()> onPressed, QRgb hover = kNavHover)
+                                   std::function<void()> onPressed, QRgb hover = titleBarStyle().iconHover)
 {
     TitleBarButtonOptions o;
     o.glyph = glyph;
@@ -56,7 +53,7 @@ TitleBarButtonOptions windowButton(TitleBarGlyph glyph, const QString &tooltip, 
     o.key = key;
     o.width = TitleBar::kWindowButtonWidth;
     o.iconSize = kWindowIcon;
-    o.color = kNavColor;
+    o.color = titleBarStyle().icon;
     o.hoverColor = hover;
     o.onPressed = std::move(onPressed);
     return o;
@@ -132,10 +129,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const double mid = height() / 2.0;
         const QRectF mark(0, mid - zoomed(kMarkHeight) / 2, zoomed(kMarkHeight * kMarkAspect), zoomed(kMarkHeight));
-        SvgIcon::paint(painter, mark, kMarkIcon, kNameColor);
+        SvgIcon::paint(painter, mark, kMarkIcon, titleBarStyle().wordmark);
         const QRectF name(mark.right() + zoomed(kNameGap), mid - zoomed(kNameHeight) / 2,
                           zoomed(kNameHeight * kNameAspect), zoomed(kNameHeight));
-        SvgIcon::paint(painter, name, kNameIcon, kNameColor);
+        SvgIcon::paint(painter, name, kNameIcon, titleBarStyle().wordmark);
     }
 };
 
@@ -162,7 +159,7 @@ TitleBar::TitleBar(TitleBarServices services, QWidget *parent)
                                                   if (self)
                                                       self->window()->close();
                                               },
-                                              palette::danger),
+                                              titleBarStyle().closeHover),
                                  this);
     m_minimize = new TitleBarButton(windowButton(TitleBarGlyph::minimize, QStringLiteral("Minimize"),
                                                  QStringLiteral("titleBar.minimize"),

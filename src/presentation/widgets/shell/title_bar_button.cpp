@@ -1,6 +1,6 @@
 #include "presentation/widgets/shell/title_bar_button.h"
 
-#include "core/theme/palette.h"
+#include "core/theme/shell_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/focus_highlight.h"
 #include "presentation/widgets/motion/easing.h"
@@ -30,7 +30,7 @@ bool mayAnimate(const QWidget *context)
 
 QRgb titleBarDisabledIconColor()
 {
-    return palette::withOpacity(palette::textTertiary, 0.40);
+    return titleBarStyle().disabledIcon;
 }
 
 TitleBarButton::TitleBarButton(TitleBarButtonOptions options, QWidget *parent)
@@ -109,7 +109,7 @@ void TitleBarButton::paintContent(QPainter &painter, const QRectF &rect)
     painter.drawPixmap(box.topLeft() + QPointF(0, zoomed(m_lift.value())), m_picture);
     if (showsFocusBorder()) {
         const double w = zoomed(kFocusBorder);
-        painter.setPen(QPen(QColor::fromRgba(palette::accent), w));
+        painter.setPen(QPen(QColor::fromRgba(titleBarStyle().focusBorder), w));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(w / 2, w / 2, -w / 2, -w / 2));
     }

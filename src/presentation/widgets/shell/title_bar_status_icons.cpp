@@ -6,7 +6,7 @@
 #include "core/services/coach/status/coach_lifecycle_notifier.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
+#include "core/theme/shell_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "core/utils/timer.h"
@@ -26,9 +26,6 @@ namespace kestrevan {
 
 namespace {
 
-constexpr QRgb kGrey = palette::textTertiary;
-constexpr QRgb kGreyHover = palette::textPrimary;
-constexpr QRgb kAmber = palette::caution;
 constexpr double kButtonWidth = 40;
 constexpr double kIconSize = 16;
 
@@ -76,7 +73,7 @@ TitleBarButtonOptions coachButton(const QString &label, QRgb color, std::functio
     o.width = kButtonWidth;
     o.iconSize = kIconSize;
     o.color = color;
-    o.hoverColor = color == kGrey ? kGreyHover : color;
+    o.hoverColor = color == titleBarStatusStyle().quiet ? titleBarStatusStyle().quietHover : color;
     o.lift = true;
     o.key = kCoachKey;
     return o;
@@ -84,7 +81,7 @@ TitleBarButtonOptions coachButton(const QString &label, QRgb color, std::functio
 
 TextStyle warmupStyle()
 {
-    TextStyle style = DsType::small().withColor(kGrey).withTabularFigures();
+    TextStyle style = DsType::small().withColor(titleBarStatusStyle().quiet).withTabularFigures();
     style.size = zoomed(11);
     style.height = 1.0;
     return style;
@@ -135,7 +132,7 @@ public:
         row->setSpacing(0);
         m_label = new WarmupLabel(this);
         m_label->hide();
-        m_button = new TitleBarButton(coachButton(kConnected, kGrey), this);
+        m_button = new TitleBarButton(coachButton(kConnected, titleBarStatusStyle().quiet), this);
         row->addWidget(m_label, 0, Qt::AlignVCenter);
         row->addWidget(m_button, 0, Qt::AlignVCenter);
     }
@@ -164,7 +161,8 @@ public:
     void configure()
     {
         const std::optional<QString> version = m_updater ? m_updater->updateVersion() : std::nullopt;
-        button()->setOptions(coachButton(coachReadyToInstallTooltip(version), kAmber, [this] { toggleMenu(); }));
+        button()->setOptions(coachButton(coachReadyToInstallTooltip(version), titleBarStatusStyle().attention,
+                                         [this] { toggleMenu(); }));
     }
     QMenu *menu() const { return m_menu; }
 
@@ -187,26 +185,27 @@ private:
         auto *menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("titleBar.coach.menu"));
         QPalette pal = menu->palette();
-        pal.setColor(QPalette::Window, QColor::fromRgba(palette::elevated));
-        pal.setColor(QPalette::Base, QColor::fromRgba(palette::elevated));
-        pal.setColor(QPalette::WindowText, QColor::fromRgba(palette::textPrimary));
-        pal.setColor(QPalette::Text, QColor::fromRgba(palette::textPrimary));
-        pal.setColor(QPalette::ButtonText, QColor::fromRgba(palette::textPrimary));
-        pal.setColor(QPalette::Highlight, QColor::fromRgba(palette::accentTint));
-        pal.setColor(QPalette::HighlightedText, QColor::fromRgba(palette::textPrimary));
+        const TitleBarStatusStyle &st = titleBarStatusStyle();
+        pal.setColor(QPalette::Window, QColor::fromRgba(st.menuFill));
+        pal.setColor(QPalette::Base, QColor::fromRgba(st.menuFill));
+        pal.setColor(QPalette::WindowText, QColor::fromRgba(st.menuText));
+        pal.setColor(QPalette::Text, QColor::fromRgba(st.menuText));
+        pal.setColor(QPalette::ButtonText, QColor::fromRgba(st.menuText));
+        pal.setColor(QPalette::Highlight, QColor::fromRgba(st.menuHighlight));
+        pal.setColor(QPalette::HighlightedText, QColor::fromRgba(st.menuText));
         menu->setPalette(pal);
         menu->setAutoFillBackground(true);
         const double dpr = devicePixelRatioF();
         QPointer<CoachUpdaterService> updater = m_updater;
         m_install = menu->addAction(
-            QIcon(TitleBarGlyphIcon::picture(TitleBarGlyph::update, 16, QColor::fromRgba(kAmber), dpr)),
+            QIcon(TitleBarGlyphIcon::picture(TitleBarGlyph::update, 16, QColor::fromRgba(st.attention), dpr)),
             coachInstallNowLabel(std::nullopt), menu, [updater] {
                 if (updater)
                     updater->tryAutoInstall(true);
             });
         m_install->setObjectName(QStringLiteral("titleBar.coach.installNow"));
         QAction *later = menu->addAction(
-            QIcon(TitleBarGlyphIcon::picture(TitleBarGlyph::clock, 16, QColor::fromRgba(palette::textSecondary), dpr)),
+            QIcon(TitleBarGlyphIcon::picture(TitleBarGlyph::clock, 16, QColor::fromRgba(st.deferIcon), dpr)),
             QStringLiteral("Install on next app launch"), menu, [updater] {
                 if (updater)
                     updater->deferToNextLaunch();
@@ -248,10 +247,11 @@ private:
     void configure()
     {
         if (!m_expired) {
-            button()->setOptions(coachButton(QStringLiteral("Coach updated to v") + m_version, kGrey));
+            button()->setOptions(
+                coachButton(QStringLiteral("Coach updated to v") + m_version, titleBarStatusStyle().quiet));
             button()->show();
         } else if (m_coachReady) {
-            button()->setOptions(coachButton(kConnected, kGrey));
+            button()->setOptions(coachButton(kConnected, titleBarStatusStyle().quiet));
             button()->show();
         } else {
             button()->hide();
@@ -314,16 +314,18 @@ QString coachInstallNowLabel(const std::optional<QString> &version)
 
 CoachIconDecision decideCoachIcon(const CoachIconInputs &in)
 {
+    const TitleBarStatusStyle &st = titleBarStatusStyle();
     const CoachUpdaterState u = in.updater;
     const CoachLifecycle l = in.lifecycle;
     if (isCoachUpdateInstallStep(u))
-        return plain(1, kGrey, QStringLiteral("Installing Coach update (this can take a few minutes)…"));
+        return plain(1, st.quiet, QStringLiteral("Installing Coach update (this can take a few minutes)…"));
     if (l == CoachLifecycle::reconnecting)
-        return plain(2, kAmber, titleBarReconnectingLabel(in.cause));
+        return plain(2, st.attention, titleBarReconnectingLabel(in.cause));
     if (l == CoachLifecycle::degraded && in.canRetry)
-        return plain(3, kAmber, QStringLiteral("Coach unavailable: automatic restart is paused. Click to retry."), true);
+        return plain(3, st.attention,
+                     QStringLiteral("Coach unavailable: automatic restart is paused. Click to retry."), true);
     if (l == CoachLifecycle::degraded)
-        return plain(4, kAmber, QStringLiteral("Coach unavailable. Restart Kestrevan to try again."));
+        return plain(4, st.attention, QStringLiteral("Coach unavailable. Restart Kestrevan to try again."));
     if (isQuiet(u)) {
         if (l != CoachLifecycle::ready) {
             CoachIconDecision none;
@@ -331,24 +333,24 @@ CoachIconDecision decideCoachIcon(const CoachIconInputs &in)
             return none;
         }
         if (in.warmup && in.warmup->isActive()) {
-            CoachIconDecision d = plain(6, kGrey, in.warmup->tooltip());
+            CoachIconDecision d = plain(6, st.quiet, in.warmup->tooltip());
             d.kind = CoachIconKind::warmup;
             d.warmupLabel = in.warmup->label();
             return d;
         }
-        return plain(7, kGrey, kConnected);
+        return plain(7, st.quiet, kConnected);
     }
     if (isFetching(u)) {
         const QString text = in.progress > 0
                                  ? QStringLiteral("Coach update downloading (%1%)").arg(std::lround(in.progress * 100))
                                  : QStringLiteral("Coach update preparing…");
-        return plain(8, kGrey, text);
+        return plain(8, st.quiet, text);
     }
     if (u == CoachUpdaterState::readyToInstall) {
         CoachIconDecision d;
         d.row = 9;
         d.kind = CoachIconKind::readyToInstall;
-        d.color = kAmber;
+        d.color = st.attention;
         d.tooltip = coachReadyToInstallTooltip(in.updateVersion);
         return d;
     }
@@ -356,12 +358,12 @@ CoachIconDecision decideCoachIcon(const CoachIconInputs &in)
         CoachIconDecision d;
         d.row = 10;
         d.kind = CoachIconKind::completed;
-        d.color = kGrey;
+        d.color = st.quiet;
         d.tooltip = QStringLiteral("Coach updated to v") + in.installedVersion.value_or(QString());
         return d;
     }
     Q_ASSERT(isFailed(u));
-    return plain(11, kAmber,
+    return plain(11, st.attention,
                  QStringLiteral("Coach update failed: ") + in.lastError.value_or(QStringLiteral("Coach update failed"))
                      + QStringLiteral("\n(Will retry on next app launch.)"));
 }
@@ -576,9 +578,9 @@ void TitleBarUpdateIcon::rebuild()
     o.onPressed = [this] { toggleCard(); };
     o.width = kButtonWidth;
     o.iconSize = kIconSize;
-    o.color = palette::accent;
-    o.hoverColor = palette::accent;
-    o.dotColor = palette::accent;
+    o.color = titleBarStatusStyle().update;
+    o.hoverColor = titleBarStatusStyle().update;
+    o.dotColor = titleBarStatusStyle().update;
     o.lift = true;
     o.key = QStringLiteral("titleBar.update");
     if (m_entrance) {

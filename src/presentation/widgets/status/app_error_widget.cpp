@@ -1,7 +1,7 @@
 #include "presentation/widgets/status/app_error_widget.h"
 
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
+#include "core/theme/status_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -95,7 +95,7 @@ AppErrorWidget::AppErrorWidget(const QString &title, const QString &message, std
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch();
-    column->addWidget(new TintedIcon(kIconPath, kIconSize, palette::danger, this), 0, Qt::AlignHCenter);
+    column->addWidget(new TintedIcon(kIconPath, kIconSize, appErrorStyle().icon, this), 0, Qt::AlignHCenter);
     gaps->add(column, 16);
     m_title = new DisplayText(title, [] {
         TextStyle s = DsType::title();
@@ -105,8 +105,8 @@ AppErrorWidget::AppErrorWidget(const QString &title, const QString &message, std
     m_title->setObjectName(QStringLiteral("app-error-title"));
     column->addWidget(m_title);
     gaps->add(column, 8);
-    m_message = new DisplayText(message, [] { return DsType::body().withColor(palette::textTertiary); }, Qt::AlignHCenter,
-                                0, this);
+    m_message = new DisplayText(
+        message, [] { return DsType::body().withColor(appErrorStyle().message); }, Qt::AlignHCenter, 0, this);
     m_message->setObjectName(QStringLiteral("app-error-message"));
     column->addWidget(m_message);
     gaps->add(column, 24);

@@ -1,6 +1,7 @@
 #include "presentation/widgets/status/empty_state.h"
 
 #include "core/theme/ds_type.h"
+#include "core/theme/status_styles.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/display/display_text.h"
 #include "presentation/widgets/display/kestrevan_mark.h"
@@ -12,7 +13,7 @@ namespace kestrevan {
 
 EmptyState::EmptyState(const QString &title, const QString &message, std::optional<QString> actionLabel,
                        std::function<void()> onAction, QWidget *parent)
-    : QWidget(parent), m_mark(new KestrevanMark(kMarkSize, kMarkColor, false, this)),
+    : QWidget(parent), m_mark(new KestrevanMark(kMarkSize, emptyStateStyle().mark, false, this)),
       m_title(new DisplayText(title, [] { return DsType::title(); }, Qt::AlignHCenter, 0, this)),
       m_message(new DisplayText(message, [] { return DsType::body(); }, Qt::AlignHCenter, 0, this))
 {

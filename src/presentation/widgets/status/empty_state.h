@@ -19,7 +19,6 @@ class EmptyState : public QWidget {
 
 public:
     static constexpr double kMarkSize = 48;
-    static constexpr QRgb kMarkColor = 0xFF7088A8;
     static constexpr double kMessageMaxWidth = 280;
 
     EmptyState(const QString &title, const QString &message, std::optional<QString> actionLabel = std::nullopt,

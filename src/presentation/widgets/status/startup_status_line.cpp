@@ -1,6 +1,7 @@
 #include "presentation/widgets/status/startup_status_line.h"
 
 #include "core/theme/ds_type.h"
+#include "core/theme/status_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 
@@ -18,7 +19,7 @@ const QString kEllipsis = QStringLiteral("…");
 
 TextStyle lineStyle()
 {
-    return DsType::small().withColor(StartupStatusLine::kColor);
+    return DsType::small().withColor(startupStatusLineStyle().text);
 }
 
 } // namespace

@@ -11,8 +11,6 @@ class StartupStatusLine : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kColor = 0xFF8FA6C4;
-
     explicit StartupStatusLine(const QString &status, QWidget *parent = nullptr);
 
     // A raw status line from the coach or the installer as display text: leading bracketed tags

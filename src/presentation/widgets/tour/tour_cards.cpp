@@ -1,7 +1,7 @@
 #include "presentation/widgets/tour/tour_cards.h"
 
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
+#include "core/theme/tour_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/tour/tour_placement.h"
@@ -15,8 +15,6 @@
 namespace kestrevan {
 namespace {
 
-constexpr QRgb kCardColor = palette::raised;
-constexpr QRgb kAccent = palette::accent;
 constexpr double kCornerRadius = 2;
 
 int widthUnits(double v)
@@ -49,8 +47,8 @@ void paintCard(QWidget *card, bool border)
     QPainter painter(card);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(QColor::fromRgba(kCardColor));
-    painter.setPen(border ? QPen(QColor::fromRgba(kAccent), 1) : QPen(Qt::NoPen));
+    painter.setBrush(QColor::fromRgba(tourStyle().card));
+    painter.setPen(border ? QPen(QColor::fromRgba(tourStyle().accent), 1) : QPen(Qt::NoPen));
     painter.drawRoundedRect(border ? box : QRectF(card->rect()), kCornerRadius, kCornerRadius);
 }
 
@@ -200,7 +198,8 @@ AnchoredTooltip::AnchoredTooltip(Options options, QWidget *overlay) : QObject(ov
         content.skipAction = std::move(options.onSkip);
     m_card = new TourTooltipCard(std::move(content), overlay);
     if (m_placement == TourPlacement::belowAnchor)
-        m_arrow = new TourArrow(TourArrowDirection::up, kAccent, tour_placement::kArrowSize, overlay);
+        m_arrow =
+            new TourArrow(TourArrowDirection::up, tourStyle().accent, tour_placement::kArrowSize, overlay);
     place(options.overlaySize, options.anchorRect);
     m_card->show();
 }

@@ -1,7 +1,7 @@
 #include "presentation/widgets/tour/tour_overlay.h"
 
 #include "core/theme/blur_cache.h"
-#include "core/theme/palette.h"
+#include "core/theme/tour_styles.h"
 #include "core/tour/tour_copy.h"
 #include "core/tour/tour_stops.h"
 #include "core/utils/clock.h"
@@ -22,9 +22,6 @@
 
 namespace kestrevan {
 namespace {
-
-constexpr QRgb kAccent = palette::accent;
-constexpr QRgb kBackdrop = palette::withOpacity(palette::black, 0.6);
 
 QPainterPath roundedHole(const QRectF &rect)
 {
@@ -96,11 +93,12 @@ void SpotlightBorder::paintEvent(QPaintEvent *)
     const QPainterPath hole = roundedHole(m_hole);
     // Nothing is painted inside the hole: the cut-out erases the glows there.
     painter.setOpacity(0.5 + 0.3 * t);
-    BlurCache::drawShape(painter, hole, kAccent, 14 * (1 + stepped(t)), hole);
+    const QRgb accent = tourStyle().accent;
+    BlurCache::drawShape(painter, hole, accent, 14 * (1 + stepped(t)), hole);
     painter.setOpacity(0.65 + 0.3 * t);
-    BlurCache::drawShape(painter, hole, kAccent, 4 * (1 + stepped(t)), hole);
+    BlurCache::drawShape(painter, hole, accent, 4 * (1 + stepped(t)), hole);
     painter.setOpacity(1.0);
-    painter.setPen(QPen(QColor::fromRgba(kAccent), 2));
+    painter.setPen(QPen(QColor::fromRgba(accent), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(m_hole.adjusted(1, 1, -1, -1), TourOverlay::kHoleRadius, TourOverlay::kHoleRadius);
 }
@@ -125,7 +123,7 @@ TourOverlay::~TourOverlay()
 
 QRgb TourOverlay::backdropColor()
 {
-    return kBackdrop;
+    return tourStyle().backdrop;
 }
 
 QPainterPath TourOverlay::backdropPath(QSizeF size, const QList<QRectF> &holes)
@@ -490,7 +488,7 @@ void TourOverlay::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(backdropPath(QSizeF(size()), m_holeRects), QColor::fromRgba(kBackdrop));
+    painter.fillPath(backdropPath(QSizeF(size()), m_holeRects), QColor::fromRgba(tourStyle().backdrop));
 }
 
 void TourOverlay::resizeEvent(QResizeEvent *event)

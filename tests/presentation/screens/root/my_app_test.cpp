@@ -5,6 +5,7 @@
 #include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
+#include "core/theme/app_theme.h"
 #include "manual_clock.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/screens/root/router_error_page.h"
@@ -129,7 +130,7 @@ TEST_F(MyAppTest, OnDiagnosticsTheSnackBarOffersTheRecapAndTheScreenStays)
     AppSnackBar *bar = AppSnackBar::shownIn(app.get());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->actionButton()->text(), "View");
-    EXPECT_EQ(bar->actionButton()->look().foreground, MyApp::kSnackBarActionColor);
+    EXPECT_EQ(bar->actionButton()->look().foreground, AppTheme::darkTheme()->kit.snackBar.action);
     QTest::mouseClick(bar->actionButton(), Qt::LeftButton, {}, QPoint(5, 5));
     test::drainEvents();
     EXPECT_EQ(app->router().location(), "/session");

@@ -7,6 +7,7 @@
 #include "presentation/widgets/display/mark_loader.h"
 #include "presentation/widgets/display/score_delta_tag.h"
 
+#include "core/theme/display_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/motion/reveal.h"
 
@@ -221,7 +222,8 @@ TEST_F(DisplayComponentsTest, HeroPortraitFallsBackToThePlaceholderOfTheSameSize
         portrait.resize(48, 48);
         const QImage image = portrait.grab().toImage();
         if (row.placeholder) {
-            EXPECT_EQ(QColor(image.pixel(2, 2)).rgb(), QColor::fromRgba(HeroPortrait::kPlaceholderFill).rgb());
+            EXPECT_EQ(QColor(image.pixel(2, 2)).rgb(),
+                      QColor::fromRgba(heroPortraitStyle().placeholderFill).rgb());
         }
     }
     HeroPortrait sized(QString(), 60, 20.0);

@@ -1,6 +1,7 @@
 #include "presentation/widgets/shell/custom_tab_bar.h"
 #include "presentation/widgets/shell/main_tab.h"
 
+#include "core/theme/shell_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/motion/sweep_relay.h"
 
@@ -55,8 +56,8 @@ TEST_F(MainTabBarTest, LaysOutEqualTabsWithTheirLabelsAndTourKeys)
     // The first build only records the index.
     EXPECT_FALSE(tabs.relay().isTravelling());
     EXPECT_TRUE(tabs.tab(0)->isGlowing());
-    EXPECT_EQ(tabs.tab(0)->labelColor(), MainTab::kDark);
-    EXPECT_EQ(tabs.tab(1)->labelColor(), MainTab::kMuted);
+    EXPECT_EQ(tabs.tab(0)->labelColor(), mainTabStyle().ink);
+    EXPECT_EQ(tabs.tab(1)->labelColor(), mainTabStyle().muted);
 }
 
 TEST_F(MainTabBarTest, AJumpFromTheFirstToTheLastTabCrossesTheMiddleOne)
@@ -72,7 +73,7 @@ TEST_F(MainTabBarTest, AJumpFromTheFirstToTheLastTabCrossesTheMiddleOne)
         advance(8);
         if (tabs.tab(1)->cue().covered) {
             middleCovered = true;
-            EXPECT_EQ(tabs.tab(1)->labelColor(), MainTab::kDark);
+            EXPECT_EQ(tabs.tab(1)->labelColor(), mainTabStyle().ink);
         }
         if (tabs.tab(2)->cue().landing) {
             landingSeen = true;
@@ -83,7 +84,7 @@ TEST_F(MainTabBarTest, AJumpFromTheFirstToTheLastTabCrossesTheMiddleOne)
     EXPECT_TRUE(landingSeen);
     EXPECT_FALSE(tabs.relay().isTravelling());
     EXPECT_TRUE(tabs.tab(2)->isGlowing());
-    EXPECT_EQ(tabs.tab(1)->labelColor(), MainTab::kMuted);
+    EXPECT_EQ(tabs.tab(1)->labelColor(), mainTabStyle().muted);
     EXPECT_FALSE(tabs.tab(0)->isSelected());
 }
 
@@ -126,7 +127,7 @@ TEST_F(MainTabBarTest, NoSelectionClearsTheTravelAndEveryFill)
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(tabs.tab(i)->isSelected()) << i;
         EXPECT_FALSE(tabs.tab(i)->isGlowing()) << i;
-        EXPECT_EQ(tabs.tab(i)->labelColor(), MainTab::kMuted) << i;
+        EXPECT_EQ(tabs.tab(i)->labelColor(), mainTabStyle().muted) << i;
     }
 }
 
@@ -145,12 +146,12 @@ TEST_F(MainTabBarTest, ClickAndKeyboardReportTheIndexAndLeaveTheSelectionToTheOw
 TEST_F(MainTabBarTest, TheOutlineFollowsSelectionAndInteraction)
 {
     CustomTabBar &tabs = makeBar(0);
-    EXPECT_EQ(tabs.tab(0)->outlineColor(), MainTab::kAccent);
-    EXPECT_EQ(tabs.tab(1)->outlineColor(), MainTab::kIdleOutline);
+    EXPECT_EQ(tabs.tab(0)->outlineColor(), mainTabStyle().accent);
+    EXPECT_EQ(tabs.tab(1)->outlineColor(), mainTabStyle().idleOutline);
     tabs.tab(1)->states().setValue(WidgetState::Hovered);
-    EXPECT_EQ(tabs.tab(1)->outlineColor(), MainTab::kMuted);
+    EXPECT_EQ(tabs.tab(1)->outlineColor(), mainTabStyle().muted);
     tabs.tab(1)->states().setValue(WidgetState::Focused);
-    EXPECT_EQ(tabs.tab(1)->outlineColor(), MainTab::kMuted);
+    EXPECT_EQ(tabs.tab(1)->outlineColor(), mainTabStyle().muted);
 }
 
 TEST_F(MainTabBarTest, TheContainerKeepsTheGutterOfTheLayout)

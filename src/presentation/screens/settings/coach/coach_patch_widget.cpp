@@ -1,8 +1,8 @@
 #include "presentation/screens/settings/coach/coach_patch_widget.h"
 
 #include "core/services/coach/updates/coach_patch_service.h"
+#include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "core/utils/clock.h"
@@ -32,7 +32,7 @@ const QString kPatchInstalled = QStringLiteral("Patch installed");
 
 TextStyle valueStyle()
 {
-    return DsType::small().withColor(palette::textPrimary);
+    return DsType::small().withColor(tokens::textStrong);
 }
 
 StyledText *smallText(QRgb color, QWidget *parent)
@@ -143,16 +143,16 @@ CoachPatchWidget::CoachPatchWidget(CoachPatchService &service, QWidget *parent)
     addInfo(kBinaryVersion);
     addInfo(kPatchRelease);
     addInfo(kCodeBuild);
-    m_versionNote = smallText(palette::textSecondary, status);
+    m_versionNote = smallText(tokens::textBody, status);
     column->addWidget(m_versionNote);
     addInfo(kPatchChannel);
     addInfo(kLastChecked);
     addInfo(kPatchInstalled);
-    m_warning = smallText(palette::caution, status);
+    m_warning = smallText(tokens::caution, status);
     column->addWidget(m_warning);
-    m_error = smallText(palette::danger, status);
+    m_error = smallText(tokens::danger, status);
     column->addWidget(m_error);
-    m_restartNote = smallText(palette::textSecondary, status);
+    m_restartNote = smallText(tokens::textBody, status);
     column->addWidget(m_restartNote);
     column->addWidget(new ResultLine(m_result, status));
 
@@ -160,7 +160,7 @@ CoachPatchWidget::CoachPatchWidget(CoachPatchService &service, QWidget *parent)
     m_resetSlot = slotWidget();
     m_switch = new SettingsSwitch(false);
     connect(m_switch, &SettingsSwitch::toggleRequested, this, &CoachPatchWidget::onEnvToggle);
-    m_betaSubtitle = smallText(palette::textSecondary, nullptr);
+    m_betaSubtitle = smallText(tokens::textBody, nullptr);
     m_betaSubtitle->setVisible(true);
 
     m_group = new SettingsGroup(

@@ -1,9 +1,9 @@
-#include "core/theme/palette.h"
+#include "core/theme/argb.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace kestrevan::palette {
+namespace kestrevan::argb {
 
 QRgb lerpColor(QRgb a, QRgb b, double t)
 {
@@ -14,4 +14,4 @@ QRgb lerpColor(QRgb a, QRgb b, double t)
                  channel(qAlpha(a), qAlpha(b)));
 }
 
-} // namespace kestrevan::palette
+} // namespace kestrevan::argb
