@@ -39,4 +39,21 @@ const HeroPortraitStyle &heroPortraitStyle()
     return style;
 }
 
+const CutEdgeButtonStyle &cutEdgeButtonStyle()
+{
+    static const CutEdgeButtonStyle style{
+        .fill = tokens::surfaceRaised,
+        .frame = tokens::border,
+        .arrow = tokens::textMuted,
+        .arrowHovered = tokens::textStrong,
+    };
+    return style;
+}
+
+const GameHeaderBackStyle &gameHeaderBackStyle()
+{
+    static const GameHeaderBackStyle style{.arrow = tokens::textBright};
+    return style;
+}
+
 } // namespace kestrevan

@@ -33,9 +33,25 @@ struct HeroPortraitStyle {
     QRgb placeholderIcon = 0;
 };
 
+
+// The small cut-edge buttons (the back chip and the scroll hint): a framed dark box with an
+// arrow that lights up under the pointer.
+struct CutEdgeButtonStyle {
+    QRgb fill = 0;
+    QRgb frame = 0;
+    QRgb arrow = 0;
+    QRgb arrowHovered = 0;
+};
+
+// The session recap header's back arrow.
+struct GameHeaderBackStyle {
+    QRgb arrow = 0;
+};
+
 const KestrevanMarkStyle &kestrevanMarkStyle();
 const ScoreDeltaTagStyle &scoreDeltaTagStyle();
 const HeaderBandStyle &headerBandStyle();
 const HeroPortraitStyle &heroPortraitStyle();
-
+const CutEdgeButtonStyle &cutEdgeButtonStyle();
+const GameHeaderBackStyle &gameHeaderBackStyle();
 } // namespace kestrevan

@@ -59,4 +59,38 @@ const GoalHeroStyle &goalHeroStyle()
     return style;
 }
 
+const GoalHeroTileStyle &goalHeroTileStyle()
+{
+    static const GoalHeroTileStyle style{
+        .fill = tokens::surfaceOverlay,
+        .border = tokens::border,
+        .borderHovered = tokens::accent,
+        .tagFill = tokens::surfacePanel,
+    };
+    return style;
+}
+
+const TryNextStyle &tryNextStyle()
+{
+    static const TryNextStyle style{
+        .panel = tokens::surfacePanel,
+        .heroName = tokens::textStrong,
+        .heroNameHovered = tokens::accent,
+        .quiet = tokens::textMuted,
+    };
+    return style;
+}
+
+const CustomRoleBoxStyle &customRoleBoxStyle()
+{
+    static const CustomRoleBoxStyle style{
+        .fill = tokens::surfaceRaised,
+        .selectedFill = tokens::surfaceAccentTint,
+        .border = tokens::border,
+        .activeBorder = tokens::accent,
+        .icon = tokens::textStrong,
+    };
+    return style;
+}
+
 } // namespace kestrevan

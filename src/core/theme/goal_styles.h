@@ -47,11 +47,42 @@ struct GoalHeroStyle {
     QRgb dialogClose = 0;
 };
 
+
+// A hero tile: the frame behind the portrait, its hairline and the fill of its numeric tag.
+struct GoalHeroTileStyle {
+    QRgb fill = 0;
+    QRgb border = 0;
+    // The hairline under the pointer, on a tile with an action.
+    QRgb borderHovered = 0;
+    QRgb tagFill = 0;
+};
+
+// The panel of heroes to try next.
+struct TryNextStyle {
+    QRgb panel = 0;
+    QRgb heroName = 0;
+    QRgb heroNameHovered = 0;
+    // The heading, each suggestion's reason and the footnote.
+    QRgb quiet = 0;
+};
+
+// A box of the custom role grid.
+struct CustomRoleBoxStyle {
+    QRgb fill = 0;
+    QRgb selectedFill = 0;
+    QRgb border = 0;
+    // Selected, or under the keyboard cursor.
+    QRgb activeBorder = 0;
+    QRgb icon = 0;
+};
+
 const GoalTypeStyle &goalTypeStyle();
 const GoalTagStyle &goalTagStyle();
 const GoalCardStyle &goalCardStyle();
 const GoalPrimaryButtonStyle &goalPrimaryButtonStyle();
 const GoalFocusVerdictStyle &goalFocusVerdictStyle();
 const GoalHeroStyle &goalHeroStyle();
-
+const GoalHeroTileStyle &goalHeroTileStyle();
+const TryNextStyle &tryNextStyle();
+const CustomRoleBoxStyle &customRoleBoxStyle();
 } // namespace kestrevan

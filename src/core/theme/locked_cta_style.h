@@ -27,4 +27,35 @@ inline const LockedCtaStyle &lockedCtaStyle()
     return style;
 }
 
+// A pill of the locked card: filled with the card's blue (primary) or a tint of it (secondary).
+struct LockedPillStyle {
+    QRgb primaryFill = lockedCtaStyle().blue;
+    QRgb secondaryFill = palette::withOpacity(lockedCtaStyle().blue, 0.12);
+    QRgb border = palette::withOpacity(lockedCtaStyle().blue, 0.6);
+    QRgb primaryText = lockedCtaStyle().onBlue;
+    QRgb secondaryText = lockedCtaStyle().blueText;
+};
+
+inline const LockedPillStyle &lockedPillStyle()
+{
+    static const LockedPillStyle style;
+    return style;
+}
+
+// A role chip of the locked card's picker.
+struct LockedRoleChipStyle {
+    QRgb fill = lockedCtaStyle().chipFill;
+    QRgb border = lockedCtaStyle().line;
+    QRgb text = lockedCtaStyle().muted;
+    QRgb selectedFill = lockedCtaStyle().selectedChip;
+    QRgb selectedBorder = lockedCtaStyle().blue;
+    QRgb selectedText = lockedCtaStyle().onBlue;
+};
+
+inline const LockedRoleChipStyle &lockedRoleChipStyle()
+{
+    static const LockedRoleChipStyle style;
+    return style;
+}
+
 } // namespace kestrevan

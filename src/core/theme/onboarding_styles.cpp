@@ -54,4 +54,19 @@ const GsiSetupStyle &gsiSetupStyle()
     return style;
 }
 
+const ConsentRowStyle &consentRowStyle()
+{
+    static const ConsentRowStyle style{
+        .rule = tokens::divider,
+        .box = tokens::surfaceRaised,
+        .boxBorder = tokens::border,
+        .boxBorderFocused = tokens::accent,
+        .checkedBox = tokens::accent,
+        .tick = tokens::inkOnAccent,
+        .text = tokens::textStrong,
+        .link = tokens::accent,
+    };
+    return style;
+}
+
 } // namespace kestrevan

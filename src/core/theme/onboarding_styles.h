@@ -45,10 +45,23 @@ struct GsiSetupStyle {
     QRgb connectedIcon = 0;
 };
 
+
+// A row of the terms form: its check box, label, linked words and the rule under it.
+struct ConsentRowStyle {
+    QRgb rule = 0;
+    QRgb box = 0;
+    QRgb boxBorder = 0;
+    QRgb boxBorderFocused = 0;
+    QRgb checkedBox = 0;
+    QRgb tick = 0;
+    QRgb text = 0;
+    QRgb link = 0;
+};
+
 const SignInPanelStyle &signInPanelStyle();
 const SignInToastStyle &signInToastStyle();
 const SignInWordmarkStyle &signInWordmarkStyle();
 const LicenseScreenStyle &licenseScreenStyle();
 const GsiSetupStyle &gsiSetupStyle();
-
+const ConsentRowStyle &consentRowStyle();
 } // namespace kestrevan

@@ -83,4 +83,16 @@ const ProfileMenuStyle &profileMenuStyle()
     return style;
 }
 
+const SettingsGearStyle &settingsGearStyle()
+{
+    static const SettingsGearStyle style{.icon = tokens::textStrong};
+    return style;
+}
+
+const AppBarLogoStyle &appBarLogoStyle()
+{
+    static const AppBarLogoStyle style{.logo = tokens::textBright};
+    return style;
+}
+
 } // namespace kestrevan

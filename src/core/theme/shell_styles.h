@@ -77,11 +77,23 @@ struct ProfileMenuStyle {
     QRgb logOutLabel = 0;
 };
 
+
+// The app bar's settings gear.
+struct SettingsGearStyle {
+    QRgb icon = 0;
+};
+
+// The app bar's logo with the product name.
+struct AppBarLogoStyle {
+    QRgb logo = 0;
+};
+
 const MainTabStyle &mainTabStyle();
 const TitleBarStyle &titleBarStyle();
 const TitleBarStatusStyle &titleBarStatusStyle();
 const CoachHealthStyle &coachHealthStyle();
 const AppBarItemsStyle &appBarItemsStyle();
 const ProfileMenuStyle &profileMenuStyle();
-
+const SettingsGearStyle &settingsGearStyle();
+const AppBarLogoStyle &appBarLogoStyle();
 } // namespace kestrevan

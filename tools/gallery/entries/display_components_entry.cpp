@@ -75,7 +75,7 @@ public:
                        new HeroPortrait(portrait, 96, std::nullopt, Qt::AlignLeft | Qt::AlignVCenter, this),
                        new HeroPortrait(QString(), 96, std::nullopt, Qt::AlignCenter, this),
                        new HeroPortrait(QStringLiteral(":/missing/hero.png"), 48, 20.0, Qt::AlignCenter, this)};
-        m_boxes = {new CutEdgeBox(CutScrollButton::kFill, CutScrollButton::kFrame, this), new CutScrollButton({}, this)};
+        m_boxes = {new CutEdgeBox(cutEdgeButtonStyle().fill, cutEdgeButtonStyle().frame, this), new CutScrollButton({}, this)};
         auto *hovered = new CutScrollButton({}, this);
         hovered->setHovered(true);
         m_boxes.append(hovered);

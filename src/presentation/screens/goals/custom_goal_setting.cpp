@@ -2,6 +2,7 @@
 
 #include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
+#include "core/theme/goal_styles.h"
 #include "core/theme/palette.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
@@ -11,6 +12,7 @@
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/tour_provider.h"
 #include "presentation/widgets/common/responsive_context.h"
+#include "presentation/widgets/custom/activation_keys.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/display_text.h"
 #include "presentation/widgets/goals/goal_kit.h"
@@ -19,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,11 +127,10 @@ bool CustomGoalSetting::ContentInputs::sameAs(const ContentInputs &other) const
 // --- CustomRoleBox
 
 CustomRoleBox::CustomRoleBox(CustomGoalSetting *owner, int index, QWidget *parent)
-    : QWidget(parent), m_owner(owner), m_index(index)
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_owner(owner), m_index(index)
 {
     setObjectName(QStringLiteral("goal_role_box_%1").arg(index));
     setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(name());
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     policy.setHorizontalStretch(1);
@@ -160,12 +160,14 @@ bool CustomRoleBox::isHighlighted() const
 
 QRgb CustomRoleBox::fillColor() const
 {
-    return isSelected() ? tokens::surfaceAccentTint : tokens::surfaceRaised;
+    const CustomRoleBoxStyle &style = customRoleBoxStyle();
+    return isSelected() ? style.selectedFill : style.fill;
 }
 
 QRgb CustomRoleBox::borderColor() const
 {
-    return isSelected() || isHighlighted() ? tokens::accent : tokens::border;
+    const CustomRoleBoxStyle &style = customRoleBoxStyle();
+    return isSelected() || isHighlighted() ? style.activeBorder : style.border;
 }
 
 QSize CustomRoleBox::sizeHint() const
@@ -182,10 +184,8 @@ QSize CustomRoleBox::minimumSizeHint() const
     return {0, sizeHint().height()};
 }
 
-void CustomRoleBox::paintEvent(QPaintEvent *)
+void CustomRoleBox::paintContent(QPainter &painter, const QRectF &)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.fillRect(rect(), QColor::fromRgba(fillColor()));
     painter.setPen(QPen(QColor::fromRgba(borderColor()), 1));
@@ -202,7 +202,7 @@ void CustomRoleBox::paintEvent(QPaintEvent *)
     double y = (height() - contentHeight) / 2;
 
     SvgIcon::paint(painter, QRectF((width() - icon) / 2, y, icon, icon),
-                   m_owner->m_roles.value(m_index).iconPath, palette::textPrimary);
+                   m_owner->m_roles.value(m_index).iconPath, customRoleBoxStyle().icon);
     y += icon + zoomed(kSpacing);
     TextPainter::draw(painter, QRectF(0, y, width(), nameHeight), Qt::AlignHCenter | Qt::AlignTop, name(),
                       titleStyle);
@@ -220,14 +220,9 @@ void CustomRoleBox::paintEvent(QPaintEvent *)
     painter.restore();
 }
 
-void CustomRoleBox::mouseReleaseEvent(QMouseEvent *event)
+void CustomRoleBox::onActivated()
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        m_owner->boxClicked(m_index);
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    m_owner->boxClicked(m_index);
 }
 
 // --- CustomGoalSetting
@@ -338,8 +333,7 @@ bool CustomGoalSetting::handleRoleGridKey(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Space:
         // Keypad Enter is a different key and is left alone.
-        onRoleTap(m_focusedIndex);
-        return true;
+        return takeActivationKey(event, [this] { onRoleTap(m_focusedIndex); });
     default:
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "presentation/screens/goals/custom_role_model.h"
 #include "presentation/screens/goals/goals_context.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 #include "presentation/widgets/goals/try_next_row.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ class GoalSettingCard;
 
 // One role of the grid: icon, name and "<games>G  <win rate>%". It takes no focus itself; the
 // grid around it does.
-class CustomRoleBox final : public QWidget {
+class CustomRoleBox final : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -43,8 +44,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void onActivated() override;
 
 private:
     CustomGoalSetting *m_owner;

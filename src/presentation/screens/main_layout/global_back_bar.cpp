@@ -1,13 +1,10 @@
 #include "presentation/screens/main_layout/global_back_bar.h"
 
 #include "core/navigation/navigation_history.h"
-#include "core/theme/color_tokens.h"
+#include "core/theme/display_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/motion/motion_environment.h"
-
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <cmath>
 
@@ -26,12 +23,11 @@ double fullLift()
 } // namespace
 
 CutBackButton::CutBackButton(std::function<void()> onTap, QWidget *parent)
-    : CutEdgeBox(tokens::surfaceRaised, tokens::border, parent), m_onTap(std::move(onTap)),
+    : CutEdgeBox(cutEdgeButtonStyle().fill, cutEdgeButtonStyle().frame, parent), m_onTap(std::move(onTap)),
       m_lift([this] { place(); })
 {
     setObjectName(QStringLiteral("backChip"));
     setHoverIntentHost(this);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Back"));
     setAccessibleDescription(QStringLiteral("button"));
@@ -45,7 +41,8 @@ CutBackButton::~CutBackButton()
 
 QRgb CutBackButton::arrowColor() const
 {
-    return hovered() ? tokens::textStrong : tokens::textMuted;
+    const CutEdgeButtonStyle &style = cutEdgeButtonStyle();
+    return hovered() ? style.arrowHovered : style.arrow;
 }
 
 double CutBackButton::lift() const
@@ -74,11 +71,17 @@ void CutBackButton::hoverApplied()
     update();
 }
 
-void CutBackButton::paintContent(QPainter &painter, const QRectF &box)
+void CutBackButton::paintInside(QPainter &painter, const QRectF &box)
 {
     const double side = zoomed(kArrowSize);
     const QRectF arrow(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     SvgIcon::paint(painter, arrow, kArrowPath, arrowColor());
+}
+
+void CutBackButton::onActivated()
+{
+    if (m_onTap)
+        m_onTap();
 }
 
 void CutBackButton::enterEvent(QEnterEvent *event)
@@ -91,26 +94,6 @@ void CutBackButton::leaveEvent(QEvent *event)
 {
     setHovered(false);
     CutEdgeBox::leaveEvent(event);
-}
-
-void CutBackButton::mousePressEvent(QMouseEvent *event)
-{
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void CutBackButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
-void CutBackButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_onTap) {
-        m_onTap();
-        return;
-    }
-    CutEdgeBox::keyPressEvent(event);
 }
 
 GlobalBackBar::GlobalBackBar(const QString &location, NavigationHistory &history, QWidget *parent)

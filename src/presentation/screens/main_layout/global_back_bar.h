@@ -33,13 +33,11 @@ public:
     void setRestPosition(QPoint position);
 
 protected:
-    void paintContent(QPainter &painter, const QRectF &box) override;
+    void paintInside(QPainter &painter, const QRectF &box) override;
+    void onActivated() override;
     void hoverApplied() override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void place();

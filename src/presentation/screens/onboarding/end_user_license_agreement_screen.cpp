@@ -27,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -107,7 +106,8 @@ private:
 // ---- row ----
 
 ConsentRow::ConsentRow(const QString &prefix, const QString &link, bool required, QWidget *parent)
-    : QWidget(parent), m_prefix(prefix), m_link(link), m_required(required)
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_prefix(prefix), m_link(link),
+      m_required(required)
 {
     setObjectName(required ? QStringLiteral("eula.row.required") : QStringLiteral("eula.row.optional"));
     setAccessibleName(label());
@@ -156,20 +156,19 @@ QSize ConsentRow::sizeHint() const
     return {int(std::ceil(zoomed(kBox + kBoxGap) + text)), int(std::ceil(line + 2 * zoomed(kRowPadding)))};
 }
 
-void ConsentRow::paintEvent(QPaintEvent *)
+void ConsentRow::paintContent(QPainter &painter, const QRectF &)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    const ConsentRowStyle &st = consentRowStyle();
     // The rule under the row.
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor::fromRgba(palette::hairlineFaint));
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor::fromRgba(st.rule));
 
     const QRectF box = boxRect().adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = zoomed(3);
     if (m_checked) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(palette::accent));
+        painter.setBrush(QColor::fromRgba(st.checkedBox));
         painter.drawRoundedRect(box, radius, radius);
-        QPen tick(QColor::fromRgba(palette::inkOnAccent), zoomed(2), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        QPen tick(QColor::fromRgba(st.tick), zoomed(2), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(tick);
         painter.setBrush(Qt::NoBrush);
         const QPointF o = box.topLeft();
@@ -177,8 +176,8 @@ void ConsentRow::paintEvent(QPaintEvent *)
         painter.drawPolyline(QPolygonF{o + QPointF(0.25 * s, 0.52 * s), o + QPointF(0.43 * s, 0.70 * s),
                                        o + QPointF(0.76 * s, 0.32 * s)});
     } else {
-        painter.setPen(QPen(QColor::fromRgba(hasFocus() ? palette::accent : palette::hairline), 1));
-        painter.setBrush(QColor::fromRgba(palette::raised));
+        painter.setPen(QPen(QColor::fromRgba(hasFocus() ? st.boxBorderFocused : st.boxBorder), 1));
+        painter.setBrush(QColor::fromRgba(st.box));
         painter.drawRoundedRect(box, radius, radius);
     }
 
@@ -188,12 +187,12 @@ void ConsentRow::paintEvent(QPaintEvent *)
     const double baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
     const double left = zoomed(kBox + kBoxGap);
     painter.setFont(font);
-    painter.setPen(QColor::fromRgba(palette::textPrimary));
+    painter.setPen(QColor::fromRgba(st.text));
     painter.drawText(QPointF(left, baseline), m_prefix);
     if (!m_link.isEmpty()) {
         font.setUnderline(true);
         painter.setFont(font);
-        painter.setPen(QColor::fromRgba(palette::accent));
+        painter.setPen(QColor::fromRgba(st.link));
         painter.drawText(QPointF(left + metrics.horizontalAdvance(m_prefix), baseline), m_link);
     }
 }
@@ -206,22 +205,18 @@ void ConsentRow::mouseMoveEvent(QMouseEvent *event)
 
 void ConsentRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
     // The linked words open their page; the rest of the row ticks the box.
-    if (linkRect().contains(event->position()))
+    m_releaseOnLink = event->button() == Qt::LeftButton && linkRect().contains(event->position());
+    PressableWidget::mouseReleaseEvent(event);
+    m_releaseOnLink = false;
+}
+
+void ConsentRow::onActivated()
+{
+    if (m_releaseOnLink)
         emit linkActivated();
     else
         setChecked(!m_checked);
-}
-
-void ConsentRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space) {
-        setChecked(!m_checked);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // ---- screen ----

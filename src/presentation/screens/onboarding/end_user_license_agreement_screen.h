@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/navigation/routing_table.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -36,8 +37,8 @@ struct EulaScreenServices {
 };
 
 // One row of the terms form: a check box and its label, whose linked words (if any) open their
-// page instead of ticking the box; a thin rule under it.
-class ConsentRow final : public QWidget {
+// page instead of ticking the box when clicked; a thin rule under it. The keyboard ticks the box.
+class ConsentRow final : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -59,16 +60,18 @@ signals:
     void linkActivated();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void onActivated() override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_prefix;
     QString m_link;
     bool m_required;
     bool m_checked = false;
+    // Set during a release that lands on the linked words: that activation opens the page.
+    bool m_releaseOnLink = false;
 };
 
 // "/end-user-license-agreement": the Terms of Use and Privacy Policy a signed-in user must accept,

@@ -1,5 +1,6 @@
 #include "presentation/widgets/custom/pressable_widget.h"
 
+#include "presentation/widgets/custom/activation_keys.h"
 #include "presentation/widgets/custom/interaction_states.h"
 
 #include <QEnterEvent>
@@ -83,19 +84,8 @@ void PressableWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void PressableWidget::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (event->modifiers() & ~Qt::KeypadModifier) // Ctrl+Enter and friends belong to others
-            break;
-        event->accept();
-        if (!event->isAutoRepeat())
-            activate();
+    if (takeActivationKey(event, [this] { activate(); }))
         return;
-    default:
-        break;
-    }
     QWidget::keyPressEvent(event);
 }
 

@@ -13,7 +13,8 @@ namespace kestrevan {
 //
 // Input: the pointer entering and leaving sets and clears hovered; a left press sets pressed and
 // a release clears it, activating when it ends over the control; focus sets focused; Enter,
-// Return and Space activate directly, without passing through pressed (so no press animation).
+// Return and Space activate directly, without passing through pressed (so no press animation),
+// once per press of the key: modified keys pass on and auto-repeats do nothing (activation_keys.h).
 class PressableWidget : public QWidget {
     Q_OBJECT
 

@@ -1,14 +1,14 @@
 #include "presentation/widgets/display/common_game_header.h"
 
 #include "core/theme/app_text_styles.h"
+#include "core/theme/display_styles.h"
 #include "core/theme/ui_scale.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/display_text.h"
 #include "presentation/widgets/display/zoomed_spacing.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -19,12 +19,12 @@ namespace kestrevan {
 namespace {
 
 // The back arrow: a plain icon that reacts to a click or Enter/Space.
-class BackArrow final : public QWidget {
+class BackArrow final : public PressableWidget {
 public:
-    BackArrow(std::function<void()> onBack, QWidget *parent) : QWidget(parent), m_onBack(std::move(onBack))
+    BackArrow(std::function<void()> onBack, QWidget *parent)
+        : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_onBack(std::move(onBack))
     {
         setObjectName(QStringLiteral("common-game-header-back"));
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(QStringLiteral("Back"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -38,24 +38,14 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintContent(QPainter &painter, const QRectF &rect) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        SvgIcon::paint(painter, rect(), CommonGameHeader::kBackArrowPath, CommonGameHeader::kArrowColor);
+        SvgIcon::paint(painter, rect, CommonGameHeader::kBackArrowPath, gameHeaderBackStyle().arrow);
     }
-    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
-    void mouseReleaseEvent(QMouseEvent *event) override
+    void onActivated() override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onBack)
+        if (m_onBack)
             m_onBack();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onBack)
-            m_onBack();
-        else
-            QWidget::keyPressEvent(event);
     }
 
 private:

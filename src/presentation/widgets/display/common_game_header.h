@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/palette.h"
-
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +18,6 @@ public:
     static inline const QString kDefaultSubtitle = QStringLiteral("A quick recap of the matches you just played");
     static inline const QString kBackArrowPath = QStringLiteral(":/assets/icons/arrow-back.svg");
     static constexpr double kArrowSize = 32;
-    static constexpr QRgb kArrowColor = palette::textBright;
 
     CommonGameHeader(const QString &title, const QString &subtitle, std::function<void()> onBack,
                      QWidget *parent = nullptr);

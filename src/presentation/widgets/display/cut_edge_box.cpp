@@ -8,7 +8,8 @@
 
 namespace kestrevan {
 
-CutEdgeBox::CutEdgeBox(QRgb fill, QRgb frame, QWidget *parent) : QWidget(parent), m_fill(fill), m_frame(frame)
+CutEdgeBox::CutEdgeBox(QRgb fill, QRgb frame, QWidget *parent)
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_fill(fill), m_frame(frame)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
@@ -23,22 +24,20 @@ QSize CutEdgeBox::sizeHint() const
     return {side, side};
 }
 
-void CutEdgeBox::paintEvent(QPaintEvent *)
+void CutEdgeBox::paintContent(QPainter &painter, const QRectF &box)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(paintOpacity());
     const double zoom = UiScale::instance().zoom();
-    const CutCornerBorder border = CutCornerBorder(CutCornerBorder::kCutX, CutCornerBorder::kCutY).scaled(zoom);
-    const QRectF box = rect();
+    const CutCornerBorder border =
+        CutCornerBorder(CutCornerBorder::kCutX, CutCornerBorder::kCutY).scaled(zoom);
     // The frame is the outer shape; the fill is the same shape one frame width inside.
     const QPainterPath outer = border.outerPath(box);
     painter.fillPath(outer, QColor::fromRgba(m_frame));
     const double inset = kFrameWidth * zoom;
-    painter.setClipPath(outer);
+    painter.save();
+    painter.setClipPath(outer, Qt::IntersectClip);
     painter.fillPath(border.outerPath(box.adjusted(inset, inset, -inset, -inset)), QColor::fromRgba(m_fill));
-    painter.setClipping(false);
-    paintContent(painter, box);
+    painter.restore();
+    paintInside(painter, box);
 }
 
 } // namespace kestrevan

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "presentation/widgets/custom/pressable_widget.h"
 #include "presentation/widgets/display/cut_corner_border.h"
-
-#include <QWidget>
 
 namespace kestrevan {
 
-// The small box of the back bar and the scroll hint: a 32 × 32 box (logical pixels at zoom 1)
-// made of a 1 px frame around a dark fill, both clipped to a `CutCornerBorder` of 4 × 7.
-// Subclasses paint their content centred inside (`paintContent`).
-class CutEdgeBox : public QWidget {
+// The small button of the back bar and the scroll hint: a 32 × 32 box (logical pixels at zoom 1)
+// made of a 1 px frame around a dark fill, both clipped to a `CutCornerBorder` of 4 × 7. A
+// pressable without feedback of its own; subclasses paint their content centred inside
+// (`paintInside`) and react to `activate`.
+class CutEdgeBox : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -25,10 +25,12 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    virtual void paintContent(QPainter &painter, const QRectF &box) { Q_UNUSED(painter); Q_UNUSED(box); }
-    // The opacity of the whole box.
-    virtual double paintOpacity() const { return 1.0; }
+    void paintContent(QPainter &painter, const QRectF &rect) final;
+    virtual void paintInside(QPainter &painter, const QRectF &box)
+    {
+        Q_UNUSED(painter);
+        Q_UNUSED(box);
+    }
 
 private:
     QRgb m_fill;

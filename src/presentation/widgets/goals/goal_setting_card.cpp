@@ -25,7 +25,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -150,30 +149,27 @@ QWidget *heroTooltipContent(const QString &name, const QString &imagePath, const
     return content;
 }
 
-// The dialog's close control: the close icon in white at 70 %.
-class HeroDialogClose final : public QWidget {
+// The dialog's close control: the close icon in white at 70 %. It takes no keyboard focus.
+class HeroDialogClose final : public PressableWidget {
 public:
     static constexpr double kSize = 24;
 
-    explicit HeroDialogClose(QWidget *parent) : QWidget(parent)
+    explicit HeroDialogClose(QWidget *parent)
+        : PressableWidget(PressableSurfaceParams{.enabled = false}, parent)
     {
         setObjectName(QStringLiteral("goal-hero-dialog-close"));
-        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
         setAccessibleName(QStringLiteral("Close"));
         setFixedSize(zoomedPx(kSize), zoomedPx(kSize));
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintContent(QPainter &painter, const QRectF &rect) override
     {
-        QPainter painter(this);
-        SvgIcon::paint(painter, rect(), DialogCloseButton::kIconPath, goalHeroStyle().dialogClose);
+        painter.setRenderHint(QPainter::Antialiasing, false); // the icon keeps to whole pixels
+        SvgIcon::paint(painter, rect, DialogCloseButton::kIconPath, goalHeroStyle().dialogClose);
     }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            closeDialogOf(this);
-    }
+    void onActivated() override { closeDialogOf(this); }
 };
 
 class HeroDialog final : public QWidget {
@@ -223,23 +219,26 @@ void showGoalHeroDialog(QWidget *context, const QString &imagePath, const QStrin
 
 GoalHeroTile::GoalHeroTile(const QString &heroIconPath, std::optional<QString> tag, std::function<void()> onTap,
                            QWidget *parent)
-    : QWidget(parent), m_iconPath(heroIconPath), m_onTap(std::move(onTap)),
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_iconPath(heroIconPath),
+      m_onTap(std::move(onTap)),
       m_portrait(new HeroPortrait(heroIconPath, kPortrait, std::nullopt, Qt::AlignHCenter | Qt::AlignTop, this))
 {
     m_portrait->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (tag) {
-        m_tag = new GoalTag(*tag, true, palette::surface, this);
+        m_tag = new GoalTag(*tag, true, goalHeroTileStyle().tagFill, this);
         m_tag->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    if (m_onTap)
-        setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    if (!m_onTap)
+        unsetCursor(); // the cursor of what lies beneath
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     UiScale::follow(this, [this] { updateGeometry(); });
 }
 
 QRgb GoalHeroTile::borderColor() const
 {
-    return m_hovered && m_onTap ? palette::accent : palette::hairline;
+    const GoalHeroTileStyle &style = goalHeroTileStyle();
+    return isHovered() && m_onTap ? style.borderHovered : style.border;
 }
 
 QSize GoalHeroTile::sizeHint() const
@@ -251,7 +250,7 @@ QSize GoalHeroTile::sizeHint() const
 
 void GoalHeroTile::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    PressableWidget::resizeEvent(event);
     const int top = m_tag ? zoomedPx(kTagOverhang) : 0;
     const int border = std::max(1, zoomedPx(1));
     m_portrait->setGeometry(border, top + border, zoomedPx(kPortrait), zoomedPx(kPortrait));
@@ -263,35 +262,26 @@ void GoalHeroTile::resizeEvent(QResizeEvent *event)
     }
 }
 
-void GoalHeroTile::paintEvent(QPaintEvent *)
+void GoalHeroTile::paintContent(QPainter &painter, const QRectF &)
 {
-    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false); // the hairline keeps to whole pixels
     const int top = m_tag ? zoomedPx(kTagOverhang) : 0;
     const QRectF frame(0, top, zoomedPx(kSize), zoomedPx(kSize));
-    painter.fillRect(frame, QColor::fromRgba(palette::elevated));
+    painter.fillRect(frame, QColor::fromRgba(goalHeroTileStyle().fill));
     painter.setPen(QPen(QColor::fromRgba(borderColor()), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-void GoalHeroTile::enterEvent(QEnterEvent *event)
+void GoalHeroTile::onActivated()
 {
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void GoalHeroTile::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    update();
-}
-
-void GoalHeroTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && m_onTap && rect().contains(event->position().toPoint()))
+    if (m_onTap)
         m_onTap();
+}
+
+void GoalHeroTile::statesChanged(WidgetStates)
+{
+    update(); // the hairline follows the pointer
 }
 
 // ---- focus verdict

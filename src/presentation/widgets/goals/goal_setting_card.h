@@ -2,6 +2,7 @@
 
 #include "data/models/meta_data_model.h"
 #include "data/models/role_hero_stats_model.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 #include "presentation/widgets/goals/try_next_row.h"
 
 #include <QPair>
@@ -22,8 +23,8 @@ class DisplayText;
 class GoalTag;
 
 // A 70 × 70 hero tile: the portrait framed by a hairline (the accent under the pointer when it has
-// an action), an optional numeric tag over its top-right corner.
-class GoalHeroTile : public QWidget {
+// an action), an optional numeric tag over its top-right corner. It takes no keyboard focus.
+class GoalHeroTile : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -37,17 +38,16 @@ public:
     QString heroIconPath() const { return m_iconPath; }
     GoalTag *tag() const { return m_tag; }
     bool hasAction() const { return static_cast<bool>(m_onTap); }
-    bool isHovered() const { return m_hovered; }
+    bool isHovered() const { return states().has(WidgetState::Hovered); }
     QRgb borderColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void onActivated() override;
+    void statesChanged(WidgetStates states) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -55,7 +55,6 @@ private:
     std::function<void()> m_onTap;
     QWidget *m_portrait;
     GoalTag *m_tag = nullptr;
-    bool m_hovered = false;
 };
 
 // One area to focus: the first sentence strong, the rest plain, a warning bar on its left.

@@ -2,7 +2,7 @@
 
 #include "core/network/static_data/static_shared_data.h"
 #include "core/theme/ds_type.h"
-#include "core/theme/palette.h"
+#include "core/theme/goal_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "core/utils/game_data/hero_icon_helper.h"
@@ -12,8 +12,6 @@
 #include "presentation/widgets/goals/goal_type.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -81,7 +79,8 @@ QString tryNextHeroName(qint64 heroId, const QString &datasetName)
 
 TryNextEntry::TryNextEntry(TryNextSuggestion suggestion, QString roleKey,
                            std::function<void(const QString &)> onTap, QWidget *parent)
-    : QWidget(parent), m_suggestion(std::move(suggestion)), m_roleKey(std::move(roleKey)), m_onTap(std::move(onTap)),
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_suggestion(std::move(suggestion)),
+      m_roleKey(std::move(roleKey)), m_onTap(std::move(onTap)),
       m_heroName(tryNextHeroName(m_suggestion.heroId, m_suggestion.heroName)),
       m_sourceName(tryNextHeroName(m_suggestion.sourceHeroId, m_suggestion.sourceHeroName)),
       m_reason(capitalise(goalCopyWithoutDashes(m_suggestion.reason))),
@@ -91,7 +90,6 @@ TryNextEntry::TryNextEntry(TryNextSuggestion suggestion, QString roleKey,
     if (m_suggestion.metaRank)
         m_rank = tryNextRankText(*m_suggestion.metaRank, m_roleKey);
     m_portrait->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(semanticLabel());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -122,15 +120,14 @@ QSize TryNextEntry::minimumSizeHint() const
 
 void TryNextEntry::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    PressableWidget::resizeEvent(event);
     const int side = zoomedPx(kPortrait);
     m_portrait->setGeometry(0, 0, side, side);
 }
 
-void TryNextEntry::paintEvent(QPaintEvent *)
+void TryNextEntry::paintContent(QPainter &painter, const QRectF &)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    const TryNextStyle &style = tryNextStyle();
     const double left = zoomed(kPortrait + kGap);
     const double width = std::max(0.0, this->width() - left);
     const double line = DsType::small().lineHeight();
@@ -148,45 +145,27 @@ void TryNextEntry::paintEvent(QPaintEvent *)
         TextPainter::draw(painter, QRectF(x, 0, w + 1, line), Qt::AlignLeft | Qt::AlignVCenter, shown, style);
         x += natural <= right - x ? natural : right - x;
     };
-    run(m_heroName, strongSmall(m_hovered ? palette::accent : palette::textPrimary));
+    run(m_heroName, strongSmall(isHovered() ? style.heroNameHovered : style.heroName));
     run(QStringLiteral("  Plays like ") + m_sourceName, DsType::small());
     if (m_rank) {
         x += zoomed(kRankGap);
         run(*m_rank, GoalType::tagNumber());
     }
 
-    const TextStyle reason = DsType::small().withColor(palette::textTertiary);
+    const TextStyle reason = DsType::small().withColor(style.quiet);
     const QString shown = QFontMetricsF(reason.font()).elidedText(m_reason, Qt::ElideRight, width);
     TextPainter::draw(painter, QRectF(left, line, width, line), Qt::AlignLeft | Qt::AlignVCenter, shown, reason);
 }
 
-void TryNextEntry::enterEvent(QEnterEvent *event)
+void TryNextEntry::onActivated()
 {
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void TryNextEntry::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    update();
-}
-
-void TryNextEntry::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+    if (m_onTap)
         m_onTap(m_heroName);
 }
 
-void TryNextEntry::keyPressEvent(QKeyEvent *event)
+void TryNextEntry::statesChanged(WidgetStates)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onTap) {
-        m_onTap(m_heroName);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    update(); // the name lights up under the pointer
 }
 
 TryNextRow::TryNextRow(Options options, QWidget *parent)
@@ -302,8 +281,8 @@ void TryNextRow::rebuild()
         return;
     }
 
-    m_column->addWidget(new DisplayText(QStringLiteral("Try next"),
-                                        [] { return strongSmall(palette::textTertiary); }, Qt::AlignLeft, 1));
+    m_column->addWidget(new DisplayText(
+        QStringLiteral("Try next"), [] { return strongSmall(tryNextStyle().quiet); }, Qt::AlignLeft, 1));
     for (const TryNextSuggestion &s : std::as_const(m_suggestions)) {
         m_column->addSpacing(zoomedPx(kItemGap));
         auto *entry = new TryNextEntry(s, m_options.role, [this, s](const QString &name) { tap(s, name); });
@@ -312,8 +291,8 @@ void TryNextRow::rebuild()
     }
     if (const auto note = footnote()) {
         m_column->addSpacing(zoomedPx(kItemGap));
-        m_column->addWidget(new DisplayText(*note, [] { return GoalType::tag().withColor(palette::textTertiary); },
-                                            Qt::AlignLeft, 0));
+        m_column->addWidget(new DisplayText(
+            *note, [] { return GoalType::tag().withColor(tryNextStyle().quiet); }, Qt::AlignLeft, 0));
     }
     setVisible(true);
 }
@@ -323,7 +302,7 @@ void TryNextRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(palette::surface));
+    painter.setBrush(QColor::fromRgba(tryNextStyle().panel));
     const QRectF panel = QRectF(rect()).adjusted(0, zoomed(m_options.topSpacing), 0, 0);
     painter.drawRoundedRect(panel, zoomed(kRadius), zoomed(kRadius));
 }

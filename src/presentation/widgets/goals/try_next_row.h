@@ -3,6 +3,7 @@
 #include "data/models/role_hero_stats_model.h"
 #include "data/models/similar_heroes_models.h"
 #include "data/models/try_next_suggestion.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 
 #include <QList>
 #include <QSet>
@@ -34,7 +35,7 @@ QString tryNextHeroName(qint64 heroId, const QString &datasetName);
 
 // One suggestion: portrait, "<hero>  Plays like <source>  #rank role", and the reason. One
 // accessible button.
-class TryNextEntry : public QWidget {
+class TryNextEntry : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -50,7 +51,7 @@ public:
     QString sourceName() const { return m_sourceName; }
     QString reasonText() const { return m_reason; }
     std::optional<QString> rankText() const { return m_rank; }
-    bool isHovered() const { return m_hovered; }
+    bool isHovered() const { return states().has(WidgetState::Hovered); }
     // The spoken label.
     QString semanticLabel() const;
 
@@ -58,11 +59,9 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void onActivated() override;
+    void statesChanged(WidgetStates states) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -74,7 +73,6 @@ private:
     QString m_reason;
     std::optional<QString> m_rank;
     HeroPortrait *m_portrait;
-    bool m_hovered = false;
 };
 
 // Up to two heroes to try next in a role, under the comfort heroes; hidden while it has none.

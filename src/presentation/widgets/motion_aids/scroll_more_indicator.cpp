@@ -1,5 +1,6 @@
 #include "presentation/widgets/motion_aids/scroll_more_indicator.h"
 
+#include "core/theme/display_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/motion/easing.h"
@@ -7,8 +8,6 @@
 #include "presentation/widgets/motion_aids/scroll_animator.h"
 
 #include <QAbstractScrollArea>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -28,13 +27,18 @@ Easing easeOut()
 } // namespace
 
 CutScrollButton::CutScrollButton(std::function<void()> onTap, QWidget *parent)
-    : CutEdgeBox(kFill, kFrame, parent), m_onTap(std::move(onTap))
+    : CutEdgeBox(cutEdgeButtonStyle().fill, cutEdgeButtonStyle().frame, parent), m_onTap(std::move(onTap))
 {
     setHoverIntentHost(this);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("More below"));
     setAccessibleDescription(QStringLiteral("button"));
+}
+
+QRgb CutScrollButton::arrowColor() const
+{
+    const CutEdgeButtonStyle &style = cutEdgeButtonStyle();
+    return hovered() ? style.arrowHovered : style.arrow;
 }
 
 double CutScrollButton::paintOpacity() const
@@ -43,11 +47,17 @@ double CutScrollButton::paintOpacity() const
     return indicator ? indicator->opacity() : 1.0;
 }
 
-void CutScrollButton::paintContent(QPainter &painter, const QRectF &box)
+void CutScrollButton::paintInside(QPainter &painter, const QRectF &box)
 {
     const double side = kArrowSize * UiScale::instance().zoom();
     const QRectF arrow(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     SvgIcon::paint(painter, arrow, kArrowPath, arrowColor());
+}
+
+void CutScrollButton::onActivated()
+{
+    if (m_onTap)
+        m_onTap();
 }
 
 void CutScrollButton::enterEvent(QEnterEvent *event)
@@ -60,26 +70,6 @@ void CutScrollButton::leaveEvent(QEvent *event)
 {
     setHovered(false);
     CutEdgeBox::leaveEvent(event);
-}
-
-void CutScrollButton::mousePressEvent(QMouseEvent *event)
-{
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void CutScrollButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
-void CutScrollButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_onTap) {
-        m_onTap();
-        return;
-    }
-    CutEdgeBox::keyPressEvent(event);
 }
 
 ScrollMoreIndicator::ScrollMoreIndicator(QAbstractScrollArea *controller, QWidget *parent)

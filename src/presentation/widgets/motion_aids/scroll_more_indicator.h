@@ -19,25 +19,19 @@ class CutScrollButton final : public CutEdgeBox, public HoverIntent {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kFill = 0xFF0A111B;
-    static constexpr QRgb kFrame = 0x29FFFFFF;
-    static constexpr QRgb kArrowHovered = 0xFFC5DCFF;
-    static constexpr QRgb kArrow = 0xFF7088A8;
     static constexpr double kArrowSize = 16;
     static inline const QString kArrowPath = QStringLiteral(":/assets/icons/arrow-down.svg");
 
     explicit CutScrollButton(std::function<void()> onTap, QWidget *parent = nullptr);
 
-    QRgb arrowColor() const { return hovered() ? kArrowHovered : kArrow; }
+    QRgb arrowColor() const;
 
 protected:
-    void paintContent(QPainter &painter, const QRectF &box) override;
+    void paintInside(QPainter &painter, const QRectF &box) override;
     double paintOpacity() const override;
+    void onActivated() override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void()> m_onTap;

@@ -17,8 +17,8 @@
 #include "presentation/widgets/shell/profile_views.h"
 #include "presentation/widgets/shell/settings_gear_button.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -96,11 +96,11 @@ QSize CustomAppBar::sizeHint() const
 // ---- left ----
 
 AppBarLeftSection::AppBarLeftSection(std::function<void()> goHome, QWidget *parent)
-    : QWidget(parent), m_goHome(std::move(goHome))
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_goHome(std::move(goHome))
 {
     setObjectName(QStringLiteral("appBar.logo"));
     setAccessibleName(QStringLiteral("Kestrevan"));
-    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
         updateGeometry();
@@ -116,16 +116,16 @@ QSize AppBarLeftSection::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
-void AppBarLeftSection::paintEvent(QPaintEvent *)
+void AppBarLeftSection::paintContent(QPainter &painter, const QRectF &)
 {
-    // Not square, so drawn at the box's own shape.
-    QPainter painter(this);
-    painter.drawImage(rect(), SvgIcon::image(kLogo, size(), palette::textBright, devicePixelRatioF()));
+    // Not square, so drawn at the box's own shape, on whole pixels.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawImage(rect(), SvgIcon::image(kLogo, size(), appBarLogoStyle().logo, devicePixelRatioF()));
 }
 
-void AppBarLeftSection::mouseReleaseEvent(QMouseEvent *event)
+void AppBarLeftSection::onActivated()
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_goHome)
+    if (m_goHome)
         m_goHome();
 }
 

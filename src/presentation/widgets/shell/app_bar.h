@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/custom/pressable_widget.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -63,8 +65,8 @@ private:
     QSpacerItem *m_rightGap = nullptr;
 };
 
-// The logo with the product name, 24 h high; a click leads home.
-class AppBarLeftSection final : public QWidget {
+// The logo with the product name, 24 h high; a click leads home. It takes no keyboard focus.
+class AppBarLeftSection final : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -75,8 +77,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void onActivated() override;
 
 private:
     std::function<void()> m_goHome;

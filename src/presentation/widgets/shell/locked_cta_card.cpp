@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/locked_cta_style.h"
+#include "core/theme/shell_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "data/models/coach_roles.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
@@ -53,14 +53,15 @@ TextStyle pillStyle(bool primary)
 {
     TextStyle style = AppTextStyles::sessionHeadingSubTitle();
     style.weight = 600;
-    return style.withColor(primary ? st().onBlue : st().blueText);
+    return style.withColor(primary ? lockedPillStyle().primaryText : lockedPillStyle().secondaryText);
 }
 
 TextStyle chipStyle(bool selected)
 {
+    const LockedRoleChipStyle &chip = lockedRoleChipStyle();
     TextStyle style = AppTextStyles::sessionHeadingSubTitle();
     style.weight = selected ? 600 : 500;
-    return style.withColor(selected ? st().onBlue : st().muted);
+    return style.withColor(selected ? chip.selectedText : chip.text);
 }
 
 // Rounded box with a 1 px border and a label centred in it.
@@ -77,48 +78,41 @@ void paintLabelBox(QPainter &painter, const QRectF &rect, QRgb fill, QRgb border
 }
 
 // A tap target without focus or hover: it acts when a left press is released over it.
-class TapTarget : public QWidget {
-public:
-    using QWidget::QWidget;
+void acceptTaps(PressableWidget *target)
+{
+    target->setFocusPolicy(Qt::NoFocus);
+    target->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QObject::connect(&UiScale::instance(), &UiScale::unitsChanged, target, [target] {
+        target->updateGeometry();
+        target->update();
+    });
+}
 
-protected:
-    void acceptTaps()
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
-            updateGeometry();
-            update();
-        });
-    }
-};
-
-class RoleChip final : public TapTarget {
+class RoleChip final : public PressableWidget {
 public:
     RoleChip(QString role, bool selected, std::function<void()> onTap, QWidget *parent)
-        : TapTarget(parent), m_role(std::move(role)), m_selected(selected), m_onTap(std::move(onTap))
+        : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_role(std::move(role)),
+          m_selected(selected), m_onTap(std::move(onTap))
     {
-        acceptTaps();
+        acceptTaps(this);
         setAccessibleName(m_role);
     }
 
     QSize sizeHint() const override { return paddedTextSize(chipStyle(m_selected), m_role, kChipPadding); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintContent(QPainter &painter, const QRectF &rect) override
     {
-        QPainter painter(this);
+        const LockedRoleChipStyle &chip = lockedRoleChipStyle();
         if (m_selected)
-            paintLabelBox(painter, rect(), st().selectedChip, st().blue, 1.5, m_role, chipStyle(true));
+            paintLabelBox(painter, rect, chip.selectedFill, chip.selectedBorder, 1.5, m_role,
+                          chipStyle(true));
         else
-            paintLabelBox(painter, rect(), st().chipFill, st().line, 1, m_role, chipStyle(false));
+            paintLabelBox(painter, rect, chip.fill, chip.border, 1, m_role, chipStyle(false));
     }
-    void mousePressEvent(QMouseEvent *event) override { m_pressed = event->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent *event) override
+    void onActivated() override
     {
-        if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton && rect().contains(event->pos()) &&
-            m_onTap)
+        if (m_onTap)
             m_onTap();
     }
 
@@ -126,7 +120,6 @@ private:
     QString m_role;
     bool m_selected;
     std::function<void()> m_onTap;
-    bool m_pressed = false;
 };
 
 // The 44 px tile with the lock, in the card's blue on a tint of it.
@@ -160,16 +153,11 @@ protected:
 // --- LockedPill ------------------------------------------------------------------------------------
 
 LockedPill::LockedPill(QString label, std::function<void()> onTap, bool primary, QWidget *parent)
-    : QWidget(parent), m_label(std::move(label)), m_onTap(std::move(onTap)), m_primary(primary)
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_label(std::move(label)),
+      m_onTap(std::move(onTap)), m_primary(primary)
 {
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    acceptTaps(this);
     setAccessibleName(m_label);
-    connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
-        updateGeometry();
-        update();
-    });
 }
 
 QSize LockedPill::sizeHint() const
@@ -177,22 +165,16 @@ QSize LockedPill::sizeHint() const
     return paddedTextSize(pillStyle(m_primary), m_label, kPillPadding);
 }
 
-void LockedPill::paintEvent(QPaintEvent *)
+void LockedPill::paintContent(QPainter &painter, const QRectF &rect)
 {
-    QPainter painter(this);
-    const QRgb fill = m_primary ? st().blue : palette::withOpacity(st().blue, 0.12);
-    paintLabelBox(painter, rect(), fill, palette::withOpacity(st().blue, 0.6), 1, m_label, pillStyle(m_primary));
+    const LockedPillStyle &pill = lockedPillStyle();
+    const QRgb fill = m_primary ? pill.primaryFill : pill.secondaryFill;
+    paintLabelBox(painter, rect, fill, pill.border, 1, m_label, pillStyle(m_primary));
 }
 
-void LockedPill::mousePressEvent(QMouseEvent *event)
+void LockedPill::onActivated()
 {
-    m_pressed = event->button() == Qt::LeftButton;
-}
-
-void LockedPill::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton && rect().contains(event->pos()) &&
-        m_onTap)
+    if (m_onTap)
         m_onTap();
 }
 

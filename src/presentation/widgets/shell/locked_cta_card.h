@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/text_style.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -19,7 +20,7 @@ class RefreshProfileAction;
 
 // A pill-shaped action of the locked card: cobalt fill (primary) or a cobalt tint (secondary).
 // It takes no keyboard focus and shows no hover state.
-class LockedPill final : public QWidget {
+class LockedPill final : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -32,15 +33,13 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void onActivated() override;
 
 private:
     QString m_label;
     std::function<void()> m_onTap;
     bool m_primary;
-    bool m_pressed = false;
 };
 
 // One chip per role, wrapping; the chip whose label is `selected` is highlighted. A tap hands the

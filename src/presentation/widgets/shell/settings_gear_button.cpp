@@ -1,12 +1,11 @@
 #include "presentation/widgets/shell/settings_gear_button.h"
 
+#include "core/theme/shell_styles.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/motion/easing.h"
 #include "presentation/widgets/motion/motion_environment.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -25,12 +24,11 @@ QSizeF gearSize()
 } // namespace
 
 SettingsGearButton::SettingsGearButton(std::function<void()> onPressed, QWidget *parent)
-    : QWidget(parent), m_onPressed(std::move(onPressed)), m_turns([this] { update(); })
+    : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_onPressed(std::move(onPressed)),
+      m_turns([this] { update(); })
 {
     setObjectName(kRotationKey);
     setAccessibleName(QStringLiteral("Settings"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&UiScale::instance(), &UiScale::unitsChanged, this, [this] {
         updateGeometry();
@@ -42,7 +40,7 @@ double SettingsGearButton::targetTurns() const
 {
     if (MotionEnvironment::reduced(this))
         return 0.0;
-    return (m_hovered ? kHoverTurns : 0.0) + (m_pressed ? kPressTurns : 0.0);
+    return (hovered() ? kHoverTurns : 0.0) + (pressed() ? kPressTurns : 0.0);
 }
 
 void SettingsGearButton::retarget()
@@ -67,66 +65,24 @@ QSize SettingsGearButton::minimumSizeHint() const
     return {24, 24};
 }
 
-void SettingsGearButton::paintEvent(QPaintEvent *)
+void SettingsGearButton::paintContent(QPainter &painter, const QRectF &box)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
     const double side = std::min(box.width(), box.height());
     painter.translate(box.center());
     painter.rotate(m_turns.value() * 360.0);
-    SvgIcon::paint(painter, QRectF(-side / 2, -side / 2, side, side), kIcon, kTint);
+    SvgIcon::paint(painter, QRectF(-side / 2, -side / 2, side, side), kIcon, settingsGearStyle().icon);
 }
 
-void SettingsGearButton::enterEvent(QEnterEvent *event)
+void SettingsGearButton::onActivated()
 {
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    retarget();
-}
-
-void SettingsGearButton::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    retarget();
-}
-
-void SettingsGearButton::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_pressed = true;
-    retarget();
-}
-
-void SettingsGearButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed)
-        return QWidget::mouseReleaseEvent(event);
-    m_pressed = false;
-    retarget();
-    if (rect().contains(event->position().toPoint()) && m_onPressed)
+    if (m_onPressed)
         m_onPressed();
 }
 
-void SettingsGearButton::keyPressEvent(QKeyEvent *event)
+void SettingsGearButton::statesChanged(WidgetStates)
 {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && m_onPressed) {
-        m_onPressed();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void SettingsGearButton::hideEvent(QHideEvent *event)
-{
-    // A hidden gear gets no leave or release: it cancels both.
-    m_hovered = false;
-    m_pressed = false;
+    // Hover, press and their end on hiding all turn the gear.
     retarget();
-    QWidget::hideEvent(event);
 }
 
 } // namespace kestrevan

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/theme/palette.h"
+#include "presentation/widgets/custom/pressable_widget.h"
 #include "presentation/widgets/motion/animation_value.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -11,21 +9,20 @@ namespace kestrevan {
 
 // The app bar's settings gear: it turns a quarter while hovered and an eighth more while pressed,
 // springing into place over 300 ms; under reduced motion it never turns.
-class SettingsGearButton : public QWidget {
+class SettingsGearButton : public PressableWidget {
     Q_OBJECT
 
 public:
     static inline const QString kIcon = QStringLiteral(":/assets/icons/Settings.svg");
     static inline const QString kRotationKey = QStringLiteral("appBar.settingsGear.rotation");
-    static constexpr QRgb kTint = palette::textPrimary;
     static constexpr double kHoverTurns = 0.25;
     static constexpr double kPressTurns = 0.125;
     static constexpr std::chrono::milliseconds kDuration{300};
 
     explicit SettingsGearButton(std::function<void()> onPressed, QWidget *parent = nullptr);
 
-    bool hovered() const { return m_hovered; }
-    bool pressed() const { return m_pressed; }
+    bool hovered() const { return states().has(WidgetState::Hovered); }
+    bool pressed() const { return states().has(WidgetState::Pressed); }
     // The turns the gear is heading for, and where it stands now.
     double targetTurns() const;
     double turns() const { return m_turns.value(); }
@@ -34,20 +31,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &rect) override;
+    void onActivated() override;
+    void statesChanged(WidgetStates states) override;
 
 private:
     void retarget();
 
     std::function<void()> m_onPressed;
-    bool m_hovered = false;
-    bool m_pressed = false;
     AnimationValue m_turns;
 };
 
