@@ -1,7 +1,7 @@
 # Two entry points on a fresh Debian 12 machine:
 #   make run   install what is missing, build a release build, start Kestrevan
 #   make test  install what is missing, build the sanitizer test build, run every test
-.PHONY: run test build-release build-test bootstrap clean
+.PHONY: run test build-release build-test bootstrap check-structure clean
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
@@ -31,7 +31,11 @@ build-test: bootstrap
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREVAN_BUILD_TESTS=ON -DKESTREVAN_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
+# The layering, style and wiring rules; a violation fails the run before anything is built.
+check-structure:
+	@bash scripts/check_structure.sh
+
+test: check-structure build-test
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ../../scripts/with_test_keyring.sh \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
 

@@ -132,6 +132,10 @@ void AppServices::makeCoreServices(Options &options)
         analytics->logEvent(event, parameters);
     };
     hotkeys.errors = m_sentry.get();
+    // The coach is made after the hotkeys; a hotkey only fires once start-up has run.
+    hotkeys.roleOverride = [this](const QString &role, HotkeyManagerService::BoolDone done) {
+        m_coach->callRoleOverride(role, std::move(done));
+    };
     m_hotkeys = std::make_unique<HotkeyManagerService>(std::move(hotkeys));
     PerfMonitor *perf = m_perf.get();
     m_sentry->setPerfContextProvider([perf] { return perf->sentryContext().toJsonObject(); });

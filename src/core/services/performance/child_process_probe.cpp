@@ -1,8 +1,7 @@
 #include "core/services/performance/child_process_probe.h"
 
-#include "core/utils/future_result.h"
-
 #include "core/utils/clock.h"
+#include "core/utils/future_result.h"
 #include "core/utils/timer.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include "core/services/performance/perf_monitor.h"
 
 #include "core/di/process_instance.h"
-
 #include "core/services/performance/normalize_route.h"
 #include "core/services/performance/perf_frame_source.h"
 #include "core/services/performance/perf_math.h"
@@ -9,7 +8,6 @@
 #include "core/services/performance/perf_sentry_context.h"
 #include "core/services/performance/self_resources.h"
 #include "core/utils/secret_redactor.h"
-
 
 namespace kestrevan {
 

@@ -1,12 +1,11 @@
 #include "presentation/screens/main_layout/main_layout_scroll_area.h"
 
+#include "core/theme/color_tokens.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/common/arranged.h"
 #include "presentation/widgets/motion/single_child_host.h"
 #include "presentation/widgets/motion_aids/scroll_animator.h"
 #include "presentation/widgets/motion_aids/smooth_wheel_scroll.h"
-
-#include "core/theme/color_tokens.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,11 +1,10 @@
 #include "presentation/widgets/custom/network_image_loader.h"
 
-#include "core/utils/future_result.h"
-
 #include "core/di/process_instance.h"
 #include "core/network/http_client.h"
 #include "core/network/loopback_host.h"
 #include "core/utils/clock.h"
+#include "core/utils/future_result.h"
 #include "core/utils/timer.h"
 
 #include <QBuffer>
