@@ -62,8 +62,6 @@ AppServices::Platform withRegistered(AppServices::Platform platform)
         platform.directories = registry.find<platform::StandardDirectories>(ServiceKind::StandardDirectories);
     if (!platform.urls)
         platform.urls = registry.find<platform::UrlLauncher>(ServiceKind::UrlLauncher);
-    if (!platform.secureStorage)
-        platform.secureStorage = registry.find<platform::SecureStorage>(ServiceKind::SecureStorage);
     return platform;
 }
 
@@ -144,7 +142,13 @@ void AppServices::makeCoreServices(Options &options)
 void AppServices::makeAccountServices()
 {
     m_uiScale = std::make_unique<UiScaleController>();
-    m_credentials = std::make_shared<KeychainCredentialStore>(m_platform.secureStorage);
+    // The host's keychain service is asked at each call, as the hotkey backend is: tests replace it.
+    m_credentials = m_platform.secureStorage
+                        ? std::make_shared<KeychainCredentialStore>(m_platform.secureStorage)
+                        : std::make_shared<KeychainCredentialStore>([] {
+                              return platform::PlatformRegistry::instance().find<platform::SecureStorage>(
+                                  platform::ServiceKind::SecureStorage);
+                          });
     // The keychain is the token's fallback.
     m_consentApi =
         std::make_unique<ConsentApiService>(std::make_shared<AuthLocalDataSource>(*m_storage, m_credentials));

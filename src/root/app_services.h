@@ -56,6 +56,7 @@ struct AppPlatformServices {
     const platform::PackageInfo *package = nullptr;
     const platform::StandardDirectories *directories = nullptr;
     platform::UrlLauncher *urls = nullptr;
+    // Empty: the registry's, asked at each use.
     platform::SecureStorage *secureStorage = nullptr;
 };
 

@@ -26,7 +26,7 @@ void KeychainCredentialStore::read(const QString &key, QObject *context, Done do
 {
     if (refuseWithoutContext(context, done))
         return;
-    if (auto *s = m_storage)
+    if (auto *s = storage())
         s->read(key, context, std::move(done));
     else
         fail(context, std::move(done), unavailable());
@@ -41,7 +41,7 @@ void KeychainCredentialStore::write(const QString &key, const QString &value, QO
     if (value.contains(QChar(u'\0')))
         return fail(context, std::move(done),
                     QStringLiteral("the value holds a NUL character, which the keychain cannot store"));
-    if (auto *s = m_storage)
+    if (auto *s = storage())
         s->write(key, value, context, std::move(done));
     else
         fail(context, std::move(done), unavailable());
@@ -51,7 +51,7 @@ void KeychainCredentialStore::remove(const QString &key, QObject *context, Done 
 {
     if (refuseWithoutContext(context, done))
         return;
-    if (auto *s = m_storage)
+    if (auto *s = storage())
         s->remove(key, context, std::move(done));
     else
         fail(context, std::move(done), unavailable());

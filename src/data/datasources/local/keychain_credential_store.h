@@ -2,6 +2,8 @@
 
 #include "data/datasources/local/secure_credential_store.h"
 
+#include <functional>
+
 namespace kestrevan {
 
 // The sign-in secrets in the system keychain, through the host's secure-storage service. Without
@@ -12,8 +14,15 @@ namespace kestrevan {
 // failures included, arrives later through `context`.
 class KeychainCredentialStore final : public SecureCredentialStore {
 public:
-    // `storage` is not owned; null: there is none.
-    explicit KeychainCredentialStore(platform::SecureStorage *storage) : m_storage(storage) {}
+    // Gives the host's secure-storage service at each call (not owned; null: there is none).
+    using Storage = std::function<platform::SecureStorage *()>;
+
+    explicit KeychainCredentialStore(Storage storage) : m_storage(std::move(storage)) {}
+    // Always `storage`.
+    explicit KeychainCredentialStore(platform::SecureStorage *storage)
+        : KeychainCredentialStore(Storage([storage] { return storage; }))
+    {
+    }
 
     void read(const QString &key, QObject *context, Done done) const override;
     void write(const QString &key, const QString &value, QObject *context, Done done) const override;
@@ -25,7 +34,9 @@ private:
     static bool refuseWithoutContext(QObject *context, const Done &done);
     static QString unavailable();
 
-    platform::SecureStorage *m_storage;
+    platform::SecureStorage *storage() const { return m_storage ? m_storage() : nullptr; }
+
+    Storage m_storage;
 };
 
 } // namespace kestrevan
