@@ -67,6 +67,10 @@ protected:
     {
         // Requests sent without waiting (consent, mappings) end before the backend goes away.
         waitUntil([] { return HttpCall::liveCount() == 0; }, std::chrono::seconds{2});
+        // A keychain operation runs to its end even without its caller, one queued step at a
+        // time: let those steps run while the keychain and the store are still here.
+        for (int i = 0; i < 10; ++i)
+            drainEvents();
         SecretRedactor::clearSecrets();
     }
 

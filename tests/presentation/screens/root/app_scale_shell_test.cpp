@@ -46,6 +46,13 @@ protected:
         layout->addWidget(focusable);
         shell = std::make_unique<AppScaleShell>(controller, new UiScaleShortcuts(controller, page));
     }
+    // The shell drives the process's scale: the next tests in this process start from the one
+    // this test found.
+    ~AppScaleShellTest() override
+    {
+        shell.reset();
+        UiScale::instance().apply(layoutBefore, zoomBefore);
+    }
 
     void show(QSize window)
     {
@@ -54,6 +61,8 @@ protected:
         test::drainEvents();
     }
 
+    const QSizeF layoutBefore = UiScale::instance().layoutSize();
+    const double zoomBefore = UiScale::instance().zoom();
     UiScaleController controller;
     QWidget *page;
     TokenSized *probe;
