@@ -11,6 +11,15 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# Each target's sources compile in batches, so the Qt and standard headers are parsed once per batch
+# and not once per file. A file-local helper must therefore have a name of its own within its target.
+option(KESTREVAN_UNITY "Compile each target's sources in unity batches" ON)
+set(KESTREVAN_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+if(KESTREVAN_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KESTREVAN_UNITY_BATCH_SIZE})
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")

@@ -40,7 +40,7 @@ const QPoint kMinimize(40, 16);
 constexpr uint32_t kNormalState = 1;
 constexpr uint32_t kIconicState = 3;
 
-QString hostExecutable()
+QString titleBarHostExecutable()
 {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../Kestrevan"));
 }
@@ -200,7 +200,7 @@ QString windowManagerProgram()
 
 TEST(TitleBarHost, MinimiseHandsTheWindowToTheWindowManagerAndCloseRunsTheQuitSequence)
 {
-    const QString program = hostExecutable();
+    const QString program = titleBarHostExecutable();
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the Kestrevan target first: " << qPrintable(program);
     test::OwnXServer server(kScreen);
     if (const QString missing = server.start(); !missing.isEmpty())

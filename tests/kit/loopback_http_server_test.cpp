@@ -21,7 +21,7 @@ class LoopbackHttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
 
-    QNetworkReply *get(const QString &path, const HttpHeaders &headers = {})
+    QNetworkReply *get(const QString &path, const kestrevan::test::HttpHeaders &headers = {})
     {
         QNetworkRequest request(server.url(path));
         for (const auto &[name, value] : headers)
@@ -193,7 +193,7 @@ TEST_F(LoopbackHttpServerTest, RangeRequestsGetPartialContent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.range.toStdString() + " if-range " + c.ifRange.toStdString());
-        HttpHeaders headers;
+        kestrevan::test::HttpHeaders headers;
         if (!c.range.isEmpty())
             headers.append({"Range", c.range});
         if (!c.ifRange.isEmpty())

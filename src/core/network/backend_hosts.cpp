@@ -10,8 +10,8 @@ namespace kestrevan {
 
 namespace {
 
-std::mutex g_mutex;
-std::optional<QSet<QString>> g_override;
+std::mutex g_hostsMutex;
+std::optional<QSet<QString>> g_hostsOverride;
 
 QSet<QString> computeHosts()
 {
@@ -41,9 +41,9 @@ QSet<QString> computeHosts()
 
 QSet<QString> kestrevanBackendHosts()
 {
-    std::lock_guard lock(g_mutex);
-    if (g_override)
-        return *g_override;
+    std::lock_guard lock(g_hostsMutex);
+    if (g_hostsOverride)
+        return *g_hostsOverride;
     static const QSet<QString> hosts = computeHosts(); // once per process
     return hosts;
 }
@@ -68,8 +68,8 @@ ClientIdentity::Headers clientIdentityHeadersFor(const QUrl &url)
 
 void setKestrevanBackendHostsForTesting(const std::optional<QSet<QString>> &hosts)
 {
-    std::lock_guard lock(g_mutex);
-    g_override = hosts;
+    std::lock_guard lock(g_hostsMutex);
+    g_hostsOverride = hosts;
 }
 
 } // namespace kestrevan

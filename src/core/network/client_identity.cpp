@@ -12,7 +12,7 @@ namespace kestrevan {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_identityMutex;
 std::optional<ClientIdentity> g_current;
 
 // A value sanitised, then without "(", ")", ";", "/" and white space, for the User-Agent.
@@ -48,7 +48,7 @@ QFuture<std::optional<T>> ask(const std::function<QFuture<std::optional<T>>()> &
 
 void replaceCurrent(const ClientIdentity &identity)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_identityMutex);
     g_current = identity;
 }
 
@@ -64,12 +64,12 @@ ClientIdentity::ClientIdentity(std::optional<QString> appVersion, std::optional<
 ClientIdentity ClientIdentity::current()
 {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_identityMutex);
         if (g_current)
             return *g_current;
     }
     const ClientIdentity detected = detect();
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_identityMutex);
     if (!g_current)
         g_current = detected;
     return *g_current;
@@ -77,7 +77,7 @@ ClientIdentity ClientIdentity::current()
 
 void ClientIdentity::setCurrentForTesting(const std::optional<ClientIdentity> &identity)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_identityMutex);
     g_current = identity;
 }
 

@@ -44,12 +44,12 @@ const QHash<QString, Qt::Key> &keyTable()
     return table;
 }
 
-QString quoted(const QString &name)
+QString quotedName(const QString &name)
 {
     return u'"' + name + u'"';
 }
 
-QString describe(const std::exception_ptr &error)
+QString describeFailure(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -197,7 +197,7 @@ void HotkeyManagerService::release(std::function<void()> then)
     try {
         backend().unregisterAll(released);
     } catch (...) {
-        released(describe(std::current_exception()));
+        released(describeFailure(std::current_exception()));
     }
 }
 
@@ -219,7 +219,7 @@ void HotkeyManagerService::registerPosition(std::shared_ptr<Registration> run)
     const std::optional<Qt::Key> key = convertKey(binding->key());
     if (!key) {
         print(QStringLiteral("[HotkeyManager] Unknown key %1 for position %2 — skipping")
-                  .arg(quoted(binding->key()))
+                  .arg(quotedName(binding->key()))
                   .arg(position));
         return next();
     }
@@ -247,7 +247,7 @@ void HotkeyManagerService::registerPosition(std::shared_ptr<Registration> run)
                 self->onPressed(position);
         }, registered);
     } catch (...) {
-        registered(describe(std::current_exception()));
+        registered(describeFailure(std::current_exception()));
     }
 }
 
@@ -270,7 +270,7 @@ QList<HotkeyModifier> HotkeyManagerService::convertModifiers(const QStringList &
         if (const auto modifier = modifierFor(name))
             modifiers.append(*modifier);
         else
-            print(QStringLiteral("[HotkeyManager] Unknown modifier %1 — skipping").arg(quoted(name)));
+            print(QStringLiteral("[HotkeyManager] Unknown modifier %1 — skipping").arg(quotedName(name)));
     }
     return modifiers;
 }
@@ -279,7 +279,7 @@ std::optional<Qt::Key> HotkeyManagerService::convertKey(const QString &name) con
 {
     const auto key = keyFor(name);
     if (!key)
-        print(QStringLiteral("[HotkeyManager] Unknown key %1 — cannot convert").arg(quoted(name)));
+        print(QStringLiteral("[HotkeyManager] Unknown key %1 — cannot convert").arg(quotedName(name)));
     return key;
 }
 
@@ -306,11 +306,11 @@ void HotkeyManagerService::onPressed(int position)
                     self->m_deps.logEvent(QString::fromLatin1(kFiredEvent),
                                           {{QStringLiteral("position"), position}, {QStringLiteral("role"), role}});
             } catch (...) {
-                self->reportOverrideError(describe(std::current_exception()));
+                self->reportOverrideError(describeFailure(std::current_exception()));
             }
         });
     } catch (...) {
-        reportOverrideError(describe(std::current_exception()));
+        reportOverrideError(describeFailure(std::current_exception()));
     }
 }
 

@@ -206,39 +206,37 @@ TextTheme AppTextStyles::designTextTheme(double f)
     };
 }
 
-using namespace palette;
-
 TextStyle AppTextStyles::sessionHeading()
 {
-    return legacy({29, 700, unset, 0.2, textBright});
+    return legacy({29, 700, unset, 0.2, palette::textBright});
 }
 TextStyle AppTextStyles::sessionHeadingSubTitle()
 {
-    return legacy({15, 400, 1.5, unset, textLegacySecondary});
+    return legacy({15, 400, 1.5, unset, palette::textLegacySecondary});
 }
 TextStyle AppTextStyles::emptyStateTitle()
 {
-    return legacy({35, 700, unset, 0.2, textBright, true});
+    return legacy({35, 700, unset, 0.2, palette::textBright, true});
 }
 TextStyle AppTextStyles::summaryCardTitle()
 {
-    return legacy({19, 700, 1.0, unset, textBright});
+    return legacy({19, 700, 1.0, unset, palette::textBright});
 }
 TextStyle AppTextStyles::factionWinrateTitle()
 {
-    return legacy({19, 700, unset, 0.2, textBright});
+    return legacy({19, 700, unset, 0.2, palette::textBright});
 }
 TextStyle AppTextStyles::profilePlayerName()
 {
-    return legacy({27, 700, 1.2, unset, textBright});
+    return legacy({27, 700, 1.2, unset, palette::textBright});
 }
 TextStyle AppTextStyles::profileRankBadge()
 {
-    return legacy({13, 600, 1.0, unset, textBright});
+    return legacy({13, 600, 1.0, unset, palette::textBright});
 }
 TextStyle AppTextStyles::profileLastPlayed()
 {
-    return legacy({13, 400, 1.5, unset, textLegacySecondary, true});
+    return legacy({13, 400, 1.5, unset, palette::textLegacySecondary, true});
 }
 TextStyle AppTextStyles::profileDropdownMenuItem()
 {
@@ -246,19 +244,19 @@ TextStyle AppTextStyles::profileDropdownMenuItem()
 }
 TextStyle AppTextStyles::roleCardTitle()
 {
-    return legacy({17, 500, 1.0, unset, textBright});
+    return legacy({17, 500, 1.0, unset, palette::textBright});
 }
 TextStyle AppTextStyles::roleCardStatLabel()
 {
-    return legacy({11, 400, 1.0, unset, textLegacySecondary});
+    return legacy({11, 400, 1.0, unset, palette::textLegacySecondary});
 }
 TextStyle AppTextStyles::roleCardStatValue()
 {
-    return legacy({21, 700, 1.0, unset, textBright});
+    return legacy({21, 700, 1.0, unset, palette::textBright});
 }
 TextStyle AppTextStyles::trendAnlaysisContent()
 {
-    return legacy({17, 400, 1.5, unset, textBright, true});
+    return legacy({17, 400, 1.5, unset, palette::textBright, true});
 }
 TextStyle AppTextStyles::trendAnlaysisToolTipScore()
 {
@@ -266,23 +264,23 @@ TextStyle AppTextStyles::trendAnlaysisToolTipScore()
 }
 TextStyle AppTextStyles::selectRoleText()
 {
-    return legacy({17, 400, 1.5, unset, textBright});
+    return legacy({17, 400, 1.5, unset, palette::textBright});
 }
 TextStyle AppTextStyles::sessionSummaryTitle()
 {
-    return legacy({15, 700, 1.0, 0.2, textBright});
+    return legacy({15, 700, 1.0, 0.2, palette::textBright});
 }
 TextStyle AppTextStyles::sessionSummaryContent()
 {
-    return legacy({15, 400, unset, 0.0, textLegacySecondary});
+    return legacy({15, 400, unset, 0.0, palette::textLegacySecondary});
 }
 TextStyle AppTextStyles::hoverTooltipTitle()
 {
-    return legacy({15, 500, unset, unset, white, true});
+    return legacy({15, 500, unset, unset, palette::white, true});
 }
 TextStyle AppTextStyles::hoverTooltipStats()
 {
-    return legacy({11, 700, unset, unset, white, true});
+    return legacy({11, 700, unset, unset, palette::white, true});
 }
 TextStyle AppTextStyles::hoverTooltipStatsHighlight()
 {
@@ -290,11 +288,11 @@ TextStyle AppTextStyles::hoverTooltipStatsHighlight()
 }
 TextStyle AppTextStyles::scoreDatePrimary()
 {
-    return legacy({11, 700, unset, unset, textBright});
+    return legacy({11, 700, unset, unset, palette::textBright});
 }
 TextStyle AppTextStyles::scoreDateSecondary()
 {
-    return legacy({11, 600, unset, unset, textLegacySecondary});
+    return legacy({11, 600, unset, unset, palette::textLegacySecondary});
 }
 TextStyle AppTextStyles::tooltipScore()
 {
@@ -302,7 +300,7 @@ TextStyle AppTextStyles::tooltipScore()
 }
 TextStyle AppTextStyles::attributionText()
 {
-    return legacy({11, 400, unset, unset, textLegacySecondary});
+    return legacy({11, 400, unset, unset, palette::textLegacySecondary});
 }
 TextStyle AppTextStyles::button()
 {

@@ -18,27 +18,27 @@ namespace {
 
 constexpr char kPrimaryButtonField[] = "primary_button_label";
 
-struct State {
+struct TourCopyState {
     bool loaded = false;
     QJsonObject data;
     QByteArray testSource;
 };
 
-State &state()
+TourCopyState &copyState()
 {
-    static State s;
+    static TourCopyState s;
     return s;
 }
 
-QString quoted(const QString &text)
+QString quotedField(const QString &text)
 {
     return u'"' + text + u'"';
 }
 
 QByteArray readSource()
 {
-    if (!state().testSource.isEmpty())
-        return state().testSource;
+    if (!copyState().testSource.isEmpty())
+        return copyState().testSource;
     QFile file(QString::fromLatin1(TourCopy::kResourcePath));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("tour copy cannot be read: " + file.errorString()).toStdString());
@@ -54,8 +54,8 @@ void parse()
         throw std::runtime_error(("tour copy is not valid JSON: " + error.errorString()).toStdString());
     if (!document.isObject())
         throw std::runtime_error("tour copy is not a JSON object");
-    state().data = document.object();
-    state().loaded = true;
+    copyState().data = document.object();
+    copyState().loaded = true;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void parse()
 void TourCopy::load(QObject *context, Done done)
 {
     std::exception_ptr error;
-    if (!state().loaded) {
+    if (!copyState().loaded) {
         try {
             parse();
         } catch (...) {
@@ -81,12 +81,12 @@ void TourCopy::load(QObject *context, Done done)
 
 bool TourCopy::isLoaded()
 {
-    return state().loaded;
+    return copyState().loaded;
 }
 
 QJsonObject TourCopy::data()
 {
-    return state().data;
+    return copyState().data;
 }
 
 QString TourCopy::title(const QString &key)
@@ -106,9 +106,9 @@ QString TourCopy::primaryButton(const QString &key)
 
 QJsonObject TourCopy::entry(const QString &key)
 {
-    const QJsonValue value = state().data.value(key);
+    const QJsonValue value = copyState().data.value(key);
     if (!value.isObject())
-        throw TourCopyError(("TourCopy: missing entry " + quoted(key) +
+        throw TourCopyError(("TourCopy: missing entry " + quotedField(key) +
                              " in tour_copy_data. Did you forget to call TourCopy.load() during app startup, "
                              "or did you rename a stop without updating the JSON?")
                                 .toStdString());
@@ -119,8 +119,8 @@ QString TourCopy::stringField(const QString &key, const QString &field)
 {
     const QJsonValue value = entry(key).value(field);
     if (!value.isString())
-        throw TourCopyError(("TourCopy: entry " + quoted(key) + " is missing required string field " +
-                             quoted(field) + " in tour_copy_data.")
+        throw TourCopyError(("TourCopy: entry " + quotedField(key) + " is missing required string field " +
+                             quotedField(field) + " in tour_copy_data.")
                                 .toStdString());
     return value.toString();
 }
@@ -131,8 +131,8 @@ std::optional<QString> TourCopy::optionalStringField(const QString &key)
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
-        throw TourCopyError(("TourCopy: entry " + quoted(key) + " field " +
-                             quoted(QString::fromLatin1(kPrimaryButtonField)) + " must be a string (got " +
+        throw TourCopyError(("TourCopy: entry " + quotedField(key) + " field " +
+                             quotedField(QString::fromLatin1(kPrimaryButtonField)) + " must be a string (got " +
                              jsonTypeName(value) + ") in tour_copy_data.")
                                 .toStdString());
     return value.toString();
@@ -140,12 +140,12 @@ std::optional<QString> TourCopy::optionalStringField(const QString &key)
 
 void TourCopy::setSourceForTesting(const QByteArray &json)
 {
-    state().testSource = json;
+    copyState().testSource = json;
 }
 
 void TourCopy::resetForTesting()
 {
-    state() = State{};
+    copyState() = TourCopyState{};
 }
 
 } // namespace kestrevan

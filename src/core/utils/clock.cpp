@@ -8,7 +8,7 @@ namespace kestrevan {
 
 namespace {
 
-std::atomic<Clock *> g_override{nullptr};
+std::atomic<Clock *> g_clockOverride{nullptr};
 
 } // namespace
 
@@ -42,13 +42,13 @@ SystemClock &systemClock()
 
 Clock &Clock::instance()
 {
-    Clock *override = g_override.load(std::memory_order_acquire);
+    Clock *override = g_clockOverride.load(std::memory_order_acquire);
     return override ? *override : systemClock();
 }
 
 void Clock::setInstanceForTesting(Clock *clock)
 {
-    g_override.store(clock, std::memory_order_release);
+    g_clockOverride.store(clock, std::memory_order_release);
 }
 
 void Clock::fire(Timer &timer)

@@ -9,7 +9,7 @@ namespace kestrevan {
 
 namespace {
 
-ProcessRunner *g_override = nullptr;
+ProcessRunner *g_runnerOverride = nullptr;
 
 void configure(QProcess &process, const ProcessSpec &spec)
 {
@@ -215,12 +215,12 @@ QString processStatusName(ProcessOutcome::Status status)
 ProcessRunner &ProcessRunner::instance()
 {
     static QProcessRunner real;
-    return g_override ? *g_override : real;
+    return g_runnerOverride ? *g_runnerOverride : real;
 }
 
 void ProcessRunner::setInstanceForTesting(ProcessRunner *runner)
 {
-    g_override = runner;
+    g_runnerOverride = runner;
 }
 
 void ProcessRunner::spawn(const ProcessSpec &spec, QObject *context, Spawned spawned)

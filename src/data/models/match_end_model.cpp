@@ -31,7 +31,7 @@ double real(const QJsonObject &json, const QString &key)
     return strict::optionalNumber(json, key).value_or(0.0);
 }
 
-QString text(const QJsonObject &json, const QString &key, const QString &byDefault)
+QString textOr(const QJsonObject &json, const QString &key, const QString &byDefault)
 {
     const QJsonValue value = json.value(key);
     return absent(value) ? byDefault : strict::textForm(value);
@@ -42,7 +42,7 @@ QJsonObject sessionData(const QJsonObject &body)
     return body.value(QStringLiteral("session_data")).toObject(); // not an object: empty
 }
 
-QString twoDigits(qint64 n)
+QString twoDigitText(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -77,9 +77,9 @@ std::optional<QString> MatchEndModel::statsRejectionReason(const QJsonObject &bo
     return std::nullopt;
 }
 
-QString MatchEndModel::normalizeResult(const QString &text)
+QString MatchEndModel::normalizeResult(const QString &textOr)
 {
-    const QString word = text.trimmed().toLower();
+    const QString word = textOr.trimmed().toLower();
     return word == QLatin1String("win") || word == QLatin1String("won") ? QStringLiteral("Win") : QStringLiteral("Loss");
 }
 
@@ -91,7 +91,7 @@ MatchEndModel MatchEndModel::fromJson(const QJsonObject &body)
     m.heroId = integer(d, QStringLiteral("hero_id"), 0);
     m.isRadiant = asBool(d.value(QStringLiteral("is_radiant"))).value_or(true);
     m.heroFacet = integer(d, QStringLiteral("hero_facet"), 1);
-    m.facetSelected = text(d, QStringLiteral("Facet_Selected"), QStringLiteral("Unknown"));
+    m.facetSelected = textOr(d, QStringLiteral("Facet_Selected"), QStringLiteral("Unknown"));
 
     const QJsonValue result = d.value(QStringLiteral("result"));
     const QString resultText = strict::textForm(result);
@@ -103,9 +103,9 @@ MatchEndModel MatchEndModel::fromJson(const QJsonObject &body)
                                 : normalizeResult(strict::textForm(win));
     }
 
-    m.role = text(d, QStringLiteral("role"), QStringLiteral("Unknown"));
+    m.role = textOr(d, QStringLiteral("role"), QStringLiteral("Unknown"));
     m.durationSeconds = integer(d, QStringLiteral("duration_seconds"), 0, QStringLiteral("game_time"));
-    m.date = text(d, QStringLiteral("date"), QString());
+    m.date = textOr(d, QStringLiteral("date"), QString());
     m.netWorth = integer(d, QStringLiteral("net_worth"), 0, QStringLiteral("networth"));
     m.xpm = integer(d, QStringLiteral("xpm"), 0);
     m.lastHits = integer(d, QStringLiteral("last_hits"), 0, QStringLiteral("lasthit"));
@@ -153,7 +153,7 @@ QString MatchEndModel::kdaString() const
 
 QString MatchEndModel::gameDuration() const
 {
-    return twoDigits(durationSeconds / 60) + QLatin1Char(':') + twoDigits(durationSeconds % 60);
+    return twoDigitText(durationSeconds / 60) + QLatin1Char(':') + twoDigitText(durationSeconds % 60);
 }
 
 QString MatchEndModel::killParticipantString() const

@@ -10,7 +10,7 @@ namespace kestrevan {
 
 namespace {
 
-bool absent(const QJsonValue &value)
+bool isAbsentValue(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull();
 }
@@ -41,7 +41,7 @@ template <typename Check>
 void objectList(const QJsonObject &json, const QString &key, Check check)
 {
     const QJsonValue value = json.value(key);
-    if (absent(value))
+    if (isAbsentValue(value))
         return;
     if (!value.isArray())
         throw JsonTypeError(strict::typeErrorMessage(key, QStringLiteral("a list of objects")));

@@ -41,7 +41,7 @@ QStringList readTexts(const QJsonValue &value)
 namespace {
 
 // The text form of any JSON value, for readers that parse whatever arrives.
-QString textForm(const QJsonValue &value)
+QString datasetText(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
@@ -110,7 +110,7 @@ SharedDataVersion SharedDataVersion::fromJson(const QJsonValue &json)
     version.etag = shared_data::readText(object.value(QStringLiteral("etag")));
     const QJsonValue generated = object.value(QStringLiteral("generated_utc"));
     if (!generated.isUndefined() && !generated.isNull())
-        version.generatedUtc = parseIsoDateTime(textForm(generated));
+        version.generatedUtc = parseIsoDateTime(datasetText(generated));
     version.model = shared_data::readText(object.value(QStringLiteral("model")));
     version.vocab = shared_data::readText(object.value(QStringLiteral("vocab")));
     version.patch = SharedDataPatch::fromJson(object.value(QStringLiteral("patch")));

@@ -33,7 +33,7 @@ std::optional<std::chrono::seconds> parseRetryAfter(const std::optional<QString>
     return std::chrono::seconds(distance);
 }
 
-std::optional<QDateTime> parseIsoDateTime(const QString &text)
+std::optional<QDateTime> parseResetTime(const QString &text)
 {
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
@@ -91,7 +91,7 @@ SignupThrottle SignupThrottle::parse(const QByteArray &body, const std::optional
         return throttle;
     const QJsonObject object = document.object();
     if (object.value(QLatin1String("resets_at")).isString())
-        throttle.resetsAt = parseIsoDateTime(object.value(QLatin1String("resets_at")).toString());
+        throttle.resetsAt = parseResetTime(object.value(QLatin1String("resets_at")).toString());
     const QJsonValue scope = object.value(QLatin1String("scope"));
     if (scope.isString() && !scope.toString().isEmpty())
         throttle.scope = scope.toString();

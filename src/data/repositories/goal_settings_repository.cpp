@@ -15,13 +15,13 @@ namespace kestrevan {
 
 namespace {
 
-QObject *anchor(QObject *context)
+QObject *contextOrApp(QObject *context)
 {
     return context ? context : QCoreApplication::instance();
 }
 
 template <typename Fn>
-void later(QObject *context, Fn fn)
+void deferLater(QObject *context, Fn fn)
 {
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
@@ -67,7 +67,7 @@ void GoalSettingsRepositoryImpl::fetchMetaData(bool noCoach, std::optional<int> 
                                                const QString &selectedRole, QObject *context,
                                                Done<GoalSettingsResult> done)
 {
-    QObject *ctx = anchor(context);
+    QObject *ctx = contextOrApp(context);
     const std::optional<MetaDataModel> cached = m_local->getCachedMetaData(noCoach, playerRank, selectedRole);
     auto remote = m_remote;
     auto local = m_local;
@@ -129,14 +129,14 @@ void GoalSettingsRepositoryImpl::fetchMetaData(bool noCoach, std::optional<int> 
 void GoalSettingsRepositoryImpl::fetchAreasToFocus(const QStringList &roles, const QString &steamId,
                                                    QObject *context, Done<std::optional<AreasToFocusResponse>> done)
 {
-    QObject *ctx = anchor(context);
+    QObject *ctx = contextOrApp(context);
     QStringList unique;
     for (const QString &role : roles) {
         if (!unique.contains(role))
             unique.append(role);
     }
     if (unique.isEmpty()) {
-        later(ctx, [done] { done(std::nullopt); });
+        deferLater(ctx, [done] { done(std::nullopt); });
         return;
     }
     QMap<QString, RoleGoals> cached;
@@ -148,7 +148,7 @@ void GoalSettingsRepositoryImpl::fetchAreasToFocus(const QStringList &roles, con
             missing.append(role);
     }
     if (missing.isEmpty()) {
-        later(ctx, [done, response = fromCache(cached, steamId)] { done(response); });
+        deferLater(ctx, [done, response = fromCache(cached, steamId)] { done(response); });
         return;
     }
 
@@ -196,7 +196,7 @@ void GoalSettingsRepositoryImpl::analyzeSession(const QList<std::optional<Benchm
                                                 const QList<MatchEndModel> &matches, QObject *context,
                                                 Done<SessionAnalyticsResult> done)
 {
-    QObject *ctx = anchor(context);
+    QObject *ctx = contextOrApp(context);
     try {
         m_remote->analyzeSession(benchmarks, matches, ctx, [done](const std::optional<SessionAnalyticsModel> &model) {
             if (model)
@@ -207,14 +207,14 @@ void GoalSettingsRepositoryImpl::analyzeSession(const QList<std::optional<Benchm
     } catch (...) {
         const Failure failure =
             failureFor(std::current_exception(), QStringLiteral("GoalSettingsRepository.analyzeSession"));
-        later(ctx, [done, failure] { done(SessionAnalyticsResult{std::nullopt, failure}); });
+        deferLater(ctx, [done, failure] { done(SessionAnalyticsResult{std::nullopt, failure}); });
     }
 }
 
 void GoalSettingsRepositoryImpl::fetchBenchmarkDataV2(qint64 durationSeconds, qint64 heroId, const QString &rankName,
                                                       const QString &role, QObject *context, Done<BenchmarkResult> done)
 {
-    QObject *ctx = anchor(context);
+    QObject *ctx = contextOrApp(context);
     try {
         m_remote->fetchBenchmarkDataV2(durationSeconds, heroId, rankName, role, ctx,
                                        [done](const std::optional<BenchmarGCSModel> &benchmark) {
@@ -223,7 +223,7 @@ void GoalSettingsRepositoryImpl::fetchBenchmarkDataV2(qint64 durationSeconds, qi
     } catch (...) {
         const Failure failure =
             failureFor(std::current_exception(), QStringLiteral("GoalSettingsRepository.fetchBenchmarkDataV2"));
-        later(ctx, [done, failure] { done(BenchmarkResult{std::nullopt, failure}); });
+        deferLater(ctx, [done, failure] { done(BenchmarkResult{std::nullopt, failure}); });
     }
 }
 

@@ -34,7 +34,7 @@ const QString kNotVerified = QStringLiteral("Authentication could not be verifie
 const QString kAuthFailed = QStringLiteral("Authentication failed");
 
 // Every line may hold outside text: it passes the redactor (tokens are registered with it).
-void log(const QString &line)
+void authLog(const QString &line)
 {
     qDebug().noquote() << SecretRedactor::redact(line);
 }
@@ -169,7 +169,7 @@ void AuthProvider::loginWithSteam()
     m_pendingNonce.reset();
     m_pendingSignInUrl = url;
     setError(kBrowserFailed);
-    log(QStringLiteral("[AuthFlow] Steam login could not open a browser: ") + failure);
+    authLog(QStringLiteral("[AuthFlow] Steam login could not open a browser: ") + failure);
     notify();
 }
 
@@ -179,7 +179,7 @@ void AuthProvider::cancelSteamLogin()
         return;
     m_loading = false;
     setError(kCancelled);
-    log(QStringLiteral("[AuthFlow] cancelSteamLogin(): ") + kCancelled);
+    authLog(QStringLiteral("[AuthFlow] cancelSteamLogin(): ") + kCancelled);
     notify();
 }
 
@@ -189,9 +189,9 @@ void AuthProvider::handleAuthCallback(const QUrl &link, Done done)
         if (done)
             done(nullptr);
     };
-    log(QStringLiteral("[AuthFlow] handleAuthCallback() started"));
+    authLog(QStringLiteral("[AuthFlow] handleAuthCallback() started"));
     if (!m_loading) {
-        log(QStringLiteral("[AuthFlow] Ignoring callback - no login in progress"));
+        authLog(QStringLiteral("[AuthFlow] Ignoring callback - no login in progress"));
         return finished();
     }
     // The nonce is consumed whatever follows.
@@ -204,7 +204,7 @@ void AuthProvider::handleAuthCallback(const QUrl &link, Done done)
     m_loading = false;
     if (!verified) {
         setError(kNotVerified);
-        log(QStringLiteral("[AuthFlow] Rejecting callback — state nonce mismatch"));
+        authLog(QStringLiteral("[AuthFlow] Rejecting callback — state nonce mismatch"));
         notify();
         return finished();
     }
@@ -214,7 +214,7 @@ void AuthProvider::handleAuthCallback(const QUrl &link, Done done)
                                           query.queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded))
                                     : kAuthFailed;
         setError(message);
-        log(QStringLiteral("[AuthFlow] Callback returned auth error: ") + message);
+        authLog(QStringLiteral("[AuthFlow] Callback returned auth error: ") + message);
         notify();
         return finished();
     }
@@ -222,12 +222,12 @@ void AuthProvider::handleAuthCallback(const QUrl &link, Done done)
     // Key names only: the values hold the session token and whatever else the page sent.
     const auto items = query.queryItems(QUrl::FullyDecoded);
     if (items.isEmpty()) {
-        log(QStringLiteral("[AuthFlow] handleAuthCallback queryParameters: <empty>"));
+        authLog(QStringLiteral("[AuthFlow] handleAuthCallback queryParameters: <empty>"));
     } else {
         QString lines = QStringLiteral("[AuthFlow] handleAuthCallback queryParameters:");
         for (const auto &item : items)
             lines += QStringLiteral("\n  - ") + sign_in::plainCallbackMessage(item.first);
-        log(lines);
+        authLog(lines);
     }
 
     try {
@@ -239,7 +239,7 @@ void AuthProvider::handleAuthCallback(const QUrl &link, Done done)
         m_steamId = query.queryItemValue(steamIdKey, QUrl::FullyDecoded);
         m_token = query.queryItemValue(tokenKey, QUrl::FullyDecoded);
         SecretRedactor::registerSecret(m_token);
-        log(QStringLiteral("[AuthFlow] Callback parsed steam_id/token successfully"));
+        authLog(QStringLiteral("[AuthFlow] Callback parsed steam_id/token successfully"));
         m_firebaseToken = query.hasQueryItem(firebaseKey)
                               ? std::optional(query.queryItemValue(firebaseKey, QUrl::FullyDecoded))
                               : std::nullopt;
@@ -264,7 +264,7 @@ void AuthProvider::handleAuthCallback(const QUrl &link, Done done)
 
 void AuthProvider::loginManually(const QString &apiToken, const QString &steamId, Done done)
 {
-    log(QStringLiteral("[AuthFlow] loginManually() started. Input: steam_id=%1, apiKey=***, firebaseToken=null")
+    authLog(QStringLiteral("[AuthFlow] loginManually() started. Input: steam_id=%1, apiKey=***, firebaseToken=null")
             .arg(steamId));
     m_errorMessage.reset();
     m_state = AuthState::Authenticating;
@@ -301,9 +301,9 @@ void AuthProvider::persistAfterCheck(bool passed, bool manual, const Done &done)
             if (!self)
                 return;
             if (error)
-                log(QStringLiteral("[AuthFlow] clearing the saved session failed: ") + errorText(error));
+                authLog(QStringLiteral("[AuthFlow] clearing the saved session failed: ") + errorText(error));
             if (manual)
-                log(QStringLiteral("[AuthFlow] Manual login checks failed - session cleared"));
+                authLog(QStringLiteral("[AuthFlow] Manual login checks failed - session cleared"));
             self->notify();
             if (done)
                 done(nullptr);
@@ -319,7 +319,7 @@ void AuthProvider::persistAfterCheck(bool passed, bool manual, const Done &done)
                              if (error)
                                  return self->failSignIn(error, manual, done);
                              if (manual)
-                                 log(QStringLiteral("[AuthFlow] Manual session persisted to secure storage after "
+                                 authLog(QStringLiteral("[AuthFlow] Manual session persisted to secure storage after "
                                                     "successful checks"));
                              self->notify();
                              if (done)
@@ -335,13 +335,13 @@ void AuthProvider::failSignIn(const std::exception_ptr &error, bool manual, cons
     };
     const QString operation = manual ? QStringLiteral("loginManually()") : QStringLiteral("handleAuthCallback()");
     if (isSecureStorageFailure(error)) {
-        log(QStringLiteral("[AuthFlow] %1 secure storage failed").arg(operation));
+        authLog(QStringLiteral("[AuthFlow] %1 secure storage failed").arg(operation));
         failSignInWithoutSecureStorage();
         notify();
         return finished();
     }
     const QString text = failureText(error);
-    log(QStringLiteral("[AuthFlow] %1 failed: %2").arg(operation, text));
+    authLog(QStringLiteral("[AuthFlow] %1 failed: %2").arg(operation, text));
     if (manual) {
         m_signupAccepted = false;
         if (m_with.reports)
@@ -374,7 +374,7 @@ void AuthProvider::resetStoredAuth(Done done)
         if (!self)
             return;
         if (error)
-            log(QStringLiteral("[AuthFlow] resetStoredAuth could not clear the saved session: ") + errorText(error));
+            authLog(QStringLiteral("[AuthFlow] resetStoredAuth could not clear the saved session: ") + errorText(error));
         if (auto *service = self->consent())
             service->api().clearApiToken();
         if (self->m_with.reports)
@@ -402,13 +402,13 @@ void AuthProvider::setUidFromCustomToken()
     QString failure;
     const std::optional<QString> uid = sign_in::extractUidFromCustomToken(m_firebaseToken.value_or(QString()), &failure);
     if (!failure.isEmpty())
-        log(QStringLiteral("[AuthFlow] Failed to extract uid from custom token: ") + failure);
+        authLog(QStringLiteral("[AuthFlow] Failed to extract uid from custom token: ") + failure);
     if (uid && !uid->isEmpty()) {
         m_firebaseUid = uid;
-        log(QStringLiteral("[AuthFlow] uid decoded from custom token: ") + *uid);
+        authLog(QStringLiteral("[AuthFlow] uid decoded from custom token: ") + *uid);
     } else {
         m_firebaseUid.reset();
-        log(QStringLiteral("[AuthFlow] Could not decode uid from custom token"));
+        authLog(QStringLiteral("[AuthFlow] Could not decode uid from custom token"));
     }
     syncSentryUserId();
 }
@@ -436,7 +436,7 @@ void AuthProvider::syncSentryUserId()
             m_with.reports->setPreloginId(*m_fallbackUid);
         m_fallbackUid.reset();
     }
-    log(QStringLiteral("[AuthFlow] Sentry user id set from decoded uid"));
+    authLog(QStringLiteral("[AuthFlow] Sentry user id set from decoded uid"));
 }
 
 // --- Session restore ------------------------------------------------------------------------------
@@ -448,7 +448,7 @@ void AuthProvider::setStep(const QString &step)
 
 void AuthProvider::restoreManualSession(Done done)
 {
-    log(QStringLiteral("[AuthFlow] restoreManualSession() started"));
+    authLog(QStringLiteral("[AuthFlow] restoreManualSession() started"));
     m_loading = true;
     notify();
     if (!m_local) {
@@ -463,7 +463,7 @@ void AuthProvider::restoreManualSession(Done done)
         // A failed move of legacy secrets costs at most the old session; the restore goes on.
         if (migration.error) {
             const QString text = errorText(migration.error);
-            log(QStringLiteral("[AuthFlow] legacy credential migration threw: ") + text);
+            authLog(QStringLiteral("[AuthFlow] legacy credential migration threw: ") + text);
             if (self->m_with.reports)
                 self->m_with.reports->recordError(SecretRedactor::redact(text), currentStackTrace(),
                                                   QString::fromLatin1(kMigrationFailureReason));
@@ -506,10 +506,10 @@ void AuthProvider::restoreSession(const std::optional<QString> &steamId, const s
         const auto masked = [](const std::optional<QString> &value) {
             return value ? QStringLiteral("***") : QStringLiteral("null");
         };
-        log(QStringLiteral("[AuthFlow] Restored session: steam_id=%1, apiKey=%2, firebaseToken=%3")
+        authLog(QStringLiteral("[AuthFlow] Restored session: steam_id=%1, apiKey=%2, firebaseToken=%3")
                 .arg(steamId.value_or(QStringLiteral("null")), masked(apiKey), masked(firebaseToken)));
         if (!steamId || steamId->isEmpty() || !apiKey || apiKey->isEmpty()) {
-            log(QStringLiteral("[AuthFlow] restoreManualSession() no saved credentials"));
+            authLog(QStringLiteral("[AuthFlow] restoreManualSession() no saved credentials"));
             clearIdentity();
             m_state = AuthState::Unauthenticated;
             return finishRestore(done);
@@ -565,9 +565,9 @@ void AuthProvider::retireBakedUidIfPresent(std::function<void()> next)
                              if (!self)
                                  return;
                              if (error)
-                                 log(QStringLiteral("[AuthFlow] could not persist the retired uid: ") + errorText(error));
+                                 authLog(QStringLiteral("[AuthFlow] could not persist the retired uid: ") + errorText(error));
                              else
-                                 log(QStringLiteral("[AuthFlow] retired the shared baked uid (#418)"));
+                                 authLog(QStringLiteral("[AuthFlow] retired the shared baked uid (#418)"));
                              next();
                          });
 }
@@ -586,9 +586,9 @@ void AuthProvider::restoreAfterCheck(bool passed, const Done &done)
         clearIdentity();
         m_state = AuthState::Error;
         if (m_signupQuotaRefused)
-            log(QStringLiteral("[AuthFlow] restoreManualSession() refused by signup quota - session kept"));
+            authLog(QStringLiteral("[AuthFlow] restoreManualSession() refused by signup quota - session kept"));
         else
-            log(QStringLiteral("[AuthFlow] restoreManualSession() signup check unavailable (%1) - session kept")
+            authLog(QStringLiteral("[AuthFlow] restoreManualSession() signup check unavailable (%1) - session kept")
                     .arg(m_lastSignupStatus ? QString::number(*m_lastSignupStatus) : QStringLiteral("no status")));
         return finishRestore(done);
     }
@@ -597,10 +597,10 @@ void AuthProvider::restoreAfterCheck(bool passed, const Done &done)
         if (!self)
             return;
         if (error)
-            log(QStringLiteral("[AuthFlow] clearing the saved session failed: ") + errorText(error));
+            authLog(QStringLiteral("[AuthFlow] clearing the saved session failed: ") + errorText(error));
         self->clearIdentity();
         self->m_state = AuthState::Unauthenticated;
-        log(QStringLiteral("[AuthFlow] restoreManualSession() checks failed - session cleared"));
+        authLog(QStringLiteral("[AuthFlow] restoreManualSession() checks failed - session cleared"));
         self->finishRestore(done);
     });
 }
@@ -650,7 +650,7 @@ void AuthProvider::logoutManually(Done done)
         if (!self)
             return;
         if (error)
-            log(QStringLiteral("[AuthFlow] logoutManually could not clear the saved session: ") + errorText(error));
+            authLog(QStringLiteral("[AuthFlow] logoutManually could not clear the saved session: ") + errorText(error));
         if (auto *service = self->consent())
             service->api().clearApiToken();
         if (self->m_with.reports)
@@ -714,13 +714,13 @@ void AuthProvider::submitDeleteMyAccount(std::function<void(bool accepted)> done
     m_deletingAccount = true;
     m_deleteAccountError.reset();
     notify();
-    log(QStringLiteral("[DeleteAccountFlow] submitDeleteMyAccount() started"));
+    authLog(QStringLiteral("[DeleteAccountFlow] submitDeleteMyAccount() started"));
     QPointer<AuthProvider> self(this);
     m_remote->deleteMyAccount(*m_token, this, [self, done](bool accepted, const QString &error) {
         if (!self)
             return;
         if (!accepted) {
-            log(QStringLiteral("[DeleteAccountFlow] submitDeleteMyAccount() failed: ") + error);
+            authLog(QStringLiteral("[DeleteAccountFlow] submitDeleteMyAccount() failed: ") + error);
             self->m_deleteAccountError = QStringLiteral("Failed to submit delete account request.");
             self->m_deletingAccount = false;
             self->notify();
@@ -728,7 +728,7 @@ void AuthProvider::submitDeleteMyAccount(std::function<void(bool accepted)> done
                 done(false);
             return;
         }
-        log(QStringLiteral("[DeleteAccountFlow] deleteMyAccount success: true"));
+        authLog(QStringLiteral("[DeleteAccountFlow] deleteMyAccount success: true"));
         const QString steamId = self->m_steamId.value_or(QString());
         if (!steamId.isEmpty() && self->m_with.signupCompletion)
             self->m_with.signupCompletion->clear(steamId);

@@ -25,7 +25,7 @@ namespace kestrevan {
 
 namespace {
 
-void log(const QString &line)
+void signupLog(const QString &line)
 {
     qDebug().noquote() << SecretRedactor::redact(line);
 }
@@ -68,7 +68,7 @@ void withBudget(QObject *context, std::chrono::milliseconds budget, T fallback, 
 
 void AuthProvider::runSignupCheck(const QString &token, bool skipIfRegistered, CheckDone done)
 {
-    log(QStringLiteral("[AuthFlow] _runSignupCheck() started"));
+    signupLog(QStringLiteral("[AuthFlow] _runSignupCheck() started"));
     m_signupQuotaRefused = false;
     m_lastSignupStatus.reset();
     try {
@@ -80,7 +80,7 @@ void AuthProvider::runSignupCheck(const QString &token, bool skipIfRegistered, C
         if (steamId.isEmpty())
             throw std::runtime_error("Missing Steam ID for the signup check");
         if (skipIfRegistered && m_with.signupCompletion && m_with.signupCompletion->isComplete(steamId)) {
-            log(QStringLiteral("[AuthFlow] Signup already complete for this account - skipping /signup"));
+            signupLog(QStringLiteral("[AuthFlow] Signup already complete for this account - skipping /signup"));
             onSignupStatus(409, std::move(done));
             return;
         }
@@ -90,13 +90,13 @@ void AuthProvider::runSignupCheck(const QString &token, bool skipIfRegistered, C
             if (!self)
                 return;
             try {
-                log(QStringLiteral("[AuthFlow] Signup check status code: %1").arg(status));
+                signupLog(QStringLiteral("[AuthFlow] Signup check status code: %1").arg(status));
                 SignupCompletionStore *store = self->m_with.signupCompletion.get();
                 // A created account (2xx) is as registered as a known one (409).
                 if ((status == 409 || isSuccess(status)) && store)
                     store->markComplete(steamId);
                 if (status == 429 && store && store->isComplete(steamId)) {
-                    log(QStringLiteral("[AuthFlow] Signup quota refused (429) for a registered account - "
+                    signupLog(QStringLiteral("[AuthFlow] Signup quota refused (429) for a registered account - "
                                        "proceeding as 409"));
                     status = 409;
                 }
@@ -120,15 +120,15 @@ void AuthProvider::onSignupStatus(int status, CheckDone done)
     switch (status) {
     case 400:
         m_state = AuthState::Restricted;
-        log(QStringLiteral("[AuthFlow] Signup check restricted (status 400)"));
+        signupLog(QStringLiteral("[AuthFlow] Signup check restricted (status 400)"));
         break;
     case 502:
         setError(QStringLiteral("Steam is temporarily unreachable. Please try again in a moment."));
-        log(QStringLiteral("[AuthFlow] Signup blocked by Steam transient failure (502)"));
+        signupLog(QStringLiteral("[AuthFlow] Signup blocked by Steam transient failure (502)"));
         break;
     case 503:
         setError(QStringLiteral("Our servers are temporarily busy. Please try again in a moment."));
-        log(QStringLiteral("[AuthFlow] Signup blocked by GCS transient failure (503)"));
+        signupLog(QStringLiteral("[AuthFlow] Signup blocked by GCS transient failure (503)"));
         break;
     case 429: {
         const std::optional<SignupThrottle> throttle = m_remote->lastThrottle();
@@ -137,7 +137,7 @@ void AuthProvider::onSignupStatus(int status, CheckDone done)
         const QString message = quotaRefusalMessage(retryAt);
         m_signupQuotaRefused = true;
         setError(message);
-        log(QStringLiteral("[AuthFlow] Signup refused by quota (429): ") + message);
+        signupLog(QStringLiteral("[AuthFlow] Signup refused by quota (429): ") + message);
         if (m_with.reports) {
             const QString scope = throttle && throttle->scope ? *throttle->scope : QStringLiteral("unknown");
             m_with.reports->captureHandledWarning(
@@ -151,7 +151,7 @@ void AuthProvider::onSignupStatus(int status, CheckDone done)
     }
     default:
         setError(QStringLiteral("Unexpected server response (%1)").arg(status));
-        log(QStringLiteral("[AuthFlow] Signup check unexpected status: %1").arg(status));
+        signupLog(QStringLiteral("[AuthFlow] Signup check unexpected status: %1").arg(status));
         break;
     }
     notify();
@@ -160,7 +160,7 @@ void AuthProvider::onSignupStatus(int status, CheckDone done)
 
 void AuthProvider::onSignupPassed(int status, CheckDone done)
 {
-    log(QStringLiteral("[AuthFlow] Signup check passed. Authenticating user"));
+    signupLog(QStringLiteral("[AuthFlow] Signup check passed. Authenticating user"));
     m_reconsentRequired = false;
     const QString steamId = m_steamId.value_or(QString());
     ConsentService *service = consent();
@@ -170,21 +170,21 @@ void AuthProvider::onSignupPassed(int status, CheckDone done)
         if (!self)
             return;
         self->m_reconsentRequired = required;
-        log(QStringLiteral("[AuthFlow] Re-consent flag after legal version check: isReconsentRequired=%1")
+        signupLog(QStringLiteral("[AuthFlow] Re-consent flag after legal version check: isReconsentRequired=%1")
                 .arg(required ? QStringLiteral("true") : QStringLiteral("false")));
         if (required) {
-            log(QStringLiteral("[AuthFlow] Legal versions mismatch detected. Re-consent required."));
+            signupLog(QStringLiteral("[AuthFlow] Legal versions mismatch detected. Re-consent required."));
             self->m_state = AuthState::Authenticated;
             self->notify();
             return done(true);
         }
         self->m_state = AuthState::Authenticated;
-        log(QStringLiteral("[AuthFlow] Login flow completed successfully"));
+        signupLog(QStringLiteral("[AuthFlow] Login flow completed successfully"));
         self->m_restoreStep = QStringLiteral("consent_snapshot");
         withBudget<ConsentSnapshot>(
             self, kConsentBudget, ConsentSnapshot{ConsentLookup::unavailable, std::nullopt},
             [] {
-                log(QStringLiteral("[AuthFlow] consent snapshot exceeded its budget — keeping local EULA/telemetry "
+                signupLog(QStringLiteral("[AuthFlow] consent snapshot exceeded its budget — keeping local EULA/telemetry "
                                    "state as-is"));
             },
             [self, service, steamId](std::function<void(ConsentSnapshot)> answer) {
@@ -210,7 +210,7 @@ void AuthProvider::onSignupPassed(int status, CheckDone done)
     withBudget<bool>(
         this, kConsentBudget, false,
         [] {
-            log(QStringLiteral("[AuthFlow] reconsent check exceeded its budget — treating as no re-consent needed"));
+            signupLog(QStringLiteral("[AuthFlow] reconsent check exceeded its budget — treating as no re-consent needed"));
         },
         [self, service, steamId](std::function<void(bool)> answer) {
             service->needsReconsentForSteamId(steamId, self, answer);
@@ -248,7 +248,7 @@ void AuthProvider::applyConsentSnapshot(const ConsentSnapshot &snapshot)
             telemetry->setEnabled(false);
         break;
     case ConsentLookup::unavailable:
-        log(QStringLiteral("[AuthFlow] Consent lookup unavailable - keeping local EULA/telemetry state as-is"));
+        signupLog(QStringLiteral("[AuthFlow] Consent lookup unavailable - keeping local EULA/telemetry state as-is"));
         break;
     }
 }
@@ -256,7 +256,7 @@ void AuthProvider::applyConsentSnapshot(const ConsentSnapshot &snapshot)
 void AuthProvider::failSignupCheck(const std::exception_ptr &error, const CheckDone &done)
 {
     const QString text = errorText(error);
-    log(QStringLiteral("[AuthFlow] _runSignupCheck() failed: ") + text);
+    signupLog(QStringLiteral("[AuthFlow] _runSignupCheck() failed: ") + text);
     if (m_with.reports)
         m_with.reports->recordError(SecretRedactor::redact(text), currentStackTrace(),
                                     QString::fromLatin1(kSignupCheckFailureReason));
@@ -278,7 +278,7 @@ void AuthProvider::finishSignInBookkeeping(int status)
         }
         syncPosthogMapping();
     } catch (...) {
-        log(QStringLiteral("[AuthFlow] analytics identity sync failed: ") + errorText(std::current_exception()));
+        signupLog(QStringLiteral("[AuthFlow] analytics identity sync failed: ") + errorText(std::current_exception()));
     }
     ConsentService *service = consent();
     if (steamId.isEmpty() || !service)
@@ -289,7 +289,7 @@ void AuthProvider::finishSignInBookkeeping(int status)
         if (!self)
             return;
         if (error)
-            log(QStringLiteral("[AuthFlow] ensureMilestoneFieldsOnLatestConsent failed: ") + errorText(error));
+            signupLog(QStringLiteral("[AuthFlow] ensureMilestoneFieldsOnLatestConsent failed: ") + errorText(error));
         if (!created)
             return;
         const QString field = QString::fromLatin1(ConsentService::kMilestoneAccountCreated);
@@ -297,7 +297,7 @@ void AuthProvider::finishSignInBookkeeping(int status)
             if (!self)
                 return;
             if (readError) {
-                log(QStringLiteral("[AuthFlow] accountCreated milestone check/update failed: ") + errorText(readError));
+                signupLog(QStringLiteral("[AuthFlow] accountCreated milestone check/update failed: ") + errorText(readError));
                 return;
             }
             if (!pending)
@@ -306,7 +306,7 @@ void AuthProvider::finishSignInBookkeeping(int status)
                 self->m_with.analytics->logEvent(QStringLiteral("mls_accountcreated"));
             service->markMilestoneCompleted(field, self, [](const std::exception_ptr &markError) {
                 if (markError)
-                    log(QStringLiteral("[AuthFlow] accountCreated milestone check/update failed: ") +
+                    signupLog(QStringLiteral("[AuthFlow] accountCreated milestone check/update failed: ") +
                         errorText(markError));
             });
         });
@@ -319,19 +319,19 @@ void AuthProvider::syncPosthogMapping()
     if (!m_firebaseUid)
         m_firebaseUid = uid;
     const std::optional<QString> distinctId = m_with.analytics ? m_with.analytics->distinctId() : std::nullopt;
-    log(QStringLiteral("[AuthFlow] _syncPosthogMapping called with firebaseUid=%1 distinctId=%2")
+    signupLog(QStringLiteral("[AuthFlow] _syncPosthogMapping called with firebaseUid=%1 distinctId=%2")
             .arg(uid, distinctId.value_or(QStringLiteral("null"))));
     ConsentService *service = consent();
     if (m_steamId.value_or(QString()).isEmpty() || !service) {
-        log(QStringLiteral("[AuthFlow] _syncPosthogMapping skipped: missing firebaseUid or steamId"));
+        signupLog(QStringLiteral("[AuthFlow] _syncPosthogMapping skipped: missing firebaseUid or steamId"));
         return;
     }
-    log(QStringLiteral("[AuthFlow] Posting post_hog mapping to backend..."));
+    signupLog(QStringLiteral("[AuthFlow] Posting post_hog mapping to backend..."));
     service->api().savePosthogMapping(distinctId.value_or(QString()), this, [uid](const std::exception_ptr &error) {
         if (error)
-            log(QStringLiteral("[AuthFlow] Failed to sync post_hog mapping: ") + errorText(error));
+            signupLog(QStringLiteral("[AuthFlow] Failed to sync post_hog mapping: ") + errorText(error));
         else
-            log(QStringLiteral("[AuthFlow] post_hog mapping synced for uid=") + uid);
+            signupLog(QStringLiteral("[AuthFlow] post_hog mapping synced for uid=") + uid);
     });
 }
 

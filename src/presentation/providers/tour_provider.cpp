@@ -11,7 +11,7 @@ namespace kestrevan {
 
 namespace {
 
-void debugLine(const QString &line)
+void tourDebugLine(const QString &line)
 {
     qDebug().noquote() << "[TOUR] " + line;
 }
@@ -26,14 +26,14 @@ TourProvider::TourProvider(StorageService *storage, EventLogger logEvent)
 bool TourProvider::maybeStart()
 {
     if (m_active) {
-        debugLine(QStringLiteral("should show tour: no (already active)"));
+        tourDebugLine(QStringLiteral("should show tour: no (already active)"));
         return false;
     }
     if (hasSeenTour()) {
-        debugLine(QStringLiteral("should show tour: false (already seen)"));
+        tourDebugLine(QStringLiteral("should show tour: false (already seen)"));
         return false;
     }
-    debugLine(QStringLiteral("should show tour: true (first launch)"));
+    tourDebugLine(QStringLiteral("should show tour: true (first launch)"));
     m_active = true;
     m_stopIndex = 0;
     setMode(TourMode::firstRun);
@@ -52,7 +52,7 @@ void TourProvider::next()
         return;
     }
     ++m_stopIndex;
-    debugLine(QStringLiteral("advanced to stop %1").arg(m_stopIndex));
+    tourDebugLine(QStringLiteral("advanced to stop %1").arg(m_stopIndex));
     logEvent(QStringLiteral("tour_stop_viewed"));
     notifyListeners();
 }
@@ -62,7 +62,7 @@ void TourProvider::back()
     if (!m_active || m_stopIndex == 0 || (m_miniTour && m_stopIndex <= kFirstSessionEndStop))
         return;
     --m_stopIndex;
-    debugLine(QStringLiteral("went back to stop %1").arg(m_stopIndex));
+    tourDebugLine(QStringLiteral("went back to stop %1").arg(m_stopIndex));
     logEvent(QStringLiteral("tour_stop_viewed"));
     notifyListeners();
 }
@@ -71,7 +71,7 @@ bool TourProvider::skip()
 {
     if (!m_active)
         return true;
-    debugLine(QStringLiteral("skipped at stop %1").arg(m_stopIndex));
+    tourDebugLine(QStringLiteral("skipped at stop %1").arg(m_stopIndex));
     logEvent(QStringLiteral("tour_skipped"));
     const bool wasMiniTour = m_miniTour;
     m_active = false;
@@ -91,7 +91,7 @@ bool TourProvider::complete()
 {
     if (!m_active)
         return true;
-    debugLine(QStringLiteral("completed at stop %1").arg(m_stopIndex));
+    tourDebugLine(QStringLiteral("completed at stop %1").arg(m_stopIndex));
     logEvent(QStringLiteral("tour_completed"));
     m_active = false;
     if (!write([](StorageService &s) { s.setWelcomeTourPausedAtSessionEnd(false); }) ||
@@ -105,7 +105,7 @@ bool TourProvider::pauseUntilSessionEnd()
 {
     if (!m_active)
         return true;
-    debugLine(QStringLiteral("paused at stop %1 until session end").arg(m_stopIndex));
+    tourDebugLine(QStringLiteral("paused at stop %1 until session end").arg(m_stopIndex));
     logEvent(QStringLiteral("tour_paused"));
     m_active = false;
     if (!write([](StorageService &s) { s.setWelcomeTourPausedAtSessionEnd(true); }))
@@ -118,7 +118,7 @@ void TourProvider::notifyAnchorActionTaken(int stopIndex)
 {
     if (!m_active || stopIndex != m_stopIndex)
         return;
-    debugLine(QStringLiteral("anchor-action taken at stop %1").arg(stopIndex));
+    tourDebugLine(QStringLiteral("anchor-action taken at stop %1").arg(stopIndex));
     if (stopIndex == kLaunchGameStop)
         pauseUntilSessionEnd();
     else
@@ -130,7 +130,7 @@ void TourProvider::jumpToGameAnalysis()
     if (!m_active)
         return;
     m_stopIndex = kGameAnalysisStop;
-    debugLine(QStringLiteral("jumped to Game Analysis at stop %1").arg(kGameAnalysisStop));
+    tourDebugLine(QStringLiteral("jumped to Game Analysis at stop %1").arg(kGameAnalysisStop));
     logEvent(QStringLiteral("tour_stop_viewed"));
     notifyListeners();
 }
@@ -146,7 +146,7 @@ bool TourProvider::completeMiniTour()
 {
     if (!m_active || !m_miniTour)
         return true;
-    debugLine(QStringLiteral("mini-tour completed at stop %1").arg(m_stopIndex));
+    tourDebugLine(QStringLiteral("mini-tour completed at stop %1").arg(m_stopIndex));
     logEvent(QStringLiteral("tour_completed"));
     m_active = false;
     m_miniTour = false;
@@ -164,7 +164,7 @@ void TourProvider::startSessionEndMiniTour()
     m_miniTour = true;
     m_mode = TourMode::sessionEnd; // in memory only: a resumed full tour keeps its stored mode
     m_stopIndex = kFirstSessionEndStop;
-    debugLine(QStringLiteral("mini-tour started at stop %1").arg(kFirstSessionEndStop));
+    tourDebugLine(QStringLiteral("mini-tour started at stop %1").arg(kFirstSessionEndStop));
     logEvent(QStringLiteral("tour_session_end_started"));
     logEvent(QStringLiteral("tour_stop_viewed"));
     notifyListeners();
@@ -174,7 +174,7 @@ bool TourProvider::resumeFromSessionEnd()
 {
     if (m_active || !isPausedAtSessionEnd())
         return true;
-    debugLine(QStringLiteral("resuming from session end at stop %1").arg(kFirstSessionEndStop));
+    tourDebugLine(QStringLiteral("resuming from session end at stop %1").arg(kFirstSessionEndStop));
     m_active = true;
     m_stopIndex = kFirstSessionEndStop;
     if (const auto stored = tourModeFromWireName(storedMode()))
@@ -197,7 +197,7 @@ bool TourProvider::replay()
     m_miniTour = false;
     setMode(TourMode::replay);
     m_stopIndex = 0;
-    debugLine(QStringLiteral("replay triggered"));
+    tourDebugLine(QStringLiteral("replay triggered"));
     logEvent(QStringLiteral("tour_started"));
     logEvent(QStringLiteral("tour_stop_viewed"));
     notifyListeners();

@@ -37,7 +37,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-const QByteArray kEnvelopePath = "/api/2/envelope/";
+const QByteArray kOutletEnvelopePath = "/api/2/envelope/";
 const QByteArray kCapturePath = "/capture/";
 
 // What the run registers. The first three each hold a character that percent-encoding or JSON
@@ -94,7 +94,7 @@ private:
     const TempHome &m_home;
 };
 
-class FixedSystemFacts final : public SystemFacts {
+class OutletSystemFacts final : public SystemFacts {
 public:
     std::optional<int> cpuCores() const override { return 4; }
     std::optional<qint64> totalRamBytes() const override { return qint64(8) << 30; }
@@ -115,7 +115,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
+        server.route("POST", kOutletEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
         server.route("POST", kCapturePath, HttpResponse::json(200, R"({"status":1})"));
         AppConfig::setEnvForTesting(QHash<QString, QString>{
             {"POSTHOG_HOST", QStringLiteral("http://127.0.0.1:%1").arg(server.port())}});
@@ -135,7 +135,7 @@ protected:
         AppServices::Options o;
         o.platform.package = &package;
         o.platform.directories = &directories;
-        o.analytics.system = std::make_shared<FixedSystemFacts>();
+        o.analytics.system = std::make_shared<OutletSystemFacts>();
         o.perf.clock = &clock;
         o.perf.residentMemoryMb = [] { return 100.0; };
         o.perf.processTable = [](bool) { return std::optional<QList<ProcessInfoSample>>(); };
@@ -286,9 +286,9 @@ TEST_F(SecretOutletsTest, NoOutletHoldsARegisteredSecretInAnyForm)
     // Error, warning, coach failure, perf alert, two network warnings, contract error, backend task.
     const int expectedReports = 8;
     ASSERT_TRUE(waitUntil([&] {
-        return server.requestCount(kEnvelopePath) >= expectedReports &&
+        return server.requestCount(kOutletEnvelopePath) >= expectedReports &&
                server.requestCount(kCapturePath) >= 2;
-    })) << server.requestCount(kEnvelopePath)
+    })) << server.requestCount(kOutletEnvelopePath)
         << " reports, " << server.requestCount(kCapturePath) << " events";
     clock.advance(2500ms);
     perf.stop().waitForFinished();

@@ -22,8 +22,8 @@ using namespace kestrevan::test;
 
 namespace {
 
-const QByteArray kEnvelopePath = "/api/2/envelope/";
-const QString kSteamId = QStringLiteral("76561198000000042");
+const QByteArray kDeliveryEnvelopePath = "/api/2/envelope/";
+const QString kDeliverySteamId = QStringLiteral("76561198000000042");
 
 // A loopback ingestion endpoint and a service whose DSN points at it.
 class SentryDeliveryTest : public ::testing::Test {
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
+        server.route("POST", kDeliveryEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
         consent.consent = true;
     }
     void TearDown() override { SecretRedactor::clearSecrets(); }
@@ -46,7 +46,7 @@ protected:
     // Waits for `count` envelopes and parses them in arrival order.
     QList<ParsedEnvelope> received(int count)
     {
-        EXPECT_TRUE(waitUntil([&] { return server.requestCount(kEnvelopePath) >= count; }));
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount(kDeliveryEnvelopePath) >= count; }));
         drainEvents();
         QList<ParsedEnvelope> envelopes;
         for (const HttpRequest &request : server.requests()) {
@@ -177,19 +177,19 @@ TEST_F(SentryDeliveryTest, ADsnOverPlainHttpOutsideLoopbackIsRefused)
 TEST_F(SentryDeliveryTest, SteamIdKeysNeverArrive)
 {
     start();
-    sentry.breadcrumb("signed in", "auth", {{"steamId", kSteamId}, {"step", "callback"}});
+    sentry.breadcrumb("signed in", "auth", {{"steamId", kDeliverySteamId}, {"step", "callback"}});
     sentry.captureHandledWarning("rate limited", QStringList{"rate", "limit"},
-                                 {{"SteamId", kSteamId}, {"route", "/goals"}},
-                                 {{"steam_id", kSteamId}, {"attempt", 2}});
-    sentry.captureHandledWarning("only a steam id", std::nullopt, {}, {{"STEAMID", kSteamId}});
-    sentry.captureCoachFailure("coach crashed", {{"STEAMID", kSteamId}, {"phase", "boot"}},
-                               {"coach", "crash"}, "fatal", {{"steam_id", kSteamId}, {"cause", "crashed"}},
-                               QJsonObject{{"steamid", kSteamId}, {"pid", 12}},
-                               QJsonObject{{"Steam_Id", kSteamId}, {"exit", 9}}, QString());
+                                 {{"SteamId", kDeliverySteamId}, {"route", "/goals"}},
+                                 {{"steam_id", kDeliverySteamId}, {"attempt", 2}});
+    sentry.captureHandledWarning("only a steam id", std::nullopt, {}, {{"STEAMID", kDeliverySteamId}});
+    sentry.captureCoachFailure("coach crashed", {{"STEAMID", kDeliverySteamId}, {"phase", "boot"}},
+                               {"coach", "crash"}, "fatal", {{"steam_id", kDeliverySteamId}, {"cause", "crashed"}},
+                               QJsonObject{{"steamid", kDeliverySteamId}, {"pid", 12}},
+                               QJsonObject{{"Steam_Id", kDeliverySteamId}, {"exit", 9}}, QString());
 
     const auto envelopes = received(3);
     ASSERT_EQ(envelopes.size(), 3);
-    EXPECT_FALSE(allBodies().contains(kSteamId.toUtf8()));
+    EXPECT_FALSE(allBodies().contains(kDeliverySteamId.toUtf8()));
 
     const QJsonObject warning = envelopes[0].event();
     EXPECT_EQ(warning["level"].toString(), "warning");
@@ -247,18 +247,18 @@ TEST_F(SentryDeliveryTest, RegisteredSecretsArriveRedacted)
 
 TEST_F(SentryDeliveryTest, TheQueueKeepsTheNewestReportsAndAStalledPostTimesOut)
 {
-    server.route("POST", kEnvelopePath, HttpResponse::stall());
+    server.route("POST", kDeliveryEnvelopePath, HttpResponse::stall());
     start();
     for (int i = 1; i <= 35; ++i)
         sentry.recordError(QStringLiteral("e%1").arg(i), "");
-    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kEnvelopePath) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount(kDeliveryEnvelopePath) == 1; }));
     EXPECT_TRUE(sentry.client()->isSending());
     EXPECT_EQ(sentry.client()->queuedEnvelopes(), ErrorReportClient::kMaxQueuedEnvelopes);
 
-    server.route("POST", kEnvelopePath, HttpResponse::json(200, "{}"));
+    server.route("POST", kDeliveryEnvelopePath, HttpResponse::json(200, "{}"));
     clock.advance(9s);
     drainEvents();
-    EXPECT_EQ(server.requestCount(kEnvelopePath), 1); // still waiting
+    EXPECT_EQ(server.requestCount(kDeliveryEnvelopePath), 1); // still waiting
     clock.advance(1s);                                // the stalled post is given up, not retried
     const auto envelopes = received(31);
     QStringList values;

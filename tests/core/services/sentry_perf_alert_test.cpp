@@ -18,7 +18,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-const QByteArray kEnvelopePath = "/api/2/envelope/";
+const QByteArray kAlertEnvelopePath = "/api/2/envelope/";
 
 PerfAlert alertOf(PerfAlertKind kind, PerfPhase phase, const QString &message, double value,
                   PerfValueMap extra = {})
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
+        server.route("POST", kAlertEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
         sentry.setPerfContextProvider([this] { return monitor.sentryContext().toJsonObject(); });
         consent.consent = true;
         sentry.startErrorReporting(
@@ -50,7 +50,7 @@ protected:
 
     QList<ParsedEnvelope> received(int count)
     {
-        EXPECT_TRUE(waitUntil([&] { return server.requestCount(kEnvelopePath) >= count; }));
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount(kAlertEnvelopePath) >= count; }));
         drainEvents();
         QList<ParsedEnvelope> envelopes;
         for (const HttpRequest &request : server.requests())

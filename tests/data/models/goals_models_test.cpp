@@ -13,7 +13,7 @@ using namespace kestrevan;
 
 namespace {
 
-QJsonObject object(const char *text)
+QJsonObject objectFrom(const char *text)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
@@ -24,7 +24,7 @@ QJsonObject object(const char *text)
 // A webhook body around `sessionData`.
 QJsonObject body(const char *sessionData, const char *matchId = "\"8123456789\"")
 {
-    return object(QStringLiteral(R"({"match_id": %1, "session_data": %2})")
+    return objectFrom(QStringLiteral(R"({"match_id": %1, "session_data": %2})")
                       .arg(QLatin1String(matchId), QLatin1String(sessionData))
                       .toUtf8()
                       .constData());
@@ -43,9 +43,9 @@ TEST(MatchEndModel, ChecksTheBodyBeforeReadingIt)
         {"numeric match id", body(R"({"result": "Win"})", "123"), std::nullopt, std::nullopt},
         {"blank match id", body(R"({"result": "Win"})", "\"   \""), "missing match_id", std::nullopt},
         {"null match id", body(R"({"result": "Win"})", "null"), "missing match_id", std::nullopt},
-        {"no match id", object(R"({"session_data": {}})"), "missing match_id", std::nullopt},
+        {"no match id", objectFrom(R"({"session_data": {}})"), "missing match_id", std::nullopt},
         {"session data as a list", body("[1, 2]"), "missing session_data", std::nullopt},
-        {"no session data", object(R"({"match_id": "1"})"), "missing session_data", std::nullopt},
+        {"no session data", objectFrom(R"({"match_id": "1"})"), "missing session_data", std::nullopt},
         {"recovered after restart, with a result",
          body(R"({"status": "recovered_after_restart", "result": "Win"})"), std::nullopt,
          "status=recovered_after_restart"},
@@ -154,7 +154,7 @@ TEST(MatchEndModel, DerivedTextsAndTheFlatForm)
 
 TEST(SessionAnalyticsModel, KeepsTheIdAndSummaryAndGuardsTheShape)
 {
-    const SessionAnalyticsModel full = SessionAnalyticsModel::fromJson(object(R"({
+    const SessionAnalyticsModel full = SessionAnalyticsModel::fromJson(objectFrom(R"({
         "task_id": "t1", "status": "complete",
         "result": {"session_id": 99, "steam_id": "765", "llm_summary": "Good session.",
                    "session_overview": {"total_games": 3, "win_rate": 0.66, "roles_played": {"mid": 2},
@@ -166,13 +166,13 @@ TEST(SessionAnalyticsModel, KeepsTheIdAndSummaryAndGuardsTheShape)
     EXPECT_EQ(full.result.sessionId, "99");
     EXPECT_EQ(full.result.llmSummary, "Good session.");
 
-    const SessionAnalyticsModel empty = SessionAnalyticsModel::fromJson(object(R"({"status": "complete"})"));
+    const SessionAnalyticsModel empty = SessionAnalyticsModel::fromJson(objectFrom(R"({"status": "complete"})"));
     EXPECT_EQ(empty.result.sessionId, "");
     EXPECT_EQ(empty.result.llmSummary, "");
 
     // Another value than an object of objects is ignored.
-    EXPECT_NO_THROW(SessionAnalyticsModel::fromJson(object(R"({"result": {"hero_utilization": [1, 2]}})")));
-    EXPECT_NO_THROW(SessionAnalyticsModel::fromJson(object(R"({"result": null})")));
+    EXPECT_NO_THROW(SessionAnalyticsModel::fromJson(objectFrom(R"({"result": {"hero_utilization": [1, 2]}})")));
+    EXPECT_NO_THROW(SessionAnalyticsModel::fromJson(objectFrom(R"({"result": null})")));
 
     const char *bad[] = {
         R"({"result": []})",
@@ -187,12 +187,12 @@ TEST(SessionAnalyticsModel, KeepsTheIdAndSummaryAndGuardsTheShape)
         R"({"result": {"hero_utilization": {"74": {"avg_performance": {"kills": "6"}}}}})",
     };
     for (const char *text : bad)
-        EXPECT_THROW(SessionAnalyticsModel::fromJson(object(text)), JsonTypeError) << text;
+        EXPECT_THROW(SessionAnalyticsModel::fromJson(objectFrom(text)), JsonTypeError) << text;
 }
 
 TEST(AreasToFocusResponse, ReadsRolesTolerantlyAndWritesTheSameKeys)
 {
-    const AreasToFocusResponse response = AreasToFocusResponse::fromJson(object(R"({
+    const AreasToFocusResponse response = AreasToFocusResponse::fromJson(objectFrom(R"({
         "goals": {"mid": {"focus_areas": ["last_hits", 3], "games_analyzed": "12", "personalized": "yes"},
                   "carry": "not an object", "offlane": {}},
         "steam_id": 76561198000000001})"));
@@ -208,17 +208,17 @@ TEST(AreasToFocusResponse, ReadsRolesTolerantlyAndWritesTheSameKeys)
     EXPECT_EQ(response.goals["mid"].toJson().keys(), (QStringList{"focus_areas", "games_analyzed", "personalized"}));
     EXPECT_EQ(AreasToFocusResponse::fromJson(response.toJson().toJsonObject()), response);
 
-    EXPECT_THROW(AreasToFocusResponse::fromJson(object(R"({"goals": []})")), JsonTypeError);
-    EXPECT_THROW(RoleGoals::fromJson(object(R"({"focus_areas": "last_hits"})")), JsonTypeError);
-    EXPECT_EQ(RoleGoals::fromJson(object(R"({"games_analyzed": "many", "personalized": 2})")).gamesAnalyzed, 0);
+    EXPECT_THROW(AreasToFocusResponse::fromJson(objectFrom(R"({"goals": []})")), JsonTypeError);
+    EXPECT_THROW(RoleGoals::fromJson(objectFrom(R"({"focus_areas": "last_hits"})")), JsonTypeError);
+    EXPECT_EQ(RoleGoals::fromJson(objectFrom(R"({"games_analyzed": "many", "personalized": 2})")).gamesAnalyzed, 0);
 }
 
 TEST(CoachingData, TakesListElementsInTheirTextForm)
 {
     const CoachingData data = CoachingData::fromJson(
-        object(R"({"pasoll": {"low_rank_alternates": ["Sniper", 11], "heroes_to_avoid": null}})"));
+        objectFrom(R"({"pasoll": {"low_rank_alternates": ["Sniper", 11], "heroes_to_avoid": null}})"));
     EXPECT_EQ(data.pasoll.lowRankAlternates, (QStringList{"Sniper", "11"}));
     EXPECT_TRUE(data.pasoll.heroesToAvoid.isEmpty());
     EXPECT_EQ(data.toJson().toJson(), R"({"pasoll":{"low_rank_alternates":["Sniper","11"],"heroes_to_avoid":[]}})");
-    EXPECT_THROW(CoachingData::fromJson(object(R"({"pasoll": {"heroes_to_avoid": {}}})")), JsonTypeError);
+    EXPECT_THROW(CoachingData::fromJson(objectFrom(R"({"pasoll": {"heroes_to_avoid": {}}})")), JsonTypeError);
 }

@@ -14,7 +14,7 @@ using namespace kestrevan;
 
 namespace {
 
-QJsonValue json(const char *text)
+QJsonValue parseJson(const char *text)
 {
     QJsonParseError error;
     const QJsonValue value = QJsonDocument::fromJson(QByteArray("[") + text + "]", &error).array().at(0);
@@ -26,7 +26,7 @@ QJsonValue json(const char *text)
 
 TEST(BenchmarkModel, ReadsNumbersStrictly)
 {
-    const BenchmarGCSModel bucket = BenchmarGCSModel::fromJson(json(R"({
+    const BenchmarGCSModel bucket = BenchmarGCSModel::fromJson(parseJson(R"({
         "net_worth": 15000, "xp_per_min": 600.5, "gold_per_min": 520, "last_hits": 210, "denies": 12,
         "deaths": 3, "assists": 9, "kill_participation": 0.62, "death_participation": 0.1,
         "obs_placed": 1, "sen_placed": 2, "hero_damage": 25000, "tower_damage": 4000, "hero_healing": null,
@@ -37,8 +37,8 @@ TEST(BenchmarkModel, ReadsNumbersStrictly)
     EXPECT_EQ(bucket.heroHealing, 0.0); // null
     EXPECT_EQ(bucket.stuns, 12.5);
 
-    EXPECT_THROW(BenchmarGCSModel::fromJson(json(R"({"kills": "5"})").toObject()), JsonTypeError);
-    EXPECT_THROW(BenchmarGCSModel::fromJson(json(R"({"kda": true})").toObject()), JsonTypeError);
+    EXPECT_THROW(BenchmarGCSModel::fromJson(parseJson(R"({"kills": "5"})").toObject()), JsonTypeError);
+    EXPECT_THROW(BenchmarGCSModel::fromJson(parseJson(R"({"kda": true})").toObject()), JsonTypeError);
 }
 
 TEST(BenchmarkModel, WritesItsOwnKeySetAndText)
@@ -66,14 +66,14 @@ TEST(BenchmarkModel, WritesItsOwnKeySetAndText)
 TEST(BenchmarkComparison, ReadsAnyMetricAndStrictNumbers)
 {
     const BenchmarkComparison c = BenchmarkComparison::fromJson(
-        json(R"({"metric": "gpm", "user_avg": 480, "benchmark": 520.5, "status": "below"})").toObject());
+        parseJson(R"({"metric": "gpm", "user_avg": 480, "benchmark": 520.5, "status": "below"})").toObject());
     EXPECT_EQ(c.metric, "gpm");
     EXPECT_EQ(c.userAvg, 480);
     EXPECT_EQ(c.benchmark, 520.5);
     EXPECT_FALSE(c.percentage);
     EXPECT_EQ(c.status, "below");
-    EXPECT_EQ(BenchmarkComparison::fromJson(json(R"({"metric": 7})").toObject()).metric, "7");
-    EXPECT_THROW(BenchmarkComparison::fromJson(json(R"({"percentage": "92%"})").toObject()), JsonTypeError);
+    EXPECT_EQ(BenchmarkComparison::fromJson(parseJson(R"({"metric": 7})").toObject()).metric, "7");
+    EXPECT_THROW(BenchmarkComparison::fromJson(parseJson(R"({"percentage": "92%"})").toObject()), JsonTypeError);
 }
 
 TEST(MetaDataModel, ReadsStrictlyWithDefaults)
@@ -84,7 +84,7 @@ TEST(MetaDataModel, ReadsStrictlyWithDefaults)
     EXPECT_FALSE(empty.dataAvailable);
     EXPECT_FALSE(empty.updatedAt);
 
-    const MetaDataModel full = MetaDataModel::fromJson(json(R"({
+    const MetaDataModel full = MetaDataModel::fromJson(parseJson(R"({
         "game": "dota2", "version": "7.38", "updated_at": "2026-03-01T12:00:00Z", "selected_role": "mid",
         "meta_heroes": {"mid": ["Puck", "Storm Spirit"], "carry": []},
         "coaching_data": {"pasoll": {"low_rank_alternates": ["Sniper"]}},
@@ -104,7 +104,7 @@ TEST(MetaDataModel, ReadsStrictlyWithDefaults)
         R"({"coaching_data": {"pasoll": []}})", R"({"coaching_data": {"pasoll": {"heroes_to_avoid": "Techies"}}})",
     };
     for (const char *text : bad)
-        EXPECT_THROW(MetaDataModel::fromJson(json(text).toObject()), JsonTypeError) << text;
+        EXPECT_THROW(MetaDataModel::fromJson(parseJson(text).toObject()), JsonTypeError) << text;
 }
 
 TEST(MetaDataModel, TheCachedFormReadsBackTheSame)
@@ -145,7 +145,7 @@ TEST(MetaSummary, FillsTheInsufficientDataFlag)
         {R"("not an object")", std::nullopt, std::nullopt, 0, true},
     };
     for (const Case &c : cases) {
-        const MetaSummary s = MetaSummary::fromJson(json(c.json));
+        const MetaSummary s = MetaSummary::fromJson(parseJson(c.json));
         EXPECT_EQ(s.score, c.score) << c.json;
         EXPECT_EQ(s.rank, c.rank) << c.json;
         EXPECT_EQ(s.of, c.of) << c.json;
@@ -155,7 +155,7 @@ TEST(MetaSummary, FillsTheInsufficientDataFlag)
 
 TEST(SharedDataVersion, ReadsProvenanceTolerantly)
 {
-    const SharedDataVersion v = SharedDataVersion::fromJson(json(R"({
+    const SharedDataVersion v = SharedDataVersion::fromJson(parseJson(R"({
         "etag": "\"abc\"", "generated_utc": "2026-03-01T00:00:00Z", "model": "", "vocab": 3,
         "patch": {"patch": "7.38"},
         "corpus": {"through": "2026-02-28", "matches": 120000,
@@ -170,16 +170,16 @@ TEST(SharedDataVersion, ReadsProvenanceTolerantly)
     EXPECT_EQ(v.corpus->through, "2026-02-28");
     EXPECT_EQ(v.corpus->bracketShares, (QMap<QString, double>{{"d", 0.3}, {"divine", 0.5}}));
 
-    const SharedDataVersion none = SharedDataVersion::fromJson(json("[]"));
+    const SharedDataVersion none = SharedDataVersion::fromJson(parseJson("[]"));
     EXPECT_FALSE(none.etag || none.generatedUtc || none.patch || none.corpus);
-    EXPECT_FALSE(SharedDataVersion::fromJson(json(R"({"patch": "7.38", "corpus": [], "generated_utc": 5})")).patch);
-    EXPECT_FALSE(SharedDataCorpus::fromJson(json("null")));
-    EXPECT_TRUE(SharedDataCorpus::fromJson(json(R"({"bracket_shares": []})"))->bracketShares.isEmpty());
+    EXPECT_FALSE(SharedDataVersion::fromJson(parseJson(R"({"patch": "7.38", "corpus": [], "generated_utc": 5})")).patch);
+    EXPECT_FALSE(SharedDataCorpus::fromJson(parseJson("null")));
+    EXPECT_TRUE(SharedDataCorpus::fromJson(parseJson(R"({"bracket_shares": []})"))->bracketShares.isEmpty());
 }
 
 TEST(SimilarHeroesFile, ReadsAnchorsAndCandidates)
 {
-    const SimilarHeroesFile file = SimilarHeroesFile::fromJson(json(R"({
+    const SimilarHeroesFile file = SimilarHeroesFile::fromJson(parseJson(R"({
         "contract_version": "2", "schema": "similar_heroes_v1", "role_name": "mid", "top_n": 5,
         "data_version": {"etag": "e1"},
         "heroes": [
@@ -215,18 +215,18 @@ TEST(SimilarHeroesFile, ReadsAnchorsAndCandidates)
 TEST(SimilarHeroesFile, RefusesTheWrongOverallShape)
 {
     try {
-        SimilarHeroesFile::fromJson(json("[]"));
+        SimilarHeroesFile::fromJson(parseJson("[]"));
         FAIL() << "no error";
     } catch (const JsonFormatError &e) {
         EXPECT_EQ(e.message(), "similar is not an object");
     }
     try {
-        SimilarHeroesFile::fromJson(json(R"({"heroes": {}})"));
+        SimilarHeroesFile::fromJson(parseJson(R"({"heroes": {}})"));
         FAIL() << "no error";
     } catch (const JsonFormatError &e) {
         EXPECT_EQ(e.message(), "similar has no heroes list");
     }
-    const SimilarHeroesFile empty = SimilarHeroesFile::fromJson(json(R"({"heroes": [], "schema": 1})"));
+    const SimilarHeroesFile empty = SimilarHeroesFile::fromJson(parseJson(R"({"heroes": [], "schema": 1})"));
     EXPECT_EQ(empty.schema, "");
     EXPECT_EQ(empty.contractVersion, 0);
     EXPECT_TRUE(empty.anchors.isEmpty());
@@ -236,7 +236,7 @@ TEST(CoachingData, ReadsAndWritesThePasollBlock)
 {
     EXPECT_TRUE(CoachingData::fromJson(QJsonObject()).isEmpty());
     const CoachingData data = CoachingData::fromJson(
-        json(R"({"pasoll": {"low_rank_alternates": ["Sniper", "Viper"], "heroes_to_avoid": ["Meepo"]}})").toObject());
+        parseJson(R"({"pasoll": {"low_rank_alternates": ["Sniper", "Viper"], "heroes_to_avoid": ["Meepo"]}})").toObject());
     EXPECT_EQ(data.pasoll.lowRankAlternates, (QStringList{"Sniper", "Viper"}));
     EXPECT_EQ(data.toJson().toJson(),
               R"({"pasoll":{"low_rank_alternates":["Sniper","Viper"],"heroes_to_avoid":["Meepo"]}})");

@@ -7,7 +7,7 @@ using std::chrono::seconds;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kThrottleNow(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
 
 TEST(SignupThrottle, RetryAfterHeader)
 {
@@ -30,13 +30,13 @@ TEST(SignupThrottle, RetryAfterHeader)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.header.value_or("<none>").toStdString());
-        EXPECT_EQ(SignupThrottle::parse({}, row.header, kNow).retryAfter, row.expected);
+        EXPECT_EQ(SignupThrottle::parse({}, row.header, kThrottleNow).retryAfter, row.expected);
     }
 }
 
 TEST(SignupThrottle, BodyKeys)
 {
-    const auto parse = [](const QByteArray &body) { return SignupThrottle::parse(body, std::nullopt, kNow); };
+    const auto parse = [](const QByteArray &body) { return SignupThrottle::parse(body, std::nullopt, kThrottleNow); };
     const SignupThrottle full = parse(R"(  {"resets_at":"2026-01-02T00:30:00+02:00","scope":"daily"})");
     EXPECT_EQ(full.resetsAt, QDateTime(QDate(2026, 1, 1), QTime(22, 30), Qt::UTC));
     EXPECT_EQ(full.scope, QStringLiteral("daily"));
@@ -50,11 +50,11 @@ TEST(SignupThrottle, BodyKeys)
 TEST(SignupThrottle, RetryAtPrefersTheResetTime)
 {
     SignupThrottle throttle;
-    EXPECT_EQ(throttle.retryAt(kNow), std::nullopt);
+    EXPECT_EQ(throttle.retryAt(kThrottleNow), std::nullopt);
     throttle.retryAfter = seconds(120);
-    EXPECT_EQ(throttle.retryAt(kNow), kNow.addSecs(120));
-    throttle.resetsAt = kNow.addDays(1);
-    EXPECT_EQ(throttle.retryAt(kNow), kNow.addDays(1));
+    EXPECT_EQ(throttle.retryAt(kThrottleNow), kThrottleNow.addSecs(120));
+    throttle.resetsAt = kThrottleNow.addDays(1);
+    EXPECT_EQ(throttle.retryAt(kThrottleNow), kThrottleNow.addDays(1));
 }
 
 } // namespace

@@ -28,15 +28,15 @@ using namespace kestrevan::test;
 
 namespace {
 
-constexpr BackendRole kFunctions = BackendRole::CloudFunctions;
+constexpr BackendRole kGoalsFunctions = BackendRole::CloudFunctions;
 constexpr BackendRole kGoalService = BackendRole::GoalSettingService;
 constexpr BackendRole kSummary = BackendRole::SessionSummaryService;
 constexpr BackendRole kStatic = BackendRole::PublicBucket;
 constexpr char kMetaPath[] = "/dota2-meta-dev/dota2-meta";
-constexpr char kIndexPath[] = "/shared-data/v1/index.json";
-const QString kSteamId = QStringLiteral("76561198000000001");
+constexpr char kGoalsIndexPath[] = "/shared-data/v1/index.json";
+const QString kGoalsSteamId = QStringLiteral("76561198000000001");
 
-class FakeReachability final : public ReachabilityChecker {
+class GoalsReachability final : public ReachabilityChecker {
 public:
     void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
     {
@@ -45,7 +45,7 @@ public:
     bool online = true;
 };
 
-class RecordingNetworkSink final : public NetworkFailureSink {
+class GoalsNetworkSink final : public NetworkFailureSink {
 public:
     void error(const QString &error, const QString &, const QString &reason) override
     {
@@ -118,7 +118,7 @@ protected:
         storage = std::make_unique<StorageService>(errors, options);
         storage->initialize();
         disk = std::make_unique<StorageServiceStaticDataDiskCache>(*storage);
-        staticData = std::make_unique<StaticSharedData>(backend.baseUrl(kStatic) + kIndexPath, *disk, sinks());
+        staticData = std::make_unique<StaticSharedData>(backend.baseUrl(kStatic) + kGoalsIndexPath, *disk, sinks());
         build();
     }
 
@@ -140,7 +140,7 @@ protected:
     // Serves the meta and benchmark datasets from the static host.
     void serveStaticIndex()
     {
-        backend.reply("GET", kIndexPath, HttpResponse::json(200, R"({"contract_version": 1,
+        backend.reply("GET", kGoalsIndexPath, HttpResponse::json(200, R"({"contract_version": 1,
             "meta": {"path_template": "meta/{variant}.json"},
             "benchmarks": {"path_template": "benchmarks/{hero_id}/{rank}/{role}.json"}})"),
                       kStatic);
@@ -157,7 +157,7 @@ protected:
     std::optional<AreasToFocusResponse> areas(const QStringList &roles)
     {
         Got<std::optional<AreasToFocusResponse>> got;
-        repository->fetchAreasToFocus(roles, kSteamId, &context, got.callback());
+        repository->fetchAreasToFocus(roles, kGoalsSteamId, &context, got.callback());
         EXPECT_TRUE(waitUntil([&] { return got.deliveries > 0; }));
         return got.value.value_or(std::nullopt);
     }
@@ -183,9 +183,9 @@ protected:
     RecordingErrorSink errors;
     ProcessInstance<ErrorSink>::Scope errorScope;
     RecordingPerfRecorder perf;
-    RecordingNetworkSink networkSink;
+    GoalsNetworkSink networkSink;
     NetworkFailureReporter reporter{networkSink};
-    FakeReachability reachability;
+    GoalsReachability reachability;
     FakeBackend backend{clock};
     TempDir dir;
     InMemoryKeyValueBox *cacheBox = nullptr;
@@ -203,7 +203,7 @@ protected:
 
 TEST_F(GoalSettingsRepositoryTest, MetaRankBucketsQueryAndCacheKeys)
 {
-    backend.reply("GET", kMetaPath, FakeBackend::json(200, metaBody("7.38")), kFunctions);
+    backend.reply("GET", kMetaPath, FakeBackend::json(200, metaBody("7.38")), kGoalsFunctions);
     const struct {
         std::optional<int> rank;
         const char *sentRank;
@@ -220,7 +220,7 @@ TEST_F(GoalSettingsRepositoryTest, MetaRankBucketsQueryAndCacheKeys)
         const GoalSettingsResult result = meta(c.rank);
         ASSERT_TRUE(result.model);
         EXPECT_EQ(result.model->version, "7.38");
-        const auto requests = backend.requests("GET", kMetaPath, kFunctions);
+        const auto requests = backend.requests("GET", kMetaPath, kGoalsFunctions);
         ASSERT_EQ(requests.size(), 1);
         EXPECT_EQ(queryValue(requests[0], "player_rank"), c.sentRank);
         EXPECT_EQ(queryValue(requests[0], "selected_role"), "2");
@@ -239,7 +239,7 @@ TEST_F(GoalSettingsRepositoryTest, MetaFromTheSharedDatasetSendsNoFunctionReques
     const GoalSettingsResult result = meta(5);
     ASSERT_TRUE(result.model);
     EXPECT_EQ(result.model->version, "7.39");
-    EXPECT_TRUE(backend.requests(kFunctions).isEmpty());
+    EXPECT_TRUE(backend.requests(kGoalsFunctions).isEmpty());
     EXPECT_TRUE(fallbacks.isEmpty());
 }
 
@@ -255,7 +255,7 @@ TEST_F(GoalSettingsRepositoryTest, MetaOfflineAndFailures)
 
     // A 400 wins over the cache.
     reachability.online = true;
-    backend.reply("GET", kMetaPath, HttpResponse::json(400, R"({"error": "bad"})"), kFunctions);
+    backend.reply("GET", kMetaPath, HttpResponse::json(400, R"({"error": "bad"})"), kGoalsFunctions);
     result = meta(54);
     ASSERT_TRUE(result.failure);
     EXPECT_TRUE(result.failure->is(FailureKind::Validation));
@@ -263,7 +263,7 @@ TEST_F(GoalSettingsRepositoryTest, MetaOfflineAndFailures)
     EXPECT_EQ(result.failure->code(), "INVALID_STEAM_ID");
 
     // Other errors fall back to the cache, or become a server failure without one.
-    backend.reply("GET", kMetaPath, HttpResponse::json(404, "{}"), kFunctions);
+    backend.reply("GET", kMetaPath, HttpResponse::json(404, "{}"), kGoalsFunctions);
     result = meta(54);
     ASSERT_TRUE(result.model);
     EXPECT_EQ(result.model->version, "cached");
@@ -273,7 +273,7 @@ TEST_F(GoalSettingsRepositoryTest, MetaOfflineAndFailures)
     EXPECT_EQ(result.failure->message(), "Player profile not found");
 
     // A body that does not read: logged, then "Unexpected error".
-    backend.reply("GET", kMetaPath, HttpResponse::json(200, R"({"game": 5})"), kFunctions);
+    backend.reply("GET", kMetaPath, HttpResponse::json(200, R"({"game": 5})"), kGoalsFunctions);
     result = meta(54, "4");
     ASSERT_TRUE(result.failure);
     EXPECT_TRUE(result.failure->message().startsWith("Unexpected error: ")) << result.failure->message().toStdString();
@@ -301,13 +301,13 @@ TEST_F(GoalSettingsRepositoryTest, MetaOfflineWithoutCacheStillTriesAndReportsNo
     ASSERT_TRUE(result.failure);
     EXPECT_EQ(result.failure->message(), "No internet connection");
     EXPECT_EQ(result.failure->code(), "NO_CONNECTION");
-    EXPECT_EQ(backend.requests("GET", kIndexPath, kStatic).size(), 1); // the shared dataset was asked first
+    EXPECT_EQ(backend.requests("GET", kGoalsIndexPath, kStatic).size(), 1); // the shared dataset was asked first
     EXPECT_EQ(networkSink.breadcrumbs.size(), 1);                       // the transport error, reported once
 }
 
 TEST_F(GoalSettingsRepositoryTest, AFailedCacheWriteStillReturnsTheFetchedData)
 {
-    backend.reply("GET", kMetaPath, FakeBackend::json(200, metaBody("fresh")), kFunctions);
+    backend.reply("GET", kMetaPath, FakeBackend::json(200, metaBody("fresh")), kGoalsFunctions);
     backend.reply("POST", "/goal-setting",
                   FakeBackend::json(200, QJsonObject{{"goals", QJsonObject{{"mid", QJsonObject{{"games_analyzed", 4}}}}},
                                                      {"success", true}}),
@@ -352,10 +352,10 @@ TEST_F(GoalSettingsRepositoryTest, AreasAskOnlyForMissingRolesOnce)
     ASSERT_TRUE(response);
     auto requests = backend.requests("POST", "/goal-setting", kGoalService);
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].query(), "steam_id=" + kSteamId.toUtf8() + "&roles=mid&roles=carry");
+    EXPECT_EQ(requests[0].query(), "steam_id=" + kGoalsSteamId.toUtf8() + "&roles=mid&roles=carry");
     EXPECT_EQ(requests[0].body, "");
     EXPECT_EQ(response->goals.keys(), (QStringList{"carry", "mid"}));
-    EXPECT_EQ(response->steamId, kSteamId);
+    EXPECT_EQ(response->steamId, kGoalsSteamId);
     EXPECT_FALSE(response->success); // the answer had no "success"
 
     // Both are cached now: nothing is sent, and the answer is a success.
@@ -371,7 +371,7 @@ TEST_F(GoalSettingsRepositoryTest, AreasAskOnlyForMissingRolesOnce)
                   kGoalService);
     response = areas({"carry", "offlane"});
     ASSERT_TRUE(response);
-    EXPECT_EQ(backend.requests(kGoalService).last().query(), "steam_id=" + kSteamId.toUtf8() + "&roles=offlane");
+    EXPECT_EQ(backend.requests(kGoalService).last().query(), "steam_id=" + kGoalsSteamId.toUtf8() + "&roles=offlane");
     EXPECT_EQ(response->goals.keys(), (QStringList{"carry", "offlane"}));
     EXPECT_TRUE(response->success);
 }
@@ -389,7 +389,7 @@ TEST_F(GoalSettingsRepositoryTest, Areas503IsRetriedOnceAfterOneAndAHalfSeconds)
         kGoalService);
 
     Got<std::optional<AreasToFocusResponse>> got;
-    repository->fetchAreasToFocus({"mid", "carry"}, kSteamId, &context, got.callback());
+    repository->fetchAreasToFocus({"mid", "carry"}, kGoalsSteamId, &context, got.callback());
     ASSERT_TRUE(waitingFor(1500ms));
     EXPECT_EQ(arrivals.size(), 1);
     clock.advance(1499ms);
@@ -431,16 +431,16 @@ TEST_F(GoalSettingsRepositoryTest, OutsideRoleAndRankTextIsRefusedBeforeAnyReque
 TEST_F(GoalSettingsRepositoryTest, BenchmarkFallsBackToTheFunction)
 {
     backend.reply("GET", "/stats-api-dev/v1/benchmark/12/divine/soft_support",
-                  FakeBackend::json(200, QJsonObject{{"kills", 7}, {"xp_per_min", 610}}), kFunctions);
-    backend.reply("GET", "/stats-api-dev/v1/benchmark/12/immortal/carry", HttpResponse::json(404, "{}"), kFunctions);
-    backend.reply("GET", "/stats-api-dev/v1/benchmark/12/legend/mid", HttpResponse::json(500, "{}"), kFunctions);
+                  FakeBackend::json(200, QJsonObject{{"kills", 7}, {"xp_per_min", 610}}), kGoalsFunctions);
+    backend.reply("GET", "/stats-api-dev/v1/benchmark/12/immortal/carry", HttpResponse::json(404, "{}"), kGoalsFunctions);
+    backend.reply("GET", "/stats-api-dev/v1/benchmark/12/legend/mid", HttpResponse::json(500, "{}"), kGoalsFunctions);
 
     ConsoleCapture console;
     const auto found = benchmark("Divine", "Soft Support");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->kills, 7);
     EXPECT_EQ(found->xpPerMin, 610);
-    const auto requests = backend.requests("GET", "/stats-api-dev/v1/benchmark/12/divine/soft_support", kFunctions);
+    const auto requests = backend.requests("GET", "/stats-api-dev/v1/benchmark/12/divine/soft_support", kGoalsFunctions);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].query(), "duration_seconds=2220");
     EXPECT_TRUE(console.text().contains("Fetching benchmark v2: /12/divine/soft_support?duration_seconds=2220"));
@@ -456,7 +456,7 @@ TEST_F(GoalSettingsRepositoryTest, AStaticBenchmarkOfNoneIsFinal)
     serveStaticIndex();
     EXPECT_FALSE(benchmark("Divine", "Soft Support")); // the static host has no file: 404
     EXPECT_EQ(backend.requests("GET", "/shared-data/v1/benchmarks/12/divine/soft_support.json", kStatic).size(), 1);
-    EXPECT_TRUE(backend.requests(kFunctions).isEmpty());
+    EXPECT_TRUE(backend.requests(kGoalsFunctions).isEmpty());
     EXPECT_TRUE(fallbacks.isEmpty());
 }
 
@@ -632,7 +632,7 @@ TEST(GoalSettingsHttpErrors, EachTransportErrorMapsToItsExceptionAndIsReportedOn
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingNetworkSink sink;
+        GoalsNetworkSink sink;
         NetworkFailureReporter reporter(sink);
         const std::exception_ptr mapped = GoalSettingsRemoteDatasourceImpl::handleHttpError(reporter, c.error, "/dota2-meta");
         EXPECT_EQ(sink.errors.size() + sink.breadcrumbs.size(), 1);

@@ -26,12 +26,12 @@ using namespace kestrevan::test;
 
 namespace {
 
-constexpr BackendRole kFunctions = BackendRole::CloudFunctions;
-constexpr char kPath[] = "/public-check-dev";
-const QString kSteamId = QStringLiteral("76561198000000001");
-const QString kToken = QStringLiteral("secret-session-token-98765");
+constexpr BackendRole kCheckFunctions = BackendRole::CloudFunctions;
+constexpr char kCheckPath[] = "/public-check-dev";
+const QString kCheckSteamId = QStringLiteral("76561198000000001");
+const QString kCheckToken = QStringLiteral("secret-session-token-98765");
 
-QJsonObject object(const char *json)
+QJsonObject objectOf(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
 }
@@ -57,7 +57,7 @@ TEST(PlayerPublicAccountCheckModel, ReadsTolerantly)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.json);
-        const auto model = PlayerPublicAccountCheckModel::fromJson(object(row.json));
+        const auto model = PlayerPublicAccountCheckModel::fromJson(objectOf(row.json));
         EXPECT_EQ(model.status, row.status);
         EXPECT_EQ(model.resultType, row.resultType);
         EXPECT_EQ(model.refreshAfterSeconds, row.after);
@@ -95,7 +95,7 @@ TEST(PublicCheckUnlock, WritesItsKeysInOrderAndReadsBackOnlyWhatIsSound)
     EXPECT_FALSE(PublicCheckUnlock::tryParse(std::nullopt));
 }
 
-class FakeReachability final : public ReachabilityChecker {
+class CheckReachability final : public ReachabilityChecker {
 public:
     void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
     {
@@ -104,7 +104,7 @@ public:
     bool online = true;
 };
 
-class RecordingNetworkSink final : public NetworkFailureSink {
+class CheckNetworkSink final : public NetworkFailureSink {
 public:
     void error(const QString &error, const QString &, const QString &reason) override
     {
@@ -121,12 +121,12 @@ protected:
     PublicAccountCheckRepositoryTest() : clockOverride(clock), errorScope(errors), backend(clock)
     {
         auto remote = std::make_shared<PublicAccountCheckRemoteDataSourceImpl>(
-            BackendHttpClient::publicCheckApi(NetworkSinks{}, kToken), reporter);
+            BackendHttpClient::publicCheckApi(NetworkSinks{}, kCheckToken), reporter);
         repository =
             std::make_unique<PublicAccountCheckRepositoryImpl>(remote, NetworkInfo(reachability), &errors);
     }
 
-    PlayerPublicAccountCheckResult check(const QString &steamId = kSteamId, bool refresh = false)
+    PlayerPublicAccountCheckResult check(const QString &steamId = kCheckSteamId, bool refresh = false)
     {
         std::optional<PlayerPublicAccountCheckResult> got;
         repository->isProfilePublic(steamId, refresh, &context,
@@ -134,15 +134,15 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return got.has_value(); }));
         return got.value_or(PlayerPublicAccountCheckResult{});
     }
-    QList<HttpRequest> requests() const { return backend.requests("GET", kPath, kFunctions); }
+    QList<HttpRequest> requests() const { return backend.requests("GET", kCheckPath, kCheckFunctions); }
 
     ManualClock clock;
     ScopedClockOverride clockOverride;
     RecordingErrorSink errors;
     ProcessInstance<ErrorSink>::Scope errorScope;
     FakeBackend backend;
-    FakeReachability reachability;
-    RecordingNetworkSink sink;
+    CheckReachability reachability;
+    CheckNetworkSink sink;
     NetworkFailureReporter reporter{sink};
     QObject context;
     std::unique_ptr<PublicAccountCheckRepositoryImpl> repository;
@@ -150,23 +150,23 @@ protected:
 
 TEST_F(PublicAccountCheckRepositoryTest, AnAnswerIsTheModelAndTheRequestCarriesKeyAndQuery)
 {
-    backend.reply("GET", kPath, FakeBackend::json(200, object(R"({"status": 14, "result_type": "public"})")), kFunctions);
+    backend.reply("GET", kCheckPath, FakeBackend::json(200, objectOf(R"({"status": 14, "result_type": "public"})")), kCheckFunctions);
     ConsoleCapture console;
-    const auto result = check(kSteamId, true);
+    const auto result = check(kCheckSteamId, true);
     ASSERT_TRUE(result.model);
     EXPECT_FALSE(result.failure);
     EXPECT_FALSE(result.isFromCache);
     EXPECT_EQ(result.model->status, 14);
     ASSERT_EQ(requests().size(), 1);
     const HttpRequest request = requests().at(0);
-    EXPECT_EQ(request.header("X-API-Key"), kToken.toUtf8());
+    EXPECT_EQ(request.header("X-API-Key"), kCheckToken.toUtf8());
     const QUrlQuery query(QString::fromUtf8(request.query()));
-    EXPECT_EQ(query.queryItemValue("steam_id"), kSteamId);
+    EXPECT_EQ(query.queryItemValue("steam_id"), kCheckSteamId);
     EXPECT_EQ(query.queryItemValue("refresh"), "1");
     EXPECT_TRUE(console.text().contains("[PublicCheck] Request URL: /public-check-dev"));
     EXPECT_TRUE(console.text().contains("[PublicCheck] Query Params: "));
     EXPECT_TRUE(console.text().contains("[PublicCheck] Headers: "));
-    EXPECT_FALSE(console.text().contains(kToken)) << "the key is never written in clear";
+    EXPECT_FALSE(console.text().contains(kCheckToken)) << "the key is never written in clear";
 }
 
 TEST_F(PublicAccountCheckRepositoryTest, FailuresKeepTheirKindMessageAndCode)
@@ -188,7 +188,7 @@ TEST_F(PublicAccountCheckRepositoryTest, FailuresKeepTheirKindMessageAndCode)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message.toStdString());
-        backend.reply("GET", kPath, row.reply, kFunctions);
+        backend.reply("GET", kCheckPath, row.reply, kCheckFunctions);
         const auto result = check();
         ASSERT_TRUE(result.failure);
         EXPECT_FALSE(result.model);
@@ -196,14 +196,14 @@ TEST_F(PublicAccountCheckRepositoryTest, FailuresKeepTheirKindMessageAndCode)
         EXPECT_EQ(result.failure->message(), row.message);
         EXPECT_EQ(result.failure->code(), row.code);
     }
-    backend.reply("GET", kPath, array, kFunctions);
+    backend.reply("GET", kCheckPath, array, kCheckFunctions);
     const auto odd = check();
     ASSERT_TRUE(odd.failure);
     EXPECT_TRUE(odd.failure->is(FailureKind::Server));
     EXPECT_TRUE(odd.failure->message().startsWith("Unexpected error: "));
     EXPECT_EQ(odd.failure->code(), "UNKNOWN");
 
-    backend.reply("GET", kPath, FakeBackend::json(418, QJsonObject{}), kFunctions);
+    backend.reply("GET", kCheckPath, FakeBackend::json(418, QJsonObject{}), kCheckFunctions);
     const auto teapot = check();
     ASSERT_TRUE(teapot.failure);
     EXPECT_TRUE(teapot.failure->is(FailureKind::Server));
@@ -238,18 +238,18 @@ TEST(LocalPublicCheckUnlockStore, KeepsBothTextsPerPlayerInTheCacheArea)
     LocalPublicCheckUnlockStore store(storage);
     const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
 
-    store.write(kSteamId, {1, QStringLiteral("public"), at});
-    EXPECT_EQ(storage.getCachedString("public_check_unlock_" + kSteamId),
+    store.write(kCheckSteamId, {1, QStringLiteral("public"), at});
+    EXPECT_EQ(storage.getCachedString("public_check_unlock_" + kCheckSteamId),
               R"({"status":1,"result_type":"public","checked_at":"2026-01-02T03:04:05.000Z"})");
-    EXPECT_EQ(store.read(kSteamId)->checkedAt, at);
+    EXPECT_EQ(store.read(kCheckSteamId)->checkedAt, at);
     EXPECT_FALSE(store.read("other"));
-    store.writeRefreshAvailableAt(kSteamId, at.toOffsetFromUtc(3600));
-    EXPECT_EQ(storage.getCachedString("public_check_refresh_" + kSteamId), "2026-01-02T03:04:05.000Z");
-    EXPECT_EQ(store.readRefreshAvailableAt(kSteamId), at);
-    storage.cacheString("public_check_refresh_" + kSteamId, "soon");
-    EXPECT_FALSE(store.readRefreshAvailableAt(kSteamId));
-    store.remove(kSteamId);
-    EXPECT_FALSE(store.read(kSteamId));
+    store.writeRefreshAvailableAt(kCheckSteamId, at.toOffsetFromUtc(3600));
+    EXPECT_EQ(storage.getCachedString("public_check_refresh_" + kCheckSteamId), "2026-01-02T03:04:05.000Z");
+    EXPECT_EQ(store.readRefreshAvailableAt(kCheckSteamId), at);
+    storage.cacheString("public_check_refresh_" + kCheckSteamId, "soon");
+    EXPECT_FALSE(store.readRefreshAvailableAt(kCheckSteamId));
+    store.remove(kCheckSteamId);
+    EXPECT_FALSE(store.read(kCheckSteamId));
 
     store.write(QString(), {1, std::nullopt, at});
     store.writeRefreshAvailableAt(QString(), at);

@@ -21,7 +21,7 @@ struct SignupRow {
     bool sessionSaved = false;
 };
 
-HttpResponse status(int code)
+HttpResponse statusResponse(int code)
 {
     return FakeBackend::json(code, QJsonObject{});
 }
@@ -41,11 +41,11 @@ const QString kBusy = QStringLiteral("Our servers are temporarily busy. Please t
 std::vector<SignupRow> signupRows()
 {
     return {
-        {"Created201", [](FakeBackend &b) { b.reply("POST", "/signup", status(201)); }, false, false,
+        {"Created201", [](FakeBackend &b) { b.reply("POST", "/signup", statusResponse(201)); }, false, false,
          AuthState::Authenticated, {}, true, false, true, true},
-        {"Registered409", [](FakeBackend &b) { b.reply("POST", "/signup", status(409)); }, false, false,
+        {"Registered409", [](FakeBackend &b) { b.reply("POST", "/signup", statusResponse(409)); }, false, false,
          AuthState::Authenticated, {}, false, false, true, true},
-        {"Restricted400", [](FakeBackend &b) { b.reply("POST", "/signup", status(400)); }, false, false,
+        {"Restricted400", [](FakeBackend &b) { b.reply("POST", "/signup", statusResponse(400)); }, false, false,
          AuthState::Restricted, {}, false, false, false, false},
         {"QuotaRetryAfter120",
          [](FakeBackend &b) { b.reply("POST", "/signup", HttpResponse::text(429, "").header("Retry-After", "120")); },
@@ -69,12 +69,12 @@ std::vector<SignupRow> signupRows()
         {"QuotaForARegisteredAccount",
          [](FakeBackend &b) { b.reply("POST", "/signup", HttpResponse::text(429, "").header("Retry-After", "120")); },
          true, false, AuthState::Authenticated, {}, false, false, true, true},
-        {"SteamDown502", [](FakeBackend &b) { b.reply("POST", "/signup", status(502)); }, false, false, AuthState::Error,
+        {"SteamDown502", [](FakeBackend &b) { b.reply("POST", "/signup", statusResponse(502)); }, false, false, AuthState::Error,
          [](const QDateTime &) { return QStringLiteral("Steam is temporarily unreachable. Please try again in a moment."); },
          false, false, false, false},
-        {"Busy503", [](FakeBackend &b) { b.reply("POST", "/signup", status(503)); }, false, false, AuthState::Error,
+        {"Busy503", [](FakeBackend &b) { b.reply("POST", "/signup", statusResponse(503)); }, false, false, AuthState::Error,
          [](const QDateTime &) { return kBusy; }, false, false, false, false},
-        {"ServerError500", [](FakeBackend &b) { b.reply("POST", "/signup", status(500)); }, false, false,
+        {"ServerError500", [](FakeBackend &b) { b.reply("POST", "/signup", statusResponse(500)); }, false, false,
          AuthState::Error, [](const QDateTime &) { return kBusy; }, false, false, false, false},
         {"ReceiveTimeout", [](FakeBackend &b) { b.stall("POST", "/signup"); }, false, true, AuthState::Error,
          [](const QDateTime &) { return QStringLiteral("Unexpected server response (504)"); }, false, false, false,

@@ -26,12 +26,12 @@ using namespace kestrevan::test;
 
 namespace {
 
-constexpr BackendRole kFunctions = BackendRole::CloudFunctions;
-constexpr char kPath[] = "/public-check-dev";
-const QString kSteamId = QStringLiteral("76561198000000001");
-const QString kToken = QStringLiteral("session-token-1234");
+constexpr BackendRole kProfileFunctions = BackendRole::CloudFunctions;
+constexpr char kProfilePath[] = "/public-check-dev";
+const QString kProfileSteamId = QStringLiteral("76561198000000001");
+const QString kProfileToken = QStringLiteral("session-token-1234");
 
-class FakeReachability final : public ReachabilityChecker {
+class ProfileReachability final : public ReachabilityChecker {
 public:
     void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
     {
@@ -65,7 +65,7 @@ private:
     std::shared_ptr<PublicAccountCheckRepository> m_inner;
 };
 
-HttpResponse answer(const QJsonObject &body)
+HttpResponse answerWith(const QJsonObject &body)
 {
     return FakeBackend::json(200, body);
 }
@@ -103,15 +103,15 @@ protected:
         QObject::connect(profile.get(), &ChangeNotifier::changed, [this] { ++notifications; });
     }
 
-    QList<HttpRequest> requests() const { return backend.requests("GET", kPath, kFunctions); }
+    QList<HttpRequest> requests() const { return backend.requests("GET", kProfilePath, kProfileFunctions); }
     static QString query(const HttpRequest &request, const QString &key)
     {
         return QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(key);
     }
-    void signIn() { profile->updateAuth(kToken, true, kSteamId); }
+    void signIn() { profile->updateAuth(kProfileToken, true, kProfileSteamId); }
     void storeUnlock(std::chrono::hours age)
     {
-        store->write(kSteamId, PublicCheckUnlock{1, QStringLiteral("public"),
+        store->write(kProfileSteamId, PublicCheckUnlock{1, QStringLiteral("public"),
                                                  clock.wallNow().addSecs(-std::chrono::seconds(age).count())});
     }
     bool settled() { return waitUntil([&] { return !profile->hasInFlightCheck(); }); }
@@ -125,7 +125,7 @@ protected:
     TempDir dir;
     std::unique_ptr<StorageService> storage;
     std::shared_ptr<LocalPublicCheckUnlockStore> store;
-    FakeReachability reachability;
+    ProfileReachability reachability;
     QuietNetworkSink sink;
     NetworkFailureReporter reporter{sink};
     PerformanceProvider performance;
@@ -143,7 +143,7 @@ TEST_F(ProfileProviderTest, AStoredUnlockIsShownAtOnceAndReCheckedOnlyOnceADayOl
     for (const Row &row : {Row{23h, false}, Row{24h, true}}) {
         SCOPED_TRACE(row.age.count());
         backend.clearLog();
-        backend.reply("GET", kPath, answer(unlockedBody(14)), kFunctions);
+        backend.reply("GET", kProfilePath, answerWith(unlockedBody(14)), kProfileFunctions);
         storeUnlock(row.age);
         signIn();
         ASSERT_TRUE(profile->hasChecked()) << "shown before any answer";
@@ -161,43 +161,43 @@ TEST_F(ProfileProviderTest, AStoredUnlockIsShownAtOnceAndReCheckedOnlyOnceADayOl
 
 TEST_F(ProfileProviderTest, AReCheckAnsweringFifteenReplacesTheUnlockAndRemovesTheStoredOne)
 {
-    backend.reply("GET", kPath, answer({{"status", 15}}), kFunctions);
+    backend.reply("GET", kProfilePath, answerWith({{"status", 15}}), kProfileFunctions);
     storeUnlock(30h);
     signIn();
     EXPECT_EQ(shownStatus(), 1);
     ASSERT_TRUE(settled());
     EXPECT_EQ(shownStatus(), 15);
     EXPECT_FALSE(profile->result()->isFromCache);
-    EXPECT_FALSE(store->read(kSteamId).has_value());
-    EXPECT_FALSE(storage->getCachedString(LocalPublicCheckUnlockStore::keyFor(kSteamId)).has_value());
-    EXPECT_EQ(query(requests().at(0), "steam_id"), kSteamId);
-    EXPECT_EQ(requests().at(0).header("X-API-Key"), kToken.toUtf8());
+    EXPECT_FALSE(store->read(kProfileSteamId).has_value());
+    EXPECT_FALSE(storage->getCachedString(LocalPublicCheckUnlockStore::keyFor(kProfileSteamId)).has_value());
+    EXPECT_EQ(query(requests().at(0), "steam_id"), kProfileSteamId);
+    EXPECT_EQ(requests().at(0).header("X-API-Key"), kProfileToken.toUtf8());
 }
 
 TEST_F(ProfileProviderTest, ABackgroundReCheckWithoutAVerdictKeepsTheUnlockAndTheStore)
 {
-    for (const HttpResponse &reply : {answer({{"status", 15}, {"retryable", true}}), FakeBackend::json(404, QJsonObject{})}) {
-        backend.reply("GET", kPath, reply, kFunctions);
+    for (const HttpResponse &reply : {answerWith({{"status", 15}, {"retryable", true}}), FakeBackend::json(404, QJsonObject{})}) {
+        backend.reply("GET", kProfilePath, reply, kProfileFunctions);
         storeUnlock(25h);
-        const std::optional<QString> before = storage->getCachedString(LocalPublicCheckUnlockStore::keyFor(kSteamId));
+        const std::optional<QString> before = storage->getCachedString(LocalPublicCheckUnlockStore::keyFor(kProfileSteamId));
         signIn();
         ASSERT_TRUE(settled());
         EXPECT_EQ(shownStatus(), 1);
         EXPECT_FALSE(profile->failure().has_value());
-        EXPECT_EQ(storage->getCachedString(LocalPublicCheckUnlockStore::keyFor(kSteamId)), before);
+        EXPECT_EQ(storage->getCachedString(LocalPublicCheckUnlockStore::keyFor(kProfileSteamId)), before);
         profile->reset();
     }
 }
 
 TEST_F(ProfileProviderTest, AFreshUnlockedVerdictIsStoredWithTheTimeOfTheAnswer)
 {
-    backend.reply("GET", kPath, answer(unlockedBody(1)), kFunctions);
+    backend.reply("GET", kProfilePath, answerWith(unlockedBody(1)), kProfileFunctions);
     signIn();
     EXPECT_TRUE(profile->isLoading());
     ASSERT_TRUE(settled());
     EXPECT_FALSE(profile->isLoading());
     EXPECT_EQ(shownStatus(), 1);
-    const std::optional<PublicCheckUnlock> stored = store->read(kSteamId);
+    const std::optional<PublicCheckUnlock> stored = store->read(kProfileSteamId);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->resultType, "public");
     EXPECT_EQ(stored->checkedAt, clock.wallNow());
@@ -213,15 +213,15 @@ TEST_F(ProfileProviderTest, AManualRefreshStillInProgressRePollsAfterTheHeldDela
     for (const Row &row : rows) {
         SCOPED_TRACE(row.wait.count());
         backend.clearLog();
-        backend.reply("GET", kPath, answer(unlockedBody(15)), kFunctions);
+        backend.reply("GET", kProfilePath, answerWith(unlockedBody(15)), kProfileFunctions);
         signIn();
         ASSERT_TRUE(settled());
         ASSERT_TRUE(profile->canRefresh());
         QJsonObject working{{"status", 15}, {"refresh_in_progress", true}};
         if (!row.after.isUndefined())
             working.insert("refresh_after_seconds", row.after);
-        backend.replyOnce("GET", kPath, answer(working), kFunctions);
-        backend.reply("GET", kPath, answer(unlockedBody(1)), kFunctions);
+        backend.replyOnce("GET", kProfilePath, answerWith(working), kProfileFunctions);
+        backend.reply("GET", kProfilePath, answerWith(unlockedBody(1)), kProfileFunctions);
         profile->refreshProfile();
         EXPECT_TRUE(profile->isRefreshing());
         EXPECT_FALSE(profile->canRefresh());
@@ -240,8 +240,8 @@ TEST_F(ProfileProviderTest, AManualRefreshStillInProgressRePollsAfterTheHeldDela
         EXPECT_FALSE(QUrlQuery(QString::fromUtf8(requests().at(2).query())).hasQueryItem("refresh"));
         EXPECT_EQ(shownStatus(), 1);
         profile->reset();
-        store->remove(kSteamId);
-        storage->removeCached(LocalPublicCheckUnlockStore::refreshKeyFor(kSteamId));
+        store->remove(kProfileSteamId);
+        storage->removeCached(LocalPublicCheckUnlockStore::refreshKeyFor(kProfileSteamId));
     }
 }
 
@@ -253,17 +253,17 @@ TEST_F(ProfileProviderTest, ALongerRefreshDelayMovesTheCooldownAndAShorterOneKee
     };
     for (const Row &row : {Row{300, 300s}, Row{30, 60s}}) {
         SCOPED_TRACE(row.after);
-        backend.reply("GET", kPath, answer(unlockedBody(15)), kFunctions);
+        backend.reply("GET", kProfilePath, answerWith(unlockedBody(15)), kProfileFunctions);
         signIn();
         ASSERT_TRUE(settled());
         EXPECT_EQ(profile->refreshCooldownRemaining(), 0ms);
-        backend.reply("GET", kPath, answer({{"status", 15}, {"refresh_after_seconds", row.after}}), kFunctions);
+        backend.reply("GET", kProfilePath, answerWith({{"status", 15}, {"refresh_after_seconds", row.after}}), kProfileFunctions);
         const QDateTime asked = clock.wallNow();
         profile->refreshProfile();
         EXPECT_EQ(profile->refreshCooldownRemaining(), 60s) << "counts down from 60 s at once";
         ASSERT_TRUE(waitUntil([&] { return !profile->isRefreshing(); }));
         EXPECT_EQ(profile->refreshAvailableAt(), asked.addSecs(row.cooldown.count()));
-        EXPECT_EQ(store->readRefreshAvailableAt(kSteamId), asked.addSecs(row.cooldown.count()));
+        EXPECT_EQ(store->readRefreshAvailableAt(kProfileSteamId), asked.addSecs(row.cooldown.count()));
         EXPECT_FALSE(profile->canRefresh());
         clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(row.cooldown) - 1s);
         EXPECT_EQ(profile->refreshCooldownRemaining(), 1s);
@@ -271,28 +271,28 @@ TEST_F(ProfileProviderTest, ALongerRefreshDelayMovesTheCooldownAndAShorterOneKee
         clock.advance(1s);
         EXPECT_TRUE(profile->canRefresh());
         profile->reset();
-        storage->removeCached(LocalPublicCheckUnlockStore::refreshKeyFor(kSteamId));
+        storage->removeCached(LocalPublicCheckUnlockStore::refreshKeyFor(kProfileSteamId));
     }
 }
 
 TEST_F(ProfileProviderTest, AnInconclusiveManualRefreshKeepsTheViewAndSaysSo)
 {
-    backend.reply("GET", kPath, answer(unlockedBody(16)), kFunctions);
+    backend.reply("GET", kProfilePath, answerWith(unlockedBody(16)), kProfileFunctions);
     signIn();
     ASSERT_TRUE(settled());
-    backend.reply("GET", kPath, answer({{"status", 1}, {"retryable", true}}), kFunctions);
+    backend.reply("GET", kProfilePath, answerWith({{"status", 1}, {"retryable", true}}), kProfileFunctions);
     profile->refreshProfile();
     ASSERT_TRUE(waitUntil([&] { return !profile->isRefreshing(); }));
     EXPECT_TRUE(profile->lastRefreshInconclusive());
     EXPECT_EQ(shownStatus(), 16);
-    EXPECT_FALSE(store->read(kSteamId).has_value());
+    EXPECT_FALSE(store->read(kProfileSteamId).has_value());
 }
 
 TEST_F(ProfileProviderTest, SigningOutDuringACheckDropsTheLateAnswerWithoutANotification)
 {
-    HttpResponse slow = answer(unlockedBody(1));
+    HttpResponse slow = answerWith(unlockedBody(1));
     slow.delay = 2s;
-    backend.reply("GET", kPath, slow, kFunctions);
+    backend.reply("GET", kProfilePath, slow, kProfileFunctions);
     signIn();
     ASSERT_TRUE(waitUntil([&] { return requests().size() == 1; }));
     const int generation = profile->generation();
@@ -306,7 +306,7 @@ TEST_F(ProfileProviderTest, SigningOutDuringACheckDropsTheLateAnswerWithoutANoti
     EXPECT_FALSE(profile->hasChecked());
     EXPECT_FALSE(profile->result().has_value());
     EXPECT_FALSE(profile->hasInFlightCheck());
-    EXPECT_FALSE(store->read(kSteamId).has_value()) << "nothing of it is stored";
+    EXPECT_FALSE(store->read(kProfileSteamId).has_value()) << "nothing of it is stored";
 }
 
 TEST_F(ProfileProviderTest, OfflineABlankViewShowsTheNetworkFailureAndSendsNothing)
@@ -324,14 +324,14 @@ TEST_F(ProfileProviderTest, OfflineABlankViewShowsTheNetworkFailureAndSendsNothi
 
 TEST_F(ProfileProviderTest, OneCheckAtATimeAndTheSamePairChangesNothing)
 {
-    HttpResponse slow = answer(unlockedBody(1));
+    HttpResponse slow = answerWith(unlockedBody(1));
     slow.delay = 1s;
-    backend.reply("GET", kPath, slow, kFunctions);
+    backend.reply("GET", kProfilePath, slow, kProfileFunctions);
     signIn();
     const int generation = profile->generation();
     profile->isProfilePublic();
     profile->isProfilePublic();
-    profile->updateAuth(kToken, true, kSteamId);
+    profile->updateAuth(kProfileToken, true, kProfileSteamId);
     EXPECT_EQ(profile->generation(), generation);
     ASSERT_TRUE(waitUntil([&] { return requests().size() == 1; }));
     clock.advance(1s);
@@ -341,7 +341,7 @@ TEST_F(ProfileProviderTest, OneCheckAtATimeAndTheSamePairChangesNothing)
     EXPECT_EQ(shownStatus(), 1);
 
     // A new token for the same player keeps the (young) unlock on show and asks nothing.
-    profile->updateAuth(QStringLiteral("token-2"), true, kSteamId);
+    profile->updateAuth(QStringLiteral("token-2"), true, kProfileSteamId);
     EXPECT_EQ(shownStatus(), 1);
     EXPECT_TRUE(profile->hasRepository());
     EXPECT_FALSE(profile->hasInFlightCheck());

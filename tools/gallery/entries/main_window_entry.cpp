@@ -25,40 +25,40 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor::fromRgba(tokens::surfaceSunken)); }
 };
 
-enum class Scene { Open, SetupStatus, SetupUpdate, CheckError, NoData };
+enum class WindowScene { Open, SetupStatus, SetupUpdate, CheckError, NoData };
 
-struct Variant {
+struct WindowVariant {
     QString name;
     QString description;
-    Scene scene;
+    WindowScene scene;
     CoachLifecycle coach;
     std::optional<CoachRecoveryCause> cause;
 };
 
 class MainWindowHost final : public SignedInLayoutHost {
 public:
-    explicit MainWindowHost(const Variant &variant)
-        : SignedInLayoutHost(variant.scene == Scene::NoData ? QStringLiteral("/performance-profile-no-data")
+    explicit MainWindowHost(const WindowVariant &variant)
+        : SignedInLayoutHost(variant.scene == WindowScene::NoData ? QStringLiteral("/performance-profile-no-data")
                                                             : QStringLiteral("/game-analysis"))
     {
         coach->set(variant.coach, variant.cause);
         switch (variant.scene) {
-        case Scene::Open:
+        case WindowScene::Open:
             goals->setBackendReady(true);
             profile->setCheckAnswer(1, false);
             break;
-        case Scene::NoData:
+        case WindowScene::NoData:
             goals->setBackendReady(true);
             profile->setCheckAnswer(0, false);
             break;
-        case Scene::SetupStatus:
+        case WindowScene::SetupStatus:
             goals->setBackendStatus(QStringLiteral("Warming up the voice engine..."));
             break;
-        case Scene::SetupUpdate:
+        case WindowScene::SetupUpdate:
             updater->setStateForTesting(CoachUpdaterState::downloading);
             updater->setDownloadForTesting(0.42, 105 * 1024 * 1024, 250 * 1024 * 1024);
             break;
-        case Scene::CheckError:
+        case WindowScene::CheckError:
             goals->setBackendReady(true);
             profile->setCheckAnswer(std::nullopt, true);
             break;
@@ -72,25 +72,25 @@ public:
     }
 };
 
-const QList<Variant> kVariants{
-    {"main_window_coach_stopped", "Main window, open layout, coach stopped", Scene::Open, CoachLifecycle::stopped, {}},
-    {"main_window_coach_starting", "Main window, open layout, coach starting", Scene::Open, CoachLifecycle::starting, {}},
-    {"main_window_coach_ready", "Main window, open layout, coach ready", Scene::Open, CoachLifecycle::ready, {}},
-    {"main_window_coach_reconnecting", "Main window, open layout, coach reconnecting after a crash", Scene::Open,
+const QList<WindowVariant> kWindowVariants{
+    {"main_window_coach_stopped", "Main window, open layout, coach stopped", WindowScene::Open, CoachLifecycle::stopped, {}},
+    {"main_window_coach_starting", "Main window, open layout, coach starting", WindowScene::Open, CoachLifecycle::starting, {}},
+    {"main_window_coach_ready", "Main window, open layout, coach ready", WindowScene::Open, CoachLifecycle::ready, {}},
+    {"main_window_coach_reconnecting", "Main window, open layout, coach reconnecting after a crash", WindowScene::Open,
      CoachLifecycle::reconnecting, CoachRecoveryCause::crashed},
-    {"main_window_coach_degraded", "Main window, open layout, coach degraded with a retry", Scene::Open,
+    {"main_window_coach_degraded", "Main window, open layout, coach degraded with a retry", WindowScene::Open,
      CoachLifecycle::degraded, CoachRecoveryCause::wontStart},
-    {"main_window_setup_status", "Main window, gate closed: the coach's start-up line", Scene::SetupStatus,
+    {"main_window_setup_status", "Main window, gate closed: the coach's start-up line", WindowScene::SetupStatus,
      CoachLifecycle::starting, {}},
-    {"main_window_setup_update", "Main window, gate closed: a coach update downloading", Scene::SetupUpdate,
+    {"main_window_setup_update", "Main window, gate closed: a coach update downloading", WindowScene::SetupUpdate,
      CoachLifecycle::stopped, {}},
-    {"main_window_check_error", "Main window, the public-account check failed", Scene::CheckError,
+    {"main_window_check_error", "Main window, the public-account check failed", WindowScene::CheckError,
      CoachLifecycle::ready, {}},
-    {"main_window_no_data", "Main window, the no-data page without tabs", Scene::NoData, CoachLifecycle::ready, {}},
+    {"main_window_no_data", "Main window, the no-data page without tabs", WindowScene::NoData, CoachLifecycle::ready, {}},
 };
 
-const bool kRegistered = [] {
-    for (const Variant &variant : kVariants)
+const bool kWindowRegistered = [] {
+    for (const WindowVariant &variant : kWindowVariants)
         Registration({variant.name, variant.description, kWindowSizes,
                       [variant] {
                           auto host = std::make_unique<MainWindowHost>(variant);

@@ -30,7 +30,7 @@ Snapshot upToDate()
     return s;
 }
 
-struct Panel {
+struct PatchPanel {
     QString caption;
     Snapshot snapshot;
     std::optional<QString> resultLine{};
@@ -38,9 +38,9 @@ struct Panel {
 
 class CoachPatchPage final : public ComponentsPage {
 public:
-    CoachPatchPage(const QString &title, const QList<Panel> &panels) : ComponentsPage(title)
+    CoachPatchPage(const QString &title, const QList<PatchPanel> &panels) : ComponentsPage(title)
     {
-        for (const Panel &panel : panels) {
+        for (const PatchPanel &panel : panels) {
             CoachPatchService::Dependencies deps;
             deps.pluginsCacheDir = [] { return QString(); }; // no coach here: the snapshot stays
             auto *service = new CoachPatchService(deps, this);
@@ -85,7 +85,7 @@ const Registration kFirst({
         beta.lastCheck = QStringLiteral("garbage");
         return std::make_unique<CoachPatchPage>(
             QStringLiteral("Coach patches · states"),
-            QList<Panel>{{QStringLiteral("NO PLUGIN STATE YET"), Snapshot{}},
+            QList<PatchPanel>{{QStringLiteral("NO PLUGIN STATE YET"), Snapshot{}},
                          {QStringLiteral("UP TO DATE · LIVE STATUS · VERSION NOTE"), upToDate(),
                           QStringLiteral("The coach is on the latest patch")},
                          {QStringLiteral("BETA TRACK"), beta}});
@@ -109,7 +109,7 @@ const Registration kSecond({
         killed.killSwitchActive = true;
         return std::make_unique<CoachPatchPage>(
             QStringLiteral("Coach patches · restarting and failures"),
-            QList<Panel>{{QStringLiteral("RESTARTING DURING A CHECK"), restarting},
+            QList<PatchPanel>{{QStringLiteral("RESTARTING DURING A CHECK"), restarting},
                          {QStringLiteral("FAILED WITH AN ERROR"), failed},
                          {QStringLiteral("KILL SWITCH ON"), killed}});
     },

@@ -19,10 +19,10 @@
 namespace kestrevan::gallery {
 namespace {
 
-const QString kPhoto = QStringLiteral("https://avatars.gallery.invalid/app-bar-player.png");
+const QString kBarPhoto = QStringLiteral("https://avatars.gallery.invalid/app-bar-player.png");
 
 // A stand-in photo primed into the picture cache, so the bar renders without a network.
-void primePhoto()
+void primeBarPhoto()
 {
     QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
@@ -31,7 +31,7 @@ void primePhoto()
     g.setColorAt(1, QColor(0x06, 0xB6, 0xD4));
     p.fillRect(image.rect(), g);
     p.end();
-    NetworkImageLoader::instance().prime(QUrl(kPhoto), ProfileAvatarView::kDecodeSize, image);
+    NetworkImageLoader::instance().prime(QUrl(kBarPhoto), ProfileAvatarView::kDecodeSize, image);
 }
 
 struct BarState {
@@ -41,7 +41,7 @@ struct BarState {
     QString caption;
 };
 
-const QList<BarState> kStates{
+const QList<BarState> kBarStates{
     {CoachLifecycle::starting, std::nullopt, false, QStringLiteral("COACH STARTING")},
     {CoachLifecycle::ready, std::nullopt, false, QStringLiteral("COACH READY")},
     {CoachLifecycle::reconnecting, CoachRecoveryCause::hung, false, QStringLiteral("COACH RECONNECTING (NOT SHOWN HERE)")},
@@ -53,9 +53,9 @@ const QList<BarState> kStates{
 struct Player {
     Player(QObject *)
     {
-        primePhoto();
+        primeBarPhoto();
         RankIconHelper::initialize();
-        performance.setStats(PlayerStatsResponseModel{QStringLiteral("Miracle"), kPhoto, QStringLiteral("75")});
+        performance.setStats(PlayerStatsResponseModel{QStringLiteral("Miracle"), kBarPhoto, QStringLiteral("75")});
     }
     PerformanceProvider performance;
     ProfileProvider profile{performance};
@@ -77,7 +77,7 @@ public:
     AppBarPage() : ComponentsPage(QStringLiteral("App bar")), m_player(this)
     {
         m_bars.append(new CustomAppBar({}, true, this));
-        for (const BarState &state : kStates) {
+        for (const BarState &state : kBarStates) {
             auto *notifier = new CoachLifecycleNotifier(this);
             notifier->set(state.value, state.cause);
             m_bars.append(new CustomAppBar(servicesFor(m_player, notifier, state.canRetry), false, this));
@@ -89,7 +89,7 @@ protected:
     {
         double y = contentTop() + 4;
         for (int i = 0; i < m_bars.size(); ++i) {
-            caption({48, y}, i == 0 ? QStringLiteral("LOGO ONLY (SIGN-IN)") : kStates[i - 1].caption);
+            caption({48, y}, i == 0 ? QStringLiteral("LOGO ONLY (SIGN-IN)") : kBarStates[i - 1].caption);
             const int height = m_bars[i]->sizeHint().height();
             m_bars[i]->setGeometry(0, int(y + 22), width(), height);
             y += 22 + height + 10;

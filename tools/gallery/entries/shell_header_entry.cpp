@@ -19,7 +19,7 @@ struct CoachState {
     QString caption;
 };
 
-const QList<CoachState> kStates{
+const QList<CoachState> kHeaderStates{
     {CoachLifecycle::stopped, std::nullopt, false, false, QStringLiteral("STOPPED · NOTHING")},
     {CoachLifecycle::starting, std::nullopt, false, false, QStringLiteral("STARTING · NOTHING")},
     {CoachLifecycle::ready, std::nullopt, false, false, QStringLiteral("READY · NOTHING")},
@@ -39,7 +39,7 @@ class ShellHeaderPage final : public ComponentsPage {
 public:
     ShellHeaderPage() : ComponentsPage(QStringLiteral("Shell header"))
     {
-        for (const CoachState &state : kStates) {
+        for (const CoachState &state : kHeaderStates) {
             auto *notifier = new CoachLifecycleNotifier(this);
             notifier->set(state.value, state.cause);
             const bool canRetry = state.canRetry;
@@ -58,7 +58,7 @@ protected:
         double y = contentTop() + 8;
         for (int i = 0; i < m_indicators.size(); ++i) {
             const double x = left + (i % 3) * 420;
-            caption({x, y}, kStates[i].caption);
+            caption({x, y}, kHeaderStates[i].caption);
             QWidget *w = m_indicators[i];
             w->setGeometry(int(x), int(y + 28), w->sizeHint().width(), w->sizeHint().height());
             if (i % 3 == 2)

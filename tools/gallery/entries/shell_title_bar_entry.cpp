@@ -24,7 +24,7 @@ struct CoachRow {
     std::optional<QString> version = std::nullopt;
 };
 
-const QList<CoachRow> kRows{
+const QList<CoachRow> kCoachRows{
     {QStringLiteral("STOPPED · NO ICON"), CoachLifecycle::stopped},
     {QStringLiteral("READY"), CoachLifecycle::ready},
     {QStringLiteral("READY · WARMING UP THE VOICE"), CoachLifecycle::ready, std::nullopt, CoachUpdaterState::idle,
@@ -44,7 +44,7 @@ const QList<CoachRow> kRows{
 };
 
 // One row's coach, kept alive by the page.
-struct CoachState : QObject {
+struct TitleBarCoach : QObject {
     CoachLifecycleNotifier lifecycle;
     CoachUpdaterService updater;
     std::optional<VoiceWarmupProgress> warmup;
@@ -56,8 +56,8 @@ public:
     TitleBarPage() : ComponentsPage(QStringLiteral("Title bar"))
     {
         auto *idle = new UpdateService(this);
-        for (const CoachRow &row : kRows) {
-            auto *state = new CoachState;
+        for (const CoachRow &row : kCoachRows) {
+            auto *state = new TitleBarCoach;
             state->setParent(this);
             state->lifecycle.set(row.lifecycle, row.cause);
             state->updater.setDownloadForTesting(row.progress, 0, 0);
@@ -92,7 +92,7 @@ protected:
         };
         for (int i = 0; i < m_bars.size(); ++i) {
             TitleBarButton *button = m_bars[i]->coachIcon()->button();
-            row(m_bars[i], kRows[i].caption, button ? button->toolTip().replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString());
+            row(m_bars[i], kCoachRows[i].caption, button ? button->toolTip().replace(QLatin1Char('\n'), QLatin1Char(' ')) : QString());
         }
         TitleBarButton *update = m_updateBar->updateIcon()->button();
         row(m_updateBar, QStringLiteral("APPLICATION UPDATE READY"), update ? update->toolTip() : QString());

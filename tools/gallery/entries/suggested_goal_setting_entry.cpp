@@ -143,7 +143,7 @@ const Registration kCards({
     [] { return std::make_unique<SuggestedGoalSettingPage>(State::Cards); },
 });
 
-const Registration kLoading({
+const Registration kSuggestedLoading({
     QStringLiteral("suggested_goal_setting_loading"),
     QStringLiteral("Suggested roles while the areas to focus load"),
     {QSize(1440, 900)},

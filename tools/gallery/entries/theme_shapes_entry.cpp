@@ -21,12 +21,12 @@ QColor c(QRgb rgba)
     return QColor::fromRgba(rgba);
 }
 
-struct StateColumn {
+struct ShapeStateColumn {
     const char *name;
     WidgetStates states;
 };
 
-const StateColumn kButtonStates[] = {
+const ShapeStateColumn kButtonStates[] = {
     {"rest", {}},
     {"hovered", S::Hovered},
     {"focused", S::Focused},
@@ -105,7 +105,7 @@ protected:
         const double bw = AppDimensions::space6xl();
         const double bh = AppDimensions::inputHeightSm();
         double sx = left + nameW;
-        for (const StateColumn &st : kButtonStates) {
+        for (const ShapeStateColumn &st : kButtonStates) {
             text(painter, {sx, y}, QString::fromLatin1(st.name), note);
             sx += bw + gap;
         }
@@ -114,7 +114,7 @@ protected:
             TextPainter::draw(painter, QRectF(left, y, nameW, bh), Qt::AlignLeft | Qt::AlignVCenter,
                               QString::fromLatin1(v.name), AppTextStyles::small());
             double bx = left + nameW;
-            for (const StateColumn &st : kButtonStates) {
+            for (const ShapeStateColumn &st : kButtonStates) {
                 paintButton(painter, QRectF(bx, y, bw, bh), *v.style, st.states, *theme);
                 bx += bw + gap;
             }
@@ -127,8 +127,8 @@ protected:
         ry -= label.lineHeight() + AppDimensions::heightSm();
         ry += text(painter, {rx, ry}, QStringLiteral("CHIPS"), label) + AppDimensions::heightSm();
         double cx = rx;
-        for (const StateColumn &st : {StateColumn{"Unselected", {}}, StateColumn{"Selected", S::Selected},
-                                      StateColumn{"Disabled", S::Disabled}}) {
+        for (const ShapeStateColumn &st : {ShapeStateColumn{"Unselected", {}}, ShapeStateColumn{"Selected", S::Selected},
+                                      ShapeStateColumn{"Disabled", S::Disabled}}) {
             const ChipStyle &chip = theme->chip;
             const TextStyle ls = chip.labelStyle(st.states);
             const double cw = TextPainter::width(ls, QString::fromLatin1(st.name).toUpper()) + 24;
@@ -173,14 +173,14 @@ protected:
         // Text fields.
         y += AppDimensions::heightMd();
         y += text(painter, {left, y}, QStringLiteral("TEXT FIELDS"), label) + AppDimensions::heightSm();
-        const StateColumn fields[] = {{"Enabled", {}},
+        const ShapeStateColumn fields[] = {{"Enabled", {}},
                                       {"Focused", S::Focused},
                                       {"Error", S::Error},
                                       {"Error focused", S::Error | S::Focused},
                                       {"Disabled", S::Disabled}};
         const double fw = (width() - 2 * left - 4 * gap) / 5;
         double fx = left;
-        for (const StateColumn &f : fields)
+        for (const ShapeStateColumn &f : fields)
             fx += paintField(painter, QPointF(fx, y), fw, theme->input, f) + gap;
     }
 
@@ -228,7 +228,7 @@ private:
     }
 
     double paintField(QPainter &painter, QPointF at, double width, const InputStyle &input,
-                      const StateColumn &field)
+                      const ShapeStateColumn &field)
     {
         const TextStyle floating = input.floatingLabel(field.states);
         double y = at.y();

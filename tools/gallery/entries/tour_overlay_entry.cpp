@@ -64,7 +64,7 @@ const struct {
     {"tour_stop_action", "Tour: stop 6, the action-driven Start Coached Session stop (Skip only)", 6},
 };
 
-const bool kRegistered = [] {
+const bool kTourRegistered = [] {
     for (const auto &row : kStops) {
         const int stop = row.stop;
         const QSize size(1440, 900);

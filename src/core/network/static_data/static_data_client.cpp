@@ -47,7 +47,7 @@ std::optional<QDateTime> parseDateTime(const QString &text)
     return parsed.isValid() ? std::optional<QDateTime>(parsed.toUTC()) : std::nullopt;
 }
 
-QString textForm(const QJsonValue &value)
+QString valueText(const QJsonValue &value)
 {
     return value.isString() ? value.toString() : value.toVariant().toString();
 }
@@ -270,7 +270,7 @@ void StaticDataClient::decodeDiskRecord(const QString &text, std::function<void(
             done(std::nullopt);
             return;
         }
-        const auto expiresAt = parseDateTime(textForm(record.value(kRecordExpiresAt)));
+        const auto expiresAt = parseDateTime(valueText(record.value(kRecordExpiresAt)));
         if (!expiresAt) {
             done(std::nullopt);
             return;

@@ -44,7 +44,7 @@ StaticJsonDecoded decode(const QString &text)
     return {array.at(0), {}};
 }
 
-QString encode(const QJsonValue &value, qsizetype sizeHint)
+QString encodeJson(const QJsonValue &value, qsizetype sizeHint)
 {
     probe(StaticJsonWork::Encode, sizeHint);
     QJsonArray wrapper{value};
@@ -70,10 +70,10 @@ void encodeStaticJson(const QJsonValue &value, qsizetype sizeHint, QObject *cont
                       std::function<void(const QString &text)> done)
 {
     if (sizeHint < kStaticJsonWorkerChars) {
-        done(encode(value, sizeHint));
+        done(encodeJson(value, sizeHint));
         return;
     }
-    onFutureResult(QtConcurrent::run(encode, value, sizeHint), context, std::move(done));
+    onFutureResult(QtConcurrent::run(encodeJson, value, sizeHint), context, std::move(done));
 }
 
 void setStaticJsonProbeForTesting(StaticJsonProbe probe)

@@ -37,7 +37,7 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-void print(const QString &line)
+void printLine(const QString &line)
 {
     qInfo().noquote() << line;
 }
@@ -73,7 +73,7 @@ QString pathStates(const CoachSwapPaths &paths)
 void swapPosix(const CoachSwapPaths &paths, const SwapOptions &options)
 {
     if (exists(paths.previous)) {
-        print(QStringLiteral("[Swap] _swapPosix: deleting old previous (%1)").arg(redactUserPaths(paths.previous)));
+        printLine(QStringLiteral("[Swap] _swapPosix: deleting old previous (%1)").arg(redactUserPaths(paths.previous)));
         try {
             deleteFolder(paths.previous, options, Step::deletePrevious);
         } catch (const std::exception &error) {
@@ -82,20 +82,20 @@ void swapPosix(const CoachSwapPaths &paths, const SwapOptions &options)
                 redactUserPaths(QString::fromUtf8(error.what())));
         }
     } else {
-        print(QStringLiteral("[Swap] _swapPosix: no old previous to delete"));
+        printLine(QStringLiteral("[Swap] _swapPosix: no old previous to delete"));
     }
     if (exists(paths.current)) {
-        print(QStringLiteral("[Swap] _swapPosix: renaming current → previous (%1 → %2)")
+        printLine(QStringLiteral("[Swap] _swapPosix: renaming current → previous (%1 → %2)")
                   .arg(redactUserPaths(paths.current), redactUserPaths(paths.previous)));
         renameFolder(paths.current, paths.previous, options, Step::renameCurrentToPrevious);
-        print(QStringLiteral("[Swap] _swapPosix: rename done; previous now exists=") + boolText(exists(paths.previous)));
+        printLine(QStringLiteral("[Swap] _swapPosix: rename done; previous now exists=") + boolText(exists(paths.previous)));
     } else {
-        print(QStringLiteral("[Swap] _swapPosix: ⚠ current did not exist — no rollback insurance will be created"));
+        printLine(QStringLiteral("[Swap] _swapPosix: ⚠ current did not exist — no rollback insurance will be created"));
     }
-    print(QStringLiteral("[Swap] _swapPosix: renaming staging → current (%1 → %2)")
+    printLine(QStringLiteral("[Swap] _swapPosix: renaming staging → current (%1 → %2)")
               .arg(redactUserPaths(paths.staging), redactUserPaths(paths.current)));
     renameFolder(paths.staging, paths.current, options, Step::renameStagingToCurrent);
-    print(QStringLiteral("[Swap] _swapPosix: complete — current exists=%1, previous exists=%2")
+    printLine(QStringLiteral("[Swap] _swapPosix: complete — current exists=%1, previous exists=%2")
               .arg(boolText(exists(paths.current)), boolText(exists(paths.previous))));
 }
 
@@ -121,7 +121,7 @@ struct Restore : std::enable_shared_from_this<Restore> {
     {
         try {
             renameFolder(paths.previous, paths.current, options, Step::restorePrevious);
-            print(QStringLiteral("[Swap] auto-recovered: previous → current"));
+            printLine(QStringLiteral("[Swap] auto-recovered: previous → current"));
             return finished(true);
         } catch (const FileSystemException &error) {
             const std::optional<int> code = error.osErrorCode();
@@ -131,9 +131,9 @@ struct Restore : std::enable_shared_from_this<Restore> {
                 Timer::singleShot(*clock, delay, context, [self] { self->attempt(); });
                 return;
             }
-            print(QStringLiteral("[Swap] auto-recovery FAILED: ") + redactUserPaths(error.toString()));
+            printLine(QStringLiteral("[Swap] auto-recovery FAILED: ") + redactUserPaths(error.toString()));
         } catch (const std::exception &error) {
-            print(QStringLiteral("[Swap] auto-recovery FAILED: ") + redactUserPaths(QString::fromUtf8(error.what())));
+            printLine(QStringLiteral("[Swap] auto-recovery FAILED: ") + redactUserPaths(QString::fromUtf8(error.what())));
         }
         finished(false);
     }
@@ -150,18 +150,18 @@ void concludeSwap(const CoachSwapPaths &paths, const SwapOptions &options, QObje
 {
     if (!error) {
         const bool canRollback = exists(paths.previous);
-        print(QStringLiteral("[Swap] EXIT success: %1 (canRollback=%2)").arg(pathStates(paths), boolText(canRollback)));
+        printLine(QStringLiteral("[Swap] EXIT success: %1 (canRollback=%2)").arg(pathStates(paths), boolText(canRollback)));
         return done({true, std::nullopt, canRollback, false});
     }
     try {
         std::rethrow_exception(error);
     } catch (const SwapPreparationError &preparation) {
-        print(QStringLiteral("[Swap] EXIT preparation-failed: ") + preparation.message());
+        printLine(QStringLiteral("[Swap] EXIT preparation-failed: ") + preparation.message());
         return done({false, QStringLiteral("swap preparation failed (rollback unsafe): ") + preparation.message(), false,
                      exists(paths.current)});
     } catch (...) {
     }
-    print(QStringLiteral("[Swap] EXIT error: ") + redactUserPaths(errorText(error)));
+    printLine(QStringLiteral("[Swap] EXIT error: ") + redactUserPaths(errorText(error)));
     const QString description = describeSwapError(error);
     auto finish = [paths, description, done](bool restored) {
         if (restored)
@@ -209,14 +209,14 @@ bool isRetriedRestoreError(int osErrorCode)
 void swapStagingIntoCurrent(const CoachSwapPaths &paths, QObject *context, std::function<void(SwapResult)> done,
                             const SwapOptions &options)
 {
-    print(QStringLiteral("[Swap] ENTER: ") + pathStates(paths));
+    printLine(QStringLiteral("[Swap] ENTER: ") + pathStates(paths));
     if (!exists(paths.staging)) {
-        print(QStringLiteral("[Swap] FAIL: staging missing"));
+        printLine(QStringLiteral("[Swap] FAIL: staging missing"));
         return deliverLater(context, std::move(done),
                             {false, QStringLiteral("staging directory missing — Phase 2 must run first"), false, false});
     }
     if (stagingIsEmpty(paths.staging)) {
-        print(QStringLiteral("[Swap] FAIL: staging empty"));
+        printLine(QStringLiteral("[Swap] FAIL: staging empty"));
         return deliverLater(
             context, std::move(done),
             {false, QStringLiteral("staging directory is empty — extraction must have failed"), false, false});

@@ -17,7 +17,7 @@ namespace kestrevan {
 
 namespace {
 
-constexpr qint64 kMaxVersionBytes = 4096;
+constexpr qint64 kMaxVersionFileBytes = 4096;
 constexpr int kMaxReasonLength = 120;
 
 bool isCoachExecutableName(const QString &fileName)
@@ -182,7 +182,7 @@ CoachInstallCheck evaluateCoachInstall(const QString &bundleRoot, const QString 
         return needsUpgrade(QStringLiteral("no Coach VERSION file; expected >= ") + minimum);
     if (!versionFile.open(QIODevice::ReadOnly))
         return needsUpgrade(QStringLiteral("Coach VERSION file unreadable: ") + versionFile.errorString());
-    const QString version = QString::fromUtf8(versionFile.read(kMaxVersionBytes)).trimmed();
+    const QString version = QString::fromUtf8(versionFile.read(kMaxVersionFileBytes)).trimmed();
     if (compareCoachVersions(version, minimum) < 0)
         return needsUpgrade(QStringLiteral("Coach %1 < expected %2").arg(version, minimum));
 
@@ -191,7 +191,7 @@ CoachInstallCheck evaluateCoachInstall(const QString &bundleRoot, const QString 
         return needsUpgrade(QStringLiteral("no app-version stamp; current app ") + appVersion);
     if (!stampFile.open(QIODevice::ReadOnly))
         throw FileSystemException(QStringLiteral("Cannot open file"), stampFile.fileName());
-    const QString stamp = QString::fromUtf8(stampFile.read(kMaxVersionBytes)).trimmed();
+    const QString stamp = QString::fromUtf8(stampFile.read(kMaxVersionFileBytes)).trimmed();
     if (stamp != appVersion)
         return needsUpgrade(QStringLiteral("installed for app %1; current app %2").arg(stamp, appVersion));
     return {CoachInstallState::ready, std::nullopt, binary};

@@ -21,7 +21,7 @@ namespace kestrevan {
 
 namespace {
 
-constexpr QFileDevice::Permissions kExecutableMode =
+constexpr QFileDevice::Permissions kCoachExecutableMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
     QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
@@ -258,7 +258,7 @@ std::optional<QString> CoachInstallCheckService::finishAssetLookup()
         throw plainError(QStringLiteral("Extraction finished but Kestrevan Coach NOT FOUND in bundle dir. Root items: ") +
                          items.join(QStringLiteral(", ")));
     }
-    if (QFile::setPermissions(executable, kExecutableMode))
+    if (QFile::setPermissions(executable, kCoachExecutableMode))
         m_deps.print(QStringLiteral("✅ Made binary executable"));
     const QString root = binaryDirectory();
     QFile::remove(root + QLatin1Char('/') + QLatin1String(kOrphanEncName));

@@ -14,7 +14,7 @@ namespace kestrevan {
 
 namespace {
 
-constexpr auto kTag = "[CoachUpdater] ";
+constexpr auto kManifestTag = "[CoachUpdater] ";
 const QString kProductionPath = QStringLiteral("/coach/manifest.json");
 const QString kStagingPath = QStringLiteral("/coach/staging/manifest.json");
 
@@ -82,9 +82,9 @@ void CoachManifestFetcher::fetchManifestOnce(const QUrl &location, const HttpHea
             if (!result.isOk()) {
                 const TransportError &error = result.error();
                 if (error.isTimeout())
-                    qWarning().noquote() << kTag + QStringLiteral("manifest fetch timed out after %1s").arg(kTimeout.count());
+                    qWarning().noquote() << kManifestTag + QStringLiteral("manifest fetch timed out after %1s").arg(kTimeout.count());
                 else
-                    qWarning().noquote() << kTag + QStringLiteral("manifest fetch error: ") + error.toString();
+                    qWarning().noquote() << kManifestTag + QStringLiteral("manifest fetch error: ") + error.toString();
                 done({});
                 return;
             }
@@ -98,7 +98,7 @@ ManifestFetchOutcome CoachManifestFetcher::readResponse(const QUrl &location, co
     ManifestFetchOutcome outcome;
     try {
         if (response.status() != 200) {
-            qWarning().noquote() << kTag + QStringLiteral("manifest fetch returned HTTP %1 from ").arg(response.status()) +
+            qWarning().noquote() << kManifestTag + QStringLiteral("manifest fetch returned HTTP %1 from ").arg(response.status()) +
                                         location.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
             return outcome;
         }
@@ -128,10 +128,10 @@ ManifestFetchOutcome CoachManifestFetcher::readResponse(const QUrl &location, co
             {QStringLiteral("header_present"),
              header && !header->trimmed().isEmpty() ? QStringLiteral("true") : QStringLiteral("false")},
         };
-        qWarning().noquote() << kTag + QStringLiteral("manifest HMAC verification FAILED (") + reason +
+        qWarning().noquote() << kManifestTag + QStringLiteral("manifest HMAC verification FAILED (") + reason +
                                     QStringLiteral(", key=configured) — rejecting fetch");
     } catch (const std::exception &e) {
-        qWarning().noquote() << kTag + QStringLiteral("manifest fetch error: ") + QString::fromUtf8(e.what());
+        qWarning().noquote() << kManifestTag + QStringLiteral("manifest fetch error: ") + QString::fromUtf8(e.what());
         return {};
     }
     return outcome;
@@ -172,7 +172,7 @@ void CoachManifestFetcher::reportRejection(const ManifestFetchOutcome &first, co
     const CoachManifestRejection rejection = *reported.rejection;
     const QString reason = coachManifestRejectionReason(rejection);
     const QString message = coachManifestRejectionMessage(rejection);
-    qWarning().noquote() << kTag + message + QStringLiteral(" after a cache-busted retry — rejecting fetch");
+    qWarning().noquote() << kManifestTag + message + QStringLiteral(" after a cache-busted retry — rejecting fetch");
     QMap<QString, QString> tags{{QStringLiteral("coach_updater"), reason}};
     for (const auto &[key, value] : reported.tags)
         tags.insert(key, value);

@@ -13,7 +13,7 @@ namespace kestrevan {
 
 namespace {
 
-constexpr auto kTag = "[CoachUpdater] ";
+constexpr auto kCacheTag = "[CoachUpdater] ";
 
 std::optional<QDateTime> parseLocalIso(const QString &text)
 {
@@ -23,7 +23,7 @@ std::optional<QDateTime> parseLocalIso(const QString &text)
     return parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
 }
 
-QString describe(const std::exception &e)
+QString describeError(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -115,7 +115,7 @@ void CoachManifestCache::persist(const QString &body, const QString &signature)
                 encodeCacheEnvelope(m_appVersion(), Clock::instance().wallNow(), body, signature));
         box.remove(kLegacyKeys);
     } catch (const std::exception &e) {
-        qWarning().noquote() << kTag + QStringLiteral("manifest cache write failed (non-fatal): ") + describe(e);
+        qWarning().noquote() << kCacheTag + QStringLiteral("manifest cache write failed (non-fatal): ") + describeError(e);
     }
 }
 
@@ -136,7 +136,7 @@ std::optional<CachedManifest> CoachManifestCache::load()
             return std::nullopt;
 
         if (const auto reason = cacheDiscardReason(m_appVersion(), legacy, kSignatureRequired, stored)) {
-            qInfo().noquote() << kTag + QStringLiteral("discarding cached manifest (") + *reason + u')';
+            qInfo().noquote() << kCacheTag + QStringLiteral("discarding cached manifest (") + *reason + u')';
             m_reports.breadcrumb(QStringLiteral("cached manifest discarded"), QStringLiteral("coach_updater"),
                                  {{QStringLiteral("reason"), *reason}});
             discard(box);
@@ -150,7 +150,7 @@ std::optional<CachedManifest> CoachManifestCache::load()
             return std::nullopt;
 
         if (!verifyHmacSha256Hex(m_key, envelope->body.toUtf8(), envelope->signature.value_or(QString()))) {
-            qWarning().noquote() << kTag + QStringLiteral("cached manifest signature mismatch — discarding cache");
+            qWarning().noquote() << kCacheTag + QStringLiteral("cached manifest signature mismatch — discarding cache");
             const QString reason = QStringLiteral("cache_signature_mismatch");
             m_reports.report(QStringLiteral("Coach cached manifest signature mismatch"), RejectionReportLevel::Warning,
                              {QStringLiteral("coach_manifest"), reason}, {{QStringLiteral("coach_updater"), reason}});
@@ -163,14 +163,14 @@ std::optional<CachedManifest> CoachManifestCache::load()
             return std::nullopt;
         CachedManifest cached{CoachManifest::fromJson(document.object()), envelope->atText};
         const auto &entry = cached.manifest.platformEntry();
-        qInfo().noquote() << kTag + QStringLiteral("loaded cached manifest from ") + cached.atText +
+        qInfo().noquote() << kCacheTag + QStringLiteral("loaded cached manifest from ") + cached.atText +
                                  QStringLiteral(" (available=") + (entry ? entry->version : QStringLiteral("none")) +
                                  u')';
         return cached;
     } catch (const std::exception &e) {
-        qWarning().noquote() << kTag + QStringLiteral("cached manifest load failed (non-fatal): ") + describe(e);
+        qWarning().noquote() << kCacheTag + QStringLiteral("cached manifest load failed (non-fatal): ") + describeError(e);
     } catch (...) {
-        qWarning().noquote() << kTag + QStringLiteral("cached manifest load failed (non-fatal)");
+        qWarning().noquote() << kCacheTag + QStringLiteral("cached manifest load failed (non-fatal)");
     }
     return std::nullopt;
 }

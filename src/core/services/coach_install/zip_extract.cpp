@@ -22,7 +22,7 @@ namespace {
 // Only the owner-execute bit is taken from an archive; everything else is fixed here, so no
 // entry brings setuid, setgid, sticky or group/world-writable bits.
 constexpr mode_t kFileMode = 0644;
-constexpr mode_t kExecutableMode = 0755;
+constexpr mode_t kExtractedExecutableMode = 0755;
 
 constexpr quint32 kUnixTypeMask = 0xF000;
 constexpr quint32 kUnixSymlinkType = 0xA000;
@@ -247,7 +247,7 @@ ZipExtractResult extractZipSync(const ZipExtractJob &job)
             throw ZipFormatException(
                 QStringLiteral("cannot read entry %1: %2").arg(entry.name, readerError(archive.get())));
         LimitedOutput output(*joined.path, entry.name, entry.declaredSize, job.limits.maxBytes - writtenTotal,
-                             (entry.mode & kUnixOwnerExecute) ? kExecutableMode : kFileMode);
+                             (entry.mode & kUnixOwnerExecute) ? kExtractedExecutableMode : kFileMode);
         for (;;) {
             const zip_int64_t n = zip_fread(stream.get(), buffer.get(), zip_uint64_t(kZipWriteBufferBytes));
             if (n < 0)

@@ -17,17 +17,17 @@ namespace {
 
 const QString kDocId = QStringLiteral("_doc_id");
 
-void log(const QString &line)
+void consentLog(const QString &line)
 {
     qDebug().noquote() << SecretRedactor::redact(line);
 }
 
 void logStack()
 {
-    log(QStringLiteral("[ConsentService] Stack trace: ") + currentStackTrace());
+    consentLog(QStringLiteral("[ConsentService] Stack trace: ") + currentStackTrace());
 }
 
-QString boolText(bool value)
+QString flagText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -82,7 +82,7 @@ void ConsentService::recordConsent(const QString &steamId, bool telemetryConsent
         QString terms = QString::fromLatin1(kDefaultLegalVersion);
         QString privacy = terms;
         if (error) {
-            log(QStringLiteral("[ConsentService] Failed to read legal versions: ") + errorText(error));
+            consentLog(QStringLiteral("[ConsentService] Failed to read legal versions: ") + errorText(error));
             logStack();
         } else {
             const QString readTerms = versionOf(versions, "terms_of_use_version").trimmed();
@@ -91,7 +91,7 @@ void ConsentService::recordConsent(const QString &steamId, bool telemetryConsent
                 terms = readTerms;
             if (!readPrivacy.isEmpty())
                 privacy = readPrivacy;
-            log(QStringLiteral("[ConsentService] Using legal versions for new consent: terms=%1, privacy=%2")
+            consentLog(QStringLiteral("[ConsentService] Using legal versions for new consent: terms=%1, privacy=%2")
                     .arg(terms, privacy));
         }
         OrderedJsonObject record;
@@ -102,14 +102,14 @@ void ConsentService::recordConsent(const QString &steamId, bool telemetryConsent
             .insert(QString::fromLatin1(kMilestoneProfile), false)
             .insert(QString::fromLatin1(kMilestoneAccountCreated), false)
             .insert(QString::fromLatin1(kMilestoneFirstCoachMatch), false);
-        log(QStringLiteral("[ConsentService] POSTing consent record for steamId=") + steamId);
+        consentLog(QStringLiteral("[ConsentService] POSTing consent record for steamId=") + steamId);
         api->createConsentRecord(record, context, [done](const QString &id, const std::exception_ptr &postError) {
             if (postError) {
-                log(QStringLiteral("[ConsentService] recordConsent failed: ") + errorText(postError));
+                consentLog(QStringLiteral("[ConsentService] recordConsent failed: ") + errorText(postError));
                 logStack();
                 return done({}, postError);
             }
-            log(QStringLiteral("[ConsentService] Consent record added with doc_id: ") + id);
+            consentLog(QStringLiteral("[ConsentService] Consent record added with doc_id: ") + id);
             done(id, nullptr);
         });
     });
@@ -120,7 +120,7 @@ void ConsentService::getConsentSnapshot(const QString &steamId, QObject *context
 {
     m_api.getConsentRecords(context, [steamId, done](const QList<QJsonObject> &records, const std::exception_ptr &error) {
         if (error) {
-            log(QStringLiteral("[ConsentService] getConsentSnapshot failed for steamId=%1 (treating as unavailable, "
+            consentLog(QStringLiteral("[ConsentService] getConsentSnapshot failed for steamId=%1 (treating as unavailable, "
                                "keeping local state): %2")
                     .arg(steamId, errorText(error)));
             return done({ConsentLookup::unavailable, std::nullopt});
@@ -134,9 +134,9 @@ void ConsentService::getConsentSnapshot(const QString &steamId, QObject *context
 
 void ConsentService::needsReconsentForSteamId(const QString &steamId, QObject *context, std::function<void(bool)> done)
 {
-    log(QStringLiteral("[ConsentService] Checking re-consent for steamId=") + steamId);
+    consentLog(QStringLiteral("[ConsentService] Checking re-consent for steamId=") + steamId);
     auto fail = [done](const std::exception_ptr &error) {
-        log(QStringLiteral("[ConsentService] needsReconsentForSteamId failed: ") + errorText(error));
+        consentLog(QStringLiteral("[ConsentService] needsReconsentForSteamId failed: ") + errorText(error));
         logStack();
         done(false);
     };
@@ -146,9 +146,9 @@ void ConsentService::needsReconsentForSteamId(const QString &steamId, QObject *c
             return fail(error);
         const QString terms = versionOf(versions, "terms_of_use_version");
         const QString privacy = versionOf(versions, "privacy_policy_version");
-        log(QStringLiteral("[ConsentService] Remote legal versions: terms=%1, privacy=%2").arg(terms, privacy));
+        consentLog(QStringLiteral("[ConsentService] Remote legal versions: terms=%1, privacy=%2").arg(terms, privacy));
         if (terms.isEmpty() && privacy.isEmpty()) {
-            log(QStringLiteral("[ConsentService] Remote legal versions empty - skipping re-consent"));
+            consentLog(QStringLiteral("[ConsentService] Remote legal versions empty - skipping re-consent"));
             return done(false);
         }
         api->getConsentRecords(context, [terms, privacy, done, fail](const QList<QJsonObject> &records,
@@ -156,16 +156,16 @@ void ConsentService::needsReconsentForSteamId(const QString &steamId, QObject *c
             if (recordsError)
                 return fail(recordsError);
             if (records.isEmpty()) {
-                log(QStringLiteral("[ConsentService] No prior consent record found - treating as first-time consent"));
+                consentLog(QStringLiteral("[ConsentService] No prior consent record found - treating as first-time consent"));
                 return done(false);
             }
             const QString lastTerms = versionOf(records.first(), "terms_of_use_version");
             const QString lastPrivacy = versionOf(records.first(), "privacy_policy_version");
-            log(QStringLiteral("[ConsentService] Last consent versions: terms=%1, privacy=%2").arg(lastTerms, lastPrivacy));
+            consentLog(QStringLiteral("[ConsentService] Last consent versions: terms=%1, privacy=%2").arg(lastTerms, lastPrivacy));
             const bool termsMismatch = !terms.isEmpty() && terms != lastTerms;
             const bool policyMismatch = !privacy.isEmpty() && privacy != lastPrivacy;
-            log(QStringLiteral("[ConsentService] Mismatch check: termsMismatch=%1, policyMismatch=%2")
-                    .arg(boolText(termsMismatch), boolText(policyMismatch)));
+            consentLog(QStringLiteral("[ConsentService] Mismatch check: termsMismatch=%1, policyMismatch=%2")
+                    .arg(flagText(termsMismatch), flagText(policyMismatch)));
             done(termsMismatch || policyMismatch);
         });
     });
@@ -217,7 +217,7 @@ void ConsentService::ensureMilestoneFieldsOnLatestConsent(const QString &steamId
         }
         if (missing.isEmpty())
             return done(nullptr);
-        log(QStringLiteral("[ConsentService] Backfilling milestone fields on %1: %2")
+        consentLog(QStringLiteral("[ConsentService] Backfilling milestone fields on %1: %2")
                 .arg(id, QString::fromUtf8(missing.toJson())));
         api->updateConsentRecord(id, missing, context, done);
     });

@@ -13,7 +13,7 @@ namespace kestrevan {
 namespace {
 
 // How far Qt may read ahead of us; the answer is read (and dropped) as it comes.
-constexpr qint64 kReadAheadBytes = 16 * 1024;
+constexpr qint64 kDiagnosticReadAheadBytes = 16 * 1024;
 
 } // namespace
 
@@ -35,7 +35,7 @@ void NetworkDiagnosticHttp::post(const DiagnosticRequest &request, QObject *cont
 
     QNetworkReply *reply = m_network->post(networkRequest, request.body);
     // Without a bound Qt buffers all a server sends, however fast it comes.
-    reply->setReadBufferSize(kReadAheadBytes);
+    reply->setReadBufferSize(kDiagnosticReadAheadBytes);
     auto stopwatch = std::make_shared<Stopwatch>();
     auto timedOut = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);

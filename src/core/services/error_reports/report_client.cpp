@@ -31,7 +31,7 @@ QList<QPair<QString, OrderedFields>> standardContexts(const QString &clientVersi
     };
 }
 
-ReportBreadcrumb redacted(ReportBreadcrumb crumb)
+ReportBreadcrumb redactedCrumb(ReportBreadcrumb crumb)
 {
     crumb.message = SecretRedactor::redact(crumb.message);
     crumb.category = SecretRedactor::redact(crumb.category);
@@ -92,7 +92,7 @@ void ErrorReportClient::captureTransaction(ReportEvent transaction)
 
 void ErrorReportClient::addBreadcrumb(ReportBreadcrumb crumb)
 {
-    m_breadcrumbs.push_back(redacted(std::move(crumb)));
+    m_breadcrumbs.push_back(redactedCrumb(std::move(crumb)));
     while (m_breadcrumbs.size() > size_t(kMaxBreadcrumbs))
         m_breadcrumbs.pop_front();
 }

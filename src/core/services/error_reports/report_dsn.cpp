@@ -8,7 +8,7 @@ namespace kestrevan {
 
 namespace {
 
-std::optional<ReportDsn> fail(QString *error, const QString &reason)
+std::optional<ReportDsn> rejectDsn(QString *error, const QString &reason)
 {
     if (error)
         *error = reason;
@@ -23,11 +23,11 @@ std::optional<ReportDsn> ReportDsn::parse(const QString &text, QString *error)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return fail(error, QStringLiteral("not an http(s) URL with a host"));
+        return rejectDsn(error, QStringLiteral("not an http(s) URL with a host"));
     if (!isAllowedDiagnosticEndpoint(url))
-        return fail(error, QStringLiteral("https is required for host %1").arg(url.host()));
+        return rejectDsn(error, QStringLiteral("https is required for host %1").arg(url.host()));
     if (url.userName().isEmpty())
-        return fail(error, QStringLiteral("no public key"));
+        return rejectDsn(error, QStringLiteral("no public key"));
 
     QString path = url.path();
     while (path.endsWith(QLatin1Char('/')))
@@ -36,7 +36,7 @@ std::optional<ReportDsn> ReportDsn::parse(const QString &text, QString *error)
     const QString project = path.mid(slash + 1);
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (slash < 0 || !digits.match(project).hasMatch())
-        return fail(error, QStringLiteral("no numeric project id"));
+        return rejectDsn(error, QStringLiteral("no numeric project id"));
 
     ReportDsn dsn;
     dsn.m_text = text.trimmed();

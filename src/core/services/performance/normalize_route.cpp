@@ -6,7 +6,7 @@ namespace kestrevan {
 
 namespace {
 
-bool isDigits(const QString &segment)
+bool isNumericSegment(const QString &segment)
 {
     for (QChar c : segment)
         if (c < u'0' || c > u'9')
@@ -43,7 +43,7 @@ QString normalizeRoute(const QString &path)
     for (QString &segment : segments) {
         if (segment.isEmpty())
             continue;
-        if (isDigits(segment) || isLongHex(segment))
+        if (isNumericSegment(segment) || isLongHex(segment))
             segment = QStringLiteral(":id");
     }
     const QString joined = segments.join(u'/');

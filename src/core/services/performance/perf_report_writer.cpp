@@ -14,7 +14,7 @@ namespace kestrevan {
 
 namespace {
 
-QString twoDigits(int value)
+QString padTwo(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -25,8 +25,8 @@ QString reportStamp(const QDateTime &wall)
     const QDateTime local = wall.toLocalTime();
     const QDate date = local.date();
     const QTime time = local.time();
-    return QString::number(date.year()) + twoDigits(date.month()) + twoDigits(date.day()) + QLatin1Char('_') +
-           twoDigits(time.hour()) + twoDigits(time.minute()) + twoDigits(time.second());
+    return QString::number(date.year()) + padTwo(date.month()) + padTwo(date.day()) + QLatin1Char('_') +
+           padTwo(time.hour()) + padTwo(time.minute()) + padTwo(time.second());
 }
 
 // Runs on a worker with its own copy of the report. A file written before a failure is kept

@@ -33,7 +33,7 @@ QString fill(const GameDataAsset::Decoded &decoded)
     return QString();
 }
 
-GameDataAsset &asset()
+GameDataAsset &heroAsset()
 {
     static GameDataAsset instance(QString::fromLatin1(HeroIconHelper::kAssetPath), GameDataAsset::Decode::OnWorker,
                                   false, fill);
@@ -44,12 +44,12 @@ GameDataAsset &asset()
 
 void HeroIconHelper::initialize(QObject *context, GameDataDone done)
 {
-    asset().initialize(context, std::move(done));
+    heroAsset().initialize(context, std::move(done));
 }
 
 bool HeroIconHelper::isLoaded()
 {
-    return asset().isLoaded();
+    return heroAsset().isLoaded();
 }
 
 std::optional<QJsonObject> HeroIconHelper::getHeroById(qint64 heroId)
@@ -77,12 +77,12 @@ std::optional<QString> HeroIconHelper::getHeroIconPath(qint64 heroId)
 
 void HeroIconHelper::setAssetPathForTesting(const QString &path)
 {
-    asset().setPathForTesting(path);
+    heroAsset().setPathForTesting(path);
 }
 
 void HeroIconHelper::resetForTesting()
 {
-    asset().resetForTesting();
+    heroAsset().resetForTesting();
     heroes().clear();
 }
 

@@ -21,7 +21,7 @@ ItemTable &table()
     return items;
 }
 
-QString fill(const GameDataAsset::Decoded &decoded)
+QString fillItems(const GameDataAsset::Decoded &decoded)
 {
     if (!decoded.document.isObject())
         return QStringLiteral("the item file is not an object");
@@ -36,10 +36,10 @@ QString fill(const GameDataAsset::Decoded &decoded)
     return QString();
 }
 
-GameDataAsset &asset()
+GameDataAsset &itemAsset()
 {
     static GameDataAsset instance(QString::fromLatin1(KeyItemHelper::kAssetPath), GameDataAsset::Decode::OnWorker,
-                                  true, fill);
+                                  true, fillItems);
     return instance;
 }
 
@@ -59,12 +59,12 @@ std::optional<QString> iconOf(const QJsonValue &item, const QString &what)
 
 void KeyItemHelper::initialize(QObject *context, GameDataDone done)
 {
-    asset().initialize(context, std::move(done));
+    itemAsset().initialize(context, std::move(done));
 }
 
 bool KeyItemHelper::isLoaded()
 {
-    return asset().isLoaded();
+    return itemAsset().isLoaded();
 }
 
 std::optional<QString> KeyItemHelper::getItemIconPath(qint64 itemId)
@@ -102,12 +102,12 @@ std::optional<QString> KeyItemHelper::getIconPathByName(const QString &name)
 
 void KeyItemHelper::setAssetPathForTesting(const QString &path)
 {
-    asset().setPathForTesting(path);
+    itemAsset().setPathForTesting(path);
 }
 
 void KeyItemHelper::resetForTesting()
 {
-    asset().resetForTesting();
+    itemAsset().resetForTesting();
     table() = ItemTable{};
 }
 

@@ -35,7 +35,7 @@ QString readTextMap(const QJsonObject &root, const QString &member, QHash<QStrin
     return QString();
 }
 
-QString fill(const GameDataAsset::Decoded &decoded)
+QString fillRanks(const GameDataAsset::Decoded &decoded)
 {
     if (!decoded.document.isObject())
         return QStringLiteral("the rank file is not an object");
@@ -49,16 +49,16 @@ QString fill(const GameDataAsset::Decoded &decoded)
     return QString();
 }
 
-GameDataAsset &asset()
+GameDataAsset &rankAsset()
 {
     static GameDataAsset instance(QString::fromLatin1(RankIconHelper::kAssetPath),
-                                  GameDataAsset::Decode::OnUiThread, false, fill);
+                                  GameDataAsset::Decode::OnUiThread, false, fillRanks);
     return instance;
 }
 
 std::optional<QString> lookUp(const QHash<QString, QString> &table, const QString &key)
 {
-    if (!asset().isLoaded())
+    if (!rankAsset().isLoaded())
         return std::nullopt;
     const auto it = table.constFind(key);
     return it == table.constEnd() ? std::nullopt : std::optional<QString>(*it);
@@ -68,12 +68,12 @@ std::optional<QString> lookUp(const QHash<QString, QString> &table, const QStrin
 
 void RankIconHelper::initialize(QObject *context, GameDataDone done)
 {
-    asset().initialize(context, std::move(done));
+    rankAsset().initialize(context, std::move(done));
 }
 
 bool RankIconHelper::isLoaded()
 {
-    return asset().isLoaded();
+    return rankAsset().isLoaded();
 }
 
 std::optional<QString> RankIconHelper::getRankNameFromRankInfo(qint64 rank)
@@ -93,12 +93,12 @@ std::optional<QString> RankIconHelper::getRankIconPath(const QString &key)
 
 void RankIconHelper::setAssetPathForTesting(const QString &path)
 {
-    asset().setPathForTesting(path);
+    rankAsset().setPathForTesting(path);
 }
 
 void RankIconHelper::resetForTesting()
 {
-    asset().resetForTesting();
+    rankAsset().resetForTesting();
     tables() = RankTables{};
 }
 

@@ -12,7 +12,7 @@ detail::TextMapTable &roles()
     return table;
 }
 
-GameDataAsset &asset()
+GameDataAsset &roleAsset()
 {
     static GameDataAsset instance(QString::fromLatin1(RoleIconHelper::kAssetPath), GameDataAsset::Decode::OnUiThread,
                                   false, roles().filler("role"));
@@ -23,28 +23,28 @@ GameDataAsset &asset()
 
 void RoleIconHelper::initialize(QObject *context, GameDataDone done)
 {
-    asset().initialize(context, std::move(done));
+    roleAsset().initialize(context, std::move(done));
 }
 
 bool RoleIconHelper::isLoaded()
 {
-    return asset().isLoaded();
+    return roleAsset().isLoaded();
 }
 
 std::optional<QString> RoleIconHelper::getRoleIconPath(const QString &role)
 {
     const QString key = role.toLower().replace(u'_', u' ').trimmed();
-    return roles().lookUp(asset(), key, "role");
+    return roles().lookUp(roleAsset(), key, "role");
 }
 
 void RoleIconHelper::setAssetPathForTesting(const QString &path)
 {
-    asset().setPathForTesting(path);
+    roleAsset().setPathForTesting(path);
 }
 
 void RoleIconHelper::resetForTesting()
 {
-    asset().resetForTesting();
+    roleAsset().resetForTesting();
     roles().map = QJsonObject();
 }
 

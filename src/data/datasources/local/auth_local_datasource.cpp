@@ -26,7 +26,7 @@ void debugLine(const QString &line)
 }
 
 // Runs `work` from the event loop, so every answer arrives later, like a keychain's.
-void later(QObject *context, std::function<void()> work)
+void postLater(QObject *context, std::function<void()> work)
 {
     QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
@@ -156,7 +156,7 @@ void AuthLocalDataSource::getSteamId(QObject *context, ValueDone done) const
 void AuthLocalDataSource::getFirebaseUidFromLocalStore(QObject *context, ValueDone done) const
 {
     StorageService *storage = &m_storage;
-    later(context, [storage, done = std::move(done)] {
+    postLater(context, [storage, done = std::move(done)] {
         std::optional<QString> uid;
         try {
             uid = storage->getAuthFirebaseUid();
@@ -246,15 +246,15 @@ void AuthLocalDataSource::migrateLegacyLocalStoreCredentials(QObject *context, M
             steamId = storage->getAuthSteamId();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        return later(guard, [operation, done, error] {
+        return postLater(guard, [operation, done, error] {
             operation.finish([done, error] { done({Outcome::none, error}); });
         });
     }
 
     if (!apiKey && !token)
-        return later(guard, [finish] { finish(Outcome::none); });
+        return postLater(guard, [finish] { finish(Outcome::none); });
     if (!apiKey || !steamId)
-        return later(guard, [finish] { finish(Outcome::dropped); }); // the keychain is not touched
+        return postLater(guard, [finish] { finish(Outcome::dropped); }); // the keychain is not touched
 
     // Any failure from here on discards the legacy secrets and whatever the keychain holds.
     auto failed = [store, guard, finish](const QString &error) {

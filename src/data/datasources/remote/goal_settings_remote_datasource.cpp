@@ -51,12 +51,12 @@ QObject *anchor(QObject *context)
 }
 
 template <typename Fn>
-void later(QObject *context, Fn fn)
+void queueLater(QObject *context, Fn fn)
 {
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 
-void debugLine(const QString &line)
+void goalsDebugLine(const QString &line)
 {
     qDebug().noquote() << SecretRedactor::redact(line);
 }
@@ -76,7 +76,7 @@ QString typeName(const QJsonValue &value)
 }
 
 // JSON text for debug lines.
-QString jsonText(const QJsonValue &value)
+QString jsonValueText(const QJsonValue &value)
 {
     if (value.isString())
         return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
@@ -91,7 +91,7 @@ QString keyList(const QJsonObject &object)
 }
 
 // The unqualified class name of an exception, for breadcrumbs.
-QString exceptionTypeName(const std::exception_ptr &error)
+QString errorTypeName(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -209,7 +209,7 @@ void onPollAnswer(const std::shared_ptr<Poll> &poll, int attempt, const HttpResu
     const auto finish = [&](const std::optional<SessionAnalyticsModel> &model) { poll->done(model); };
     const auto next = [&] {
         if (attempt >= GoalSettingsRemoteDatasourceImpl::kMaxPolls) {
-            debugLine(QStringLiteral("[Analytics] Timeout after 10 minutes"));
+            goalsDebugLine(QStringLiteral("[Analytics] Timeout after 10 minutes"));
             return finish(std::nullopt);
         }
         pollForResult(poll, attempt + 1);
@@ -218,7 +218,7 @@ void onPollAnswer(const std::shared_ptr<Poll> &poll, int attempt, const HttpResu
     if (!result.isOk()) {
         const TransportError &error = result.error();
         if (error.statusCode() == 410) {
-            debugLine(QStringLiteral("[Analytics] Task expired or already consumed"));
+            goalsDebugLine(QStringLiteral("[Analytics] Task expired or already consumed"));
             return finish(std::nullopt);
         }
         logError(error.toString(), pollContext(*poll, attempt));
@@ -226,9 +226,9 @@ void onPollAnswer(const std::shared_ptr<Poll> &poll, int attempt, const HttpResu
     }
 
     const ApiResponse &response = result.response();
-    debugLine(QStringLiteral("[Analytics] Poll Response (Attempt %1):").arg(attempt));
-    debugLine(QStringLiteral("[Analytics] Status Code: %1").arg(response.status()));
-    debugLine(QStringLiteral("[Analytics] Full Response: ") + jsonText(response.data));
+    goalsDebugLine(QStringLiteral("[Analytics] Poll Response (Attempt %1):").arg(attempt));
+    goalsDebugLine(QStringLiteral("[Analytics] Status Code: %1").arg(response.status()));
+    goalsDebugLine(QStringLiteral("[Analytics] Full Response: ") + jsonValueText(response.data));
     if (response.status() != 200)
         return next();
     if (!response.data.isObject()) {
@@ -247,15 +247,15 @@ void onPollAnswer(const std::shared_ptr<Poll> &poll, int attempt, const HttpResu
     const int elapsed = attempt * int(GoalSettingsRemoteDatasourceImpl::kPollInterval.count());
     if (status == QLatin1String("pending")) {
         if (attempt % 3 == 0)
-            debugLine(QStringLiteral("[Analytics] Still waiting... (%1s elapsed)").arg(elapsed));
+            goalsDebugLine(QStringLiteral("[Analytics] Still waiting... (%1s elapsed)").arg(elapsed));
         return next();
     }
     if (status == QLatin1String("complete")) {
         const QJsonValue resultValue = answer.value(QStringLiteral("result"));
-        debugLine(QStringLiteral("[Analytics] Analysis complete after %1s!").arg(elapsed));
-        debugLine(QStringLiteral("[Analytics] Result Data:"));
-        debugLine(QStringLiteral("[Analytics] ") + jsonText(resultValue));
-        debugLine(QStringLiteral("[Analytics] Analysis complete!"));
+        goalsDebugLine(QStringLiteral("[Analytics] Analysis complete after %1s!").arg(elapsed));
+        goalsDebugLine(QStringLiteral("[Analytics] Result Data:"));
+        goalsDebugLine(QStringLiteral("[Analytics] ") + jsonValueText(resultValue));
+        goalsDebugLine(QStringLiteral("[Analytics] Analysis complete!"));
         if (!resultValue.isObject()) {
             logError(QStringLiteral("result field missing or wrong type on complete status"),
                      QStringLiteral("_pollForResult task_id=%1 result_type=%2 data_keys=%3")
@@ -298,7 +298,7 @@ void pollForResult(const std::shared_ptr<Poll> &poll, int attempt)
     });
 }
 
-OrderedJsonObject sessionData(const MatchEndModel &m)
+OrderedJsonObject sessionDataJson(const MatchEndModel &m)
 {
     const double kda = m.deaths == 0 ? double(m.kills + m.assists) : double(m.kills + m.assists) / double(m.deaths);
     OrderedJsonObject data;
@@ -366,13 +366,13 @@ GoalSettingsRemoteDatasourceImpl::StaticFallback
 GoalSettingsRemoteDatasourceImpl::breadcrumbsTo(SentryService *sentry)
 {
     return [sentry](const QString &dataset, const std::exception_ptr &error) {
-        debugLine(
+        goalsDebugLine(
             QStringLiteral("[static-data] %1 fell back to the function: %2").arg(dataset, errorText(error)));
         try {
             if (sentry)
                 sentry->breadcrumb(
                     QStringLiteral("Static data fallback: ") + dataset, QStringLiteral("static-data"),
-                    {{QStringLiteral("what"), dataset}, {QStringLiteral("error"), exceptionTypeName(error)}});
+                    {{QStringLiteral("what"), dataset}, {QStringLiteral("error"), errorTypeName(error)}});
         } catch (...) {
         }
     };
@@ -399,7 +399,7 @@ void GoalSettingsRemoteDatasourceImpl::fetchMetaData(bool noCoach, std::optional
 {
     QObject *ctx = anchor(context);
     if (!isMetaRole(selectedRole)) {
-        later(ctx, [done] {
+        queueLater(ctx, [done] {
             done({}, std::make_exception_ptr(ValidationException(QStringLiteral("Unknown role"),
                                                                  QStringLiteral("INVALID_ROLE"))));
         });
@@ -431,7 +431,7 @@ void GoalSettingsRemoteDatasourceImpl::fetchAreasToFocus(const QStringList &role
 {
     QObject *ctx = anchor(context);
     const auto refuse = [&](const QString &message) {
-        later(ctx, [done, message] {
+        queueLater(ctx, [done, message] {
             done({}, std::make_exception_ptr(ValidationException(message, QStringLiteral("INVALID_ROLES"))));
         });
     };
@@ -456,7 +456,7 @@ void GoalSettingsRemoteDatasourceImpl::fetchAreasToFocus(const QStringList &role
                 if (!result.isOk()) {
                     const std::optional<int> status = result.error().statusCode();
                     if (!retried && (status == 401 || status == 503)) {
-                        debugLine(QStringLiteral("[AreasToFocus] %1 from goal-setting — retrying once in %2ms")
+                        goalsDebugLine(QStringLiteral("[AreasToFocus] %1 from goal-setting — retrying once in %2ms")
                                       .arg(*status)
                                       .arg(kAreasRetryDelay.count()));
                         Timer::singleShot(kAreasRetryDelay, ctx, [self] { (*self)(true); });
@@ -481,7 +481,7 @@ QByteArray GoalSettingsRemoteDatasourceImpl::sessionSummaryBody(const QList<std:
     for (qsizetype i = 0; i < matches.size(); ++i) {
         OrderedJsonObject match;
         match.insert(QStringLiteral("match_id"), matches.at(i).matchId);
-        match.insert(QStringLiteral("session_data"), sessionData(matches.at(i)));
+        match.insert(QStringLiteral("session_data"), sessionDataJson(matches.at(i)));
         match.insert(QStringLiteral("session_benchmarks"), sessionBenchmarks(benchmarks.at(i)));
         body.append(match);
     }
@@ -493,13 +493,13 @@ void GoalSettingsRemoteDatasourceImpl::analyzeSession(const QList<std::optional<
                                                       Maybe<SessionAnalyticsModel> done)
 {
     QObject *ctx = anchor(context);
-    const auto none = [&] { later(ctx, [done] { done(std::nullopt); }); };
+    const auto none = [&] { queueLater(ctx, [done] { done(std::nullopt); }); };
     if (matches.isEmpty()) {
-        debugLine(QStringLiteral("[Analytics] No matches to analyze"));
+        goalsDebugLine(QStringLiteral("[Analytics] No matches to analyze"));
         return none();
     }
     if (matches.size() > kMaxMatches) {
-        debugLine(QStringLiteral("[Analytics]  Too many matches (max 20)"));
+        goalsDebugLine(QStringLiteral("[Analytics]  Too many matches (max 20)"));
         return none();
     }
     const QString errorContext = QStringLiteral("GoalSettingsRemoteDatasource.analyzeSession");
@@ -511,11 +511,11 @@ void GoalSettingsRemoteDatasourceImpl::analyzeSession(const QList<std::optional<
         return none();
     }
     const QString rule = QStringLiteral("[Analytics] ") + QString(38, QChar(0x2550));
-    debugLine(rule);
-    debugLine(QStringLiteral("[Analytics] Submitting %1 match(es) for analysis...").arg(matches.size()));
-    debugLine(QStringLiteral("[Analytics] Full request payload:"));
-    debugLine(QStringLiteral("[Analytics] ") + QString::fromUtf8(body));
-    debugLine(rule);
+    goalsDebugLine(rule);
+    goalsDebugLine(QStringLiteral("[Analytics] Submitting %1 match(es) for analysis...").arg(matches.size()));
+    goalsDebugLine(QStringLiteral("[Analytics] Full request payload:"));
+    goalsDebugLine(QStringLiteral("[Analytics] ") + QString::fromUtf8(body));
+    goalsDebugLine(rule);
 
     std::shared_ptr<const Shared> s = m_shared;
     s->sessionSummary.post(kSummaryEndpoint, QJsonValue(QString::fromUtf8(body)), ctx,
@@ -525,10 +525,10 @@ void GoalSettingsRemoteDatasourceImpl::analyzeSession(const QList<std::optional<
                                    return done(std::nullopt);
                                }
                                const ApiResponse &response = result.response();
-                               debugLine(QStringLiteral("[Analytics] Submit response status: %1").arg(response.status()));
-                               debugLine(QStringLiteral("[Analytics] Submit response body: ") + jsonText(response.data));
+                               goalsDebugLine(QStringLiteral("[Analytics] Submit response status: %1").arg(response.status()));
+                               goalsDebugLine(QStringLiteral("[Analytics] Submit response body: ") + jsonValueText(response.data));
                                if (response.status() != 202) {
-                                   debugLine(QStringLiteral("[Analytics] Submit failed: %1").arg(response.status()));
+                                   goalsDebugLine(QStringLiteral("[Analytics] Submit failed: %1").arg(response.status()));
                                    return done(std::nullopt);
                                }
                                const QString taskId =
@@ -538,7 +538,7 @@ void GoalSettingsRemoteDatasourceImpl::analyzeSession(const QList<std::optional<
                                             QStringLiteral("analyzeSession.submit body_type=") + typeName(response.data));
                                    return done(std::nullopt);
                                }
-                               debugLine(QStringLiteral("[Analytics] Task submitted: ") + taskId);
+                               goalsDebugLine(QStringLiteral("[Analytics] Task submitted: ") + taskId);
                                pollForResult(std::make_shared<Poll>(Poll{s, taskId, ctx, done}), 1);
                            });
 }
@@ -551,8 +551,8 @@ void GoalSettingsRemoteDatasourceImpl::fetchBenchmarkDataV2(qint64 durationSecon
     const QString rank = benchmarkPart(rankName);
     const QString roleKey = benchmarkPart(role);
     if (heroId <= 0 || !isBenchmarkRank(rank) || !isRoleKey(roleKey)) {
-        debugLine(QStringLiteral("Benchmark v2 refused: unknown hero, rank or role"));
-        later(ctx, [done] { done(std::nullopt); });
+        goalsDebugLine(QStringLiteral("Benchmark v2 refused: unknown hero, rank or role"));
+        queueLater(ctx, [done] { done(std::nullopt); });
         return;
     }
     std::shared_ptr<const Shared> s = m_shared;
@@ -566,28 +566,28 @@ void GoalSettingsRemoteDatasourceImpl::fetchBenchmarkDataV2(qint64 durationSecon
             try {
                 path = ApiPath().segment(QString::number(heroId)).segment(rank).segment(roleKey).toString();
             } catch (const std::exception &e) {
-                debugLine(QStringLiteral("Error fetching benchmark v2: ") + errorText(e));
+                goalsDebugLine(QStringLiteral("Error fetching benchmark v2: ") + errorText(e));
                 return done(std::nullopt);
             }
-            debugLine(QStringLiteral("Fetching benchmark v2: %1?duration_seconds=%2").arg(path).arg(durationSeconds));
+            goalsDebugLine(QStringLiteral("Fetching benchmark v2: %1?duration_seconds=%2").arg(path).arg(durationSeconds));
             s->benchmark.get(
                 path, ctx,
                 [=](const HttpResult &result) {
                     const std::optional<int> status =
                         result.isOk() ? result.response().statusCode : result.error().statusCode();
                     if (status == 404) {
-                        debugLine(QStringLiteral("Benchmark v2 not found for hero %1, rank %2, role %3")
+                        goalsDebugLine(QStringLiteral("Benchmark v2 not found for hero %1, rank %2, role %3")
                                       .arg(heroId)
                                       .arg(rankName, role));
                         return done(std::nullopt);
                     }
                     if (!status) {
-                        debugLine(QStringLiteral("Error fetching benchmark v2: ") +
+                        goalsDebugLine(QStringLiteral("Error fetching benchmark v2: ") +
                                   (result.isOk() ? QStringLiteral("no status") : result.error().toString()));
                         return done(std::nullopt);
                     }
                     if (*status != 200) {
-                        debugLine(QStringLiteral("Benchmark v2 failed: %1").arg(*status));
+                        goalsDebugLine(QStringLiteral("Benchmark v2 failed: %1").arg(*status));
                         return done(std::nullopt);
                     }
                     std::optional<BenchmarGCSModel> model;
@@ -595,9 +595,9 @@ void GoalSettingsRemoteDatasourceImpl::fetchBenchmarkDataV2(qint64 durationSecon
                         if (!result.response().data.isObject())
                             throw JsonFormatError(QStringLiteral("benchmark is not an object"));
                         model = BenchmarGCSModel::fromJson(result.response().data.toObject());
-                        debugLine(QStringLiteral("Benchmark v2 fetched for hero %1").arg(heroId));
+                        goalsDebugLine(QStringLiteral("Benchmark v2 fetched for hero %1").arg(heroId));
                     } catch (const std::exception &e) {
-                        debugLine(QStringLiteral("Error fetching benchmark v2: ") + errorText(e));
+                        goalsDebugLine(QStringLiteral("Error fetching benchmark v2: ") + errorText(e));
                     }
                     done(model);
                 },

@@ -35,11 +35,11 @@ namespace kestrevan {
 
 namespace {
 
-const QString kTag = QStringLiteral("[DiagnosticsUpload] ");
+const QString kUploadTag = QStringLiteral("[DiagnosticsUpload] ");
 const QString kRule = QString(60, QChar(0x2500));
 const QString kContext = QStringLiteral("SettingsRemoteDatasource.uploadDiagnostics");
 
-void debugLine(const QString &line)
+void uploadDebugLine(const QString &line)
 {
     qDebug().noquote() << SecretRedactor::redact(line);
 }
@@ -108,8 +108,8 @@ std::exception_ptr readReceipt(const QByteArray &body, bool retry,
         ErrorLogger::logError(e, kContext);
         return generic(QStringLiteral("UNKNOWN"));
     }
-    debugLine(kTag + QStringLiteral("ticket_id: ") + out->ticketId);
-    debugLine(kTag + QStringLiteral("files_received: [") + out->filesReceived.join(QStringLiteral(", ")) +
+    uploadDebugLine(kUploadTag + QStringLiteral("ticket_id: ") + out->ticketId);
+    uploadDebugLine(kUploadTag + QStringLiteral("files_received: [") + out->filesReceived.join(QStringLiteral(", ")) +
               QStringLiteral("]"));
     return nullptr;
 }
@@ -167,7 +167,7 @@ std::optional<QByteArray> SettingsRemoteDatasourceImpl::readLogTail(const QStrin
     const qsizetype newline = tail.indexOf('\n');
     if (newline >= 0 && newline < tail.size() - 1)
         tail.remove(0, newline + 1); // start at a whole line
-    debugLine(kTag + QStringLiteral("%1: tail-truncated %2B -> %3B (cap %4B)")
+    uploadDebugLine(kUploadTag + QStringLiteral("%1: tail-truncated %2B -> %3B (cap %4B)")
                          .arg(field)
                          .arg(length)
                          .arg(tail.size())
@@ -275,8 +275,8 @@ void SettingsRemoteDatasourceImpl::buildRequest(const QString &sessionToken, QOb
                 continue;
             jobs.append(LogJob{source.field, source.fileName, {*bytes, secrets, source.gameState}, {}, {}});
         } catch (const std::exception &e) {
-            debugLine(
-                kTag +
+            uploadDebugLine(
+                kUploadTag +
                 QStringLiteral("Could not attach %1: %2").arg(source.field, QString::fromUtf8(e.what())));
         }
     }
@@ -298,7 +298,7 @@ void SettingsRemoteDatasourceImpl::buildRequest(const QString &sessionToken, QOb
         [request = std::move(request), done = std::move(done)](const QList<LogJob> &done_) mutable {
             for (const LogJob &job : done_) {
                 if (!job.error.isEmpty()) {
-                    debugLine(kTag + QStringLiteral("Could not attach %1: %2").arg(job.field, job.error));
+                    uploadDebugLine(kUploadTag + QStringLiteral("Could not attach %1: %2").arg(job.field, job.error));
                     continue;
                 }
                 request.files.append(FilePart{job.field, job.fileName, job.compressed});
@@ -334,7 +334,7 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
             lines << QStringLiteral("  %1=%2 (%3B)").arg(file.field, file.fileName).arg(file.bytes.size());
         lines << kRule;
         for (const QString &line : lines)
-            debugLine(kTag + line);
+            uploadDebugLine(kUploadTag + line);
 
         const QByteArray boundary = "kestrevan-" +
                                     QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
@@ -363,7 +363,7 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
             }
             const int status = result.response().status();
             const QByteArray &raw = result.response().rawBody;
-            debugLine(kTag +
+            uploadDebugLine(kUploadTag +
                       (retry ? QStringLiteral("Retry response %1: %2") : QStringLiteral("Response %1: %2"))
                           .arg(status)
                           .arg(bodyText(raw)));
@@ -398,7 +398,7 @@ void SettingsRemoteDatasourceImpl::send(const QString &sessionToken, bool retry,
                                 QStringLiteral("Upload limit reached (5/hour). Please try again later."),
                                 QStringLiteral("429"))));
             case 503:
-                debugLine(kTag + QStringLiteral("503 received, retrying in 3s..."));
+                uploadDebugLine(kUploadTag + QStringLiteral("503 received, retrying in 3s..."));
                 if (!guard)
                     return;
                 Timer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kRetryDelay),

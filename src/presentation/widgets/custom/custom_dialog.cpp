@@ -53,7 +53,7 @@ DsDialogFrameOptions nonDismissibleFrame(NonDismissibleDialogOptions &o)
     return frameOptions(new DsDialogBody(std::move(body)), nullptr);
 }
 
-PressableSurfaceParams inertSurface()
+PressableSurfaceParams inertButtonSurface()
 {
     // The hover circle is the button's feedback; the surface adds none.
     PressableSurfaceParams params;
@@ -64,7 +64,7 @@ PressableSurfaceParams inertSurface()
 } // namespace
 
 DialogCloseButton::DialogCloseButton(double padding, QWidget *parent)
-    : PressableWidget(inertSurface(), parent), m_padding(padding)
+    : PressableWidget(inertButtonSurface(), parent), m_padding(padding)
 {
     const CustomDialogTheme &theme = AppTheme::darkTheme()->customDialog();
     m_iconColor = theme.closeIconColor;

@@ -17,7 +17,7 @@ namespace {
 // Icons come in a handful of sizes and tints per screen; a small bound is plenty.
 constexpr qsizetype kCacheLimit = 128;
 
-QHash<QString, QImage> &cache()
+QHash<QString, QImage> &imageCache()
 {
     static QHash<QString, QImage> images;
     return images;
@@ -48,7 +48,7 @@ QImage SvgIcon::image(const QString &path, QSizeF size, QRgb tint, qreal dpr)
                             .arg(size.height(), 0, 'f', 2)
                             .arg(tint, 8, 16)
                             .arg(dpr, 0, 'f', 2);
-    QHash<QString, QImage> &images = cache();
+    QHash<QString, QImage> &images = imageCache();
     if (const auto it = images.constFind(key); it != images.constEnd())
         return *it;
 

@@ -14,15 +14,6 @@
 
 namespace kestrevan {
 
-namespace {
-
-double z(double v)
-{
-    return v * UiScale::instance().zoom();
-}
-
-} // namespace
-
 CoachLine::CoachLine(std::optional<QString> detail, std::optional<QString> evidence, QWidget *parent)
     : QWidget(parent), m_detail(std::move(detail)), m_evidence(std::move(evidence))
 {
@@ -41,7 +32,7 @@ double CoachLine::rowHeight() const
     double column = DsType::eyebrow(kestrevanMarkStyle().accent).lineHeight();
     if (showsDetail())
         column += DsType::small().lineHeight();
-    return std::max(column, KestrevanMark::boxFor(z(kMarkSize)).height());
+    return std::max(column, KestrevanMark::boxFor(zoomed(kMarkSize)).height());
 }
 
 QStringList CoachLine::evidenceLines(double width) const
@@ -66,7 +57,7 @@ QRectF CoachLine::evidenceRect() const
 {
     if (!showsEvidence())
         return {};
-    const double top = rowHeight() + z(8);
+    const double top = rowHeight() + zoomed(8);
     return {0, top, double(width()), evidenceLines(width()).size() * DsType::body().lineHeight()};
 }
 
@@ -74,13 +65,13 @@ int CoachLine::heightForWidth(int width) const
 {
     double height = rowHeight();
     if (showsEvidence())
-        height += z(8) + evidenceLines(width).size() * DsType::body().lineHeight();
+        height += zoomed(8) + evidenceLines(width).size() * DsType::body().lineHeight();
     return static_cast<int>(std::ceil(height));
 }
 
 QSize CoachLine::sizeHint() const
 {
-    const double mark = KestrevanMark::boxFor(z(kMarkSize)).width() + z(8);
+    const double mark = KestrevanMark::boxFor(zoomed(kMarkSize)).width() + zoomed(8);
     double column = TextPainter::width(DsType::eyebrow(kestrevanMarkStyle().accent), kEyebrow);
     if (showsDetail())
         column = std::max(column, TextPainter::width(DsType::small(), *m_detail));
@@ -90,7 +81,7 @@ QSize CoachLine::sizeHint() const
 
 QSize CoachLine::minimumSizeHint() const
 {
-    return {static_cast<int>(std::ceil(KestrevanMark::boxFor(z(kMarkSize)).width() + z(8))),
+    return {static_cast<int>(std::ceil(KestrevanMark::boxFor(zoomed(kMarkSize)).width() + zoomed(8))),
             static_cast<int>(std::ceil(rowHeight()))};
 }
 
@@ -99,11 +90,11 @@ void CoachLine::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double row = rowHeight();
-    const QSizeF mark = KestrevanMark::boxFor(z(kMarkSize));
+    const QSizeF mark = KestrevanMark::boxFor(zoomed(kMarkSize));
     KestrevanMark::paint(painter, QRectF(QPointF(0, (row - mark.height()) / 2), mark),
                          kestrevanMarkStyle().accent, true);
 
-    const double left = mark.width() + z(8);
+    const double left = mark.width() + zoomed(8);
     const double columnWidth = width() - left;
     const TextStyle eyebrow = DsType::eyebrow(kestrevanMarkStyle().accent);
     double column = eyebrow.lineHeight() + (showsDetail() ? DsType::small().lineHeight() : 0.0);
@@ -120,7 +111,7 @@ void CoachLine::paintEvent(QPaintEvent *)
     if (!showsEvidence())
         return;
     const TextStyle body = DsType::body();
-    double top = row + z(8);
+    double top = row + zoomed(8);
     for (const QString &line : evidenceLines(width())) {
         TextPainter::draw(painter, QRectF(0, top, width(), body.lineHeight()), Qt::AlignLeft | Qt::AlignVCenter, line, body);
         top += body.lineHeight();

@@ -21,16 +21,11 @@ constexpr double kArrow = 12;
 constexpr double kMark = 12;
 constexpr double kWordmarkHeight = 10;
 constexpr double kWordmarkAspect = 9.6; // the wordmark's 96 × 10 view box
-constexpr double kPadX = 6;
-constexpr double kPadY = 3;
-constexpr double kRadius = 2;
+constexpr double kTagPadX = 6;
+constexpr double kTagPadY = 3;
+constexpr double kTagRadius = 2;
 
-double z(double v)
-{
-    return v * UiScale::instance().zoom();
-}
-
-TextStyle valueStyle(QRgb tone)
+TextStyle deltaValueStyle(QRgb tone)
 {
     TextStyle s = DsType::smallTabular().withColor(tone);
     s.weight = 600;
@@ -67,11 +62,11 @@ QRgb ScoreDeltaTag::fill() const
 
 QSize ScoreDeltaTag::sizeHint() const
 {
-    const double content = z(kArrow) + z(4) + TextPainter::width(valueStyle(tone()), m_value) + z(6) +
-                           TextPainter::width(DsType::small(), kWith) + z(4) + KestrevanMark::boxFor(z(kMark)).width() +
-                           z(4) + z(kWordmarkHeight) * kWordmarkAspect;
-    const double line = std::max({DsType::small().lineHeight(), z(kArrow), z(kMark)});
-    return {static_cast<int>(std::ceil(content + 2 * z(kPadX))), static_cast<int>(std::ceil(line + 2 * z(kPadY)))};
+    const double content = zoomed(kArrow) + zoomed(4) + TextPainter::width(deltaValueStyle(tone()), m_value) + zoomed(6) +
+                           TextPainter::width(DsType::small(), kWith) + zoomed(4) + KestrevanMark::boxFor(zoomed(kMark)).width() +
+                           zoomed(4) + zoomed(kWordmarkHeight) * kWordmarkAspect;
+    const double line = std::max({DsType::small().lineHeight(), zoomed(kArrow), zoomed(kMark)});
+    return {static_cast<int>(std::ceil(content + 2 * zoomed(kTagPadX))), static_cast<int>(std::ceil(line + 2 * zoomed(kTagPadY)))};
 }
 
 void ScoreDeltaTag::paintEvent(QPaintEvent *)
@@ -81,35 +76,35 @@ void ScoreDeltaTag::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgba(tone()), 1));
     painter.setBrush(QColor::fromRgba(fill()));
-    painter.drawRoundedRect(box, z(kRadius), z(kRadius));
+    painter.drawRoundedRect(box, zoomed(kTagRadius), zoomed(kTagRadius));
 
     const double mid = height() / 2.0;
-    double x = z(kPadX);
+    double x = zoomed(kTagPadX);
     // The arrow, turned half a turn when the change is negative.
-    const QRectF arrow(x, mid - z(kArrow) / 2, z(kArrow), z(kArrow));
+    const QRectF arrow(x, mid - zoomed(kArrow) / 2, zoomed(kArrow), zoomed(kArrow));
     painter.save();
     painter.translate(arrow.center());
     painter.rotate(arrowRotation());
     SvgIcon::paint(painter, QRectF(-arrow.width() / 2, -arrow.height() / 2, arrow.width(), arrow.height()), kArrowPath,
                    tone());
     painter.restore();
-    x += z(kArrow) + z(4);
+    x += zoomed(kArrow) + zoomed(4);
 
-    const TextStyle valueText = valueStyle(tone());
+    const TextStyle valueText = deltaValueStyle(tone());
     const double valueWidth = TextPainter::width(valueText, m_value);
     const double line = DsType::small().lineHeight();
     TextPainter::draw(painter, QRectF(x, mid - line / 2, valueWidth, line), Qt::AlignLeft | Qt::AlignVCenter, m_value,
                       valueText);
-    x += valueWidth + z(6);
+    x += valueWidth + zoomed(6);
     const double withWidth = TextPainter::width(DsType::small(), kWith);
     TextPainter::draw(painter, QRectF(x, mid - line / 2, withWidth, line), Qt::AlignLeft | Qt::AlignVCenter, kWith,
                       DsType::small());
-    x += withWidth + z(4);
-    const QSizeF mark = KestrevanMark::boxFor(z(kMark));
+    x += withWidth + zoomed(4);
+    const QSizeF mark = KestrevanMark::boxFor(zoomed(kMark));
     KestrevanMark::paint(painter, QRectF(QPointF(x, mid - mark.height() / 2), mark),
                          scoreDeltaTagStyle().brand, false);
-    x += mark.width() + z(4);
-    const QSizeF word(z(kWordmarkHeight) * kWordmarkAspect, z(kWordmarkHeight));
+    x += mark.width() + zoomed(4);
+    const QSizeF word(zoomed(kWordmarkHeight) * kWordmarkAspect, zoomed(kWordmarkHeight));
     const qreal ratio = devicePixelRatioF();
     painter.drawImage(QRectF(QPointF(x, mid - word.height() / 2), word),
                       SvgIcon::image(kWordmarkPath, word, scoreDeltaTagStyle().brand, ratio));

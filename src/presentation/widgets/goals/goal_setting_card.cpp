@@ -38,7 +38,7 @@ namespace kestrevan {
 
 namespace {
 
-constexpr double kTileGap = 12;
+constexpr double kHeroTileGap = 12;
 constexpr double kDimmed = 0.85;
 constexpr double kTooltipPortrait = 100;
 
@@ -84,7 +84,7 @@ QWidget *tileRow(const QList<QWidget *> &tiles, QWidget *parent = nullptr)
     strip->setAutoFillBackground(false);
     auto *layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(zoomedPx(kTileGap));
+    layout->setSpacing(zoomedPx(kHeroTileGap));
     int height = 0;
     for (QWidget *tile : tiles) {
         layout->addWidget(tile, 0, Qt::AlignBottom);
@@ -112,7 +112,7 @@ QVBoxLayout *columnOf(QWidget *w)
     return static_cast<QVBoxLayout *>(w->layout());
 }
 
-DisplayText *smallText(const QString &text)
+DisplayText *smallLine(const QString &text)
 {
     return new DisplayText(text, &DsType::small, Qt::AlignLeft, 0);
 }
@@ -511,7 +511,7 @@ QWidget *GoalSettingCard::buildComfortHeroes()
         return section;
     }
     if (m_options.heroes.isEmpty()) {
-        layout->addWidget(smallText(QStringLiteral("No heroes played in this role")));
+        layout->addWidget(smallLine(QStringLiteral("No heroes played in this role")));
         return section;
     }
 
@@ -568,7 +568,7 @@ void GoalSettingCard::rebuildMetaSection()
 
     const QStringList ids = metaHeroIds(m_options.meta, m_options.role);
     if (ids.isEmpty()) {
-        m_metaColumn->addWidget(smallText(QStringLiteral("No meta recommendations available")));
+        m_metaColumn->addWidget(smallLine(QStringLiteral("No meta recommendations available")));
     } else {
         QList<QWidget *> tiles;
         for (const QString &text : ids) {
@@ -605,7 +605,7 @@ QWidget *GoalSettingCard::buildAreas()
     layout->addWidget(new DisplayText(QStringLiteral("Areas to focus on"), &DsType::title, Qt::AlignLeft, 0));
     layout->addSpacing(zoomedPx(16));
     if (m_options.isLoadingAreas) {
-        layout->addWidget(smallText(QStringLiteral("Loading...")));
+        layout->addWidget(smallLine(QStringLiteral("Loading...")));
         return section;
     }
     QStringList items;

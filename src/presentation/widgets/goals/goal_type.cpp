@@ -9,7 +9,7 @@ namespace kestrevan {
 
 namespace {
 
-TextStyle make(const QString &family, int weight, double size, double lineHeight, QRgb color)
+TextStyle makeGoalStyle(const QString &family, int weight, double size, double lineHeight, QRgb color)
 {
     TextStyle s;
     s.family = family;
@@ -24,36 +24,36 @@ TextStyle make(const QString &family, int weight, double size, double lineHeight
 
 TextStyle GoalType::number()
 {
-    return make(fonts::kGeistMono, 500, 12, 17, goalTypeStyle().text).withTabularFigures();
+    return makeGoalStyle(fonts::kGeistMono, 500, 12, 17, goalTypeStyle().text).withTabularFigures();
 }
 
 TextStyle GoalType::tag()
 {
-    TextStyle s = make(fonts::kRajdhani, 600, 10, 14, goalTypeStyle().text);
+    TextStyle s = makeGoalStyle(fonts::kRajdhani, 600, 10, 14, goalTypeStyle().text);
     s.letterSpacing = zoomed(0.6);
     return s;
 }
 
 TextStyle GoalType::tagNumber()
 {
-    return make(fonts::kGeistMono, 500, 10, 14, goalTypeStyle().text).withTabularFigures();
+    return makeGoalStyle(fonts::kGeistMono, 500, 10, 14, goalTypeStyle().text).withTabularFigures();
 }
 
 TextStyle GoalType::eyebrow()
 {
-    TextStyle s = make(fonts::kRajdhani, 600, 11, 15, goalTypeStyle().eyebrow);
+    TextStyle s = makeGoalStyle(fonts::kRajdhani, 600, 11, 15, goalTypeStyle().eyebrow);
     s.letterSpacing = zoomed(1.54); // 0.14 em
     return s;
 }
 
 TextStyle GoalType::control()
 {
-    return make(fonts::kRajdhani, 600, 16, 19, goalTypeStyle().control);
+    return makeGoalStyle(fonts::kRajdhani, 600, 16, 19, goalTypeStyle().control);
 }
 
 TextStyle GoalType::bodyStrong()
 {
-    return make(fonts::kGeist, 600, 13, 20, goalTypeStyle().strong);
+    return makeGoalStyle(fonts::kGeist, 600, 13, 20, goalTypeStyle().strong);
 }
 
 TextStyle GoalType::title()

@@ -14,7 +14,7 @@ namespace kestrevan {
 
 namespace {
 
-std::chrono::milliseconds share(std::chrono::milliseconds total, double fraction)
+std::chrono::milliseconds sweepShare(std::chrono::milliseconds total, double fraction)
 {
     return std::chrono::milliseconds(std::lround(static_cast<double>(total.count()) * std::clamp(fraction, 0.0, 1.0)));
 }
@@ -48,10 +48,10 @@ void SelectSweepFill::setSelected(bool selected)
     if (selected) {
         const auto forward = MotionEnvironment::reduced() ? kReducedForwardDuration : kForwardDuration;
         m_reverseRun = false;
-        m_controller.start(from, 1.0, share(forward, 1.0 - from));
+        m_controller.start(from, 1.0, sweepShare(forward, 1.0 - from));
     } else {
         m_reverseRun = true;
-        m_controller.start(from, 0.0, share(kReverseDuration, from));
+        m_controller.start(from, 0.0, sweepShare(kReverseDuration, from));
     }
 }
 

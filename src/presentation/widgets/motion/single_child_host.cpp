@@ -9,7 +9,7 @@ namespace kestrevan {
 namespace {
 
 // Far outside any window: a parked child is never drawn in place and never under the pointer.
-constexpr QPoint kParkingSpot(-100000, -100000);
+constexpr QPoint kOffscreenSpot(-100000, -100000);
 
 } // namespace
 
@@ -93,7 +93,7 @@ void SingleChildHost::placeChild()
         return;
     QRect box = childRestRect();
     if (m_parked)
-        box.moveTopLeft(kParkingSpot);
+        box.moveTopLeft(kOffscreenSpot);
     if (m_child->geometry() != box)
         m_child->setGeometry(box);
 }

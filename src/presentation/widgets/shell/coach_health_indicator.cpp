@@ -25,11 +25,6 @@ constexpr double kRadius = 2;
 constexpr double kRetryGap = 6;
 constexpr double kRetryHeight = 24;
 
-double z(double v)
-{
-    return v * UiScale::instance().zoom();
-}
-
 QColor withAlpha(QRgb color, double opacity)
 {
     QColor c = QColor::fromRgba(color);
@@ -57,9 +52,9 @@ public:
 
     QSize sizeHint() const override
     {
-        const double line = std::max(labelStyle().lineHeight(), z(kIcon));
-        const double width = z(kIcon) + z(kGap) + TextPainter::width(labelStyle(), m_label);
-        return {int(std::ceil(width + 2 * z(kPadX))), int(std::ceil(line + 2 * z(kPadY)))};
+        const double line = std::max(labelStyle().lineHeight(), zoomed(kIcon));
+        const double width = zoomed(kIcon) + zoomed(kGap) + TextPainter::width(labelStyle(), m_label);
+        return {int(std::ceil(width + 2 * zoomed(kPadX))), int(std::ceil(line + 2 * zoomed(kPadY)))};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -70,12 +65,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(withAlpha(m_color, 0.70), 1));
         painter.setBrush(withAlpha(m_color, 0.14));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), z(kRadius), z(kRadius));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), zoomed(kRadius), zoomed(kRadius));
 
         const double mid = height() / 2.0;
-        double x = z(kPadX);
-        SvgIcon::paint(painter, QRectF(x, mid - z(kIcon) / 2, z(kIcon), z(kIcon)), m_icon, m_color);
-        x += z(kIcon) + z(kGap);
+        double x = zoomed(kPadX);
+        SvgIcon::paint(painter, QRectF(x, mid - zoomed(kIcon) / 2, zoomed(kIcon), zoomed(kIcon)), m_icon, m_color);
+        x += zoomed(kIcon) + zoomed(kGap);
         const TextStyle style = labelStyle();
         const double line = style.lineHeight();
         TextPainter::draw(painter, QRectF(x, mid - line / 2, width() - x, line), Qt::AlignLeft | Qt::AlignVCenter,
@@ -86,9 +81,9 @@ private:
     TextStyle labelStyle() const
     {
         TextStyle s;
-        s.size = z(11);
+        s.size = zoomed(11);
         s.weight = 600;
-        s.letterSpacing = z(0.1);
+        s.letterSpacing = zoomed(0.1);
         s.color = m_color;
         return s;
     }
@@ -152,7 +147,7 @@ void CoachHealthIndicator::rebuild()
                                             QStringLiteral("Coach unavailable"),
                                             offerRetry ? kUnavailableRetryTip : kUnavailableTip, row));
         if (offerRetry) {
-            rowLayout->addSpacing(int(std::lround(z(kRetryGap))));
+            rowLayout->addSpacing(int(std::lround(zoomed(kRetryGap))));
             CustomButtonOptions options;
             options.text = QStringLiteral("Retry");
             options.variant = ButtonVariant::Text;

@@ -10,15 +10,6 @@
 
 namespace kestrevan {
 
-namespace {
-
-double z(double v)
-{
-    return v * UiScale::instance().zoom();
-}
-
-} // namespace
-
 CustomTabBar::CustomTabBar(TabBarOptions options, QWidget *parent) : QWidget(parent), m_options(std::move(options))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -90,9 +81,9 @@ void CustomTabBar::layoutTabs()
     const int n = m_tabs.size();
     if (n == 0)
         return;
-    const double gap = z(kGap);
+    const double gap = zoomed(kGap);
     const double share = (width() - gap * (n - 1)) / n;
-    const int h = static_cast<int>(std::lround(z(MainTab::kHeight)));
+    const int h = static_cast<int>(std::lround(zoomed(MainTab::kHeight)));
     for (int i = 0; i < n; ++i) {
         const int left = static_cast<int>(std::lround(i * (share + gap)));
         const int right = static_cast<int>(std::lround(i * (share + gap) + share));
@@ -106,7 +97,7 @@ QSize CustomTabBar::sizeHint() const
     for (const MainTab *tab : m_tabs)
         widest = std::max(widest, tab->sizeHint().width());
     const int n = std::max<int>(1, m_tabs.size());
-    return {static_cast<int>(std::ceil(widest * n + z(kGap) * (n - 1))), static_cast<int>(std::lround(z(MainTab::kHeight)))};
+    return {static_cast<int>(std::ceil(widest * n + zoomed(kGap) * (n - 1))), static_cast<int>(std::lround(zoomed(MainTab::kHeight)))};
 }
 
 QSize CustomTabBar::minimumSizeHint() const

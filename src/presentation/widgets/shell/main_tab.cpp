@@ -14,15 +14,6 @@
 
 namespace kestrevan {
 
-namespace {
-
-double z(double v)
-{
-    return v * UiScale::instance().zoom();
-}
-
-} // namespace
-
 MainTab::MainTab(MainTabOptions options, QWidget *parent)
     : PressableWidget({}, parent), m_options(std::move(options)),
       m_fill(new SelectSweepFill(m_options.isSelected, m_options.fillEdge, m_options.slot, this)),
@@ -104,7 +95,7 @@ void MainTab::refreshSurface()
     params.shape = CutShapeBorder(kCut);
     if (isGlowing()) {
         const GlowTheme glow = GlowTheme::of(AppTheme::darkTheme().get());
-        params.restGlows = glow.scale({BoxShadow{st.glow, {0, 0}, z(kGlowBlur), 0}});
+        params.restGlows = glow.scale({BoxShadow{st.glow, {0, 0}, zoomed(kGlowBlur), 0}});
     }
     if (params != surface().params())
         surface().setParams(params);
@@ -117,18 +108,18 @@ void MainTab::statesChanged(WidgetStates)
 
 QSize MainTab::sizeHint() const
 {
-    const double w = TextPainter::width(labelStyle(), displayLabel()) + 2 * z(kPaddingHorizontal);
-    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::lround(z(kHeight)))};
+    const double w = TextPainter::width(labelStyle(), displayLabel()) + 2 * zoomed(kPaddingHorizontal);
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::lround(zoomed(kHeight)))};
 }
 
 QSize MainTab::minimumSizeHint() const
 {
-    return {static_cast<int>(std::ceil(2 * z(kPaddingHorizontal))), sizeHint().height()};
+    return {static_cast<int>(std::ceil(2 * zoomed(kPaddingHorizontal))), sizeHint().height()};
 }
 
 double MainTab::labelScale() const
 {
-    const double available = width() - 2 * z(kPaddingHorizontal);
+    const double available = width() - 2 * zoomed(kPaddingHorizontal);
     const double natural = TextPainter::width(labelStyle(), displayLabel());
     if (natural <= 0 || available >= natural)
         return 1.0;

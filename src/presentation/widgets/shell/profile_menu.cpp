@@ -40,7 +40,7 @@ TextStyle menuText(const QString &family, double size, double lineBox, int weigh
     return style;
 }
 
-TextStyle nameStyle()
+TextStyle menuNameStyle()
 {
     return menuText(fonts::kRajdhani, 16, 19, 600).withColor(profileMenuStyle().name);
 }
@@ -55,7 +55,7 @@ TextStyle rowStyle()
     return menuText(fonts::kGeist, 13, 20, 400);
 }
 
-PressableSurfaceParams inertSurface()
+PressableSurfaceParams inertMenuSurface()
 {
     PressableSurfaceParams params;
     params.enabled = false;
@@ -75,7 +75,7 @@ QList<ProfileMenuEntry> appBarProfileMenuEntries()
 ProfileMenuButton::ProfileMenuButton(QWidget *row, AvatarFactory avatar, QList<ProfileMenuEntry> entries,
                                      ProfileProvider *profile, std::function<void(const QString &)> onSelected,
                                      QWidget *parent)
-    : PressableWidget(inertSurface(), parent), m_row(row), m_avatar(std::move(avatar)), m_entries(std::move(entries)),
+    : PressableWidget(inertMenuSurface(), parent), m_row(row), m_avatar(std::move(avatar)), m_entries(std::move(entries)),
       m_profile(profile), m_onSelected(std::move(onSelected))
 {
     setObjectName(QStringLiteral("profileMenu.button"));
@@ -210,7 +210,7 @@ bool ProfileMenuRoute::eventFilter(QObject *watched, QEvent *event)
 
 ProfileMenuPanel::ProfileMenuPanel(QWidget *avatar, const QList<ProfileMenuEntry> &entries, ProfileProvider *profile,
                                    QWidget *parent)
-    : QWidget(parent), m_profile(profile), m_name(new DisplayText({}, nameStyle, Qt::AlignLeft, 1)),
+    : QWidget(parent), m_profile(profile), m_name(new DisplayText({}, menuNameStyle, Qt::AlignLeft, 1)),
       m_rank(new DisplayText({}, rankStyle, Qt::AlignLeft, 1))
 {
     setObjectName(QStringLiteral("profileMenu.panel"));
@@ -320,7 +320,7 @@ void ProfileMenuPanel::moveFocus(int step)
 // ---- row ----
 
 ProfileMenuRow::ProfileMenuRow(ProfileMenuEntry entry, QWidget *parent)
-    : PressableWidget(inertSurface(), parent), m_entry(std::move(entry))
+    : PressableWidget(inertMenuSurface(), parent), m_entry(std::move(entry))
 {
     setObjectName(ProfileMenuButton::entryKey(m_entry.id));
     setAccessibleName(m_entry.label);

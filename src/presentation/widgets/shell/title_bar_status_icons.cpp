@@ -27,7 +27,7 @@ namespace kestrevan {
 namespace {
 
 constexpr double kButtonWidth = 40;
-constexpr double kIconSize = 16;
+constexpr double kStatusIconSize = 16;
 
 const QString kCoachKey = QStringLiteral("titleBar.coach");
 const QString kConnected = QStringLiteral("Coach connected");
@@ -71,7 +71,7 @@ TitleBarButtonOptions coachButton(const QString &label, QRgb color, std::functio
     o.tooltip = label;
     o.onPressed = onPressed ? std::move(onPressed) : std::function<void()>([] {});
     o.width = kButtonWidth;
-    o.iconSize = kIconSize;
+    o.iconSize = kStatusIconSize;
     o.color = color;
     o.hoverColor = color == titleBarStatusStyle().quiet ? titleBarStatusStyle().quietHover : color;
     o.lift = true;
@@ -577,7 +577,7 @@ void TitleBarUpdateIcon::rebuild()
     o.tooltip = updateIconTooltip(std::nullopt);
     o.onPressed = [this] { toggleCard(); };
     o.width = kButtonWidth;
-    o.iconSize = kIconSize;
+    o.iconSize = kStatusIconSize;
     o.color = titleBarStatusStyle().update;
     o.hoverColor = titleBarStatusStyle().update;
     o.dotColor = titleBarStatusStyle().update;

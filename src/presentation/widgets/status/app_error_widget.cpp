@@ -18,11 +18,6 @@ namespace kestrevan {
 
 namespace {
 
-double z(double v)
-{
-    return v * UiScale::instance().zoom();
-}
-
 // A square icon of a fixed design size, tinted.
 class TintedIcon final : public QWidget {
 public:
@@ -34,7 +29,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        const int side = static_cast<int>(std::round(z(m_size)));
+        const int side = static_cast<int>(std::round(zoomed(m_size)));
         return {side, side};
     }
 
@@ -64,8 +59,8 @@ public:
     QSize sizeHint() const override
     {
         const TextStyle style = CustomButton::labelStyleFor(ButtonSize::Medium);
-        const double width = z(16) + z(8) + TextPainter::width(style, AppErrorWidget::kRetryLabel);
-        return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(z(16), style.lineHeight())))};
+        const double width = zoomed(16) + zoomed(8) + TextPainter::width(style, AppErrorWidget::kRetryLabel);
+        return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(zoomed(16), style.lineHeight())))};
     }
 
 protected:
@@ -74,12 +69,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRgb ink = palette().color(QPalette::ButtonText).rgba();
-        const double icon = z(16);
+        const double icon = zoomed(16);
         const QSize hint = sizeHint();
         const double left = (width() - hint.width()) / 2.0;
         SvgIcon::paint(painter, QRectF(left, (height() - icon) / 2, icon, icon), AppErrorWidget::kRefreshPath, ink);
         TextStyle style = CustomButton::labelStyleFor(ButtonSize::Medium).withColor(ink);
-        TextPainter::draw(painter, QRectF(left + icon + z(8), 0, width() - left - icon - z(8), height()),
+        TextPainter::draw(painter, QRectF(left + icon + zoomed(8), 0, width() - left - icon - zoomed(8), height()),
                           Qt::AlignLeft | Qt::AlignVCenter, AppErrorWidget::kRetryLabel, style);
     }
 };

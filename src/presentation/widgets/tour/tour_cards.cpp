@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kCornerRadius = 2;
 
-int widthUnits(double v)
+int cardWidthUnits(double v)
 {
     return int(std::lround(UiScale::instance().scaleWidth(v)));
 }
@@ -106,7 +106,7 @@ TourTooltipCard::TourTooltipCard(Content content, QWidget *parent) : QWidget(par
 {
     setObjectName(QStringLiteral("tour-tooltip-card"));
     auto *column = new QVBoxLayout(this);
-    const int inset = widthUnits(16);
+    const int inset = cardWidthUnits(16);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
     column->addWidget(styledText(content.title, [] { return DsType::title().withSize(UiScale::instance().scaleText(17)); }));
@@ -123,7 +123,7 @@ TourTooltipCard::TourTooltipCard(Content content, QWidget *parent) : QWidget(par
     if (content.backAction) {
         row->addWidget(TourTextButton::create(content.backLabel, std::move(content.backAction)));
         if (content.primaryAction)
-            row->addSpacing(widthUnits(8));
+            row->addSpacing(cardWidthUnits(8));
     }
     if (content.primaryAction)
         row->addWidget(CustomButton::primary(std::move(content.primaryAction),
@@ -148,7 +148,7 @@ TourWelcomeModal::TourWelcomeModal(const TourStop &stop, std::function<void()> n
 {
     setObjectName(QStringLiteral("tour-welcome-modal"));
     auto *column = new QVBoxLayout(this);
-    const int inset = widthUnits(22);
+    const int inset = cardWidthUnits(22);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(0);
     column->addWidget(styledText(stop.title(), [] { return DsType::title().withSize(UiScale::instance().scaleText(19)); }));
@@ -171,8 +171,8 @@ QStringList TourWelcomeModal::buttonLabels() const
 
 QRect TourWelcomeModal::placedIn(QSize size) const
 {
-    const int margin = widthUnits(kSideMargin);
-    const int width = std::max(0, std::min(widthUnits(kMaxWidth), size.width() - 2 * margin));
+    const int margin = cardWidthUnits(kSideMargin);
+    const int width = std::max(0, std::min(cardWidthUnits(kMaxWidth), size.width() - 2 * margin));
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     return {(size.width() - width) / 2, (size.height() - height) / 2, width, height};
 }

@@ -21,9 +21,9 @@ namespace kestrevan {
 namespace {
 
 constexpr double kPad = 16;
-constexpr double kGap = 4;
+constexpr double kPopoverGap = 4;
 constexpr double kButtonGap = 12;
-constexpr double kRadius = 4;
+constexpr double kPopoverRadius = 4;
 
 } // namespace
 
@@ -113,9 +113,9 @@ double UpdatePopover::messageHeight(double width) const
 QSize UpdatePopover::sizeHint() const
 {
     const double inner = zoomed(kWidth) - 2 * zoomed(kPad);
-    double h = zoomed(kPad) + DsType::eyebrow().lineHeight() + zoomed(kGap);
+    double h = zoomed(kPad) + DsType::eyebrow().lineHeight() + zoomed(kPopoverGap);
     if (!title().isEmpty())
-        h += DsType::title().lineHeight() + zoomed(kGap);
+        h += DsType::title().lineHeight() + zoomed(kPopoverGap);
     h += messageHeight(inner);
     if (m_later && !m_later->isHidden())
         h += zoomed(kButtonGap) + m_later->sizeHint().height();
@@ -195,7 +195,7 @@ void UpdatePopover::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgba(tokens::border), 1));
     painter.setBrush(QColor::fromRgba(tokens::surfaceOverlay));
-    painter.drawRoundedRect(card, zoomed(kRadius), zoomed(kRadius));
+    painter.drawRoundedRect(card, zoomed(kPopoverRadius), zoomed(kPopoverRadius));
 
     const double pad = zoomed(kPad);
     const double inner = width() - 2 * pad;
@@ -204,12 +204,12 @@ void UpdatePopover::paintEvent(QPaintEvent *)
     const TextStyle eyebrowStyle = DsType::eyebrow(ready ? tokens::accent : tokens::textMuted);
     TextPainter::draw(painter, QRectF(pad, y, inner, eyebrowStyle.lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                       eyebrow(), eyebrowStyle);
-    y += eyebrowStyle.lineHeight() + zoomed(kGap);
+    y += eyebrowStyle.lineHeight() + zoomed(kPopoverGap);
     if (!title().isEmpty()) {
         const TextStyle titleStyle = DsType::title().withColor(tokens::textStrong);
         TextPainter::draw(painter, QRectF(pad, y, inner, titleStyle.lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                           title(), titleStyle);
-        y += titleStyle.lineHeight() + zoomed(kGap);
+        y += titleStyle.lineHeight() + zoomed(kPopoverGap);
     }
     const TextStyle body = DsType::small();
     painter.setFont(body.font());

@@ -20,7 +20,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-constexpr char kApp[] = "2.3.1+41";
+constexpr char kBootstrapApp[] = "2.3.1+41";
 
 // The first-run install over a temporary application-support folder, against a loopback static
 // host. Everything real but the coach kill (nothing runs here) and, where a row says so, the
@@ -30,7 +30,7 @@ struct Rig {
     {
         CoachInstallCheckService::Dependencies checkDeps;
         checkDeps.applicationSupport = [this] { return support.path(); };
-        checkDeps.appVersion = [] { return QString::fromLatin1(kApp); };
+        checkDeps.appVersion = [] { return QString::fromLatin1(kBootstrapApp); };
         checkDeps.lifecycleLog = [this](const QString &line) { lifecycle.append(line); };
         checkDeps.print = [this](const QString &line) { console.append(line); };
         check = std::make_unique<CoachInstallCheckService>(checkDeps);
@@ -38,7 +38,7 @@ struct Rig {
         CoachBootstrapInstaller::Dependencies deps;
         deps.manifest = CoachBootstrapInstaller::ManifestAccess::from(*host.source);
         deps.installCheck = check.get();
-        deps.appVersion = [] { return QString::fromLatin1(kApp); };
+        deps.appVersion = [] { return QString::fromLatin1(kBootstrapApp); };
         deps.killCoach = [this](std::function<void()> done) {
             ++kills;
             done();
@@ -90,7 +90,7 @@ struct Rig {
     ManualClock clock;
     ScopedClockOverride useClock{clock};
     TempDir support;
-    StaticCoachHost host{clock, kApp};
+    StaticCoachHost host{clock, kBootstrapApp};
     std::unique_ptr<CoachInstallCheckService> check;
     std::unique_ptr<CoachBootstrapInstaller> installer;
     QStringList lifecycle;
@@ -239,7 +239,7 @@ TEST(CoachBootstrapInstallTest, EachFailureEndsInItsStageAndLeavesNoDownloadBehi
 TEST(CoachBootstrapInstallTest, TheFloorGuardKeepsTheOldCoachAndSaysItIsOutOfDate)
 {
     Rig rig;
-    rig.installOldCoach("1.6.5", kApp);
+    rig.installOldCoach("1.6.5", kBootstrapApp);
     const QByteArray zip = coachBundleZip(QByteArray(4096, 'x'), "1.6.5");
     rig.host.publish("/coach/manifest.json", rig.host.entry(zip, "1.6.5"));
     rig.host.serveBundle(zip);
@@ -318,7 +318,7 @@ TEST(CoachBootstrapEntryTest, SelectionRefusesWithEveryReasonItGathered)
         QStringList lines;
         std::exception_ptr error;
         selectBootstrapCoachEntry(
-            kApp, channel, row.onProduction,
+            kBootstrapApp, channel, row.onProduction,
             [&](ProductionEntryAnswer answer) {
                 ++fetches;
                 answer(row.production,

@@ -22,10 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // Puts the control port back for the tests that follow.
-class ControlPortGuard {
+class ProbePortGuard {
 public:
-    ControlPortGuard() : m_port(CoachPorts::coachHttp()) {}
-    ~ControlPortGuard() { CoachPorts::setCoachHttp(m_port); }
+    ProbePortGuard() : m_port(CoachPorts::coachHttp()) {}
+    ~ProbePortGuard() { CoachPorts::setCoachHttp(m_port); }
 
 private:
     int m_port;
@@ -85,7 +85,7 @@ TEST(KillCoachByName, AMissingPathKillsNothing)
 
 TEST(IsCoachPortInUse, TellsATakenControlPortFromAFreeOne)
 {
-    ControlPortGuard guard;
+    ProbePortGuard guard;
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost));
     CoachPorts::setCoachHttp(holder.serverPort());
@@ -131,7 +131,7 @@ protected:
     test::ManualClock clock;
     test::ScopedClockOverride clockOverride{clock};
     Clock::TimePoint start = clock.now();
-    ControlPortGuard guard;
+    ProbePortGuard guard;
     test::LoopbackHttpServer server;
     CoachLocalAuth auth{[] { return QStringLiteral("/nonexistent/coach_control.json"); }};
     CoachHttpClient client{auth};

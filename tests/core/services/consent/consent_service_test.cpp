@@ -21,7 +21,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-constexpr char kKey[] = "consent-key-4c7d21";
+constexpr char kConsentKey[] = "consent-key-4c7d21";
 
 QJsonObject records(const QJsonArray &list)
 {
@@ -41,7 +41,7 @@ protected:
         local = std::make_shared<AuthLocalDataSource>(*storage, std::make_shared<KeychainCredentialStore>(&keychain));
         api = std::make_unique<ConsentApiService>(local);
         service = std::make_unique<ConsentService>(*api);
-        api->setApiToken(QString::fromLatin1(kKey));
+        api->setApiToken(QString::fromLatin1(kConsentKey));
     }
 
     template <class T, class Start> T await(Start start)
@@ -140,7 +140,7 @@ TEST_F(ConsentTest, SnapshotOfTheNewestRecord)
     const auto asked = backend.requests("GET", "/consent/records");
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked[0].query(), QByteArray("limit=5"));
-    EXPECT_EQ(asked[0].header("X-API-Key"), QByteArray(kKey));
+    EXPECT_EQ(asked[0].header("X-API-Key"), QByteArray(kConsentKey));
 }
 
 TEST_F(ConsentTest, RecordConsentPostsTheSevenKeysInOrder)
@@ -206,7 +206,7 @@ TEST_F(ConsentTest, MilestonesArePendingUntilTrueAndBackfillWritesOnlyTheMissing
     ASSERT_EQ(patches.size(), 2);
     EXPECT_EQ(patches[0].body, QByteArray(R"({"_is_mls_pp":false,"_is_mls_firstcoachmatch":false})"));
     EXPECT_EQ(patches[1].body, QByteArray(R"({"_is_mls_pp":true})"));
-    EXPECT_EQ(patches[1].header("X-API-Key"), QByteArray(kKey));
+    EXPECT_EQ(patches[1].header("X-API-Key"), QByteArray(kConsentKey));
 }
 
 TEST_F(ConsentTest, ARecordIdFromTheServerNeverShapesAnotherPath)

@@ -15,7 +15,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-std::string text(const QByteArray &bytes)
+std::string bytesText(const QByteArray &bytes)
 {
     return bytes.toStdString();
 }
@@ -27,7 +27,7 @@ std::optional<QString> exported(PerfMonitor &m)
     return future.result();
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -43,12 +43,12 @@ TEST_F(PerfMonitorTest, ARecordedSessionExportsExactlyTheExpectedReport)
     ASSERT_TRUE(path);
     const QString stamp = clock.wallNow().toLocalTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     EXPECT_EQ(*path, dir.filePath(QStringLiteral("perf_report_%1.json").arg(stamp)));
-    EXPECT_EQ(text(readFile(*path)), text(expectedFile("recorded_session.json")));
+    EXPECT_EQ(bytesText(readBytes(*path)), bytesText(expectedFile("recorded_session.json")));
 
-    EXPECT_EQ(monitor().snapshot().toText().toStdString(), text(expectedFile("recorded_session.txt")));
+    EXPECT_EQ(monitor().snapshot().toText().toStdString(), bytesText(expectedFile("recorded_session.txt")));
     // The flush's summary comes from the same snapshot, taken without series.
-    EXPECT_EQ(text(monitor().summaryJson().toPrettyJson()),
-              text(expectedFile("recorded_session_summary.json")));
+    EXPECT_EQ(bytesText(monitor().summaryJson().toPrettyJson()),
+              bytesText(expectedFile("recorded_session_summary.json")));
 }
 
 TEST_F(PerfMonitorTest, ASnapshotIsACopyThatTakingItDoesNotChange)
@@ -108,7 +108,7 @@ TEST_F(PerfMonitorTest, AnEmptyMonitorGivesEmptyListsAndZeroFigures)
     const PerfSnapshot s = m.snapshot();
     EXPECT_EQ(s.jankRatio(), 0.0);
     EXPECT_EQ(
-        text(s.toJson().toJson()),
+        bytesText(s.toJson().toJson()),
         R"({"taken_at":"2026-01-01T12:00:01.500Z","uptime_ms":1500,"phase":"focused","hibernating":false,)"
         R"("route":"/","cores":8,"frames":{"total":0,"jank":0,"severe":0,"freeze":0,"over_budget_ratio":0.0,)"
         R"("unfocused":0,"hidden":0,"hibernating":0,"recent_fps":0.0,"recent_p50_ms":0.0,"recent_p95_ms":0.0,)"
@@ -119,7 +119,7 @@ TEST_F(PerfMonitorTest, AnEmptyMonitorGivesEmptyListsAndZeroFigures)
         R"({"phase":"hidden","wall_ms":0,"frames":0,"fps":0.0}],)"
         R"("routes":[],"operations":[],"marks":[],"alerts":[],"events":[],"resource_samples":[],)"
         R"("coach_live":false,"processes":[],"process_samples":[]})");
-    EXPECT_EQ(text(s.toSummaryJson().toJson()),
+    EXPECT_EQ(bytesText(s.toSummaryJson().toJson()),
               R"({"uptime_ms":1500,"phase":"focused","route":"/","frames":0,"over_budget":0,"freeze":0,)"
               R"("unfocused_frames":0,"hidden_frames":0,"stalls":0,"worst_stall_ms":0.0,"rss_mb":0.0,)"
               R"("rss_max_mb":0.0,"phase_cpu_pct":{},"worst_routes":[],"slowest_ops":[],"alerts":[],)"
@@ -209,15 +209,15 @@ TEST_F(PerfMonitorTest, AProcessWithoutFiguresAndACoachBeforeReadiness)
                                                  std::nullopt, std::nullopt}});
     const PerfSnapshot s = m.snapshot();
 
-    EXPECT_EQ(text(toJson(s.processes.first()).toJson()),
+    EXPECT_EQ(bytesText(toJson(s.processes.first()).toJson()),
               R"({"name":"bare","pid":5,"restarts":0,"samples":2,"rss_max_mb":0.0})");
     EXPECT_TRUE(s.toSummaryJson().toJson().contains(
         R"("procs":[{"name":"bare","pid":5,"rss_max_mb":0.0,"threads":null,"restarts":0}])"));
     ASSERT_EQ(s.processSamples.size(), 2);
     EXPECT_EQ(
-        text(toJson(s.processSamples[0]).toJson()),
+        bytesText(toJson(s.processSamples[0]).toJson()),
         R"({"t_ms":1000,"pid":5,"name":"bare","phase":"focused","coach_live":false,"coach_startup":true})");
-    EXPECT_EQ(text(toJson(s.processSamples[1]).toJson()),
+    EXPECT_EQ(bytesText(toJson(s.processSamples[1]).toJson()),
               R"({"t_ms":2000,"pid":5,"name":"bare","phase":"focused","coach_live":false})");
     EXPECT_FALSE(s.toJson().contains("coach_version"));
     EXPECT_FALSE(s.toSummaryJson().contains("coach_version"));
@@ -264,7 +264,7 @@ TEST_F(PerfMonitorTest, ExportsWithinOneSecondShareTheFileAndTheLaterWins)
     ASSERT_TRUE(first.result());
     ASSERT_TRUE(second.result());
     EXPECT_EQ(*first.result(), *second.result());
-    const QJsonObject written = QJsonDocument::fromJson(readFile(*second.result())).object();
+    const QJsonObject written = QJsonDocument::fromJson(readBytes(*second.result())).object();
     EXPECT_EQ(written.value("operations").toArray().size(), 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QFileInfo(*first.result()).fileName()});

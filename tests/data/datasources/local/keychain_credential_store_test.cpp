@@ -13,7 +13,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-using Result = SecureCredentialStore::Result;
+using StoreResult = SecureCredentialStore::Result;
 using Call = std::function<void(const KeychainCredentialStore &, QObject *, SecureCredentialStore::Done)>;
 
 struct NamedCall {
@@ -39,8 +39,8 @@ TEST(KeychainCredentialStore, ANullContextIsRefusedAtOnceWithoutTouchingTheKeych
         for (const NamedCall &c : kCalls) {
             SCOPED_TRACE(c.name);
             int answers = 0;
-            Result result{true, std::nullopt, {}};
-            c.call(*store, nullptr, [&](const Result &r) {
+            StoreResult result{true, std::nullopt, {}};
+            c.call(*store, nullptr, [&](const StoreResult &r) {
                 ++answers;
                 result = r;
             });
@@ -77,8 +77,8 @@ TEST(KeychainCredentialStore, AValueWithANulCharacterIsRefusedBeforeWriting)
         keychain.set("api_key", "previous");
         const KeychainCredentialStore store(&keychain);
         QObject context;
-        std::optional<Result> result;
-        store.write("api_key", c.value, &context, [&](const Result &r) { result = r; });
+        std::optional<StoreResult> result;
+        store.write("api_key", c.value, &context, [&](const StoreResult &r) { result = r; });
         EXPECT_FALSE(result.has_value()); // answered later, like every other answer
         ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
         EXPECT_EQ(result->ok, c.accepted);

@@ -118,7 +118,7 @@ QByteArray logText(qint64 size)
     return out;
 }
 
-class FakeReachability final : public ReachabilityChecker {
+class UploadReachability final : public ReachabilityChecker {
 public:
     void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
     {
@@ -187,7 +187,7 @@ protected:
     ProcessInstance<ErrorSink>::Scope errorScope;
     LoopbackHttpServer server;
     TempDir home;
-    FakeReachability reachability;
+    UploadReachability reachability;
     QObject context;
     std::unique_ptr<SettingsRepositoryImpl> repository;
     std::optional<DiagnosticsUploadResult> result;

@@ -89,7 +89,7 @@ public:
     QList<AreasCall> areas;
 };
 
-RoleHeroStatsModel hero(qint64 id, qint64 games)
+RoleHeroStatsModel suggestedHero(qint64 id, qint64 games)
 {
     RoleHeroStatsModel h;
     h.heroId = id;
@@ -248,7 +248,7 @@ TEST(SuggestedGoalSettingTopRoles, TitlesAndIconsOfTheRoles)
 TEST_F(SuggestedGoalSettingTest, TopTwoRolesGetACardEachAndTheirDataIsAskedForAfterTheFirstFrame)
 {
     performance.setStats(
-        statsWith({share(30, {hero(1, 12)}), share(45, {hero(8, 20), hero(6, 3)}), share(30), {}, {}}));
+        statsWith({share(30, {suggestedHero(1, 12)}), share(45, {suggestedHero(8, 20), suggestedHero(6, 3)}), share(30), {}, {}}));
     view = new SuggestedGoalSetting(GoalsContext{goals.get(), &performance, &profile, &tour}, &window);
     EXPECT_TRUE(repo->meta.isEmpty()) << "nothing is asked before the first frame";
     EXPECT_TRUE(repo->areas.isEmpty());
@@ -302,7 +302,7 @@ TEST_F(SuggestedGoalSettingTest, AMetaAnswerShowsInTheCardsWithoutANewBuild)
 
 TEST_F(SuggestedGoalSettingTest, OneRoleGivesOneCardAndOneKeyInTheAreasRequest)
 {
-    performance.setStats(statsWith({{}, {}, share(100, {hero(2, 9)}), {}, {}}));
+    performance.setStats(statsWith({{}, {}, share(100, {suggestedHero(2, 9)}), {}, {}}));
     make();
     EXPECT_EQ(cardTitles(), QStringList{"Offlane suggestions"});
     EXPECT_EQ(repo->metaPositions(), QStringList{"3"});
@@ -404,7 +404,7 @@ TEST_F(SuggestedGoalSettingTest, TheSameRolesAreAskedForAgainOnlyWhileTheirAreas
 TEST_F(SuggestedGoalSettingTest, OnlyTheFirstCardCarriesTheComfortHeroesAnchor)
 {
     const QString key = GoalsTour::comfortHeroes().debugLabel();
-    performance.setStats(statsWith({share(60, {hero(1, 30)}), share(40, {hero(8, 10)}), {}, {}, {}}));
+    performance.setStats(statsWith({share(60, {suggestedHero(1, 30)}), share(40, {suggestedHero(8, 10)}), {}, {}, {}}));
     make();
     const auto cards = view->cards();
     ASSERT_EQ(cards.size(), 2);

@@ -27,7 +27,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-const QString kSteamId = QStringLiteral("76561198000000042");
+const QString kEulaSteamId = QStringLiteral("76561198000000042");
 const QUrl kTermsUrl(QStringLiteral("https://legal.example/terms"));
 const QUrl kPrivacyUrl(QStringLiteral("https://legal.example/privacy"));
 
@@ -47,7 +47,7 @@ protected:
         api = std::make_unique<ConsentApiService>(local);
         api->setApiToken(QStringLiteral("consent-key-5e2a91"));
         consent = std::make_unique<ConsentService>(*api);
-        auth.signIn(kSteamId);
+        auth.signIn(kEulaSteamId);
         backend.reply("GET", "/consent/legal-versions",
                       FakeBackend::json(200, QJsonObject{{"terms_of_use_version", "v2"},
                                                          {"privacy_policy_version", "p2"}}));
@@ -110,7 +110,7 @@ TEST_F(EulaScreenTest, AnExistingConsentIsAdoptedWithoutShowingTheForm)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        store.storage->resetEulaForSteamId(kSteamId);
+        store.storage->resetEulaForSteamId(kEulaSteamId);
         store.storage->setTelemetrySelected(true);
         telemetry.setEnabled(!c.consentOn);
         navigations.clear();
@@ -121,7 +121,7 @@ TEST_F(EulaScreenTest, AnExistingConsentIsAdoptedWithoutShowingTheForm)
 
         EXPECT_EQ(navigations, QStringList{routes::gsiSetup});
         EXPECT_EQ(screen->form(), nullptr);
-        EXPECT_TRUE(store.storage->isEulaAcceptedForSteamId(kSteamId));
+        EXPECT_TRUE(store.storage->isEulaAcceptedForSteamId(kEulaSteamId));
         EXPECT_EQ(store.storage->isTelemetrySelected(), c.stored.value_or(false));
         EXPECT_EQ(telemetry.telemetryConsent(), c.consentOn);
         EXPECT_TRUE(recordPosts().isEmpty());
@@ -146,7 +146,7 @@ TEST_F(EulaScreenTest, NoRecordOrAnUnreadableOneShowsTheForm)
         EXPECT_TRUE(navigations.isEmpty());
         EXPECT_FALSE(screen->showsReconsentVariant());
         EXPECT_EQ(headline(), QStringLiteral("Before we get started"));
-        EXPECT_FALSE(store.storage->isEulaAcceptedForSteamId(kSteamId));
+        EXPECT_FALSE(store.storage->isEulaAcceptedForSteamId(kEulaSteamId));
     }
 }
 
@@ -227,7 +227,7 @@ TEST_F(EulaScreenTest, AFailedPostShowsTheRedLineUntilTheNextContinue)
     EXPECT_FALSE(screen->isSaving());
     EXPECT_TRUE(screen->continueButton()->isEnabled());
     EXPECT_TRUE(navigations.isEmpty());
-    EXPECT_FALSE(store.storage->isEulaAcceptedForSteamId(kSteamId));
+    EXPECT_FALSE(store.storage->isEulaAcceptedForSteamId(kEulaSteamId));
     EXPECT_FALSE(store.storage->isTelemetrySelected());
     EXPECT_EQ(reconsentClears, 0);
 
@@ -242,7 +242,7 @@ TEST_F(EulaScreenTest, AFailedPostShowsTheRedLineUntilTheNextContinue)
     EXPECT_EQ(navigations, QStringList{routes::gsiSetup});
     EXPECT_EQ(errorLine(), nullptr);
     EXPECT_TRUE(screen->isSaving()); // stays on: the screen is left
-    EXPECT_TRUE(store.storage->isEulaAcceptedForSteamId(kSteamId));
+    EXPECT_TRUE(store.storage->isEulaAcceptedForSteamId(kEulaSteamId));
     EXPECT_TRUE(store.storage->isTelemetrySelected());
     EXPECT_TRUE(telemetry.telemetryConsent());
     EXPECT_EQ(reconsentClears, 1);

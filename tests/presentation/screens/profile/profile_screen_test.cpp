@@ -24,7 +24,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-const QString kSteamId = QStringLiteral("76561198000000001");
+const QString kProfileSteamId = QStringLiteral("76561198000000001");
 
 class SignedIn final : public AuthSource {
 public:
@@ -32,7 +32,7 @@ public:
     QString token() const override { return QStringLiteral("token"); }
     QString steamId() const override { return id; }
     bool isNewSignup() const override { return false; }
-    QString id = kSteamId;
+    QString id = kProfileSteamId;
 };
 
 class ProfileScreenTest : public MotionTest {
@@ -57,7 +57,7 @@ protected:
 
     void signInWithVerdict(int status)
     {
-        profile.updateAuth(QStringLiteral("token"), true, kSteamId);
+        profile.updateAuth(QStringLiteral("token"), true, kProfileSteamId);
         PlayerPublicAccountCheckModel model;
         model.status = status;
         ASSERT_TRUE(checks->answer(PlayerPublicAccountCheckResult::success(model)));
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(ProfileScreenTest, ShowsLoadingThenThePageAndLogsTheVisitOnce)
 {
-    profile.updateAuth(QStringLiteral("token"), true, kSteamId);
+    profile.updateAuth(QStringLiteral("token"), true, kProfileSteamId);
     make();
     EXPECT_EQ(analytics, (QStringList{"screen:profile", "tab_userprofile"}));
     EXPECT_EQ(screen->view(), ProfileScreen::View::Loading);
@@ -113,7 +113,7 @@ TEST_F(ProfileScreenTest, ShowsLoadingThenThePageAndLogsTheVisitOnce)
 
 TEST_F(ProfileScreenTest, AFailedCheckShowsProfileUnavailableWithoutAButton)
 {
-    profile.updateAuth(QStringLiteral("token"), true, kSteamId);
+    profile.updateAuth(QStringLiteral("token"), true, kProfileSteamId);
     ASSERT_TRUE(checks->answer(PlayerPublicAccountCheckResult::error(NetworkFailure("No internet connection"))));
     make();
     EXPECT_EQ(screen->view(), ProfileScreen::View::Unavailable);
@@ -134,9 +134,9 @@ TEST_F(ProfileScreenTest, TheIdentityCardShowsNameRankSteamIdAndThePlaceholderFo
     };
     const QString photo = QStringLiteral("https://avatars.example/p.jpg");
     const Row rows[] = {
-        {PlayerStatsResponseModel{"Miracle", photo, {}}, kSteamId, "Miracle", photo, true},
-        {PlayerStatsResponseModel{"Miracle", ProfileSection::steamDefaultAvatarUrl(), {}}, kSteamId, "Miracle", "", true},
-        {std::nullopt, kSteamId, "Unknown", "", true},
+        {PlayerStatsResponseModel{"Miracle", photo, {}}, kProfileSteamId, "Miracle", photo, true},
+        {PlayerStatsResponseModel{"Miracle", ProfileSection::steamDefaultAvatarUrl(), {}}, kProfileSteamId, "Miracle", "", true},
+        {std::nullopt, kProfileSteamId, "Unknown", "", true},
         {PlayerStatsResponseModel{"", "", {}}, "", "Unknown", "", false},
     };
     signInWithVerdict(1);
@@ -154,7 +154,7 @@ TEST_F(ProfileScreenTest, TheIdentityCardShowsNameRankSteamIdAndThePlaceholderFo
         EXPECT_EQ(section->rankText(), nullptr) << "no rank without one";
         EXPECT_EQ(section->steamIdLine() != nullptr, row.steamLine);
         if (row.steamLine) {
-            EXPECT_EQ(section->steamIdText()->text(), kSteamId);
+            EXPECT_EQ(section->steamIdText()->text(), kProfileSteamId);
             EXPECT_EQ(section->linkedTag()->displayText(), "STEAM LINKED");
         }
     }

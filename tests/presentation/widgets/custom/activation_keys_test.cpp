@@ -47,7 +47,7 @@ struct Subject {
 // Builds one widget into `host`; its signal or callback adds to `count` on every activation.
 using Factory = std::function<Subject(QWidget &host, int &count)>;
 
-struct Row {
+struct KeyRow {
     const char *name;
     Factory make;
     // The role grid leaves the keypad's Enter alone: it is not the main Enter there.
@@ -84,9 +84,9 @@ TryNextSuggestion suggestion()
     return s;
 }
 
-const std::vector<Row> &rows()
+const std::vector<KeyRow> &rows()
 {
-    static const std::vector<Row> table = {
+    static const std::vector<KeyRow> table = {
         {"CustomButton filled",
          [](QWidget &host, int &count) {
              return counting(
@@ -301,7 +301,7 @@ class ActivationKeysTest : public test::MotionTest {};
 
 TEST_F(ActivationKeysTest, EveryActivatableWidgetTakesTheSameKeys)
 {
-    for (const Row &row : rows()) {
+    for (const KeyRow &row : rows()) {
         for (const KeyCase &keys : kKeys) {
             SCOPED_TRACE(std::string(row.name) + ", " + keys.name);
             int count = 0;

@@ -17,9 +17,9 @@ using namespace kestrevan;
 namespace {
 
 // Content with a fixed natural size that records clicks.
-class Box final : public QWidget {
+class ContainerBox final : public QWidget {
 public:
-    explicit Box(QSize hint, QSizePolicy::Policy horizontal = QSizePolicy::Preferred) : m_hint(hint)
+    explicit ContainerBox(QSize hint, QSizePolicy::Policy horizontal = QSizePolicy::Preferred) : m_hint(hint)
     {
         setSizePolicy(horizontal, QSizePolicy::Preferred);
     }
@@ -90,7 +90,7 @@ TEST(CustomContainer, OptionsResolveToTheLayersAgainstTheTheme)
 
 TEST(CustomContainer, WithoutAFixedSizeItIsAsLargeAsItsPaddedContent)
 {
-    CustomContainer panel(new Box({100, 40}), {.paddingVertical = 10, .paddingHorizontal = 20});
+    CustomContainer panel(new ContainerBox({100, 40}), {.paddingVertical = 10, .paddingHorizontal = 20});
     EXPECT_EQ(panel.sizeHint(), QSize(140, 60));
     panel.resize(panel.sizeHint());
     panel.show();
@@ -111,7 +111,7 @@ TEST(CustomContainer, AFixedSizeFillsTheBoxAndAlignsTheContent)
         {{-1, -1}, {24, 24}}, // top-left
     };
     for (const Case &c : cases) {
-        CustomContainer panel(new Box({100, 40}),
+        CustomContainer panel(new ContainerBox({100, 40}),
                               {.width = 300.0, .height = 200.0, .alignment = c.alignment});
         EXPECT_EQ(panel.sizeHint(), QSize(300, 200));
         panel.resize(panel.sizeHint());
@@ -120,7 +120,7 @@ TEST(CustomContainer, AFixedSizeFillsTheBoxAndAlignsTheContent)
             << c.alignment.x() << "," << c.alignment.y();
     }
     // Content that asks to expand takes the whole padded width.
-    CustomContainer wide(new Box({100, 40}, QSizePolicy::Expanding), {.width = 300.0, .height = 200.0});
+    CustomContainer wide(new ContainerBox({100, 40}, QSizePolicy::Expanding), {.width = 300.0, .height = 200.0});
     wide.resize(300, 200);
     wide.show();
     EXPECT_EQ(wide.content()->width(), 252);
@@ -138,7 +138,7 @@ TEST(CustomContainer, TextContentKeepsItsNaturalWidthOnFractionalPadding)
 
 TEST(CustomContainer, TheBorderLiesAboveTheContentButLetsClicksThrough)
 {
-    auto *content = new Box({100, 40});
+    auto *content = new ContainerBox({100, 40});
     CustomContainer panel(content, {.width = 200.0, .height = 100.0, .borderColor = 0x29FFFFFF});
     panel.resize(200, 100);
     panel.show();
@@ -153,7 +153,7 @@ TEST(CustomContainer, TheBorderLiesAboveTheContentButLetsClicksThrough)
     EXPECT_EQ(content->clicks, 1);
 
     // No border colour, no border layer.
-    CustomContainer plain(new Box({10, 10}));
+    CustomContainer plain(new ContainerBox({10, 10}));
     EXPECT_EQ(plain.findChild<QWidget *>(QStringLiteral("custom-container-border")), nullptr);
 }
 
@@ -166,7 +166,7 @@ TEST(CustomContainer, GlassBlursWhatLiesBehindOnceAndKeepsIt)
     pal.setColor(QPalette::Window, Qt::red);
     page.setPalette(pal);
     auto *glass =
-        new CustomContainer(new Box({10, 10}), {.width = 200.0, .height = 100.0, .isGlass = true}, &page);
+        new CustomContainer(new ContainerBox({10, 10}), {.width = 200.0, .height = 100.0, .isGlass = true}, &page);
     glass->move(100, 100);
     page.show();
     ASSERT_TRUE(test::waitUntil([&] { return glass->hasBackdrop(); }));

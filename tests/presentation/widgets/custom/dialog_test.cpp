@@ -19,9 +19,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Fixed final : public QWidget {
+class FixedBox final : public QWidget {
 public:
-    explicit Fixed(QSize size) : m_size(size) {}
+    explicit FixedBox(QSize size) : m_size(size) {}
     QSize sizeHint() const override { return m_size; }
 
 private:
@@ -59,7 +59,7 @@ protected:
 TEST_F(DialogTest, TheBodyStacksItsPartsWithTheFixedGaps)
 {
     const CustomDialogTheme &theme = AppTheme::darkTheme()->customDialog();
-    auto *image = new Fixed({48, 48});
+    auto *image = new FixedBox({48, 48});
     CustomDialog withImage(
         {.image = image, .title = QStringLiteral("Reset?"), .description = QStringLiteral("Sure.")});
     withImage.resize(withImage.sizeHint());
@@ -98,7 +98,7 @@ TEST_F(DialogTest, ActionsShareTheRowEquallyAfterA24PixelGap)
         actions.append(new CustomButton({.text = QStringLiteral("A%1").arg(i), .onPressed = [] {}}));
     NonDismissibleDialog dialog({.title = QStringLiteral("Dota 2 not found"),
                                  .description = QStringLiteral("Pick."),
-                                 .content = new Fixed({300, 20}),
+                                 .content = new FixedBox({300, 20}),
                                  .actions = actions});
     dialog.resize(dialog.sizeHint());
     dialog.show();

@@ -13,7 +13,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The corners in order. Qt drops a line to the point it is at, so a corner a zero cut makes
 // twice appears once.
-QList<QPointF> corners(const QPainterPath &path)
+QList<QPointF> cornerPoints(const QPainterPath &path)
 {
     QList<QPointF> points;
     // The closing element repeats the start; it is left out.
@@ -58,7 +58,7 @@ TEST(CutCornerBorderTest, PathTable)
             EXPECT_TRUE(path.isEmpty());
             continue;
         }
-        EXPECT_EQ(corners(path), row.expected);
+        EXPECT_EQ(cornerPoints(path), row.expected);
         // Closed: it ends where it starts.
         const auto last = path.elementAt(path.elementCount() - 1);
         EXPECT_EQ(QPointF(last.x, last.y), row.expected.first());

@@ -35,7 +35,7 @@ QStringList textsIn(const QWidget *root)
     return texts;
 }
 
-RoleHeroStatsModel hero(qint64 id, qint64 games, double winRate = 50)
+RoleHeroStatsModel cardHero(qint64 id, qint64 games, double winRate = 50)
 {
     RoleHeroStatsModel h;
     h.heroId = id;
@@ -138,7 +138,7 @@ TEST_F(GoalSettingCardTest, FiveMatchesOrFewerHideComfortHeroesAndTryNext)
 
     GoalSettingCard::Options o = options();
     o.totalMatchesAvailable = 5;
-    o.heroes = {hero(1, 20), hero(2, 10), hero(8, 5)};
+    o.heroes = {cardHero(1, 20), cardHero(2, 10), cardHero(8, 5)};
     GoalSettingCard card(std::move(o));
     EXPECT_FALSE(card.comfortSection());
     EXPECT_FALSE(card.tryNextRow());
@@ -151,7 +151,7 @@ TEST_F(GoalSettingCardTest, ComfortHeroesShowTheFirstThreeWithRoundedWinRates)
 {
     GoalSettingCard::Options o = options();
     o.totalMatchesAvailable = 6;
-    o.heroes = {hero(1, 14, 52.5), hero(2, 10, 49.4), hero(8, 5, 60), hero(4, 3), hero(5, 2)};
+    o.heroes = {cardHero(1, 14, 52.5), cardHero(2, 10, 49.4), cardHero(8, 5, 60), cardHero(4, 3), cardHero(5, 2)};
     GoalSettingCard card(std::move(o));
     ASSERT_TRUE(card.comfortSection());
     const QList<GoalHeroTile *> tiles = card.comfortTiles();
@@ -317,7 +317,7 @@ TEST_F(GoalSettingCardTest, TryNextRowLoadsItsRoleShowsEntriesAndLogsImpressions
     GoalSettingCard::Options o = options();
     o.role = QStringLiteral("Carry");
     o.totalMatchesAvailable = 40;
-    o.heroes = {hero(1, 30), hero(2, 12)};
+    o.heroes = {cardHero(1, 30), cardHero(2, 12)};
     GoalSettingCard card(std::move(o));
     TryNextRow *row = card.tryNextRow();
     ASSERT_TRUE(row);
@@ -345,7 +345,7 @@ TEST_F(GoalSettingCardTest, TryNextRowLoadsItsRoleShowsEntriesAndLogsImpressions
               (QVariantMap{{"hero_id", qint64(6)}, {"role", QStringLiteral("carry")}, {"source_hero_id", qint64(1)}}));
 
     // The same suggestions again: no new impressions.
-    row->setHeroes({hero(1, 30), hero(2, 12)});
+    row->setHeroes({cardHero(1, 30), cardHero(2, 12)});
     EXPECT_EQ(events.size(), 2);
 
     // A tap logs and opens the hero with the name as shown; no portrait event.
@@ -362,7 +362,7 @@ TEST_F(GoalSettingCardTest, TryNextRowDropsLateAnswersAndFailures)
 {
     TryNextRow::Options o;
     o.role = QStringLiteral("carry");
-    o.heroes = {hero(1, 30), hero(2, 12)};
+    o.heroes = {cardHero(1, 30), cardHero(2, 12)};
     o.logEvent = [this](const QString &name, const QVariantMap &p) { events.append({name, p}); };
     o.loader = [this](const QString &role, QObject *, std::function<void(std::optional<SimilarHeroesFile>)> done) {
         loads.append(role);
@@ -390,7 +390,7 @@ TEST_F(GoalSettingCardTest, ARoleThatDoesNotNormaliseHasNoTryNextRow)
     GoalSettingCard::Options o = options();
     o.role = QStringLiteral("jungle");
     o.totalMatchesAvailable = 40;
-    o.heroes = {hero(1, 30)};
+    o.heroes = {cardHero(1, 30)};
     GoalSettingCard card(std::move(o));
     EXPECT_FALSE(card.tryNextRow());
     EXPECT_TRUE(loads.isEmpty());

@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Box final : public QWidget {
+class SwapBox final : public QWidget {
 public:
-    explicit Box(QSize size = {100, 40}) : m_size(size) {}
+    explicit SwapBox(QSize size = {100, 40}) : m_size(size) {}
     QSize sizeHint() const override { return m_size; }
 
 private:
@@ -124,7 +124,7 @@ TEST_F(MotionKitTest, ShakeOffsetDiesOutOverThreeOscillations)
 
 TEST_F(MotionKitTest, ShakeFiresOncePerChangeOfItsTrigger)
 {
-    auto *child = new Box;
+    auto *child = new SwapBox;
     auto *shake = show(new Shake(child, 0));
     const int restX = child->x();
     shake->setTrigger(0);
@@ -145,13 +145,13 @@ TEST_F(MotionKitTest, ShakeFiresOncePerChangeOfItsTrigger)
     EXPECT_FALSE(shake->isShaking());
     EXPECT_EQ(child->x(), restX);
 
-    shake->setChild(new Box); // a new child without a new trigger: no shake
+    shake->setChild(new SwapBox); // a new child without a new trigger: no shake
     EXPECT_FALSE(shake->isShaking());
 }
 
 TEST_F(MotionKitTest, ShakeDoesNothingInTheBackgroundOrUnderReducedMotion)
 {
-    auto *shake = show(new Shake(new Box, 0));
+    auto *shake = show(new Shake(new SwapBox, 0));
     setLifecycle(LifecycleState::Inactive);
     shake->setTrigger(1);
     EXPECT_FALSE(shake->isShaking());
@@ -164,11 +164,11 @@ TEST_F(MotionKitTest, ShakeDoesNothingInTheBackgroundOrUnderReducedMotion)
 
 TEST_F(MotionKitTest, SwapWaitsWhileTheOldChildFadesThenRisesIn)
 {
-    auto *first = new Box;
+    auto *first = new SwapBox;
     auto *swap = show(new SwapContent(first, QStringLiteral("debrief")));
     EXPECT_DOUBLE_EQ(swap->valueOf(first), 1.0) << "the first child stands at once";
     QPointer<QWidget> old = first;
-    auto *second = new Box;
+    auto *second = new SwapBox;
     swap->setChild(second, QStringLiteral("scorecard"));
     EXPECT_EQ(swap->currentChild(), second);
     EXPECT_EQ(swap->leavingChildren(), QList<QWidget *>{first});
@@ -193,9 +193,9 @@ TEST_F(MotionKitTest, SwapWaitsWhileTheOldChildFadesThenRisesIn)
 TEST_F(MotionKitTest, SwapUnderReducedMotionFadesLinearlyWithoutMoving)
 {
     MotionEnvironment::setReducedOverride(true);
-    auto *first = new Box;
+    auto *first = new SwapBox;
     auto *swap = show(new SwapContent(first));
-    auto *second = new Box;
+    auto *second = new SwapBox;
     swap->setChild(second);
     advance(48);
     EXPECT_NEAR(swap->valueOf(second), 48.0 / 120.0, 1e-9);
@@ -205,12 +205,12 @@ TEST_F(MotionKitTest, SwapUnderReducedMotionFadesLinearlyWithoutMoving)
 
 TEST_F(MotionKitTest, SwappingTwiceQuicklyStacksTwoFadingChildrenBelowTheNewest)
 {
-    auto *a = new Box;
+    auto *a = new SwapBox;
     auto *swap = show(new SwapContent(a));
-    auto *b = new Box;
+    auto *b = new SwapBox;
     swap->setChild(b);
     advance(48);
-    auto *c = new Box;
+    auto *c = new SwapBox;
     swap->setChild(c);
     EXPECT_EQ(swap->stackedChildren(), (QList<QWidget *>{a, b, c}));
     EXPECT_EQ(swap->leavingChildren(), (QList<QWidget *>{a, b}));
@@ -222,15 +222,15 @@ TEST_F(MotionKitTest, SwappingTwiceQuicklyStacksTwoFadingChildrenBelowTheNewest)
 
 TEST_F(MotionKitTest, SwapReplacesAtOnceInTheBackgroundAndKeepsTheSameChild)
 {
-    auto *a = new Box;
+    auto *a = new SwapBox;
     auto *swap = show(new SwapContent(a, QStringLiteral("tab-a")));
-    auto *sameKey = new Box;
+    auto *sameKey = new SwapBox;
     swap->setChild(sameKey, QStringLiteral("tab-a"));
     EXPECT_EQ(swap->stackedChildren(), QList<QWidget *>{sameKey}) << "same key: no transition";
     EXPECT_DOUBLE_EQ(swap->valueOf(sameKey), 1.0);
 
     setLifecycle(LifecycleState::Hidden);
-    auto *b = new Box;
+    auto *b = new SwapBox;
     swap->setChild(b, QStringLiteral("tab-b"));
     EXPECT_EQ(swap->stackedChildren(), QList<QWidget *>{b});
     EXPECT_DOUBLE_EQ(swap->valueOf(b), 1.0);

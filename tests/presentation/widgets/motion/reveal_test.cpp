@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Box final : public QWidget {
+class RevealBox final : public QWidget {
 public:
-    explicit Box(QSize size = {120, 20}) : m_size(size) {}
+    explicit RevealBox(QSize size = {120, 20}) : m_size(size) {}
     QSize sizeHint() const override { return m_size; }
 
 protected:
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(RevealTest, FadesAndRisesAfterItsDelayThenStandsLive)
 {
-    auto *child = new Box;
+    auto *child = new RevealBox;
     auto *reveal = new Reveal(child, {.delay = 100ms});
     host(reveal);
     EXPECT_FALSE(reveal->isAtRest());
@@ -76,7 +76,7 @@ TEST_F(RevealTest, FadesAndRisesAfterItsDelayThenStandsLive)
 TEST_F(RevealTest, ReducedMotionWaitsThenFadesLinearlyWithoutMoving)
 {
     MotionEnvironment::setReducedOverride(true);
-    auto *reveal = new Reveal(new Box, {.delay = 200ms});
+    auto *reveal = new Reveal(new RevealBox, {.delay = 200ms});
     host(reveal);
     const double begin = 200.0 / 320.0; // the visible part starts after the delay
     for (int step = 0; step < 8; ++step) {
@@ -91,7 +91,7 @@ TEST_F(RevealTest, ReducedMotionWaitsThenFadesLinearlyWithoutMoving)
 
 TEST_F(RevealTest, AZeroLengthEntranceCompletesAtOnce)
 {
-    auto *reveal = new Reveal(new Box, {.duration = 0ms});
+    auto *reveal = new Reveal(new RevealBox, {.duration = 0ms});
     host(reveal);
     EXPECT_DOUBLE_EQ(reveal->opacity(), 1.0);
     EXPECT_FALSE(reveal->isEntering());
@@ -100,7 +100,7 @@ TEST_F(RevealTest, AZeroLengthEntranceCompletesAtOnce)
 TEST_F(RevealTest, InTheBackgroundTheContentIsAtRestAtOnce)
 {
     setLifecycle(LifecycleState::Hidden);
-    auto *reveal = new Reveal(new Box);
+    auto *reveal = new Reveal(new RevealBox);
     host(reveal);
     EXPECT_DOUBLE_EQ(reveal->opacity(), 1.0);
     EXPECT_FALSE(reveal->isEntering());
@@ -110,10 +110,10 @@ TEST_F(RevealTest, InTheBackgroundTheContentIsAtRestAtOnce)
 TEST_F(RevealTest, AOnceKeyPlaysOnlyTheFirstTimeEvenWhenItDidNotAnimate)
 {
     auto column = std::make_unique<QWidget>();
-    auto *first = new Reveal(new Box, {.onceKey = QStringLiteral("performance.header")}, column.get());
-    auto *again = new Reveal(new Box, {.onceKey = QStringLiteral("performance.header")}, column.get());
-    auto *quiet = new Reveal(new Box, {.animate = false, .onceKey = QStringLiteral("goals.header")}, column.get());
-    auto *later = new Reveal(new Box, {.onceKey = QStringLiteral("goals.header")}, column.get());
+    auto *first = new Reveal(new RevealBox, {.onceKey = QStringLiteral("performance.header")}, column.get());
+    auto *again = new Reveal(new RevealBox, {.onceKey = QStringLiteral("performance.header")}, column.get());
+    auto *quiet = new Reveal(new RevealBox, {.animate = false, .onceKey = QStringLiteral("goals.header")}, column.get());
+    auto *later = new Reveal(new RevealBox, {.onceKey = QStringLiteral("goals.header")}, column.get());
     host(column.release());
     EXPECT_FALSE(first->isAtRest());
     EXPECT_TRUE(first->isEntering());
@@ -127,7 +127,7 @@ TEST_F(RevealTest, AOnceKeyPlaysOnlyTheFirstTimeEvenWhenItDidNotAnimate)
 
 TEST_F(RevealTest, ARevealOutsideAnyTabNeverReplays)
 {
-    auto *reveal = new Reveal(new Box);
+    auto *reveal = new Reveal(new RevealBox);
     host(reveal);
     EXPECT_EQ(reveal->recordedGeneration(), std::nullopt);
     advance(400);
@@ -141,13 +141,13 @@ struct Shell {
     Shell()
     {
         stack = new QStackedWidget;
-        headerA = new Reveal(new Box, {.onceKey = QStringLiteral("performance.header")});
-        noReplayA = new Reveal(new Box, {.replay = false});
+        headerA = new Reveal(new RevealBox, {.onceKey = QStringLiteral("performance.header")});
+        noReplayA = new Reveal(new RevealBox, {.replay = false});
         auto *pageA = new QWidget;
         headerA->setParent(pageA);
         noReplayA->setParent(pageA);
         noReplayA->move(0, 40);
-        headerB = new Reveal(new Box);
+        headerB = new Reveal(new RevealBox);
         branchA = new PageEntranceBranch(0, pageA);
         branchB = new PageEntranceBranch(1, headerB);
         stack->addWidget(branchA);
@@ -196,7 +196,7 @@ TEST_F(RevealTest, SwitchingTabsReplaysOnlyTheEnteredTab)
     EXPECT_FALSE(shell.headerA->isEntering());
 
     // A header built anew with the seen key stands at rest at once.
-    auto *rebuilt = new Reveal(new Box, {.onceKey = QStringLiteral("performance.header")});
+    auto *rebuilt = new Reveal(new RevealBox, {.onceKey = QStringLiteral("performance.header")});
     rebuilt->setParent(shell.branchA->child());
     rebuilt->show();
     EXPECT_TRUE(rebuilt->isAtRest());
@@ -247,7 +247,7 @@ TEST_F(RevealTest, AGroupOfTwelveAnimatesTheFirstEightAndShowsTheRestAtOnce)
 {
     QList<QWidget *> children;
     for (int i = 0; i < 12; ++i)
-        children.append(new Box);
+        children.append(new RevealBox);
     auto *group = new RevealGroup(children);
     auto *entrance = new PageEntrance(group, 0);
     host(entrance);
@@ -287,7 +287,7 @@ TEST_F(RevealTest, AGroupWhoseKeyWasSeenStandsAtRestButReplaysOnReEntry)
     Reveal::seen(QStringLiteral("sessions.list"));
     QList<QWidget *> children;
     for (int i = 0; i < 10; ++i)
-        children.append(new Box);
+        children.append(new RevealBox);
     auto *group = new RevealGroup(children, {.onceKey = QStringLiteral("sessions.list")});
     auto *entrance = new PageEntrance(group, 0);
     host(entrance);
@@ -301,13 +301,13 @@ TEST_F(RevealTest, AGroupWhoseKeyWasSeenStandsAtRestButReplaysOnReEntry)
 
 TEST_F(RevealTest, ANewListKeepsTheRevealsOfChildrenItStillHas)
 {
-    auto *a = new Box;
-    auto *b = new Box;
+    auto *a = new RevealBox;
+    auto *b = new RevealBox;
     auto *group = new RevealGroup({a, b});
     host(group);
     advance(600);
     Reveal *revealOfB = group->revealAt(1);
-    auto *c = new Box;
+    auto *c = new RevealBox;
     group->setChildren({b, c});
     ASSERT_EQ(group->reveals().size(), 2);
     EXPECT_EQ(group->revealAt(0), revealOfB) << "b keeps its reveal and its state";

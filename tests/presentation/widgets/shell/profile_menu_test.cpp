@@ -24,7 +24,7 @@ using namespace kestrevan::test;
 
 namespace {
 
-HttpResponse pngOf(QColor colour)
+HttpResponse pngReply(QColor colour)
 {
     QImage image(QSize(64, 64), QImage::Format_ARGB32);
     image.fill(colour);
@@ -122,7 +122,7 @@ TEST_F(ProfileMenuTest, ThePhotoShowsUnlessItIsSteamsDefaultOrFailsToLoad)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.listen());
-    server.route("GET", "/me.png", pngOf(Qt::red));
+    server.route("GET", "/me.png", pngReply(Qt::red));
     server.route("GET", "/gone.png", HttpResponse::text(404, "no"));
     makeButton();
     auto *avatar = button->findChild<ProfileAvatarView *>();

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 using namespace kestrevan;
-using S = CoachUpdaterState;
-using L = CoachLifecycle;
+using U = CoachUpdaterState;
+using Lc = CoachLifecycle;
 using C = CoachRecoveryCause;
 
 namespace {
@@ -28,7 +28,7 @@ constexpr QRgb kAmber = palette::caution;
 const VoiceWarmupProgress kWarming(QStringLiteral("synthesising"), 12, 40);
 const VoiceWarmupProgress kWarmed(QStringLiteral("done"), 40, 40);
 
-CoachIconInputs inputs(S updater, L lifecycle, std::optional<C> cause = std::nullopt)
+CoachIconInputs iconInputs(U updater, Lc lifecycle, std::optional<C> cause = std::nullopt)
 {
     CoachIconInputs in;
     in.updater = updater;
@@ -92,62 +92,62 @@ TEST(TitleBarCoachIconRules, TheFirstRuleThatHoldsDecides)
     };
     const QString installing = QStringLiteral("Installing Coach update (this can take a few minutes)…");
     const Row rows[] = {
-        {"stopped coach, idle updater", inputs(S::idle, L::stopped), 5, CoachIconKind::none, 0, {}},
-        {"starting coach, up to date", inputs(S::upToDate, L::starting), 5, CoachIconKind::none, 0, {}},
-        {"ready", inputs(S::checking, L::ready), 7, CoachIconKind::plain, kGrey, "Coach connected"},
-        {"ready after a fetch error", inputs(S::fetchError, L::ready), 7, CoachIconKind::plain, kGrey, "Coach connected"},
-        {"ready, warm-up done", with(inputs(S::idle, L::ready), [](auto &in) { in.warmup = kWarmed; }), 7,
+        {"stopped coach, idle updater", iconInputs(U::idle, Lc::stopped), 5, CoachIconKind::none, 0, {}},
+        {"starting coach, up to date", iconInputs(U::upToDate, Lc::starting), 5, CoachIconKind::none, 0, {}},
+        {"ready", iconInputs(U::checking, Lc::ready), 7, CoachIconKind::plain, kGrey, "Coach connected"},
+        {"ready after a fetch error", iconInputs(U::fetchError, Lc::ready), 7, CoachIconKind::plain, kGrey, "Coach connected"},
+        {"ready, warm-up done", with(iconInputs(U::idle, Lc::ready), [](auto &in) { in.warmup = kWarmed; }), 7,
          CoachIconKind::plain, kGrey, "Coach connected"},
-        {"ready, warming up", with(inputs(S::idle, L::ready), [](auto &in) { in.warmup = kWarming; }), 6,
+        {"ready, warming up", with(iconInputs(U::idle, Lc::ready), [](auto &in) { in.warmup = kWarming; }), 6,
          CoachIconKind::warmup, kGrey, kWarming.tooltip()},
-        {"reconnecting, hung", inputs(S::idle, L::reconnecting, C::hung), 2, CoachIconKind::plain, kAmber,
+        {"reconnecting, hung", iconInputs(U::idle, Lc::reconnecting, C::hung), 2, CoachIconKind::plain, kAmber,
          "Coach not responding: reconnecting…"},
-        {"reconnecting, crashed", inputs(S::idle, L::reconnecting, C::crashed), 2, CoachIconKind::plain, kAmber,
+        {"reconnecting, crashed", iconInputs(U::idle, Lc::reconnecting, C::crashed), 2, CoachIconKind::plain, kAmber,
          "Coach stopped: reconnecting…"},
-        {"reconnecting, no cause", inputs(S::idle, L::reconnecting), 2, CoachIconKind::plain, kAmber,
+        {"reconnecting, no cause", iconInputs(U::idle, Lc::reconnecting), 2, CoachIconKind::plain, kAmber,
          "Coach stopped: reconnecting…"},
-        {"reconnecting, won't start", inputs(S::idle, L::reconnecting, C::wontStart), 2, CoachIconKind::plain, kAmber,
+        {"reconnecting, won't start", iconInputs(U::idle, Lc::reconnecting, C::wontStart), 2, CoachIconKind::plain, kAmber,
          "Coach restarting…"},
-        {"reconnecting, won't launch", inputs(S::idle, L::reconnecting, C::wontLaunch), 2, CoachIconKind::plain,
+        {"reconnecting, won't launch", iconInputs(U::idle, Lc::reconnecting, C::wontLaunch), 2, CoachIconKind::plain,
          kAmber, "Coach restarting…"},
-        {"reconnecting, plugin loop", inputs(S::idle, L::reconnecting, C::pluginLoop), 2, CoachIconKind::plain,
+        {"reconnecting, plugin loop", iconInputs(U::idle, Lc::reconnecting, C::pluginLoop), 2, CoachIconKind::plain,
          kAmber, "Coach restarting…"},
-        {"reconnecting outranks a download", inputs(S::downloading, L::reconnecting, C::hung), 2,
+        {"reconnecting outranks a download", iconInputs(U::downloading, Lc::reconnecting, C::hung), 2,
          CoachIconKind::plain, kAmber, "Coach not responding: reconnecting…"},
-        {"degraded, retry offered", with(inputs(S::idle, L::degraded, C::crashed), [](auto &in) { in.canRetry = true; }),
+        {"degraded, retry offered", with(iconInputs(U::idle, Lc::degraded, C::crashed), [](auto &in) { in.canRetry = true; }),
          3, CoachIconKind::plain, kAmber, "Coach unavailable: automatic restart is paused. Click to retry."},
-        {"degraded, no retry", inputs(S::idle, L::degraded, C::crashed), 4, CoachIconKind::plain, kAmber,
+        {"degraded, no retry", iconInputs(U::idle, Lc::degraded, C::crashed), 4, CoachIconKind::plain, kAmber,
          "Coach unavailable. Restart Kestrevan to try again."},
-        {"degraded outranks a failed update", inputs(S::downloadFailed, L::degraded), 4, CoachIconKind::plain, kAmber,
+        {"degraded outranks a failed update", iconInputs(U::downloadFailed, Lc::degraded), 4, CoachIconKind::plain, kAmber,
          "Coach unavailable. Restart Kestrevan to try again."},
-        {"install step while reconnecting", inputs(S::swappingBinaries, L::reconnecting, C::crashed), 1,
+        {"install step while reconnecting", iconInputs(U::swappingBinaries, Lc::reconnecting, C::crashed), 1,
          CoachIconKind::plain, kGrey, installing},
-        {"install step while degraded", inputs(S::startingNewCoach, L::degraded), 1, CoachIconKind::plain, kGrey,
+        {"install step while degraded", iconInputs(U::startingNewCoach, Lc::degraded), 1, CoachIconKind::plain, kGrey,
          installing},
-        {"snapshotting", inputs(S::snapshottingSettings, L::stopped), 1, CoachIconKind::plain, kGrey, installing},
-        {"stopping the old coach", inputs(S::stoppingOldCoach, L::ready), 1, CoachIconKind::plain, kGrey, installing},
-        {"applying settings", inputs(S::applyingSettings, L::ready), 1, CoachIconKind::plain, kGrey, installing},
-        {"update available, no progress", inputs(S::updateAvailable, L::stopped), 8, CoachIconKind::plain, kGrey,
+        {"snapshotting", iconInputs(U::snapshottingSettings, Lc::stopped), 1, CoachIconKind::plain, kGrey, installing},
+        {"stopping the old coach", iconInputs(U::stoppingOldCoach, Lc::ready), 1, CoachIconKind::plain, kGrey, installing},
+        {"applying settings", iconInputs(U::applyingSettings, Lc::ready), 1, CoachIconKind::plain, kGrey, installing},
+        {"update available, no progress", iconInputs(U::updateAvailable, Lc::stopped), 8, CoachIconKind::plain, kGrey,
          "Coach update preparing…"},
-        {"downloading at 0.4 %", with(inputs(S::downloading, L::ready), [](auto &in) { in.progress = 0.004; }), 8,
+        {"downloading at 0.4 %", with(iconInputs(U::downloading, Lc::ready), [](auto &in) { in.progress = 0.004; }), 8,
          CoachIconKind::plain, kGrey, "Coach update downloading (0%)"},
-        {"downloading at 41.6 %", with(inputs(S::downloading, L::ready), [](auto &in) { in.progress = 0.416; }), 8,
+        {"downloading at 41.6 %", with(iconInputs(U::downloading, Lc::ready), [](auto &in) { in.progress = 0.416; }), 8,
          CoachIconKind::plain, kGrey, "Coach update downloading (42%)"},
-        {"verifying at 100 %", with(inputs(S::verifying, L::ready), [](auto &in) { in.progress = 1.0; }), 8,
+        {"verifying at 100 %", with(iconInputs(U::verifying, Lc::ready), [](auto &in) { in.progress = 1.0; }), 8,
          CoachIconKind::plain, kGrey, "Coach update downloading (100%)"},
-        {"extracting", inputs(S::extracting, L::ready), 8, CoachIconKind::plain, kGrey, "Coach update preparing…"},
-        {"smoke check", inputs(S::smokeChecking, L::ready), 8, CoachIconKind::plain, kGrey, "Coach update preparing…"},
-        {"ready to install, version", with(inputs(S::readyToInstall, L::ready), [](auto &in) { in.updateVersion = "2.1.0"; }),
+        {"extracting", iconInputs(U::extracting, Lc::ready), 8, CoachIconKind::plain, kGrey, "Coach update preparing…"},
+        {"smoke check", iconInputs(U::smokeChecking, Lc::ready), 8, CoachIconKind::plain, kGrey, "Coach update preparing…"},
+        {"ready to install, version", with(iconInputs(U::readyToInstall, Lc::ready), [](auto &in) { in.updateVersion = "2.1.0"; }),
          9, CoachIconKind::readyToInstall, kAmber, "Coach update v2.1.0 ready: click to install or defer"},
-        {"ready to install, no version", inputs(S::readyToInstall, L::stopped), 9, CoachIconKind::readyToInstall, kAmber,
+        {"ready to install, no version", iconInputs(U::readyToInstall, Lc::stopped), 9, CoachIconKind::readyToInstall, kAmber,
          "Coach update ready: click to install or defer"},
-        {"install completed", with(inputs(S::installCompleted, L::ready), [](auto &in) { in.installedVersion = "2.1.0"; }),
+        {"install completed", with(iconInputs(U::installCompleted, Lc::ready), [](auto &in) { in.installedVersion = "2.1.0"; }),
          10, CoachIconKind::completed, kGrey, "Coach updated to v2.1.0"},
-        {"download failed", with(inputs(S::downloadFailed, L::ready), [](auto &in) { in.lastError = "disk full"; }), 11,
+        {"download failed", with(iconInputs(U::downloadFailed, Lc::ready), [](auto &in) { in.lastError = "disk full"; }), 11,
          CoachIconKind::plain, kAmber, "Coach update failed: disk full\n(Will retry on next app launch.)"},
-        {"rolled back, no error", inputs(S::installRolledBack, L::ready), 11, CoachIconKind::plain, kAmber,
+        {"rolled back, no error", iconInputs(U::installRolledBack, Lc::ready), 11, CoachIconKind::plain, kAmber,
          "Coach update failed: Coach update failed\n(Will retry on next app launch.)"},
-        {"corrupted", inputs(S::installCorrupted, L::stopped), 11, CoachIconKind::plain, kAmber,
+        {"corrupted", iconInputs(U::installCorrupted, Lc::stopped), 11, CoachIconKind::plain, kAmber,
          "Coach update failed: Coach update failed\n(Will retry on next app launch.)"},
     };
     for (const Row &row : rows) {
@@ -160,7 +160,7 @@ TEST(TitleBarCoachIconRules, TheFirstRuleThatHoldsDecides)
         }
         EXPECT_EQ(d.retries, row.row == 3) << row.what;
     }
-    EXPECT_EQ(decideCoachIcon(with(inputs(S::idle, L::ready), [](auto &in) { in.warmup = kWarming; })).warmupLabel,
+    EXPECT_EQ(decideCoachIcon(with(iconInputs(U::idle, Lc::ready), [](auto &in) { in.warmup = kWarming; })).warmupLabel,
               kWarming.label());
     EXPECT_EQ(coachInstallNowLabel(std::nullopt), QStringLiteral("Install Coach update v? now"));
     EXPECT_EQ(coachInstallNowLabel(QStringLiteral("2.1.0")), QStringLiteral("Install Coach update v2.1.0 now"));
@@ -172,7 +172,7 @@ TEST_F(StatusIconsTest, TheIconFollowsItsSourcesAndTakesNoSpaceWhenThereIsNothin
     EXPECT_EQ(icon.sizeHint(), QSize(0, 0));
     EXPECT_EQ(icon.button(), nullptr);
 
-    coach.lifecycle.set(L::ready);
+    coach.lifecycle.set(Lc::ready);
     ASSERT_NE(icon.button(), nullptr);
     EXPECT_EQ(icon.button()->toolTip(), QStringLiteral("Coach connected"));
     EXPECT_EQ(icon.button()->objectName(), QStringLiteral("titleBar.coach"));
@@ -187,12 +187,12 @@ TEST_F(StatusIconsTest, TheIconFollowsItsSourcesAndTakesNoSpaceWhenThereIsNothin
     EXPECT_EQ(icon.entrance(), entrance);
 
     coach.updater.setDownloadForTesting(0.5, 0, 0);
-    coach.updater.setStateForTesting(S::downloading);
+    coach.updater.setStateForTesting(U::downloading);
     EXPECT_EQ(icon.warmupLabel(), nullptr);
     EXPECT_EQ(icon.button()->toolTip(), QStringLiteral("Coach update downloading (50%)"));
 
-    coach.updater.setStateForTesting(S::idle);
-    coach.lifecycle.set(L::stopped);
+    coach.updater.setStateForTesting(U::idle);
+    coach.lifecycle.set(Lc::stopped);
     EXPECT_EQ(icon.button(), nullptr);
     EXPECT_EQ(icon.entrance(), nullptr);
 }
@@ -201,13 +201,13 @@ TEST_F(StatusIconsTest, ADegradedCoachRetriesOnAClickOnlyWhenARetryIsOffered)
 {
     TitleBarCoachIcon icon(coach.sources());
     coach.canRetry = true;
-    coach.lifecycle.set(L::degraded, C::crashed);
+    coach.lifecycle.set(Lc::degraded, C::crashed);
     ASSERT_NE(icon.button(), nullptr);
     QTest::mouseClick(icon.button(), Qt::LeftButton);
     EXPECT_EQ(coach.retries, 1);
 
     coach.canRetry = false;
-    coach.lifecycle.set(L::degraded, C::wontLaunch);
+    coach.lifecycle.set(Lc::degraded, C::wontLaunch);
     ASSERT_NE(icon.button(), nullptr);
     // Drawn enabled, in amber, and a click does nothing.
     EXPECT_TRUE(icon.button()->isEnabled());
@@ -220,8 +220,8 @@ TEST_F(StatusIconsTest, AFinishedUpdateNamesItsVersionForEightSeconds)
 {
     TitleBarCoachIcon icon(coach.sources());
     coach.updater.setInstalledVersionForTesting(QStringLiteral("2.1.0"));
-    coach.lifecycle.set(L::ready);
-    coach.updater.setStateForTesting(S::installCompleted);
+    coach.lifecycle.set(Lc::ready);
+    coach.updater.setStateForTesting(U::installCompleted);
     ASSERT_NE(icon.button(), nullptr);
     EXPECT_EQ(icon.button()->toolTip(), QStringLiteral("Coach updated to v2.1.0"));
     advance(7999);
@@ -231,9 +231,9 @@ TEST_F(StatusIconsTest, AFinishedUpdateNamesItsVersionForEightSeconds)
 
     // Something else in between: a later completion starts a fresh 8 s, and without a ready
     // coach the icon goes when they are over.
-    coach.lifecycle.set(L::reconnecting, C::crashed);
+    coach.lifecycle.set(Lc::reconnecting, C::crashed);
     EXPECT_EQ(icon.button()->toolTip(), QStringLiteral("Coach stopped: reconnecting…"));
-    coach.lifecycle.set(L::starting);
+    coach.lifecycle.set(Lc::starting);
     advance(3000);
     ASSERT_NE(icon.button(), nullptr);
     EXPECT_EQ(icon.button()->toolTip(), QStringLiteral("Coach updated to v2.1.0"));
@@ -245,7 +245,7 @@ TEST_F(StatusIconsTest, AReadyUpdateOpensAMenuToInstallNowOrAtTheNextLaunch)
 {
     TitleBarCoachIcon icon(coach.sources());
     icon.show();
-    coach.updater.setStateForTesting(S::readyToInstall);
+    coach.updater.setStateForTesting(U::readyToInstall);
     ASSERT_NE(icon.button(), nullptr);
     EXPECT_EQ(icon.button()->glyphColor().rgba(), kAmber);
     QTest::mouseClick(icon.button(), Qt::LeftButton);

@@ -34,7 +34,7 @@ QJsonObject replyObject(const CoachHttpResult &result)
     return document.object();
 }
 
-QString describe(const std::exception &error)
+QString whatText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
 }
@@ -65,7 +65,7 @@ void query(const CoachHttpClient &client, QObject *context, const std::function<
         try {
             done(read(replyObject(result)));
         } catch (const std::exception &error) {
-            fail(describe(error));
+            fail(whatText(error));
         }
     });
 }
@@ -93,7 +93,7 @@ void CoachControlCalls::checkBackendReady(BoolDone done)
             m_auth.noteReadyBody(body);
             done(body.value(QStringLiteral("ready")) == QJsonValue(true));
         } catch (const std::exception &error) {
-            m_print(QStringLiteral("Backend not ready: ") + describe(error));
+            m_print(QStringLiteral("Backend not ready: ") + whatText(error));
             done(false);
         }
     });
@@ -206,7 +206,7 @@ void CoachControlCalls::toggleTTS(bool enabled, BoolDone done)
                           const QJsonValue now = reply.value(QStringLiteral("enabled"));
                           done(now.isBool() ? now.toBool() : enabled);
                       } catch (const std::exception &error) {
-                          m_print(QStringLiteral("[Backend] TTS toggle error: ") + describe(error));
+                          m_print(QStringLiteral("[Backend] TTS toggle error: ") + whatText(error));
                           done(false);
                       }
                   });
@@ -244,7 +244,7 @@ void CoachControlCalls::callRoleOverride(const QString &role, BoolDone done)
                               m_roleOverride = role;
                           done(accepted);
                       } catch (const std::exception &error) {
-                          m_print(QStringLiteral("[Backend] callRoleOverride error: ") + describe(error));
+                          m_print(QStringLiteral("[Backend] callRoleOverride error: ") + whatText(error));
                           done(false);
                       }
                   });
@@ -264,7 +264,7 @@ void CoachControlCalls::pushHotkeyConfig(const HotkeyBindingModel &model, BoolDo
                       try {
                           done(replyObject(result).value(QStringLiteral("status")) == QJsonValue("ok"));
                       } catch (const std::exception &error) {
-                          m_print(QStringLiteral("[Backend] pushHotkeyConfig error: ") + describe(error));
+                          m_print(QStringLiteral("[Backend] pushHotkeyConfig error: ") + whatText(error));
                           done(false);
                       }
                   });
@@ -291,7 +291,7 @@ void CoachControlCalls::getWatcherDotaDetected(BoolDone done)
             noteVoiceWarmup(body.value(QStringLiteral("voice_warmup")));
             done(body.value(QStringLiteral("dota_detected")) == QJsonValue(true));
         } catch (const std::exception &error) {
-            fail(describe(error));
+            fail(whatText(error));
         }
     });
 }

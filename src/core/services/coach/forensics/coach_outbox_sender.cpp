@@ -19,7 +19,7 @@ namespace {
 constexpr const char *kWebhookPaths[] = {"/match_started", "/match_end", "/session_end"};
 
 // Any JSON value as its compact text; the document type holds only objects and arrays.
-QByteArray jsonText(const QJsonValue &value)
+QByteArray jsonBytes(const QJsonValue &value)
 {
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -71,7 +71,7 @@ void CoachOutboxSender::send(const QJsonObject &entry, Answer answer) const
         return answer(true);
     }
 
-    RequestOptions request = m_http->compose("POST", *path, {}, PerRequestOptions{}, jsonText(payload));
+    RequestOptions request = m_http->compose("POST", *path, {}, PerRequestOptions{}, jsonBytes(payload));
     request.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(webhookPort);
     request.deadline = kTimeout;
     request.responseType = ResponseType::Bytes;

@@ -17,17 +17,17 @@ namespace kestrevan {
 
 namespace {
 
-QByteArray nativePath(const QString &path)
+QByteArray encodedPath(const QString &path)
 {
     return QFile::encodeName(path);
 }
 
-class Descriptor {
+class GsiFileDescriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
+    explicit GsiFileDescriptor(int fd) : m_fd(fd) {}
+    ~GsiFileDescriptor() { close(); }
+    GsiFileDescriptor(const GsiFileDescriptor &) = delete;
+    GsiFileDescriptor &operator=(const GsiFileDescriptor &) = delete;
     int get() const { return m_fd; }
     // The result of close(2); a descriptor closes once.
     int close()
@@ -64,7 +64,7 @@ template <class Work> void step(const char *message, const QString &file, Work w
 std::optional<QByteArray> readFileCapped(const QString &path, qint64 maxBytes)
 {
     // Non-blocking open: a pipe put where a file belongs must not hang the reader.
-    Descriptor fd(::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    GsiFileDescriptor fd(::open(encodedPath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat info {};
@@ -100,10 +100,10 @@ void writeCfgAtomically(const QString &file, const QByteArray &content, const Cf
         throw FileSystemException(QStringLiteral("GSI cfg write refused under the test harness"), file);
 
     const QString temp = file + QLatin1String(GsiConstants::kTempSuffix);
-    const QByteArray tempName = nativePath(temp);
+    const QByteArray tempName = encodedPath(temp);
     // A sibling left by a crash is ours to replace; a fresh exclusive create never follows a link.
     ::unlink(tempName.constData());
-    Descriptor fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    GsiFileDescriptor fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                          S_IRUSR | S_IWUSR));
     if (fd.get() < 0)
         throw FileSystemException(QStringLiteral("Cannot create the temporary GSI cfg"), temp, errno);
@@ -134,7 +134,7 @@ void writeCfgAtomically(const QString &file, const QByteArray &content, const Cf
         // rename(2) replaces the entry at `file` itself: a link there is replaced, not followed.
         step("Cannot replace the GSI cfg", file, [&] {
             failStep(options, CfgWriteOptions::Step::rename);
-            return ::rename(tempName.constData(), nativePath(file).constData()) == 0;
+            return ::rename(tempName.constData(), encodedPath(file).constData()) == 0;
         });
         renamed = true;
     } catch (...) {

@@ -30,7 +30,7 @@ namespace kestrevan {
 
 namespace {
 
-std::exception_ptr failure(const QString &message)
+std::exception_ptr launchFailure(const QString &message)
 {
     return std::make_exception_ptr(std::runtime_error(message.toStdString()));
 }
@@ -342,7 +342,7 @@ void CoachLauncher::spawn(std::shared_ptr<Launch> launch)
         if (!self)
             return;
         if (!child)
-            return self->failAfterSpawnStep(launch, failure(error));
+            return self->failAfterSpawnStep(launch, launchFailure(error));
         self->onSpawned(launch, child);
     });
 }
@@ -390,7 +390,7 @@ void CoachLauncher::waitForReady(std::shared_ptr<Launch> launch)
             recordOperation(QStringLiteral("coach.ready_wait"), millisecondsOf(launch->readyWatch->elapsed()),
                             true);
             return failAfterSpawnStep(
-                std::move(launch), failure(QStringLiteral("Backend process exited before becoming ready")));
+                std::move(launch), launchFailure(QStringLiteral("Backend process exited before becoming ready")));
         }
         ++launch->gone;
     } else {

@@ -23,9 +23,9 @@ using namespace kestrevan::test;
 
 namespace {
 
-const QByteArray kEnvelopePath = "/api/2/envelope/";
-const QDateTime kNow = QDateTime::fromMSecsSinceEpoch(1767226200000LL, Qt::UTC);
-constexpr double kNowSec = 1767226200.0;
+const QByteArray kReportEnvelopePath = "/api/2/envelope/";
+const QDateTime kReportNow = QDateTime::fromMSecsSinceEpoch(1767226200000LL, Qt::UTC);
+constexpr double kReportNowSec = 1767226200.0;
 const QString kSecret = QStringLiteral("sk_live_Q7w9Zr2Lx5Pa");
 
 // A coach runtime directory, an error-report service whose DSN points at a loopback ingestion
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_server.listen());
-        m_server.route("POST", kEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
+        m_server.route("POST", kReportEnvelopePath, HttpResponse::json(200, R"({"id":"x"})"));
         platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
         m_consent.consent = true;
         m_sentry.startErrorReporting(
@@ -51,7 +51,7 @@ protected:
     void write(const QString &name, const QByteArray &bytes) const { m_dir.write(name, bytes); }
     static QByteArray heartbeat(double ageSec, const QByteArray &more = {})
     {
-        return "{\"ts\": " + QByteArray::number(kNowSec - ageSec, 'f', 3) + more + "}";
+        return "{\"ts\": " + QByteArray::number(kReportNowSec - ageSec, 'f', 3) + more + "}";
     }
 
     // Runs `start` with a completion callback and waits for it.
@@ -65,7 +65,7 @@ protected:
     // The events of every envelope once `count` have arrived, in arrival order.
     QList<QJsonObject> events(int count)
     {
-        EXPECT_TRUE(waitUntil([&] { return m_server.requestCount(kEnvelopePath) >= count; }));
+        EXPECT_TRUE(waitUntil([&] { return m_server.requestCount(kReportEnvelopePath) >= count; }));
         drainEvents();
         QList<QJsonObject> all;
         for (const HttpRequest &request : m_server.requests())
@@ -74,7 +74,7 @@ protected:
     }
     QList<ParsedEnvelope> envelopes(int count)
     {
-        EXPECT_TRUE(waitUntil([&] { return m_server.requestCount(kEnvelopePath) >= count; }));
+        EXPECT_TRUE(waitUntil([&] { return m_server.requestCount(kReportEnvelopePath) >= count; }));
         drainEvents();
         QList<ParsedEnvelope> all;
         for (const HttpRequest &request : m_server.requests())
@@ -84,7 +84,7 @@ protected:
     // Nothing reached the service: a marker report sent afterwards arrives first.
     void expectNothingSentBefore(const QString &context)
     {
-        const qsizetype before = m_server.requestCount(kEnvelopePath);
+        const qsizetype before = m_server.requestCount(kReportEnvelopePath);
         finish([&](auto done) { m_reporter.reportSentinelDead(done); });
         const QList<QJsonObject> all = events(int(before) + 1);
         ASSERT_EQ(all.size(), before + 1) << context.toStdString();
@@ -98,7 +98,7 @@ protected:
         return all;
     }
 
-    ManualClock m_clock{kNow};
+    ManualClock m_clock{kReportNow};
     ScopedClockOverride m_useClock{m_clock};
     TempDir m_dir;
     LoopbackHttpServer m_server{QHostAddress::LocalHost, m_clock};
@@ -206,9 +206,9 @@ TEST_F(CoachFailureReporterTest, TheCoachsFilesEnrichAReportUnlessOnlyTheApplica
     write("session.json", R"({"session_id": "sess-9"})");
     write("faulthandler.dump", "Fatal Python error: Segmentation fault\n  File \"voice.py\", line 88\n");
     RingFixture ring(96, 32);
-    ring.addFullSlot(kNowSec - 400); // outside the five minutes
-    ring.addFullSlot(kNowSec - 120);
-    ring.f32(ring.addFullSlot(kNowSec - 60), 64, 90.0f);
+    ring.addFullSlot(kReportNowSec - 400); // outside the five minutes
+    ring.addFullSlot(kReportNowSec - 120);
+    ring.f32(ring.addFullSlot(kReportNowSec - 60), 64, 90.0f);
     write("flight_recorder.bin", ring.bytes());
 
     finish([&](auto done) { m_reporter.reportCrashed(139, done); });
@@ -225,7 +225,7 @@ TEST_F(CoachFailureReporterTest, TheCoachsFilesEnrichAReportUnlessOnlyTheApplica
     EXPECT_EQ(tags["coach_state"], "DOTA_GAMERULES_STATE_GAME_IN_PROGRESS");
     EXPECT_EQ(tags["coach_match_id"], "8012345678");
     EXPECT_EQ(crashed["contexts"]["coach_heartbeat"].toObject(),
-              (QJsonObject{{"ts", kNowSec - 20},
+              (QJsonObject{{"ts", kReportNowSec - 20},
                            {"pid", 4242},
                            {"match_id", "8012345678"},
                            {"state", "DOTA_GAMERULES_STATE_GAME_IN_PROGRESS"},

@@ -6,18 +6,18 @@ using namespace kestrevan;
 
 namespace {
 
-constexpr double kT0 = 1767225600.0;
+constexpr double kTrajectoryT0 = 1767225600.0;
 
-FlightRecorderSample at(double offsetSec)
+FlightRecorderSample sampleAfter(double offsetSec)
 {
     FlightRecorderSample s;
-    s.ts = kT0 + offsetSec;
+    s.ts = kTrajectoryT0 + offsetSec;
     return s;
 }
 
 FlightRecorderSample withRss(double offsetSec, double rssMb)
 {
-    FlightRecorderSample s = at(offsetSec);
+    FlightRecorderSample s = sampleAfter(offsetSec);
     s.rssMb = rssMb;
     return s;
 }
@@ -42,11 +42,11 @@ TEST(TrajectorySummaryTest, TheVerdictsAtTheirThresholds)
         QList<FlightRecorderSample> samples;
         bool oom, thermal, vram;
     };
-    const auto avail = [](double mb) { auto s = at(0); s.availableMb = mb; return s; };
-    const auto commit = [](double pct) { auto s = at(0); s.commitPct = pct; return s; };
-    const auto temp = [](double c) { auto s = at(0); s.gpuTempC = c; return s; };
+    const auto avail = [](double mb) { auto s = sampleAfter(0); s.availableMb = mb; return s; };
+    const auto commit = [](double pct) { auto s = sampleAfter(0); s.commitPct = pct; return s; };
+    const auto temp = [](double c) { auto s = sampleAfter(0); s.gpuTempC = c; return s; };
     const auto vram = [](std::optional<double> used, std::optional<double> total) {
-        auto s = at(0);
+        auto s = sampleAfter(0);
         s.gpuMemUsedMb = used;
         s.gpuMemTotalMb = total;
         return s;
@@ -88,7 +88,7 @@ TEST(TrajectorySummaryTest, TheSlopeNeedsMoreThanOneSecondBetweenMemoryReadings)
         {"1.0 s apart", {withRss(0, 100), withRss(1.0, 101)}, std::nullopt},
         {"1.5 s apart", {withRss(0, 100), withRss(1.5, 101)}, 40.0},
         // Samples without memory do not count: first and last with a reading, 120 s apart.
-        {"readings among others", {at(-30), withRss(0, 1000), at(30), withRss(120, 900), at(200)}, -50.0},
+        {"readings among others", {sampleAfter(-30), withRss(0, 1000), sampleAfter(30), withRss(120, 900), sampleAfter(200)}, -50.0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(analyzeTrajectory(c.samples).rssSlopeMbPerMin, c.slope) << c.name;
@@ -106,7 +106,7 @@ TEST(TrajectorySummaryTest, FiguresComeFromTheWholeTailAndTheNewestWhereSaid)
     a.providerInUse = 3;
     a.gpuCfgErrorCode = 5;
     a.samplerTimedOut = true;
-    FlightRecorderSample b = at(30);
+    FlightRecorderSample b = sampleAfter(30);
     b.availableMb = 3500;
     b.commitPct = 65;
     b.gpuTempC = 84;
@@ -120,7 +120,7 @@ TEST(TrajectorySummaryTest, FiguresComeFromTheWholeTailAndTheNewestWhereSaid)
     const TrajectorySummary s = analyzeTrajectory(samples);
     EXPECT_EQ(s.sampleCount, 3);
     EXPECT_EQ(s.spanSec, 90.0);
-    EXPECT_EQ(s.lastSampleTs, kT0 + 90);
+    EXPECT_EQ(s.lastSampleTs, kTrajectoryT0 + 90);
     EXPECT_EQ(s.rssLastMb, 760.0);
     EXPECT_EQ(s.rssSlopeMbPerMin, 40.0);
     EXPECT_EQ(s.sysAvailMinMb, 3500.0);

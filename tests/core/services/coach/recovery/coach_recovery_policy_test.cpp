@@ -10,11 +10,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QDateTime kT0 = QDateTime::fromString(QStringLiteral("2026-12-16T10:00:00Z"), Qt::ISODate);
+const QDateTime kPolicyT0 = QDateTime::fromString(QStringLiteral("2026-12-16T10:00:00Z"), Qt::ISODate);
 
 QDateTime at(qint64 ms)
 {
-    return kT0.addMSecs(ms);
+    return kPolicyT0.addMSecs(ms);
 }
 
 } // namespace
