@@ -34,7 +34,7 @@ QString keyText(Qt::Key key)
 
 // A hotkey service that keeps what it grabbed. It answers at once unless `hold` is set; then each
 // call waits until the test releases it, and a call that starts while another waits is a fault.
-class FakeBackend final : public GlobalHotkeyBackend {
+class FakeHotkeyBackend final : public GlobalHotkeyBackend {
 public:
     struct Grab {
         GlobalHotkey hotkey;
@@ -134,7 +134,7 @@ protected:
         return count.value_or(-1);
     }
 
-    FakeBackend backend;
+    FakeHotkeyBackend backend;
     RecordingErrorSink errors;
     QStringList console;
     QList<RoleCall> roleCalls;
@@ -427,7 +427,7 @@ TEST(HotkeyManagerServiceRootTest, TheCompositionRootHandsItTheHostsHotkeyServic
     options.perf.cores = 2;
     AppServices services(options);
 
-    auto backend = std::make_shared<FakeBackend>();
+    auto backend = std::make_shared<FakeHotkeyBackend>();
     PlatformRegistry::instance().registerService(backend);
     auto unregister = qScopeGuard([] { PlatformRegistry::instance().clear(); });
     EXPECT_EQ(&HotkeyManagerService::instance(), &services.hotkeys());
