@@ -38,11 +38,13 @@ configure=$(timed configure "${pin[@]}" cmake -S . -B build/test -G Ninja -DCMAK
     -DKESTREVAN_BUILD_TESTS=ON -DKESTREVAN_SANITIZE=ON)
 build=$(timed build "${pin[@]}" cmake --build build/test -j "$jobs")
 tests=$(timed test env -C build/test QT_QPA_PLATFORM=offscreen "${pin[@]}" ../../scripts/with_test_keyring.sh \
-    ctest --output-on-failure -j "$jobs" --timeout 300 --output-log "$work/test-output.log")
+    ctest --output-on-failure -j "$jobs" --timeout 300)
 entries=$(grep -Eo 'tests passed, [0-9]+ tests failed out of [0-9]+' "$work/test.log" | grep -Eo '[0-9]+$' || echo '?')
-# Test cases that ran, from every process's own report (one process may run many cases).
-passed=$(grep -c '^\[       OK \]' "$work/test-output.log" || true)
-skipped=$(grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' "$work/test-output.log" || true)
+# Test cases that ran, from every process's own report in ctest's full log (one process may run
+# many cases).
+output=build/test/Testing/Temporary/LastTest.log
+passed=$(grep -c '^\[       OK \]' "$output" || true)
+skipped=$(grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' "$output" || true)
 
 mmss() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "revision:   $(git rev-parse --short HEAD) (cores $cores, ccache off)"
