@@ -16,6 +16,7 @@
 #include "presentation/providers/goal_setting_provider.h"
 
 #include "fake_backend.h"
+#include "fake_reachability.h"
 #include "fake_services.h"
 #include "in_memory_key_value_box.h"
 
@@ -34,14 +35,6 @@ public:
     }
     QList<QUrl> opened;
     bool answer = true;
-};
-
-class AlwaysOnline final : public ReachabilityChecker {
-public:
-    void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
-    {
-        QMetaObject::invokeMethod(context, [done] { done(true); }, Qt::QueuedConnection);
-    }
 };
 
 class SilentNetworkSink final : public NetworkFailureSink {
@@ -163,7 +156,7 @@ protected:
     std::unique_ptr<StaticSharedData> staticData;
     SilentNetworkSink networkSink;
     NetworkFailureReporter failures{networkSink};
-    AlwaysOnline online;
+    FakeReachability online;
     GameMonitor monitor{{[](GameMonitor::ProbeDone done) { done(false); }}};
     std::shared_ptr<RecordingUrlLauncher> urls = std::make_shared<RecordingUrlLauncher>();
     std::unique_ptr<GoalSettingProvider> provider;

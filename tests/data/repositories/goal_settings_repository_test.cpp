@@ -10,6 +10,7 @@
 #include "data/repositories/goal_settings_repository.h"
 #include "console_capture.h"
 #include "fake_backend.h"
+#include "fake_reachability.h"
 #include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
@@ -35,15 +36,6 @@ constexpr BackendRole kStatic = BackendRole::PublicBucket;
 constexpr char kMetaPath[] = "/dota2-meta-dev/dota2-meta";
 constexpr char kGoalsIndexPath[] = "/shared-data/v1/index.json";
 const QString kGoalsSteamId = QStringLiteral("76561198000000001");
-
-class GoalsReachability final : public ReachabilityChecker {
-public:
-    void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
-    {
-        QMetaObject::invokeMethod(context, [done, online = online] { done(online); }, Qt::QueuedConnection);
-    }
-    bool online = true;
-};
 
 class GoalsNetworkSink final : public NetworkFailureSink {
 public:
@@ -185,7 +177,7 @@ protected:
     RecordingPerfRecorder perf;
     GoalsNetworkSink networkSink;
     NetworkFailureReporter reporter{networkSink};
-    GoalsReachability reachability;
+    FakeReachability reachability;
     FakeBackend backend{clock};
     TempDir dir;
     InMemoryKeyValueBox *cacheBox = nullptr;

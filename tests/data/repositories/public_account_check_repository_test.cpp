@@ -10,6 +10,7 @@
 #include "data/repositories/public_account_check_repository.h"
 #include "console_capture.h"
 #include "fake_backend.h"
+#include "fake_reachability.h"
 #include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
@@ -95,15 +96,6 @@ TEST(PublicCheckUnlock, WritesItsKeysInOrderAndReadsBackOnlyWhatIsSound)
     EXPECT_FALSE(PublicCheckUnlock::tryParse(std::nullopt));
 }
 
-class CheckReachability final : public ReachabilityChecker {
-public:
-    void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
-    {
-        QMetaObject::invokeMethod(context, [done, online = online] { done(online); }, Qt::QueuedConnection);
-    }
-    bool online = true;
-};
-
 class CheckNetworkSink final : public NetworkFailureSink {
 public:
     void error(const QString &error, const QString &, const QString &reason) override
@@ -141,7 +133,7 @@ protected:
     RecordingErrorSink errors;
     ProcessInstance<ErrorSink>::Scope errorScope;
     FakeBackend backend;
-    CheckReachability reachability;
+    FakeReachability reachability;
     CheckNetworkSink sink;
     NetworkFailureReporter reporter{sink};
     QObject context;

@@ -10,6 +10,7 @@
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "fake_backend.h"
+#include "fake_reachability.h"
 #include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
@@ -30,15 +31,6 @@ constexpr BackendRole kProfileFunctions = BackendRole::CloudFunctions;
 constexpr char kProfilePath[] = "/public-check-dev";
 const QString kProfileSteamId = QStringLiteral("76561198000000001");
 const QString kProfileToken = QStringLiteral("session-token-1234");
-
-class ProfileReachability final : public ReachabilityChecker {
-public:
-    void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
-    {
-        QMetaObject::invokeMethod(context, [done, online = online] { done(online); }, Qt::QueuedConnection);
-    }
-    bool online = true;
-};
 
 class QuietNetworkSink final : public NetworkFailureSink {
 public:
@@ -125,7 +117,7 @@ protected:
     TempDir dir;
     std::unique_ptr<StorageService> storage;
     std::shared_ptr<LocalPublicCheckUnlockStore> store;
-    ProfileReachability reachability;
+    FakeReachability reachability;
     QuietNetworkSink sink;
     NetworkFailureReporter reporter{sink};
     PerformanceProvider performance;

@@ -6,6 +6,7 @@
 #include "data/datasources/remote/diagnostics_log_compression.h"
 #include "data/datasources/remote/settings_remote_datasource.h"
 #include "data/repositories/settings_repository.h"
+#include "fake_reachability.h"
 #include "fake_services.h"
 #include "loopback_http_server.h"
 #include "manual_clock.h"
@@ -118,16 +119,6 @@ QByteArray logText(qint64 size)
     return out;
 }
 
-class UploadReachability final : public ReachabilityChecker {
-public:
-    void hasInternetAccess(QObject *context, std::function<void(bool)> done) override
-    {
-        QMetaObject::invokeMethod(
-            context, [done, online = online] { done(online); }, Qt::QueuedConnection);
-    }
-    bool online = true;
-};
-
 const QByteArray kReceipt =
     R"({"ticket_id":"T-1","received_at":"2026-12-17T06:00:00Z","files_received":["main_log"]})";
 
@@ -187,7 +178,7 @@ protected:
     ProcessInstance<ErrorSink>::Scope errorScope;
     LoopbackHttpServer server;
     TempDir home;
-    UploadReachability reachability;
+    FakeReachability reachability;
     QObject context;
     std::unique_ptr<SettingsRepositoryImpl> repository;
     std::optional<DiagnosticsUploadResult> result;
