@@ -37,8 +37,10 @@ CoachLivenessVerdict classifyLiveness(qint64 pid, bool firstHeartbeatSeen, const
         }
     }
 
-    if (beat && beat->ts > 0 && beat->state && *beat->state != QLatin1String("starting")
-        && *beat->state != QLatin1String("loading_models")) {
+    // Past its start-up: any state but the two start-up ones, an absent state included.
+    if (beat && beat->ts > 0
+        && (!beat->state
+            || (*beat->state != QLatin1String("starting") && *beat->state != QLatin1String("loading_models")))) {
         return {};
     }
 

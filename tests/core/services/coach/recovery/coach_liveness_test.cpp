@@ -58,6 +58,9 @@ TEST(CoachLivenessTest, ClassifyTable)
         {"no heartbeat, output 120 s ago", std::nullopt, 361, 476, 481, F::none, nullptr, nullptr},
         {"loading, stale", beat(kSpawn.addSecs(300), QStringLiteral("loading_models")), 0, 595, 600, F::stuckInit,
          "no startup progress for 300s past the 480s cap (firstHeartbeatSeen=false)", "loading_models"},
+        // An absent state counts as neither starting nor loading: the coach is past its start-up.
+        {"beat without a state, long past the cap", beat(kSpawn.addSecs(300), std::nullopt), 0, 595, 600, F::none,
+         nullptr, nullptr},
         {"beat before the spawn is ignored", beat(kSpawn.addSecs(-5), kLive), 0, 595, 600, F::stuckInit,
          "no startup progress for 600s past the 480s cap (firstHeartbeatSeen=false)", "startup"},
     };
