@@ -45,7 +45,10 @@ QString webhookMatchIdText(const QJsonValue &value)
         return value.toString();
     case QJsonValue::Double: {
         const double number = value.toDouble();
-        if (number == double(qint64(number)))
+        // Only a number a 64-bit integer holds may be converted to one: past that the
+        // conversion is undefined, and the number is not a whole-number id.
+        constexpr double kIntegerLimit = 9223372036854775808.0; // 2^63
+        if (number >= -kIntegerLimit && number < kIntegerLimit && number == double(qint64(number)))
             return QString::number(value.toInteger(qint64(number)));
         return QString::number(number, 'g', 17);
     }
