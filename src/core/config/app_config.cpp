@@ -91,7 +91,8 @@ QString AppConfig::lessonsBaseUrl()
 
 QString AppConfig::calloutCatalogBaseUrl()
 {
-    return QStringLiteral("http://localhost:") + QString::number(CoachPorts::coachHttp());
+    // The coach listens on 127.0.0.1 only; "localhost" may resolve to ::1 or elsewhere.
+    return QStringLiteral("http://127.0.0.1:") + QString::number(CoachPorts::coachHttp());
 }
 
 QString AppConfig::errorReportDsn()

@@ -98,9 +98,9 @@ TEST_F(AppConfigTest, ADefineBeatsTheAssetWhichBeatsTheDefault)
 
 TEST_F(AppConfigTest, TheCoachBaseUrlFollowsTheLivePort)
 {
-    EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://localhost:39144");
+    EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://127.0.0.1:39144");
     CoachPorts::setCoachHttp(39151);
-    EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://localhost:39151");
+    EXPECT_EQ(AppConfig::calloutCatalogBaseUrl(), "http://127.0.0.1:39151");
 }
 
 TEST_F(AppConfigTest, TheShippedDiagnosticEndpointsAreUsable)
