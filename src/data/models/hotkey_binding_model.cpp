@@ -78,8 +78,9 @@ QStringList SingleHotkey::toDisplayTokens() const
     QStringList tokens;
     for (const QString &modifier : m_modifiers) {
         const QString lower = modifier.toLower();
+        // Command is grabbed as Control on this platform: show the key that is pressed.
         if (lower == QLatin1String("cmd") || lower == QLatin1String("meta"))
-            tokens.append(QStringLiteral("\u2318"));
+            tokens.append(QStringLiteral("Ctrl"));
         else if (lower == QLatin1String("shift"))
             tokens.append(QStringLiteral("\u21E7"));
         else if (lower == QLatin1String("ctrl"))

@@ -31,8 +31,8 @@ public:
     static SingleHotkey fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    // Key-cap texts: one per modifier in order (⌘ ⇧ ⌃ ⌥, or the name upper-cased), then the key
-    // upper-cased.
+    // Key-cap texts: one per modifier in order ("Ctrl" for cmd and meta, ⇧ ⌃ ⌥, or the name
+    // upper-cased), then the key upper-cased.
     QStringList toDisplayTokens() const;
 
     // Same key and the same modifiers in any order.

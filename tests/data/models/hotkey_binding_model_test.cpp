@@ -83,7 +83,7 @@ TEST(SingleHotkey, ReadsLooselyTypedModifiersAndRejectsANonTextKey)
 TEST(SingleHotkey, DisplayTokens)
 {
     EXPECT_EQ(SingleHotkey({"cmd", "META", "alt", "hyper"}, "f5").toDisplayTokens(),
-              (QStringList{"\u2318", "\u2318", "\u2325", "HYPER", "F5"}));
+              (QStringList{"Ctrl", "Ctrl", "\u2325", "HYPER", "F5"}));
     EXPECT_EQ(SingleHotkey::fromJson(parse(R"({"modifiers": [], "key": "QW"})")).toDisplayTokens(),
               QStringList{"QW"});
 }
