@@ -79,8 +79,20 @@ TEST(KillCoachByName, UnderTheTestHarnessNothingIsKilled)
 
 TEST(KillCoachByName, AMissingPathKillsNothing)
 {
-    killCoachByName(QStringLiteral("/nonexistent/Kestrevan Coach"));
-    SUCCEED();
+    QProcess running;
+    running.start(QStringLiteral(KESTREVAN_TEST_HELPER), {QStringLiteral("sleep"), QStringLiteral("60000")});
+    ASSERT_TRUE(running.waitForStarted());
+    // The process table lists it with no executable to read, as for a kernel thread: nothing
+    // at the missing path may match that.
+    test::TempDir proc;
+    proc.write(QString::number(running.processId()) + QStringLiteral("/comm"), "helper\n");
+
+    killCoachByName(QStringLiteral("/nonexistent/Kestrevan Coach"), proc.path());
+
+    EXPECT_FALSE(running.waitForFinished(300));
+    EXPECT_EQ(running.state(), QProcess::Running);
+    running.kill();
+    running.waitForFinished();
 }
 
 TEST(IsCoachPortInUse, TellsATakenControlPortFromAFreeOne)

@@ -109,7 +109,12 @@ TEST(TourAnchorRegistryTest, ElementsOutliveTheRegistryUnharmed)
         TourAnchorRegistry registry;
         registry.attach(widget.get(), PpTour::avatar());
     }
-    widget->show(); // the registry's filter is gone with it
+    // The gone registry's filter and connections went with it: a new registry sees the first
+    // show and the destruction.
+    TourAnchorRegistry next;
+    next.attach(widget.get(), PpTour::avatar());
+    widget->show();
+    EXPECT_EQ(next.element(PpTour::avatar()), widget.get());
     widget.reset();
-    SUCCEED();
+    EXPECT_EQ(next.element(PpTour::avatar()), nullptr);
 }
