@@ -4,7 +4,8 @@
 # TEST_SOLO get one entry, and process, per test case.
 #
 # Included by ctest once TEST_EXECUTABLE, TEST_NAME, TEST_OUT, TEST_ENV, TEST_LOCK, TEST_SOLO,
-# TEST_SHARDS, TEST_TIMEOUT (seconds per test case) and TEST_CMAKE (cmake itself) are set.
+# TEST_SHARDS, TEST_PORT_SUITES (suites that reach the coach's ports), TEST_TIMEOUT (seconds per
+# test case) and TEST_CMAKE (cmake itself) are set.
 cmake_policy(VERSION 3.25)
 
 execute_process(
@@ -56,7 +57,11 @@ set(batched)
 foreach(suite IN LISTS suites)
     list(LENGTH "cases_${suite}" cases)
     math(EXPR count "${count} + ${cases}")
-    if(suite IN_LIST TEST_SOLO)
+    if(suite IN_LIST TEST_PORT_SUITES)
+        # On the coach's fixed ports: never beside a coach test.
+        math(EXPR timeout "${TEST_TIMEOUT} * ${cases}")
+        emit("${suite}" "${suite}.*" ${timeout} RESOURCE_LOCK coach_ports)
+    elseif(suite IN_LIST TEST_SOLO)
         foreach(case IN LISTS "cases_${suite}")
             emit("${suite}.${case}" "${suite}.${case}" ${TEST_TIMEOUT}
                  SKIP_REGULAR_EXPRESSION "[=[\\[  SKIPPED \\]]=]")
