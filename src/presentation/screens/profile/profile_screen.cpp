@@ -89,6 +89,10 @@ QWidget *ProfileScreen::buildPage()
                                   QStringLiteral("Your Steam identity and your account on this device."),
                                   QStringLiteral("profile.header"));
     column->addWidget(m_header);
+    auto *belowHeader = new QWidget;
+    belowHeader->setFixedHeight(zoomedPx(SettingsHeader::kSpacingBelow));
+    UiScale::follow(belowHeader, [belowHeader] { belowHeader->setFixedHeight(zoomedPx(SettingsHeader::kSpacingBelow)); });
+    column->addWidget(belowHeader);
 
     m_section = new ProfileSection(std::nullopt, std::nullopt, std::nullopt, QString(), m_services.images);
     const QWidget *window = this->window();

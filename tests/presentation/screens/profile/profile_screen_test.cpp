@@ -160,6 +160,21 @@ TEST_F(ProfileScreenTest, TheIdentityCardShowsNameRankSteamIdAndThePlaceholderFo
     }
 }
 
+TEST_F(ProfileScreenTest, TheHeaderKeepsItsSpacingAboveTheIdentityCard)
+{
+    window.resize(1280, 800);
+    signInWithVerdict(1);
+    make();
+    advance(1000);
+    drainEvents();
+    auto *identity = screen->findChild<QWidget *>(QStringLiteral("profile-identity-card"));
+    ASSERT_NE(identity, nullptr);
+    const QWidget *subtitle = screen->header()->bodyText();
+    const int subtitleBottom = subtitle->mapTo(screen, QPoint(0, subtitle->height())).y();
+    const int cardTop = identity->mapTo(screen, QPoint(0, 0)).y();
+    EXPECT_EQ(cardTop - subtitleBottom, zoomedPx(SettingsHeader::kSpacingBelow));
+}
+
 TEST_F(ProfileScreenTest, EditProfileTakesNoInput)
 {
     signInWithVerdict(1);

@@ -50,6 +50,8 @@ class SettingsHeader : public Arranged<QWidget> {
 
 public:
     static constexpr int kGap = 4;
+    // What a page leaves between the header and its first panel.
+    static constexpr int kSpacingBelow = 32;
     static constexpr int kBodyMaxWidth = 560;
     static constexpr std::chrono::milliseconds kBodyDelay{60};
 
