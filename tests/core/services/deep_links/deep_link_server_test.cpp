@@ -270,7 +270,7 @@ TEST_F(DeepLinkServerTest, WhenFullTheConnectionWaitingLongestMakesRoomForANewco
 TEST_F(DeepLinkServerTest, KeepsReceivingLinksThroughAFloodOfStalledConnections)
 {
     test::ConsoleCapture console; // a line for each dropped connection
-    DescriptorReserve reserve(16);
+    DescriptorReserve reserve(16); // so the test can still report should the server use up the rest
     // The usual per-process limit. The stalled peers live in a child, so only the server's ends
     // count here.
     ScopedDescriptorLimit limit(1024);
@@ -293,7 +293,7 @@ TEST_F(DeepLinkServerTest, KeepsReceivingLinksThroughAFloodOfStalledConnections)
 TEST_F(DeepLinkServerTest, ListensAgainAfterAFailedAcceptClosedTheSocket)
 {
     test::ConsoleCapture console;
-    auto peer = connectPeer();
+    auto peer = connectPeer(); // queued until the event loop runs the accept
     {
         // No descriptor left for the accept: Qt closes the server and removes its socket file.
         ScopedDescriptorLimit limit(lowestFreeDescriptor());
