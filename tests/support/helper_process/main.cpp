@@ -1,5 +1,6 @@
 // A small program the tests start as a real child process. One command per run:
 //   exit N | echo-args ARGS... | stderr TEXT | env NAME | pwd | sleep MS | cat | crash | flood BYTES
+//   | unix-listen PATH [full] | unix-stall PATH COUNT
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,78 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+
+sockaddr_un unixAddress(const char *path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    return address;
+}
+
+void waitUntilStdinCloses()
+{
+    char byte;
+    while (read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+}
+
+// Listens at PATH, open to everyone as a squatter would leave it, and never accepts; until stdin
+// closes. "full": its queue is kept full, so a connect gets no further than "try again".
+int listenUnix(const char *path, bool full)
+{
+    const sockaddr_un address = unixAddress(path);
+    const auto *raw = reinterpret_cast<const sockaddr *>(&address);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || bind(fd, raw, sizeof address) != 0 || chmod(path, 0666) != 0
+        || listen(fd, full ? 0 : 16) != 0
+        || (full && connect(socket(AF_UNIX, SOCK_STREAM, 0), raw, sizeof address) != 0)) {
+        std::perror("unix-listen");
+        return 1;
+    }
+    std::cout << "listening" << std::endl;
+    waitUntilStdinCloses();
+    unlink(path);
+    return 0;
+}
+
+// Opens COUNT connections to PATH that never send a byte, prints how many connected, and holds
+// them until stdin closes.
+int stallUnix(const char *path, int count)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const sockaddr_un address = unixAddress(path);
+    // A connect waits while the server's queue is full; bounded, so a server that stopped
+    // accepting cannot hang us.
+    const timeval wait{5, 0};
+    int connected = 0;
+    for (int i = 0; i < count; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            break;
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            ++connected;
+        else
+            close(fd);
+    }
+    std::cout << "connected " << connected << std::endl;
+    waitUntilStdinCloses();
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -47,6 +119,10 @@ int main(int argc, char **argv)
     }
     if (command == "crash")
         std::abort();
+    if (command == "unix-listen" && argc > 2)
+        return listenUnix(argv[2], argc > 3 && std::strcmp(argv[3], "full") == 0);
+    if (command == "unix-stall" && argc > 3)
+        return stallUnix(argv[2], std::atoi(argv[3]));
     if (command == "flood" && argc > 2) {
         const long total = std::atol(argv[2]);
         std::string block(4096, 'x');

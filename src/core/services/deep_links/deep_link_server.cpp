@@ -12,12 +12,12 @@ namespace kestrevan {
 
 using namespace deep_links;
 
-namespace {
+namespace deep_links {
 
 // One connection: reads a single line, answers once, closes, deletes itself.
 class LinkExchange final : public QObject {
 public:
-    using Done = std::function<void(std::optional<QUrl>)>;
+    using Done = std::function<void(LinkExchange *, std::optional<QUrl>)>;
 
     LinkExchange(QLocalSocket *socket, Clock &clock, QObject *parent, Done done)
         : QObject(parent), m_socket(socket), m_deadline(clock, this), m_done(std::move(done))
@@ -35,6 +35,13 @@ public:
             refuse(QStringLiteral("nothing complete arrived within %1 ms").arg(kExchangeTimeout.count()));
         });
         m_deadline.start(kExchangeTimeout);
+    }
+
+    ~LinkExchange() override { m_socket->disconnect(this); }
+
+    // Checks the peer and reads what already arrived; this may end the exchange at once.
+    void start()
+    {
         if (!peerIsThisUser(*m_socket)) {
             refuse(QStringLiteral("the peer is not this user"));
             return;
@@ -42,7 +49,12 @@ public:
         read();
     }
 
-    ~LinkExchange() override { m_socket->disconnect(this); }
+    // Ends an exchange still waiting, to admit a newer one.
+    void drop()
+    {
+        refuse(QStringLiteral("%1 connections were open; the one waiting longest is dropped")
+                   .arg(DeepLinkServer::kMaxOpenExchanges));
+    }
 
 private:
     void read()
@@ -80,7 +92,7 @@ private:
             return;
         m_finished = true;
         m_deadline.stop();
-        m_done(std::move(link));
+        m_done(this, std::move(link));
         if (answer && m_socket->state() == QLocalSocket::ConnectedState) {
             m_socket->write(answer);
             m_socket->flush();
@@ -96,29 +108,44 @@ private:
     bool m_finished = false;
 };
 
-} // namespace
+} // namespace deep_links
 
 DeepLinkServer::DeepLinkServer(DeepLinkReceiver &receiver, Clock &clock, QObject *parent)
-    : QObject(parent), m_receiver(receiver), m_clock(clock)
+    : QObject(parent), m_receiver(receiver), m_clock(clock), m_relisten(new Timer(clock, this))
 {
     connect(&m_server, &QLocalServer::newConnection, this, &DeepLinkServer::acceptPending);
+    m_relisten->setInterval(kRelistenInterval);
+    connect(m_relisten, &Timer::timeout, this, &DeepLinkServer::listenAgainIfStopped);
 }
 
 DeepLinkServer::~DeepLinkServer() = default;
 
 DeepLinkServer::ListenResult DeepLinkServer::listen(const QString &path)
 {
+    m_path = path;
     {
-        // A Unix socket answers a connect at once: accepted (or queued while busy) means a live
-        // copy; refused or missing means no one listens.
+        // A Unix socket answers a connect at once: connected (if only queued) means a live server,
+        // refused or missing means no one listens. In a shared folder the server may be another
+        // user's, waiting for our links: only one whose peer is this user is a copy of ours. Any
+        // other is left alone, as is one whose queue is full, for its peer cannot be checked.
         QLocalSocket probe;
         probe.connectToServer(path);
-        const bool live = probe.state() != QLocalSocket::UnconnectedState;
+        const QLocalSocket::LocalSocketState state = probe.state();
+        const bool ours = state == QLocalSocket::ConnectedState && peerIsThisUser(probe);
         probe.abort();
-        if (live) {
-            qInfo().noquote() << "[DeepLink] another copy receives links at"
-                              << SecretRedactor::redact(path);
-            return ListenResult::AnotherCopyRuns;
+        if (state != QLocalSocket::UnconnectedState) {
+            m_relisten->stop(); // someone else holds the name now
+            if (ours) {
+                qInfo().noquote() << "[DeepLink] another copy receives links at"
+                                  << SecretRedactor::redact(path);
+                return ListenResult::AnotherCopyRuns;
+            }
+            const char *whose = state == QLocalSocket::ConnectedState
+                                    ? "belongs to another user"
+                                    : "accepts no one, so its owner is unknown";
+            qWarning().noquote() << "[DeepLink] the link socket at" << SecretRedactor::redact(path) << whose
+                                 << "- not receiving links";
+            return ListenResult::Failed;
         }
     }
     QLocalServer::removeServer(path);
@@ -129,22 +156,38 @@ DeepLinkServer::ListenResult DeepLinkServer::listen(const QString &path)
         return ListenResult::Failed;
     }
     qInfo().noquote() << "[DeepLink] receiving links at" << SecretRedactor::redact(path);
+    m_relisten->start();
     return ListenResult::Listening;
 }
 
 void DeepLinkServer::acceptPending()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        ++m_openExchanges;
-        new LinkExchange(socket, m_clock, this, [this](std::optional<QUrl> link) {
-            --m_openExchanges;
+        // Each open exchange holds a descriptor. Peers that never send must not use up the
+        // process's supply: the next accept would fail, and Qt would close the server.
+        if (m_exchanges.size() >= kMaxOpenExchanges)
+            m_exchanges.front()->drop();
+        auto *exchange = new LinkExchange(socket, m_clock, this, [this](LinkExchange *ended,
+                                                                        std::optional<QUrl> link) {
+            m_exchanges.removeOne(ended);
             if (link) {
                 qInfo().noquote() << "[DeepLink] received" << deepLinkLogText(*link);
                 m_receiver.deliver(*link);
             }
             emit exchangeEnded(link.has_value());
         });
+        m_exchanges.append(exchange);
+        exchange->start();
     }
+}
+
+void DeepLinkServer::listenAgainIfStopped()
+{
+    if (m_server.isListening())
+        return;
+    qWarning().noquote() << "[DeepLink] the link socket stopped listening -"
+                         << SecretRedactor::redact(m_server.errorString()) << "- listening again";
+    listen(m_path);
 }
 
 } // namespace kestrevan

@@ -11,8 +11,12 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,6 +28,71 @@ using namespace std::chrono_literals;
 using Result = DeepLinkForwarder::Result;
 
 namespace {
+
+// Lowers this process's soft descriptor limit while it lives.
+class ScopedDescriptorLimit {
+public:
+    explicit ScopedDescriptorLimit(rlim_t soft)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &m_saved), 0);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min(soft, m_saved.rlim_cur);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~ScopedDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    ScopedDescriptorLimit(const ScopedDescriptorLimit &) = delete;
+    ScopedDescriptorLimit &operator=(const ScopedDescriptorLimit &) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+// Descriptors set aside: releasing them lets a test whose process ran out go on to report.
+class DescriptorReserve {
+public:
+    explicit DescriptorReserve(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_fds.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+    ~DescriptorReserve() { release(); }
+    DescriptorReserve(const DescriptorReserve &) = delete;
+    DescriptorReserve &operator=(const DescriptorReserve &) = delete;
+
+    void release()
+    {
+        for (const int fd : m_fds)
+            ::close(fd);
+        m_fds.clear();
+    }
+
+private:
+    std::vector<int> m_fds;
+};
+
+// The descriptor the next open would get: a limit at this number leaves none to open.
+rlim_t lowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    return rlim_t(fd);
+}
+
+// Runs the test helper and returns the first line it prints (empty when it printed none in time).
+QByteArray startHelper(QProcess &process, const QString &program, const QStringList &arguments,
+                       std::chrono::milliseconds limit = std::chrono::seconds{10})
+{
+    process.start(program, arguments);
+    QByteArray line;
+    test::waitUntil(
+        [&] {
+            line += process.readAllStandardOutput();
+            return line.contains('\n') || process.state() == QProcess::NotRunning;
+        },
+        limit);
+    return line;
+}
 
 class DeepLinkServerTest : public ::testing::Test {
 protected:
@@ -181,6 +250,64 @@ TEST_F(DeepLinkServerTest, ASecondServerFindsTheLiveOneAndLeavesItWorking)
     EXPECT_EQ(otherReceiver.heldCount(), 0);
 }
 
+TEST_F(DeepLinkServerTest, WhenFullTheConnectionWaitingLongestMakesRoomForANewcomer)
+{
+    test::ConsoleCapture console;
+    std::vector<std::unique_ptr<QLocalSocket>> stalled;
+    for (int i = 0; i < DeepLinkServer::kMaxOpenExchanges; ++i) {
+        stalled.push_back(connectPeer());
+        ASSERT_TRUE(test::waitUntil([&] { return server.openExchanges() == i + 1; }));
+    }
+    auto newcomer = connectPeer("kestrevan://newcomer\n");
+    EXPECT_EQ(answerOf(*stalled.front()), kRefusedAnswer);
+    EXPECT_EQ(answerOf(*newcomer), kAcceptedAnswer);
+    EXPECT_EQ(delivered, QList<QUrl>{QUrl("kestrevan://newcomer")});
+    for (size_t i = 1; i < stalled.size(); ++i)
+        EXPECT_EQ(stalled[i]->state(), QLocalSocket::ConnectedState) << i;
+    EXPECT_EQ(server.openExchanges(), DeepLinkServer::kMaxOpenExchanges - 1);
+}
+
+TEST_F(DeepLinkServerTest, KeepsReceivingLinksThroughAFloodOfStalledConnections)
+{
+    test::ConsoleCapture console; // a line for each dropped connection
+    DescriptorReserve reserve(16); // so the test can still report should the server use up the rest
+    // The usual per-process limit. The stalled peers live in a child, so only the server's ends
+    // count here.
+    ScopedDescriptorLimit limit(1024);
+    QProcess flood;
+    const QByteArray report = startHelper(flood, QStringLiteral(KESTREVAN_TEST_HELPER),
+                                          {QStringLiteral("unix-stall"), path, QStringLiteral("1100")},
+                                          std::chrono::seconds{120});
+    reserve.release();
+    EXPECT_EQ(report, "connected 1100\n");
+    EXPECT_TRUE(test::waitUntil([&] { return server.openExchanges() == DeepLinkServer::kMaxOpenExchanges; }));
+    EXPECT_TRUE(server.isListening());
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    EXPECT_EQ(forward(QUrl("kestrevan://after-the-flood"), path), Result::Delivered);
+    EXPECT_EQ(delivered, QList<QUrl>{QUrl("kestrevan://after-the-flood")});
+    flood.closeWriteChannel();
+    EXPECT_TRUE(flood.waitForFinished(10000));
+}
+
+TEST_F(DeepLinkServerTest, ListensAgainAfterAFailedAcceptClosedTheSocket)
+{
+    test::ConsoleCapture console;
+    auto peer = connectPeer(); // queued until the event loop runs the accept
+    {
+        // No descriptor left for the accept: Qt closes the server and removes its socket file.
+        ScopedDescriptorLimit limit(lowestFreeDescriptor());
+        test::drainEvents();
+    }
+    ASSERT_FALSE(server.isListening());
+    ASSERT_FALSE(QFileInfo::exists(path));
+
+    clock.advance(DeepLinkServer::kRelistenInterval);
+    EXPECT_TRUE(server.isListening());
+    EXPECT_EQ(forward(QUrl("kestrevan://after-the-failure"), path), Result::Delivered);
+    EXPECT_EQ(delivered, QList<QUrl>{QUrl("kestrevan://after-the-failure")});
+}
+
 TEST(DeepLinkServerListen, ReplacesASocketNobodyAnswersAt)
 {
     test::TempDir dir;
@@ -217,6 +344,57 @@ TEST(DeepLinkServerListen, FailsWhereNoSocketCanBeMade)
     DeepLinkServer server(receiver, clock);
     EXPECT_EQ(server.listen(file + QStringLiteral("/links")), DeepLinkServer::ListenResult::Failed);
     EXPECT_FALSE(server.isListening());
+}
+
+TEST(DeepLinkServerListen, AnotherUsersSocketAtTheNameIsNeitherOursNorReplaced)
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::geteuid() != 0 || setpriv.isEmpty())
+        GTEST_SKIP() << "a listener under another uid needs root and setpriv";
+    constexpr uid_t kNobody = 65534;
+    // A shared folder like /tmp, where the fallback name lives.
+    test::TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString helper = dir.filePath(QStringLiteral("helper"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTREVAN_TEST_HELPER), helper));
+    ASSERT_EQ(::chmod(QFile::encodeName(helper).constData(), 0755), 0);
+    const QString nobody = QString::number(kNobody);
+
+    struct Case {
+        const char *name;
+        QStringList mode;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"idle", {}, "belongs to another user"},
+        // A full queue keeps the connect from completing, so the peer cannot be checked.
+        {"queue kept full", {QStringLiteral("full")}, "owner is unknown"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-'));
+        const QStringList asNobody{QStringLiteral("--reuid=") + nobody, QStringLiteral("--regid=") + nobody,
+                                   QStringLiteral("--clear-groups")};
+        QProcess squatter;
+        ASSERT_EQ(startHelper(squatter, setpriv,
+                              asNobody + QStringList{helper, QStringLiteral("unix-listen"), path} + c.mode),
+                  "listening\n")
+            << squatter.readAllStandardError().constData();
+
+        test::ConsoleCapture console;
+        test::ManualClock clock;
+        DeepLinkReceiver receiver;
+        DeepLinkServer server(receiver, clock);
+        EXPECT_EQ(server.listen(path), DeepLinkServer::ListenResult::Failed);
+        EXPECT_FALSE(server.isListening());
+        EXPECT_TRUE(console.text().contains(c.logged)) << qPrintable(console.text());
+        struct stat info{};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, kNobody);
+
+        squatter.closeWriteChannel();
+        EXPECT_TRUE(squatter.waitForFinished(10000));
+    }
 }
 
 class DeepLinkForwarderTest : public ::testing::Test {
