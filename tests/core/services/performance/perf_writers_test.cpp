@@ -1,5 +1,6 @@
 #include "core/services/coach/logs/coach_lifecycle_log.h"
 #include "core/services/performance/perf_report_writer.h"
+#include "core/services/performance/perf_session_log.h"
 #include "core/utils/ordered_json.h"
 
 #include "manual_clock.h"
@@ -124,26 +125,27 @@ TEST(PerfWritersTest, ParallelAppendsAndExportsKeepEveryLineInOrder)
     }
 }
 
-// A writer that goes first writes everything queued to it: the lines of the last moments and a
+// A writer that goes writes everything queued to it first: the lines of the last moments and a
 // report asked for on the way out are not lost.
 TEST(PerfWritersTest, WhatWasQueuedIsOnDiskOnceItsWriterIsGone)
 {
     ManualClock clock;
     ScopedClockOverride clockOverride{clock};
     TempDir dir;
-    QString sessionLogPath;
-    QFuture<std::optional<QString>> exported;
+    const QString sessionLogPath = dir.filePath(QString::fromLatin1(PerfSessionLog::kFileName));
     {
         CoachLifecycleLog lifecycle([&dir] { return dir.path(); });
-        PerfReportWriter writer(clock, [&dir] { return dir.path(); });
-        writer.openSessionLog();
-        sessionLogPath = writer.sessionLogPath();
+        PerfSessionLog sessionLog(sessionLogPath);
         for (int i = 0; i < kStressLines; ++i) {
             OrderedJsonObject summary;
             summary.insert("seq", i);
-            writer.flush(summary);
+            sessionLog.append(summary);
             lifecycle.record(QStringLiteral("entry %1").arg(i));
         }
+    }
+    QFuture<std::optional<QString>> exported;
+    {
+        PerfReportWriter writer(clock, [&dir] { return dir.path(); });
         exported = writer.exportReport([] { return OrderedJsonObject(); });
     }
 
