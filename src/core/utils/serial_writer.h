@@ -16,7 +16,7 @@ namespace kestrevan {
 
 // One writer thread of its own that runs disk jobs one at a time, in the order they were queued
 // from any thread, so the lines of one file never interleave nor overtake each other. A job that
-// throws is dropped and the next one still runs. Its owner goes only after every queued job ran.
+// throws is dropped and the next one still runs. It goes only once every queued job has run.
 //
 // Jobs are not chained with QFuture::then: Qt 6.4 can run a continuation twice when it is
 // attached while its future finishes on another thread, which crashed the writers that did.
