@@ -50,12 +50,14 @@ std::optional<QString> writeReport(const QString &directory, const QString &path
 } // namespace
 
 PerfReportWriter::PerfReportWriter(Clock &clock, std::function<QString()> supportDirectory)
-    : m_clock(clock), m_supportDirectory(std::move(supportDirectory)),
-      m_exportChain(QtFuture::makeReadyFuture())
+    : m_clock(clock), m_supportDirectory(std::move(supportDirectory))
 {
 }
 
-PerfReportWriter::~PerfReportWriter() = default;
+PerfReportWriter::~PerfReportWriter()
+{
+    m_exports.waitForDone();
+}
 
 QString PerfReportWriter::supportDirectory() const
 {
@@ -119,18 +121,14 @@ PerfReportWriter::exportReport(const std::function<OrderedJsonObject()> &makeRep
         const QString path = directory + QStringLiteral("/perf_report_") + reportStamp(m_clock.wallNow()) +
                              QStringLiteral(".json");
         OrderedJsonObject report = makeReport();
-        // Chained, so two exports within one second land in call order and the later one wins.
-        QFuture<std::optional<QString>> written =
-            m_exportChain.then(QtFuture::Launch::Async,
-                               [directory, path, report = std::move(report)]() -> std::optional<QString> {
-                                   try {
-                                       return writeReport(directory, path, report);
-                                   } catch (...) {
-                                       return std::nullopt;
-                                   }
-                               });
-        m_exportChain = written.then([](const std::optional<QString> &) {});
-        return written;
+        // One after another, so two exports within one second land in call order and the later one wins.
+        return m_exports.run([directory, path, report = std::move(report)]() -> std::optional<QString> {
+            try {
+                return writeReport(directory, path, report);
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
     } catch (...) {
         return QtFuture::makeReadyFuture(std::optional<QString>());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/ordered_json.h"
+#include "core/utils/serial_writer.h"
 
 #include <QFuture>
 #include <QString>
@@ -24,6 +25,7 @@ public:
 
     // `supportDirectory` null: the application-support directory.
     PerfReportWriter(Clock &clock, std::function<QString()> supportDirectory);
+    // Waits for the exports still queued.
     ~PerfReportWriter();
 
     void setDiagnosticSink(DiagnosticSink sink) { m_diagnosticSink = std::move(sink); }
@@ -52,7 +54,7 @@ private:
     DiagnosticSink m_diagnosticSink;
     ForegroundGateLine m_foregroundGateLine;
     std::unique_ptr<PerfSessionLog> m_sessionLog;
-    QFuture<void> m_exportChain;
+    SerialWriter m_exports;
 };
 
 } // namespace kestrevan

@@ -9,19 +9,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QtConcurrent>
 
 #include <unistd.h>
 
 namespace kestrevan {
 
-PerfSessionLog::PerfSessionLog(QString path) : m_path(std::move(path)), m_chain(QtFuture::makeReadyFuture())
-{
-}
+PerfSessionLog::PerfSessionLog(QString path) : m_path(std::move(path)) {}
 
 PerfSessionLog::~PerfSessionLog()
 {
-    m_chain.waitForFinished();
+    m_writer.waitForDone();
 }
 
 namespace {
@@ -78,14 +75,13 @@ QFuture<void> PerfSessionLog::append(const OrderedJsonObject &summary)
 {
     QByteArray line = lineFor(isoDateTimeText(Clock::instance().wallNow()), summary) + '\n';
     const QString path = m_path;
-    m_chain = m_chain.then(QtFuture::Launch::Async, [path, line = std::move(line)] {
+    return m_writer.run([path, line = std::move(line)] {
         try {
             appendLine(path, line);
         } catch (...) {
             // Dropped: the next append starts again from the directory.
         }
     });
-    return m_chain;
 }
 
 void PerfSessionLog::appendLine(const QString &path, const QByteArray &line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/ordered_json.h"
+#include "core/utils/serial_writer.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -38,7 +39,7 @@ private:
     static void rotate(const QString &path);
 
     QString m_path;
-    QFuture<void> m_chain;
+    SerialWriter m_writer;
 };
 
 } // namespace kestrevan

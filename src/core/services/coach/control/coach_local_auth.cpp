@@ -2,8 +2,8 @@
 
 #include "core/di/process_instance.h"
 #include "core/network/loopback_host.h"
+#include "core/utils/plain_file_reader.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,11 +38,11 @@ std::optional<QString> CoachLocalAuth::readPublishedControlToken(int port) const
 {
     if (!m_publishedTokenPath)
         return std::nullopt;
-    QFile file(m_publishedTokenPath());
-    if (!file.open(QIODevice::ReadOnly))
+    // Characters are never fewer than bytes / 4 of UTF-8: a larger file is past the cap too.
+    const std::optional<QByteArray> bytes = readPlainFileContent(m_publishedTokenPath(), kMaxPublishedChars * 4);
+    if (!bytes)
         return std::nullopt;
-    // Characters are never fewer than bytes / 4 of UTF-8: read just past the cap, then count.
-    const QString text = QString::fromUtf8(file.read(kMaxPublishedChars * 4 + 1));
+    const QString text = QString::fromUtf8(*bytes);
     if (text.size() > kMaxPublishedChars)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());

@@ -37,8 +37,8 @@ public:
     // The control token for a request to `url`: none off this machine; the launch's token; else the
     // one a running coach published for that very port.
     std::optional<QString> controlTokenFor(const QUrl &url) const;
-    // Read afresh each time; a missing, oversized, malformed or tokenless file, or one published
-    // for another port or for no port at all, gives none.
+    // Read afresh each time; a missing, oversized, malformed or tokenless file, anything but a
+    // plain file, or one published for another port or for no port at all, gives none.
     std::optional<QString> readPublishedControlToken(int port) const;
 
     // A /ready or /watcher_status body: whether the coach advertises "webhook_token" (follows the

@@ -5,8 +5,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/future_result.h"
 #include "core/utils/ordered_json.h"
+#include "core/utils/temporary_sibling.h"
 
-#include <QSaveFile>
 #include <QtConcurrent>
 
 #include <cmath>
@@ -85,12 +85,15 @@ void writeDoneFile(const CoachRuntimeDir &dir, const QDateTime &now)
     done.insert(QStringLiteral("boot_time"), QJsonValue(QJsonValue::Null));
     done.insert(QStringLiteral("done_by"), QString::fromLatin1(BootForensicsService::kWriterName));
     done.insert(QStringLiteral("ts"), JsonDecimal::fixed(double(now.toMSecsSinceEpoch()) / 1000.0, 3));
-    // The coach reads it: written beside and moved over, never seen half-written.
-    QSaveFile file(dir.forensicsDonePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(done.toJson());
-    file.commit(); // a failure to write is not the check's failure
+    // The coach reads it: written beside and moved over, never seen half-written. The rename
+    // replaces a link at the name, never its target.
+    try {
+        TemporarySibling file(dir.forensicsDonePath());
+        file.write(done.toJson());
+        file.replace();
+    } catch (...) {
+        // A failure to write is not the check's failure.
+    }
 }
 
 } // namespace

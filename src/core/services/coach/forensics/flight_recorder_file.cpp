@@ -1,6 +1,7 @@
 #include "core/services/coach/forensics/flight_recorder_file.h"
 
 #include "core/services/coach/status/coach_persisted_state.h"
+#include "core/utils/plain_file_reader.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -55,8 +56,8 @@ void keepNewest(QList<FlightRecorderSample> &samples, qsizetype limit)
 std::optional<FlightRecorderRing> readFlightRecorderRingTail(const QString &path, std::chrono::milliseconds window,
                                                              qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPlainFile(file, path))
         return std::nullopt;
     const QByteArray head = file.read(kFlightRecorderHeaderBytes);
     const std::optional<FlightRecorderLayout> layout = decodeFlightRecorderHeader(head.constData(), head.size());
@@ -98,8 +99,8 @@ std::optional<FlightRecorderRing> readFlightRecorderRingTail(const QString &path
 
 QList<FlightRecorderSample> readFlightRecorderNdjsonFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPlainFile(file, path))
         return {};
     const qint64 size = file.size();
     const bool cut = size > maxBytes;

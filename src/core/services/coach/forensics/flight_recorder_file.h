@@ -24,13 +24,13 @@ inline constexpr std::chrono::milliseconds kFlightRecorderTailWindow = std::chro
 
 // The ring in `path` with only the samples within `window` of its newest, sorted by ts. Slots
 // are read in blocks, never the whole file at once, and only the first slots within `maxBytes`.
-// Absent when the file is missing, unreadable or has a bad header. Blocks on the disk: call it
+// Absent when the file is missing, not a plain file, unreadable or has a bad header. Blocks on the disk: call it
 // from a worker.
 std::optional<FlightRecorderRing> readFlightRecorderRingTail(const QString &path, std::chrono::milliseconds window,
                                                              qint64 maxBytes = kFlightRecorderMaxReadBytes);
 
 // The samples of the text form in `path`, from its last kFlightRecorderNdjsonMaxBytes; empty
-// when it is missing, unreadable or blank.
+// when it is missing, not a plain file, unreadable or blank.
 QList<FlightRecorderSample> readFlightRecorderNdjsonFile(const QString &path,
                                                          qint64 maxBytes = kFlightRecorderNdjsonMaxBytes);
 

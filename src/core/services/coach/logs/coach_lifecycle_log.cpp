@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QPromise>
 
 #include <cerrno>
 #include <cstdio>
@@ -46,7 +45,6 @@ CoachLifecycleLog::CoachLifecycleLog(DirectoryProvider directory) : m_directory(
 {
     if (!m_directory)
         m_directory = [] { return applicationSupportDirectory(); };
-    m_writer.setMaxThreadCount(1);
 }
 
 CoachLifecycleLog::~CoachLifecycleLog()
@@ -65,45 +63,12 @@ void CoachLifecycleLog::record(const QString &message, const QString &tag)
     qInfo().noquote() << QLatin1Char('[') + tag + QStringLiteral("] ") + text;
     const QString entry = QLatin1Char('[') + localIsoTimestamp(Clock::instance().wallNow()) + QStringLiteral("] [") +
                           tag + QStringLiteral("] ") + text + QLatin1Char('\n');
-    // One writer drains the queue in order. Waiting on a flush never runs a write in the waiting
-    // thread, so no entry can overtake another.
-    QMutexLocker lock(&m_mutex);
-    m_queue.append(entry);
-    ++m_recorded;
-    if (m_draining)
-        return;
-    m_draining = true;
-    m_writer.start([this] { drain(); });
-}
-
-void CoachLifecycleLog::drain()
-{
-    QMutexLocker lock(&m_mutex);
-    while (!m_queue.isEmpty()) {
-        const QString entry = m_queue.takeFirst();
-        lock.unlock();
-        append(entry);
-        lock.relock();
-        ++m_written;
-        std::erase_if(m_waiters, [this](const Waiter &waiter) {
-            if (waiter.upTo > m_written)
-                return false;
-            waiter.promise->finish();
-            return true;
-        });
-    }
-    m_draining = false;
+    m_writer.post([this, entry] { append(entry); });
 }
 
 QFuture<void> CoachLifecycleLog::flush() const
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_written >= m_recorded)
-        return QtFuture::makeReadyFuture();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    m_waiters.push_back(Waiter{m_recorded, promise});
-    return promise->future();
+    return m_writer.flush();
 }
 
 void CoachLifecycleLog::flushWithin(std::chrono::milliseconds limit, QObject *context,

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "core/utils/serial_writer.h"
+
 #include <QFuture>
-#include <QMutex>
 #include <QString>
-#include <QStringList>
-#include <QThreadPool>
 
 #include <chrono>
 #include <functional>
-#include <memory>
-#include <vector>
-
-template <class T>
-class QPromise;
 
 class QObject;
 
@@ -55,23 +49,10 @@ public:
     void flushWithin(std::chrono::milliseconds limit, QObject *context, std::function<void(bool flushed)> done) const;
 
 private:
-    struct Waiter {
-        qint64 upTo; // entries recorded when the flush was asked for
-        std::shared_ptr<QPromise<void>> promise;
-    };
-
-    void drain();
     void append(const QString &entry) const;
 
     DirectoryProvider m_directory;
-    QThreadPool m_writer;
-    mutable QMutex m_mutex;
-    // Under m_mutex: entries not yet written, in call order, and the flushes waiting on them.
-    QStringList m_queue;
-    qint64 m_recorded = 0;
-    qint64 m_written = 0;
-    bool m_draining = false;
-    mutable std::vector<Waiter> m_waiters;
+    SerialWriter m_writer;
 };
 
 } // namespace kestrevan

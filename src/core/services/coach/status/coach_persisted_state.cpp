@@ -1,6 +1,7 @@
 #include "core/services/coach/status/coach_persisted_state.h"
 
 #include "core/services/coach/status/coach_status_json.h"
+#include "core/utils/plain_file_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,8 +47,8 @@ bool CoachPersistedState::hasCleanExitMarker() const
 
 std::optional<QString> CoachPersistedState::readFaulthandlerTail() const
 {
-    QFile file(m_dir.faulthandlerDumpPath());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPlainFile(file, m_dir.faulthandlerDumpPath()))
         return std::nullopt;
     const qint64 length = file.size();
     if (length <= 0)

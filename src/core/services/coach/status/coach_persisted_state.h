@@ -15,7 +15,8 @@ namespace kestrevan {
 
 // Reads the status files the coach leaves in its runtime directory. It caches nothing, so every
 // read sees the file as it is now; create one whenever needed. No reader throws: a missing,
-// half-written or malformed file reads as absent. Every read is size-capped.
+// half-written or malformed file reads as absent, and so does anything but a plain file, at once.
+// Every read is size-capped.
 class CoachPersistedState {
 public:
     // Only the end of a crash dump is worth reading.

@@ -1,8 +1,8 @@
 #include "core/services/coach/status/coach_status_json.h"
 
 #include "core/utils/json_readers.h"
+#include "core/utils/plain_file_reader.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -16,14 +16,12 @@ namespace kestrevan {
 
 std::optional<QJsonObject> readStatusJsonFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A fifo, a device or a link in the file's place reads as absent at once: these are read on
+    // the UI thread.
+    const std::optional<QByteArray> bytes = readPlainFileContent(path, maxBytes);
+    if (!bytes)
         return std::nullopt;
-    // One byte past the cap tells an oversized file from one exactly at it.
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decodeStatusJson(bytes);
+    return decodeStatusJson(*bytes);
 }
 
 std::optional<QJsonObject> decodeStatusJson(const QByteArray &bytes)

@@ -17,8 +17,9 @@ inline constexpr qint64 kStatusFileMaxBytes = 256 * 1024;
 // Hand-over entries carry a report or a request body, so they get more room.
 inline constexpr qint64 kHandOverFileMaxBytes = 1024 * 1024;
 
-// The object in `path`: absent when the file is missing, unreadable, larger than `maxBytes`, not
-// UTF-8, blank, not JSON, or not a JSON object.
+// The object in `path`: absent when the file is missing, not a plain file (a link, a fifo, a
+// device, a folder), unreadable, larger than `maxBytes`, not UTF-8, blank, not JSON, or not a
+// JSON object.
 std::optional<QJsonObject> readStatusJsonFile(const QString &path, qint64 maxBytes = kStatusFileMaxBytes);
 // The same rules over bytes already read.
 std::optional<QJsonObject> decodeStatusJson(const QByteArray &bytes);

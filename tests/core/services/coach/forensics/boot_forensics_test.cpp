@@ -5,6 +5,10 @@
 #include "temp_dir.h"
 #include "wait.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -176,6 +180,26 @@ TEST_F(BootForensicsRun, ADoneFileThatCannotBeWrittenDoesNotChangeTheResult)
     write("forensics_done.json/inside", "");
     EXPECT_EQ(run(), ShutdownReason::abnormalExit);
     EXPECT_TRUE(m_dir.exists(QStringLiteral("forensics_done.json/inside")));
+}
+
+TEST_F(BootForensicsRun, ALinkAtTheDoneFileIsReplacedAndItsTargetLeftAlone)
+{
+    write("session.json", "{}");
+    TempDir user;
+    const QString target = user.write(QStringLiteral("notes.txt"), "the user's own file\n");
+    const QString done = m_dir.filePath(QStringLiteral("forensics_done.json"));
+    ASSERT_TRUE(QFile::link(target, done));
+
+    EXPECT_EQ(run(), ShutdownReason::abnormalExit);
+    EXPECT_EQ(user.read(QStringLiteral("notes.txt")), "the user's own file\n");
+    EXPECT_FALSE(QFileInfo(done).isSymLink());
+    EXPECT_TRUE(QFileInfo(done).isFile());
+    EXPECT_EQ(m_dir.read(QStringLiteral("forensics_done.json")),
+              R"({"boot_time":null,"done_by":"kestrevan_app","ts":1767226200.123})");
+    // Nothing is left beside it.
+    const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    EXPECT_EQ(QDir(m_dir.path()).entryList(everything),
+              QStringList({QStringLiteral("forensics_done.json"), QStringLiteral("session.json")}));
 }
 
 } // namespace
