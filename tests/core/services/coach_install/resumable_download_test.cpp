@@ -273,6 +273,7 @@ TEST_F(ResumableDownloadTest, ABodyOfUnknownSizeStopsAtTheCap)
     HttpResponse chunked = HttpResponse::endless(kServerGivesUp);
     HttpResponse untilClose = chunked;
     untilClose.framing = HttpResponse::Framing::UntilClose;
+    untilClose.header("ETag", "\"endless\""); // kept beside the partial while it grows
     struct Case {
         const char *name;
         const HttpResponse &response;
