@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace kestrevan {
 
 using namespace std::chrono_literals;
@@ -21,7 +25,10 @@ DownloadStreamException::DownloadStreamException(const QString &message, QNetwor
 {
 }
 
-DownloadWriteException::DownloadWriteException(const QString &message) : std::runtime_error(message.toStdString()) {}
+DownloadWriteException::DownloadWriteException(const QString &message, std::optional<int> osErrorCode)
+    : std::runtime_error(message.toStdString()), m_osErrorCode(osErrorCode)
+{
+}
 
 QString BodyWriteResult::errorMessage() const
 {
@@ -43,6 +50,27 @@ void boundReadBuffer(QNetworkReply *reply)
     const qint64 current = reply->readBufferSize();
     if (current == 0 || current > kDownloadReadBufferBytes)
         reply->setReadBufferSize(kDownloadReadBufferBytes);
+}
+
+// Writes all of `chunk` to the file's descriptor: 0, or the errno of the failure. QFile keeps the
+// system's error number to itself.
+int writeAll(QFile &file, const QByteArray &chunk)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return EBADF;
+    const char *data = chunk.constData();
+    qint64 left = chunk.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        left -= n;
+    }
+    return 0;
 }
 
 // The length the server announced for the body as it arrives here. A content-encoded body is
@@ -97,6 +125,9 @@ public:
             failClosed();
             return;
         }
+        // Anything the caller left in the file's buffer goes before the body.
+        if (m_file)
+            m_file->flush();
         boundReadBuffer(m_reply);
         connect(m_reply, &QNetworkReply::readyRead, this, &BodyWriteJob::pump);
         connect(m_reply, &QNetworkReply::finished, this, &BodyWriteJob::pump);
@@ -150,11 +181,16 @@ private:
             fail(std::current_exception());
             return false;
         }
-        QFile *file = m_file;
-        if (!file || file->write(chunk) != chunk.size() || !file->flush()) {
-            fail(std::make_exception_ptr(DownloadWriteException(
-                file ? QStringLiteral("could not write the download: %1").arg(file->errorString())
-                     : QStringLiteral("could not write the download: the file was closed"))));
+        if (!m_file) {
+            fail(std::make_exception_ptr(
+                DownloadWriteException(QStringLiteral("could not write the download: the file was closed"))));
+            return false;
+        }
+        if (const int error = writeAll(*m_file, chunk)) {
+            fail(std::make_exception_ptr(
+                DownloadWriteException(QStringLiteral("could not write the download: ") +
+                                           QString::fromLocal8Bit(std::strerror(error)),
+                                       error)));
             return false;
         }
         m_total += chunk.size();

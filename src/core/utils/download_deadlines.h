@@ -38,11 +38,16 @@ private:
     QNetworkReply::NetworkError m_error;
 };
 
-// Writing a chunk to the file failed.
+// Writing a chunk to the file failed. The operating system's error number comes with it when
+// the system gave one, so a full disk (ENOSPC, EDQUOT) can be told from the rest.
 class DownloadWriteException : public std::runtime_error {
 public:
-    explicit DownloadWriteException(const QString &message);
+    explicit DownloadWriteException(const QString &message, std::optional<int> osErrorCode = std::nullopt);
     QString message() const { return QString::fromStdString(what()); }
+    std::optional<int> osErrorCode() const { return m_osErrorCode; }
+
+private:
+    std::optional<int> m_osErrorCode;
 };
 
 // How a streamed body ended: the bytes written, or the error (rethrow it to tell kinds apart).
@@ -72,6 +77,9 @@ inline constexpr qint64 kDownloadChunkBytes = 64 * 1024;
 //
 // A body longer than the response's Content-Length (when the body is not content-encoded) is
 // refused before the excess reaches the file.
+//
+// Chunks go straight to the file's descriptor, so a failed write ends it with the system's error
+// number in its DownloadWriteException; the QFile's own position is not kept up to date.
 //
 // `done` runs exactly once, from the event loop, unless `context` is destroyed first. On a
 // failure the reply is aborted; bytes already written stay in the file; the caller closes it.

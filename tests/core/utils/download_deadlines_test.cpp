@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <numeric>
 
@@ -336,7 +337,9 @@ TEST_F(BodyWriteTest, AFailedWriteEndsTheDownload)
     server.route("GET", "/data", HttpResponse::text(200, "payload"));
     start(get("/data"), 1min);
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(errorAs<DownloadWriteException>()) << result->errorMessage().toStdString();
+    const auto write = errorAs<DownloadWriteException>();
+    ASSERT_TRUE(write) << result->errorMessage().toStdString();
+    EXPECT_EQ(write->osErrorCode(), EBADF) << "the system's own error comes with it";
 }
 
 TEST_F(BodyWriteTest, NoCallbackOnceTheContextIsGone)

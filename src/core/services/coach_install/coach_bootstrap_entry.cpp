@@ -4,6 +4,7 @@
 #include "core/errors/file_system_exception.h"
 #include "core/services/coach_install/coach_bundle_swap.h"
 #include "core/services/coach_install/zip_extract.h"
+#include "core/utils/download_deadlines.h"
 #include "core/utils/version_helpers.h"
 
 #include <QFile>
@@ -142,9 +143,16 @@ bool isFileSystemErrorWithCode(const std::exception_ptr &error, int code)
         return fs.osErrorCode() == code;
     } catch (const ZipFormatException &zip) {
         return zip.osErrorCode() == code;
+    } catch (const DownloadWriteException &write) {
+        return write.osErrorCode() == code;
     } catch (...) {
         return false;
     }
+}
+
+bool isDiskFullError(const std::exception_ptr &error)
+{
+    return isFileSystemErrorWithCode(error, ENOSPC) || isFileSystemErrorWithCode(error, EDQUOT);
 }
 
 CoachInstallException classifyInstallError(const std::exception_ptr &error)
@@ -158,7 +166,7 @@ CoachInstallException classifyInstallError(const std::exception_ptr &error)
     } catch (...) {
     }
     const QString message = errorText(error);
-    if (isFileSystemErrorWithCode(error, ENOSPC))
+    if (isDiskFullError(error))
         return CoachInstallException(CoachInstallStage::diskSpace, message);
     return CoachInstallException(CoachInstallStage::download, message);
 }

@@ -64,7 +64,12 @@ inline constexpr qint64 kSmokeCheckMinimumBytes = 1024;
 bool smokeCheckBinary(const QString &executablePath, const std::function<void(const QString &reason)> &onFailure);
 
 // True for a file-system error whose operating-system code is `code` (28: no space left).
+// A failed download write counts: it is the download's file-system error.
 bool isFileSystemErrorWithCode(const std::exception_ptr &error, int code);
+
+// A file-system error of a full disk or a used-up quota (ENOSPC, EDQUOT): freeing space helps.
+// A file past its size limit (EFBIG) is not one.
+bool isDiskFullError(const std::exception_ptr &error);
 
 // A CoachInstallException as it is; a file-system error of a full disk as stage diskSpace;
 // anything else as stage download. The message is the error's text.

@@ -131,8 +131,8 @@ void installCoachBundleAtomically(const AtomicInstallRequest &requestIn, QObject
         [request, paths, finish, log, swapIn](const std::optional<QString> &binary, const std::exception_ptr &error) {
             if (error) {
                 deleteDirQuietly(paths.staging);
-                const CoachInstallStage stage = isFileSystemErrorWithCode(error, ENOSPC) ? CoachInstallStage::diskSpace
-                                                                                          : CoachInstallStage::extract;
+                const CoachInstallStage stage =
+                    isDiskFullError(error) ? CoachInstallStage::diskSpace : CoachInstallStage::extract;
                 return finish(std::nullopt, installError(stage, errorText(error)));
             }
             if (!binary) {
@@ -296,7 +296,7 @@ void CoachBootstrapInstaller::download(const std::shared_ptr<Run> &run)
         [this, run](const DownloadResult &result) {
             if (!result.ok()) {
                 // Write failures go to the classification as they are; everything else is the download's.
-                if (isFileSystemErrorWithCode(result.error, ENOSPC))
+                if (isDiskFullError(result.error))
                     return fail(run, result.error);
                 return fail(run, installError(CoachInstallStage::download, errorText(result.error)));
             }

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Ends the body copy from inside the chunk callback when the body runs past its announced total.
+// Ends the body copy from inside the chunk callback when the body runs past its announced total,
+// or past the cap when none was announced.
 struct TooManyBytes {};
 
 bool isRedirectStatus(int status)
@@ -132,6 +133,7 @@ void ResumableDownload::attempt(bool resume)
     m_storedEtag.reset();
     m_received = 0;
     m_announced = 0;
+    m_limit = 0;
     m_tooManyBytes = false;
 
     const QFileInfo info(target);
@@ -304,6 +306,7 @@ void ResumableDownload::beginBody(qint64 announced)
     const QString etagFile = etagFileFor(target);
     const auto etag = m_reply ? headerText(m_reply, "ETag") : std::nullopt;
     m_announced = announced;
+    m_limit = announced > 0 ? announced : m_options.maxUnsizedBytes;
 
     if (m_offset == 0) {
         if (m_options.resumePartial && etag && !etag->isEmpty()) {
@@ -341,7 +344,7 @@ void ResumableDownload::beginBody(qint64 announced)
         body,
         [this](qint64 length) {
             m_received += length;
-            if (m_announced > 0 && m_received > m_announced) {
+            if (m_received > m_limit) {
                 m_tooManyBytes = true;
                 throw TooManyBytes{};
             }
@@ -363,7 +366,7 @@ void ResumableDownload::onBodyDone(const BodyWriteResult &result)
             deleteIfExists(target);
             deleteIfExists(etagFileFor(target));
             fail(std::make_exception_ptr(DownloadHttpException(
-                QStringLiteral("server sent more than %1 bytes for ").arg(m_announced) + urlText(url), url)));
+                QStringLiteral("server sent more than %1 bytes for ").arg(m_limit) + urlText(url), url)));
             return;
         }
         // The partial and its side file stay for a later resume.

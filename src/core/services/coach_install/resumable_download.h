@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/coach_install/zip_extract.h"
 #include "core/utils/download_deadlines.h"
 
 #include <QObject>
@@ -42,6 +43,7 @@ using DownloadResult = BodyWriteResult;
 // file left by an earlier attempt (Range guarded by the ETag kept in "<target>.etag"). The status
 // and Content-Range of every answer are checked before a byte is appended, its length while and
 // after it is written; a file that does not match what was announced is never reported complete.
+// A body of unknown size is cut off at `maxUnsizedBytes`, like one longer than announced.
 // A refused resume is followed by exactly one fresh attempt; nothing else is retried here.
 //
 // A job: emits `progress` after every body chunk and `finished` exactly once, then deletes itself.
@@ -53,6 +55,8 @@ public:
     static constexpr std::chrono::seconds kBudget{1800};
     static constexpr std::chrono::seconds kHeaderWait{30};
     static constexpr std::chrono::seconds kDrain{5};
+    // The extraction's own limit: an archive of unknown size may not be larger than what may be unpacked.
+    static constexpr qint64 kMaxUnsizedBytes = ZipExtractLimits::kDefaultMaxBytes;
 
     struct Options {
         QString target;
@@ -61,6 +65,8 @@ public:
         bool resumePartial = true;
         // The network to use; empty: one of the job's own, closed when it ends.
         QNetworkAccessManager *network = nullptr;
+        // Where a body whose size neither the caller nor the server gave is cut off.
+        qint64 maxUnsizedBytes = kMaxUnsizedBytes;
     };
 
     explicit ResumableDownload(Options options, QObject *parent = nullptr);
@@ -113,6 +119,7 @@ private:
     std::optional<QString> m_storedEtag;
     qint64 m_received = 0;
     qint64 m_announced = 0;
+    qint64 m_limit = 0; // the most the body may bring: the announced total, else the cap
     bool m_tooManyBytes = false;
     std::unique_ptr<QFile> m_file;
 };

@@ -3,6 +3,7 @@
 #include "core/errors/file_system_exception.h"
 #include "core/services/coach_install/coach_bootstrap_entry.h"
 #include "core/services/coach_install/coach_install_check_service.h"
+#include "core/services/coach_install/resumable_download.h"
 #include "manual_clock.h"
 #include "temp_dir.h"
 
@@ -339,6 +340,35 @@ TEST(CoachBootstrapEntryTest, SelectionRefusesWithEveryReasonItGathered)
     }
 }
 
+// A real download from a loopback server, as the first-run install asks for it, onto a device
+// that is always full: the write fails with the system's own "no space left", and the user is
+// told to free space, not to check the connection. The device is reached through its descriptor's
+// /proc name, which the download's clean-up cannot delete.
+TEST(CoachBootstrapEntryTest, ADiskThatFillsUpDuringTheDownloadIsDiskSpace)
+{
+    QFile full("/dev/full");
+    if (!full.open(QIODevice::WriteOnly) || !QFileInfo::exists("/proc/self/fd"))
+        GTEST_SKIP() << "no /dev/full or /proc here";
+    const QString target = QStringLiteral("/proc/self/fd/%1").arg(full.handle());
+    ManualClock clock;
+    ScopedClockOverride useClock{clock};
+    LoopbackHttpServer server{QHostAddress::LocalHost, clock};
+    ASSERT_TRUE(server.listen());
+    server.route("GET", kBundlePath, HttpResponse::text(200, coachBundleZip(QByteArray(4096, 'x'))));
+    QObject context;
+    std::optional<DownloadResult> result;
+    downloadToFile(target, std::nullopt, {}, server.url(kBundlePath), false, &context,
+                   [&](const DownloadResult &r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->ok());
+
+    const CoachInstallException failure = classifyInstallError(result->error);
+    EXPECT_EQ(coachInstallStageName(failure.stage()).toStdString(), "diskSpace")
+        << qPrintable(failure.message());
+    EXPECT_EQ(coachFailureUserMessage(std::make_exception_ptr(failure)).toStdString(),
+              "Not enough disk space to install the coach. Free up some space, then restart Kestrevan.");
+}
+
 TEST(CoachBootstrapEntryTest, DigestSmokeCheckAndClassification)
 {
     CoachPlatformEntry entry;
@@ -385,6 +415,10 @@ TEST(CoachBootstrapEntryTest, DigestSmokeCheckAndClassification)
         {std::make_exception_ptr(CoachInstallException(CoachInstallStage::swap, "x")), CoachInstallStage::swap},
         {std::make_exception_ptr(FileSystemException("Cannot write file", "/x", ENOSPC)), CoachInstallStage::diskSpace},
         {std::make_exception_ptr(ZipFormatException("cannot write /x", ENOSPC)), CoachInstallStage::diskSpace},
+        {std::make_exception_ptr(FileSystemException("Cannot write file", "/x", EDQUOT)), CoachInstallStage::diskSpace},
+        {std::make_exception_ptr(DownloadWriteException("could not write", EDQUOT)), CoachInstallStage::diskSpace},
+        {std::make_exception_ptr(DownloadWriteException("could not write", EFBIG)), CoachInstallStage::download},
+        {std::make_exception_ptr(DownloadWriteException("could not write")), CoachInstallStage::download},
         {std::make_exception_ptr(FileSystemException("Cannot write file", "/x", EACCES)), CoachInstallStage::download},
         {std::make_exception_ptr(std::runtime_error("socket closed")), CoachInstallStage::download},
     };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using namespace kestrevan;
 using namespace kestrevan::test;
@@ -259,6 +261,60 @@ TEST_F(ResumableDownloadTest, AConnectionCutMidBodyResumesToTheRightDigest)
     EXPECT_EQ(server.requests().last().header("If-Range"), strong);
     EXPECT_GT(second.progress.first().first, partial) << "progress includes the resumed offset";
     EXPECT_EQ(sha256FileHex(target()), Sha256::hex(body));
+}
+
+// Neither the manifest nor the server gives a size, and the body does not end: it is cut off at
+// the cap before the file passes it, as a download error, and the partial goes (no resume can
+// finish it).
+TEST_F(ResumableDownloadTest, ABodyOfUnknownSizeStopsAtTheCap)
+{
+    constexpr qint64 kCap = 300 * 1024;
+    constexpr qint64 kServerGivesUp = 16 * 1024 * 1024; // only so a broken download ends
+    HttpResponse chunked = HttpResponse::endless(kServerGivesUp);
+    HttpResponse untilClose = chunked;
+    untilClose.framing = HttpResponse::Framing::UntilClose;
+    untilClose.header("ETag", "\"endless\""); // kept beside the partial while it grows
+    struct Case {
+        const char *name;
+        const HttpResponse &response;
+        bool resume;
+    } cases[] = {{"chunked", chunked, false}, {"until the connection closes", untilClose, true}};
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", "/bundle.zip", c.response);
+        ResumableDownload::Options options;
+        options.target = target();
+        options.url = server.url("/bundle.zip");
+        options.resumePartial = c.resume;
+        options.maxUnsizedBytes = kCap;
+        auto *job = new ResumableDownload(options);
+        QObject context;
+        qint64 received = 0;
+        qint64 largestFile = 0;
+        std::optional<DownloadResult> result;
+        QObject::connect(job, &ResumableDownload::progress, &context, [&](qint64 r, qint64 total) {
+            EXPECT_EQ(total, 0) << "no total is made up";
+            received = r;
+            largestFile = std::max(largestFile, QFileInfo(target()).size());
+        });
+        QObject::connect(job, &ResumableDownload::finished, &context,
+                         [&](const DownloadResult &r) { result = r; });
+        job->start();
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+
+        EXPECT_LE(received, kCap);
+        EXPECT_GT(received, kCap - kDownloadChunkBytes) << "it ran up to the cap";
+        EXPECT_LE(largestFile, kCap);
+        EXPECT_FALSE(result->ok()) << "accepted " << QFileInfo(target()).size() << " bytes";
+        if (result->error) {
+            EXPECT_THROW(std::rethrow_exception(result->error), DownloadHttpException);
+        }
+        EXPECT_EQ(result->errorMessage().toStdString(),
+                  "server sent more than 307200 bytes for " + options.url.toString().toStdString());
+        EXPECT_FALSE(QFileInfo::exists(target())) << QFileInfo(target()).size() << " bytes left behind";
+        EXPECT_FALSE(QFileInfo::exists(etagFile()));
+    }
 }
 
 TEST_F(ResumableDownloadTest, ARefusedUrlIsNeverAsked)
