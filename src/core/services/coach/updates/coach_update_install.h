@@ -2,6 +2,7 @@
 
 #include "core/services/coach_install/coach_bundle_swap.h"
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
+#include "core/services/coach_install/coach_downgrade_rule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,10 +19,6 @@ namespace kestrevan {
 class Clock;
 struct CoachUpdateStatus;
 struct CoachUpdaterReports;
-
-// The tags of the report an applied downgrade sends; none for an upgrade or a refused downgrade.
-std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from,
-                                                               const QString &to);
 
 // Replaces the live coach with the staged bundle: waits for the running coach to be ready (unless
 // it is known dead), snapshots its settings, stops it, swaps the folders, restores the settings,

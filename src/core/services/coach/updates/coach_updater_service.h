@@ -7,6 +7,7 @@
 #include "core/services/coach/updates/coach_updater_state.h"
 #include "core/services/coach_install/coach_bundle_swap.h"
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
+#include "core/services/coach_install/coach_install_lock.h"
 #include "core/services/coach_install/zip_extract_task.h"
 #include "data/models/coach_manifest.h"
 
@@ -84,6 +85,9 @@ public:
         std::function<void(const QString &message, const QMap<QString, QString> &tags)> reportInfo;
         ZipExtractOptions extract;
         SwapOptions swap;
+        // Held from a download to its swap, shared with the first-run install; empty: the
+        // updater's own, which still keeps another process out.
+        CoachInstallLock *installLock = nullptr;
         // Called as each install step begins (tests stop the process there).
         std::function<void(InstallStep step)> installStepHook;
         int versionWaitTries = 60;
@@ -162,6 +166,10 @@ private:
     void persistDeferredInstallFlag();
     void maybeFinishInterruptedSwap();
     void stageThenAutoInstall(const CoachPlatformEntry &entry);
+    void withInstallLock(std::function<void()> then);
+    bool entryStillApplies(const CoachPlatformEntry &entry);
+    void dropStagedBundle();
+    void releaseInstallLockIfIdle();
 
     void maybeAutoInstallOnReady();
     void endInstall(bool installed);
@@ -175,6 +183,9 @@ private:
     std::unique_ptr<CoachUpdateCheck> m_check;
     std::unique_ptr<CoachUpdateStaging> m_staging;
     std::unique_ptr<CoachUpdateInstall> m_install;
+    std::unique_ptr<CoachInstallLock> m_ownInstallLock;
+    // Kept from the start of a staging to the end of the install that follows it.
+    std::shared_ptr<CoachInstallLock::Hold> m_installHold;
     std::optional<QString> m_updateVersionForTesting;
     bool m_installDeferred = false;
     bool m_deferredThisRun = false; // the user chose the next launch in this run
