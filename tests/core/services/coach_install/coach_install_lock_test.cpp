@@ -19,8 +19,9 @@ namespace {
 constexpr char kApp[] = "2.3.1+41";
 
 // A coach 1.8.0 whose application stamp was lost, a manifest offering 1.9.0, and both installers
-// over the one bundle folder: the updater (the coach answers /ready at once) and the first-run
-// install reading the updater's manifest, sharing one lock as the composition root wires them.
+// over the one bundle folder: the updater (the coach answers /ready while `coachReady`) and the
+// first-run install reading the updater's manifest, sharing one lock as the composition root wires
+// them.
 struct RaceRig {
     RaceRig()
     {
@@ -36,9 +37,8 @@ struct RaceRig {
                 ++swaps;
             return std::nullopt;
         };
-        h.deps.controlGet = [](const QString &, std::chrono::milliseconds, QObject *, std::function<void(int)> answer) {
-            answer(200);
-        };
+        h.deps.controlGet = [this](const QString &, std::chrono::milliseconds, QObject *,
+                                   std::function<void(int)> answer) { answer(coachReady ? 200 : 0); };
         h.deps.portInUse = [] { return false; };
         h.deps.killByName = [](const QString &) {};
         h.deps.stopCoach = [](CoachUpdaterService::Done done) { done(nullptr); };
@@ -99,6 +99,7 @@ struct RaceRig {
     test::UpdaterHarness h{clock, home.filePath("kestrevan_backend")};
     CoachInstallLock lock{{[this] { return root(); }, &clock, [](const QString &) {}}};
     std::atomic<int> swaps{0};
+    bool coachReady = true;
     QByteArray zip;
     std::unique_ptr<CoachUpdaterService> updater;
     std::unique_ptr<CoachInstallCheckService> check;
@@ -184,6 +185,33 @@ TEST(CoachInstallLockTest, TheFirstRunInstallAndTheUpdaterStartedTogetherLeaveWh
         EXPECT_EQ(rig.check->checkCoachInstall().state, CoachInstallState::ready);
         EXPECT_FALSE(rig.lock.isHeld());
     }
+}
+
+// The updater waits for a coach that is not up yet (it starts after the first-run install): the
+// install waiting for the lock goes first instead of sitting out the 360 s readiness wait, and the
+// updater, once the coach answers, finds its version in place and drops what it staged.
+TEST(CoachInstallLockTest, AnInstallBehindTheUpdatersReadinessWaitGoesFirst)
+{
+    RaceRig rig;
+    rig.coachReady = false;
+    rig.initializeUpdater();
+    ASSERT_TRUE(rig.drive([&] { return rig.updater->state() == CoachUpdaterState::downloading; }));
+    const auto run = test::startInstall(*rig.installer);
+    const auto started = rig.clock.now();
+    ASSERT_TRUE(rig.drive([&] { return run->done; }));
+    EXPECT_LT(rig.clock.now() - started, 10s);
+    EXPECT_FALSE(run->error) << qPrintable(run->failure()->message());
+    EXPECT_EQ(readBundledCoachVersion(rig.h.live()), "1.9.0");
+    EXPECT_EQ(rig.updater->state(), CoachUpdaterState::readyToInstall) << "still waiting for the coach";
+
+    rig.coachReady = true;
+    ASSERT_TRUE(rig.drive([&] { return rig.updaterSettled(); }));
+    EXPECT_EQ(rig.updater->state(), CoachUpdaterState::upToDate);
+    EXPECT_EQ(rig.updater->installedVersion(), "1.9.0");
+    EXPECT_EQ(rig.swaps.load(), 1);
+    EXPECT_EQ(rig.h.bundleRequests(), 2) << "the updater's download, then the first-run install's";
+    EXPECT_FALSE(QFileInfo::exists(rig.h.staging()));
+    EXPECT_FALSE(rig.lock.isHeld());
 }
 
 // Another process installing holds the lock file; the first-run install waits for it on the

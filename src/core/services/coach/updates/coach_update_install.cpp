@@ -144,6 +144,21 @@ void CoachUpdateInstall::run(bool force, std::function<void(Outcome)> finished)
 
 void CoachUpdateInstall::afterReadiness(std::function<void(bool)> done)
 {
+    if (m_deps.mayProceed) {
+        QPointer<CoachUpdateInstall> self(this);
+        return m_deps.mayProceed([self, done](bool go) {
+            if (!self)
+                return;
+            if (!go)
+                return done(false);
+            self->snapshotAndStop(done);
+        });
+    }
+    snapshotAndStop(std::move(done));
+}
+
+void CoachUpdateInstall::snapshotAndStop(std::function<void(bool)> done)
+{
     CoachUpdateStatus &status = m_deps.status;
     step(Step::snapshotSettings);
     status.setState(CoachUpdaterState::snapshottingSettings);

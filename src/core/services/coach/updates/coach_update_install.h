@@ -70,6 +70,9 @@ public:
         std::function<void(Step step)> stepHook;
         // Stores the version the live coach now has.
         std::function<void(const QString &version)> recordVersion;
+        // Asked once the running coach is ready (or need not be waited for), before anything is
+        // stopped; false ends the install with nothing touched. Empty: go on.
+        std::function<void(std::function<void(bool go)> answer)> mayProceed;
     };
 
     explicit CoachUpdateInstall(Dependencies dependencies);
@@ -83,6 +86,7 @@ public:
 
 private:
     void afterReadiness(std::function<void(bool)> done);
+    void snapshotAndStop(std::function<void(bool)> done);
     void restartAfterLostStaging(std::function<void(bool)> done);
     void stopOldCoach(std::function<void()> done);
     void swapAndStart(std::function<void(bool)> done);

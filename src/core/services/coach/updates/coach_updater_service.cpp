@@ -115,7 +115,8 @@ CoachUpdaterService::CoachUpdaterService(Dependencies dependencies, QObject *par
         .reports = m_reports,
         .clock = m_clock,
         .swapPaths = paths,
-        .controlGet = m_deps.controlGet,
+        .controlGet = [this](const QString &path, std::chrono::milliseconds limit, QObject *context,
+                             std::function<void(int)> answer) { askCoach(path, limit, context, std::move(answer)); },
         .portInUse = m_deps.portInUse,
         .killByName = m_deps.killByName,
         .stopCoach = m_deps.stopCoach,
@@ -124,6 +125,7 @@ CoachUpdaterService::CoachUpdaterService(Dependencies dependencies, QObject *par
         .swap = m_deps.swap,
         .stepHook = m_deps.installStepHook,
         .recordVersion = [this](const QString &version) { recordInstalledVersion(version); },
+        .mayProceed = [this](std::function<void(bool)> answer) { proceedToSwap(std::move(answer)); },
     });
 
     // Every notification, the test setters' included, gives the automatic install its chance.
@@ -375,6 +377,34 @@ void CoachUpdaterService::dropStagedBundle()
     m_status.setState(CoachUpdaterState::upToDate);
 }
 
+void CoachUpdaterService::askCoach(const QString &path, std::chrono::milliseconds limit, QObject *context,
+                                   std::function<void(int)> answer)
+{
+    QPointer<CoachUpdaterService> self(this);
+    m_deps.controlGet(path, limit, context, [self, answer](int status) {
+        // A running coach that is not ready yet can hold the install for minutes: an install
+        // waiting for the lock (the first-run install) goes first meanwhile.
+        if (self && status != 200 && self->m_awaitingReadiness)
+            self->m_installHold.reset();
+        answer(status);
+    });
+}
+
+void CoachUpdaterService::proceedToSwap(std::function<void(bool go)> answer)
+{
+    m_awaitingReadiness = false;
+    QPointer<CoachUpdaterService> self(this);
+    withInstallLock([self, answer] {
+        if (!self)
+            return;
+        if (self->m_status.entry && !self->entryStillApplies(*self->m_status.entry)) {
+            self->dropStagedBundle();
+            return answer(false);
+        }
+        answer(true);
+    });
+}
+
 void CoachUpdaterService::releaseInstallLockIfIdle()
 {
     switch (m_status.state) {
@@ -458,6 +488,7 @@ void CoachUpdaterService::tryAutoInstall(bool force, std::function<void(bool ins
                 self->dropStagedBundle();
                 return self->endInstall(false);
             }
+            self->m_awaitingReadiness = true;
             self->m_install->run(force, [self](CoachUpdateInstall::Outcome outcome) {
                 if (!self)
                     return;
@@ -486,6 +517,7 @@ void CoachUpdaterService::tryAutoInstall(bool force, std::function<void(bool ins
 
 void CoachUpdaterService::endInstall(bool installed)
 {
+    m_awaitingReadiness = false;
     m_installHold.reset();
     m_installRunning = false;
     const auto waiters = std::exchange(m_installWaiters, {});

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,8 +35,10 @@ class KeyValueBox;
 
 // Keeps the installed coach bundle up to date once per launch: checks the signed manifest, stages a
 // newer (or allowed older) bundle next to the live one, and installs it with stop, swap, start,
-// health probe and rollback. The first install of the coach is the first-run install's. Everything
-// runs on the event loop; waits on the project clock.
+// health probe and rollback. The first install of the coach is the first-run install's; from a
+// staging to the end of its install the updater holds the install lock it shares with it, except
+// while it waits for a running coach that is not ready yet. Everything runs on the event loop;
+// waits on the project clock.
 class CoachUpdaterService : public QObject {
     Q_OBJECT
 public:
@@ -170,6 +173,9 @@ private:
     bool entryStillApplies(const CoachPlatformEntry &entry);
     void dropStagedBundle();
     void releaseInstallLockIfIdle();
+    void askCoach(const QString &path, std::chrono::milliseconds limit, QObject *context,
+                  std::function<void(int)> answer);
+    void proceedToSwap(std::function<void(bool go)> answer);
 
     void maybeAutoInstallOnReady();
     void endInstall(bool installed);
@@ -186,6 +192,7 @@ private:
     std::unique_ptr<CoachInstallLock> m_ownInstallLock;
     // Kept from the start of a staging to the end of the install that follows it.
     std::shared_ptr<CoachInstallLock::Hold> m_installHold;
+    bool m_awaitingReadiness = false; // the install waits for the running coach's /ready
     std::optional<QString> m_updateVersionForTesting;
     bool m_installDeferred = false;
     bool m_deferredThisRun = false; // the user chose the next launch in this run
