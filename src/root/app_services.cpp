@@ -168,6 +168,7 @@ AppServices::~AppServices()
     m_updates.reset();
     m_coachPatch.reset();
     m_coachUpdater.reset();
+    m_coachInstallLock.reset();
     m_coachManifestReports.reset();
     m_coach.reset();
     m_bootForensics.reset();

@@ -25,6 +25,7 @@ class CoachLifecycleLog;
 class CoachLog;
 class CoachFailureReporter;
 class CoachBootstrapInstaller;
+class CoachInstallLock;
 class CoachInstallCheckService;
 class CoachManifestReports;
 class CoachUpdaterService;
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<LocalGsiAuthTokenStore> m_gsiTokenStore;
     std::unique_ptr<GsiService> m_gsi;
     std::unique_ptr<CoachManifestReports> m_coachManifestReports;
+    std::unique_ptr<CoachInstallLock> m_coachInstallLock;
     std::unique_ptr<CoachUpdaterService> m_coachUpdater;
     std::unique_ptr<CoachPatchService> m_coachPatch;
     std::unique_ptr<CoachFailureReporter> m_coachFailures;

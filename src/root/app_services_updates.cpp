@@ -14,6 +14,7 @@
 #include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/coach_install/coach_bootstrap_install.h"
 #include "core/services/coach_install/coach_install_check_service.h"
+#include "core/services/coach_install/coach_install_lock.h"
 #include "core/services/coach_install/coach_manifest_reports.h"
 #include "core/startup/coach_updater_wiring.h"
 #include "core/utils/version_helpers.h"
@@ -80,6 +81,10 @@ void AppServices::makeCoachUpdates()
     QPointer<KestrevanBackendService> coach(m_coach.get());
 
     m_coachManifestReports = std::make_unique<SentryCoachManifestReports>(*sentry);
+    // The updater and the first-run install never download and swap at the same time.
+    CoachInstallLock::Dependencies installLock;
+    installLock.directory = [install] { return install->binaryDirectory(); };
+    m_coachInstallLock = std::make_unique<CoachInstallLock>(std::move(installLock));
     CoachUpdaterService::Dependencies updater;
     updater.box = [storage]() -> KeyValueBox & { return openStore(*storage).coachUpdaterBox(); };
     updater.updateSettingsBox = [storage]() -> KeyValueBox & {
@@ -103,6 +108,7 @@ void AppServices::makeCoachUpdates()
         sentry->captureMessage(message, QStringLiteral("info"), {}, tags);
     };
     updater.extract.report = zipRefusalReports(*sentry);
+    updater.installLock = m_coachInstallLock.get();
     m_coachUpdater = std::make_unique<CoachUpdaterService>(std::move(updater));
 
     CoachPatchService::Dependencies patch;
@@ -154,9 +160,11 @@ void AppServices::makeCoachUpdates()
         QMap<QString, QString> all = tags;
         for (auto it = extras.begin(); it != extras.end(); ++it)
             all.insert(it.key(), it.value().toString());
-        sentry->captureMessage(message, QStringLiteral("fatal"), {}, all);
+        const bool info = level == CoachBootstrapInstaller::ReportLevel::info;
+        sentry->captureMessage(message, info ? QStringLiteral("info") : QStringLiteral("fatal"), {}, all);
     };
     bootstrap.extractReport = zipRefusalReports(*sentry);
+    bootstrap.installLock = m_coachInstallLock.get();
     m_coachBootstrap = std::make_unique<CoachBootstrapInstaller>(std::move(bootstrap));
 }
 

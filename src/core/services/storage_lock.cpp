@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,7 +30,7 @@ void SingleInstanceLock::throwLockFailure(int osError, const QString &path)
 {
     FileSystemException cause(QStringLiteral("Cannot lock file"), path, osError);
     if (osError == EWOULDBLOCK)
-        throw StorageLockException(QString::fromLatin1(kFileName), 1, std::move(cause));
+        throw StorageLockException(QFileInfo(path).fileName(), 1, std::move(cause));
     throw cause;
 }
 
@@ -47,9 +48,9 @@ QString openFailure(const QByteArray &native)
 
 } // namespace
 
-std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquire(const QString &directory)
+std::unique_ptr<SingleInstanceLock> SingleInstanceLock::acquire(const QString &directory, const QString &fileName)
 {
-    const QString path = QDir(directory).filePath(QString::fromLatin1(kFileName));
+    const QString path = QDir(directory).filePath(fileName);
     const QByteArray native = QFile::encodeName(path);
     // Never through a link (it would create or lock its target), never waiting on a fifo, and
     // never truncating: the lock's content is not ours to clear.

@@ -31,19 +31,22 @@ private:
 };
 
 // The single-instance lock: an exclusive flock on "kestrevan.lock" in the store's folder, held
-// while this object lives (the process-wide store keeps it until the process exits).
+// while this object lives (the process-wide store keeps it until the process exits). Other lock
+// files (the coach install's) use it under their own name.
 class SingleInstanceLock {
 public:
     static constexpr char kFileName[] = "kestrevan.lock";
 
-    // Opens (creating when missing) the lock file in `directory` and locks it without waiting.
-    // Throws StorageLockException when another process holds it, FileSystemException otherwise,
-    // including when the lock's path is not a plain file: a link is refused, never followed, and a
-    // fifo or device is never waited on.
-    static std::unique_ptr<SingleInstanceLock> acquire(const QString &directory);
+    // Opens (creating when missing) the lock file `fileName` in `directory` and locks it without
+    // waiting. Throws StorageLockException when another process holds it, FileSystemException
+    // otherwise, including when the lock's path is not a plain file: a link is refused, never
+    // followed, and a fifo or device is never waited on.
+    static std::unique_ptr<SingleInstanceLock> acquire(const QString &directory,
+                                                       const QString &fileName = QString::fromLatin1(kFileName));
 
     // The exception for a failed lock request with error number `osError` on `path`: a
-    // StorageLockException for "would block", the file-system error itself for anything else.
+    // StorageLockException (its box the file's name) for "would block", the file-system error
+    // itself for anything else.
     [[noreturn]] static void throwLockFailure(int osError, const QString &path);
 
     ~SingleInstanceLock();

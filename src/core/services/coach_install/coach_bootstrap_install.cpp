@@ -2,6 +2,8 @@
 
 #include "core/errors/error_text.h"
 #include "core/errors/file_system_exception.h"
+#include "core/services/coach/launch/coach_launch.h"
+#include "core/services/coach_install/coach_downgrade_rule.h"
 #include "core/services/coach_install/coach_install_check_service.h"
 #include "core/services/coach_install/coach_manifest_source.h"
 #include "core/services/coach_install/file_digest.h"
@@ -46,6 +48,20 @@ void replaceFile(const QString &from, const QString &to)
 QString megabytes(qint64 bytes)
 {
     return QString::number(double(bytes) / kBytesPerMb, 'f', 1);
+}
+
+// Through a ".tmp" sibling renamed over the stamp; a failed write leaves no ".tmp" behind.
+void writeAppVersionStamp(const QString &stampFile, const QString &appVersion, const InstallFileWriter &writeFile)
+{
+    const QString temporary = stampFile + QStringLiteral(".tmp");
+    try {
+        const InstallFileWriter write = writeFile ? writeFile : writeFileDurably;
+        write(temporary, appVersion.toUtf8());
+        replaceFile(temporary, stampFile);
+    } catch (...) {
+        deleteFileQuietly(temporary);
+        throw;
+    }
 }
 
 } // namespace
@@ -106,15 +122,11 @@ void installCoachBundleAtomically(const AtomicInstallRequest &requestIn, QObject
                     return finish(std::nullopt,
                                   installError(CoachInstallStage::swap, result.message.value_or(QStringLiteral("swap failed"))));
                 }
-                const QString temporary = request->stampFile + QStringLiteral(".tmp");
                 try {
                     restoreConfigJson(paths.current, config);
-                    const InstallFileWriter write = request->writeFile ? request->writeFile : writeFileDurably;
-                    write(temporary, request->appVersion.toUtf8());
-                    replaceFile(temporary, request->stampFile);
+                    writeAppVersionStamp(request->stampFile, request->appVersion, request->writeFile);
                 } catch (...) {
                     // The new bundle stays with the old stamp: the next check asks for this install again.
-                    deleteFileQuietly(temporary);
                     return finish(std::nullopt, std::current_exception());
                 }
                 deleteDirQuietly(paths.previous);
@@ -190,6 +202,8 @@ struct CoachBootstrapInstaller::Run {
     QString zipPath;
     std::optional<BootstrapCoachSelection> selection;
     QString digest;
+    std::shared_ptr<CoachInstallLock::Hold> hold;
+    std::optional<QString> downgradeFrom; // the installed version an allowed downgrade replaces
     bool finished = false;
 };
 
@@ -205,6 +219,13 @@ CoachBootstrapInstaller::CoachBootstrapInstaller(Dependencies dependencies, QObj
     if (!m_deps.report)
         m_deps.report = [](ReportLevel, const QString &, const QMap<QString, QString> &,
                            const QVariantMap &) {};
+    if (!m_deps.installLock) {
+        CoachInstallLock::Dependencies lock;
+        lock.directory = [this] { return installCheck().binaryDirectory(); };
+        lock.print = m_deps.print;
+        m_ownInstallLock = std::make_unique<CoachInstallLock>(std::move(lock));
+        m_deps.installLock = m_ownInstallLock.get();
+    }
 }
 
 CoachInstallCheckService &CoachBootstrapInstaller::installCheck() const
@@ -230,7 +251,12 @@ void CoachBootstrapInstaller::downloadAndPrepareBackend(Progress onProgress, Don
         run->appVersion = appVersion();
         run->root = installCheck().binaryDirectory();
         run->zipPath = run->root + QLatin1Char('/') + QLatin1String(kDownloadName);
-        resolveThenInstall(run);
+        // The entry is resolved under the lock: an install that ran first may have changed both
+        // the held manifest and the coach on disk.
+        m_deps.installLock->acquire(this, [this, run](std::shared_ptr<CoachInstallLock::Hold> hold) {
+            run->hold = std::move(hold);
+            resolveThenInstall(run);
+        });
     } catch (...) {
         fail(run, std::current_exception());
     }
@@ -270,6 +296,19 @@ void CoachBootstrapInstaller::resolveThenInstall(const std::shared_ptr<Run> &run
                                               conflict->toString() +
                                                   QStringLiteral(": the manifest offers only the installed Coach, "
                                                                  "which is below the minimum version")));
+            }
+            // The installed coach is replaced only as the updater would replace it.
+            if (const std::optional<QString> installed = readBundledCoachVersion(run->bundle)) {
+                const CoachEntryVerdict verdict = judgeCoachEntry(entry, *installed);
+                if (verdict == CoachEntryVerdict::older)
+                    return fail(run, installError(CoachInstallStage::incompatible,
+                                                  QStringLiteral("the manifest offers Coach ") + entry.version +
+                                                      QStringLiteral(", older than the installed ") + *installed +
+                                                      QStringLiteral(", and does not allow a downgrade")));
+                if (verdict == CoachEntryVerdict::same && run->hold && run->hold->waited())
+                    return keepInstalledCoach(run);
+                if (verdict == CoachEntryVerdict::olderAllowed)
+                    run->downgradeFrom = *installed;
             }
             run->digest = requiredCoachBundleSha(entry);
             download(run);
@@ -350,10 +389,34 @@ void CoachBootstrapInstaller::install(const std::shared_ptr<Run> &run)
                                      if (error)
                                          return fail(run, error);
                                      installCheck().setCoachNeedsUpgrade(false);
+                                     if (run->downgradeFrom) {
+                                         if (const auto report = downgradeReportFor(true, *run->downgradeFrom,
+                                                                                    run->selection->entry.version))
+                                             m_deps.report(ReportLevel::info, report->message, report->tags, {});
+                                     }
                                      run->progress(1.0, QStringLiteral("Ready!"));
                                      m_deps.print(QStringLiteral("✅ Backend prepared and ready"));
                                      finish(run, nullptr);
                                  });
+}
+
+// The install that held the lock before this one put this very version in place: only this
+// application's stamp is missing.
+void CoachBootstrapInstaller::keepInstalledCoach(const std::shared_ptr<Run> &run)
+{
+    try {
+        writeAppVersionStamp(run->root + QLatin1Char('/') + QLatin1String(kAppVersionStampName), run->appVersion,
+                             m_deps.writeFile);
+    } catch (...) {
+        return fail(run, std::current_exception());
+    }
+    m_deps.lifecycleLog(QStringLiteral("[Backend] Coach ") + run->selection->entry.version +
+                        QStringLiteral(" was installed while this install waited; stamp ") + run->appVersion +
+                        QStringLiteral(" written, nothing downloaded"));
+    installCheck().setCoachNeedsUpgrade(false);
+    run->progress(1.0, QStringLiteral("Ready!"));
+    m_deps.print(QStringLiteral("✅ Backend prepared and ready"));
+    finish(run, nullptr);
 }
 
 void CoachBootstrapInstaller::resolveBootstrapEntry(const QString &appVersion, EntryDone done)
@@ -419,6 +482,7 @@ void CoachBootstrapInstaller::finish(const std::shared_ptr<Run> &run, const std:
     if (run->finished)
         return;
     run->finished = true;
+    run->hold.reset(); // the next install may start
     run->done(error);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/services/coach_install/coach_bootstrap_entry.h"
 #include "core/services/coach_install/coach_bundle_swap.h"
+#include "core/services/coach_install/coach_install_lock.h"
 #include "core/services/coach_install/zip_extract_task.h"
 #include "data/models/coach_manifest.h"
 
@@ -13,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -71,7 +73,7 @@ public:
         static ManifestAccess from(CoachManifestSource &source);
     };
 
-    enum class ReportLevel { warning, fatal };
+    enum class ReportLevel { info, warning, fatal };
     using Reporter = std::function<void(ReportLevel level, const QString &message, const QMap<QString, QString> &tags,
                                         const QVariantMap &extras)>;
 
@@ -93,6 +95,9 @@ public:
         ZipRefusalReporter extractReport;  // empty: none
         InstallFileWriter writeFile;       // empty: writeFileDurably
         SwapOptions swap;
+        // Held from the manifest entry to the stamp, shared with the coach updater; empty: the
+        // installer's own, which still keeps another process out.
+        CoachInstallLock *installLock = nullptr;
     };
 
     using Progress = std::function<void(double fraction, const QString &text)>;
@@ -100,8 +105,10 @@ public:
 
     explicit CoachBootstrapInstaller(Dependencies dependencies, QObject *parent = nullptr);
 
-    // The whole install. `done` gets null on success (and after the floor-guard skip, which
-    // installs nothing) or the CoachInstallException.
+    // The whole install, after any other install of the coach has finished. `done` gets null on
+    // success or the CoachInstallException. A manifest entry older than the installed coach is
+    // refused unless it allows a downgrade, as the updater refuses it; an applied downgrade is
+    // reported as the updater reports one.
     void downloadAndPrepareBackend(Progress onProgress, Done done);
 
     // The entry to install, or the CoachInstallException (manifest or incompatible).
@@ -119,10 +126,12 @@ private:
     void resolveThenInstall(const std::shared_ptr<Run> &run);
     void download(const std::shared_ptr<Run> &run);
     void install(const std::shared_ptr<Run> &run);
+    void keepInstalledCoach(const std::shared_ptr<Run> &run);
     void fail(const std::shared_ptr<Run> &run, const std::exception_ptr &error);
     void finish(const std::shared_ptr<Run> &run, const std::exception_ptr &error);
 
     Dependencies m_deps;
+    std::unique_ptr<CoachInstallLock> m_ownInstallLock;
 };
 
 } // namespace kestrevan

@@ -284,6 +284,69 @@ TEST(CoachBootstrapInstallTest, TheFloorGuardKeepsTheOldCoachAndSaysItIsOutOfDat
     EXPECT_EQ(rig.check->checkCoachInstall().state, CoachInstallState::needsUpgrade);
 }
 
+// Installed 1.8.0 under an older application's stamp: the entry is judged as the updater judges it.
+TEST(CoachBootstrapInstallTest, AnOlderEntryGoesInOnlyWhenTheManifestAllowsADowngradeAndIsReported)
+{
+    struct Row {
+        const char *name;
+        QString version;
+        bool allowDowngrade;
+        bool installed;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"older without allow_downgrade is refused", "1.7.5", false, false, false},
+        {"older with allow_downgrade goes in and is reported", "1.7.5", true, true, true},
+        {"the same version is installed again, as before", "1.8.0", false, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        rig.installOldCoach("1.8.0");
+        const QByteArray zip = coachBundleZip(QByteArray(4096, 'x'), row.version.toLatin1());
+        QJsonObject entry = rig.host.entry(zip, row.version);
+        if (row.allowDowngrade)
+            entry["allow_downgrade"] = true;
+        rig.host.publish("/coach/manifest.json", entry);
+        rig.host.serveBundle(zip);
+        ASSERT_TRUE(rig.host.fetchManifest());
+
+        const auto run = rig.runToEnd();
+        const QByteArray onDisk =
+            rig.support.read("kestrevan_backend/kestrevan-coach-linux/Kestrevan Coach/_internal/VERSION");
+        if (row.installed) {
+            EXPECT_FALSE(run->error) << qPrintable(run->failure()->message());
+            EXPECT_EQ(onDisk, row.version.toLatin1());
+            EXPECT_EQ(rig.support.read("kestrevan_backend/app_version.txt"), kBootstrapApp);
+            EXPECT_EQ(rig.host.bundleRequests(), 1);
+        } else {
+            const auto failure = run->failure();
+            EXPECT_TRUE(failure) << "installed without a word";
+            if (failure) {
+                EXPECT_EQ(failure->stage(), CoachInstallStage::incompatible);
+                EXPECT_EQ(failure->message(), "the manifest offers Coach 1.7.5, older than the installed 1.8.0, and "
+                                              "does not allow a downgrade");
+            }
+            EXPECT_EQ(onDisk, "1.8.0");
+            EXPECT_EQ(rig.support.read("kestrevan_backend/app_version.txt"), "2.3.1+40");
+            EXPECT_EQ(rig.host.bundleRequests(), 0);
+            EXPECT_EQ(rig.kills, 0);
+        }
+        if (row.reported) {
+            EXPECT_EQ(rig.reports.size(), 1);
+            for (const Rig::Report &report : rig.reports) {
+                EXPECT_EQ(report.level, CoachBootstrapInstaller::ReportLevel::info);
+                EXPECT_EQ(report.message, "Coach downgrade applied (1.8.0 → 1.7.5)");
+                const QMap<QString, QString> tags{
+                    {"coach_updater", "downgrade_applied"}, {"from_version", "1.8.0"}, {"to_version", "1.7.5"}};
+                EXPECT_EQ(report.tags, tags);
+            }
+        } else {
+            EXPECT_TRUE(rig.reports.isEmpty());
+        }
+    }
+}
+
 TEST(CoachBootstrapEntryTest, SelectionRefusesWithEveryReasonItGathered)
 {
     CoachPlatformEntry channel;

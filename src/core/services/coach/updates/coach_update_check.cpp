@@ -2,6 +2,7 @@
 
 #include "core/errors/error_text.h"
 #include "core/services/coach/updates/coach_update_status.h"
+#include "core/services/coach_install/coach_downgrade_rule.h"
 #include "core/services/coach_install/coach_install_check.h"
 #include "core/services/coach_install/coach_manifest_source.h"
 #include "core/services/key_value_box.h"
@@ -70,13 +71,10 @@ void CoachUpdateCheck::afterFetch(const std::optional<CoachManifest> &manifest)
         return;
     }
     const CoachPlatformEntry entry = *status.entry;
-    const int order = compareCoachVersions(entry.version, installed);
-    const QString verdict = order > 0              ? QStringLiteral("NEWER")
-                            : order == 0           ? QStringLiteral("same")
-                            : entry.allowDowngrade ? QStringLiteral("OLDER (downgrade accepted)")
-                                                   : QStringLiteral("older");
-    reports.console(QStringLiteral("manifest %1 vs installed %2: %3").arg(entry.version, installed, verdict));
-    if (!(order > 0 || (order < 0 && entry.allowDowngrade))) {
+    const CoachEntryVerdict verdict = judgeCoachEntry(entry, installed);
+    reports.console(QStringLiteral("manifest %1 vs installed %2: %3")
+                        .arg(entry.version, installed, coachEntryVerdictText(verdict)));
+    if (!entryReplacesInstalled(verdict)) {
         status.setState(CoachUpdaterState::upToDate);
         return;
     }

@@ -68,17 +68,6 @@ void pollPortFree(Clock &clock, QObject *context, const std::function<bool()> &i
 
 } // namespace
 
-std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from,
-                                                               const QString &to)
-{
-    if (!allowed || compareCoachVersions(to, from) >= 0)
-        return std::nullopt;
-    return QList<QPair<QString, QString>>{
-        {QStringLiteral("coach_updater"), QStringLiteral("downgrade_applied")},
-        {QStringLiteral("from_version"), from},
-        {QStringLiteral("to_version"), to}};
-}
-
 CoachUpdateInstall::CoachUpdateInstall(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
 
 QString CoachUpdateInstall::coachBinaryPath() const
@@ -154,6 +143,21 @@ void CoachUpdateInstall::run(bool force, std::function<void(Outcome)> finished)
 }
 
 void CoachUpdateInstall::afterReadiness(std::function<void(bool)> done)
+{
+    if (m_deps.mayProceed) {
+        QPointer<CoachUpdateInstall> self(this);
+        return m_deps.mayProceed([self, done](bool go) {
+            if (!self)
+                return;
+            if (!go)
+                return done(false);
+            self->snapshotAndStop(done);
+        });
+    }
+    snapshotAndStop(std::move(done));
+}
+
+void CoachUpdateInstall::snapshotAndStop(std::function<void(bool)> done)
 {
     CoachUpdateStatus &status = m_deps.status;
     step(Step::snapshotSettings);
@@ -348,14 +352,8 @@ void CoachUpdateInstall::complete()
     m_deps.reports.console(QStringLiteral("install completed — now on ") + m_targetVersion);
     // Every downgrade is reported; only allowed ones are ever staged.
     const bool allowed = status.entry && status.entry->allowDowngrade;
-    if (const auto tags = downgradeTagsFor(allowed, m_previousVersion, m_targetVersion)) {
-        QMap<QString, QString> map;
-        for (const auto &[key, value] : *tags)
-            map.insert(key, value);
-        m_deps.reports.info(QStringLiteral("Coach downgrade applied (") + m_previousVersion +
-                                QStringLiteral(" → ") + m_targetVersion + QLatin1Char(')'),
-                            map);
-    }
+    if (const auto report = downgradeReportFor(allowed, m_previousVersion, m_targetVersion))
+        m_deps.reports.info(report->message, report->tags);
 }
 
 void CoachUpdateInstall::attemptRollbackRestart(std::function<void(bool)> done)

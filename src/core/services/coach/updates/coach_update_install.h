@@ -2,6 +2,7 @@
 
 #include "core/services/coach_install/coach_bundle_swap.h"
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
+#include "core/services/coach_install/coach_downgrade_rule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,10 +19,6 @@ namespace kestrevan {
 class Clock;
 struct CoachUpdateStatus;
 struct CoachUpdaterReports;
-
-// The tags of the report an applied downgrade sends; none for an upgrade or a refused downgrade.
-std::optional<QList<QPair<QString, QString>>> downgradeTagsFor(bool allowed, const QString &from,
-                                                               const QString &to);
 
 // Replaces the live coach with the staged bundle: waits for the running coach to be ready (unless
 // it is known dead), snapshots its settings, stops it, swaps the folders, restores the settings,
@@ -73,6 +70,9 @@ public:
         std::function<void(Step step)> stepHook;
         // Stores the version the live coach now has.
         std::function<void(const QString &version)> recordVersion;
+        // Asked once the running coach is ready (or need not be waited for), before anything is
+        // stopped; false ends the install with nothing touched. Empty: go on.
+        std::function<void(std::function<void(bool go)> answer)> mayProceed;
     };
 
     explicit CoachUpdateInstall(Dependencies dependencies);
@@ -86,6 +86,7 @@ public:
 
 private:
     void afterReadiness(std::function<void(bool)> done);
+    void snapshotAndStop(std::function<void(bool)> done);
     void restartAfterLostStaging(std::function<void(bool)> done);
     void stopOldCoach(std::function<void()> done);
     void swapAndStart(std::function<void(bool)> done);

@@ -4,8 +4,10 @@
 #include "core/errors/error_text.h"
 #include "core/services/coach/launch/coach_launch.h"
 #include "core/services/coach/updates/coach_update_check.h"
+#include "core/services/coach_install/coach_downgrade_rule.h"
 #include "core/services/coach_install/coach_manifest_reports.h"
 #include "core/services/coach_install/coach_manifest_source.h"
+#include "core/services/coach_install/zip_extract.h"
 #include "core/services/key_value_box.h"
 #include "core/services/storage_settings.h"
 #include "core/utils/clock.h"
@@ -71,6 +73,14 @@ CoachUpdaterService::CoachUpdaterService(Dependencies dependencies, QObject *par
         m_deps.portInUse = [] { return isCoachPortInUse(); };
     if (!m_deps.killByName)
         m_deps.killByName = [](const QString &executable) { killCoachByName(executable); };
+    if (!m_deps.installLock) {
+        CoachInstallLock::Dependencies lock;
+        lock.directory = [this] { return bundleRoot(); };
+        lock.clock = &m_clock;
+        lock.print = m_deps.print;
+        m_ownInstallLock = std::make_unique<CoachInstallLock>(std::move(lock));
+        m_deps.installLock = m_ownInstallLock.get();
+    }
 
     CoachManifestSource::Dependencies source;
     source.coachUpdaterBox = m_deps.box;
@@ -105,7 +115,8 @@ CoachUpdaterService::CoachUpdaterService(Dependencies dependencies, QObject *par
         .reports = m_reports,
         .clock = m_clock,
         .swapPaths = paths,
-        .controlGet = m_deps.controlGet,
+        .controlGet = [this](const QString &path, std::chrono::milliseconds limit, QObject *context,
+                             std::function<void(int)> answer) { askCoach(path, limit, context, std::move(answer)); },
         .portInUse = m_deps.portInUse,
         .killByName = m_deps.killByName,
         .stopCoach = m_deps.stopCoach,
@@ -114,6 +125,7 @@ CoachUpdaterService::CoachUpdaterService(Dependencies dependencies, QObject *par
         .swap = m_deps.swap,
         .stepHook = m_deps.installStepHook,
         .recordVersion = [this](const QString &version) { recordInstalledVersion(version); },
+        .mayProceed = [this](std::function<void(bool)> answer) { proceedToSwap(std::move(answer)); },
     });
 
     // Every notification, the test setters' included, gives the automatic install its chance.
@@ -300,10 +312,111 @@ void CoachUpdaterService::maybeFinishInterruptedSwap()
 void CoachUpdaterService::stageThenAutoInstall(const CoachPlatformEntry &entry)
 {
     QPointer<CoachUpdaterService> self(this);
-    m_staging->stage(entry, [self](bool) {
-        if (self)
+    // No other install runs from this download to its swap; one that ran while this waited may
+    // already have put the entry (or a newer coach) in place.
+    withInstallLock([self, entry] {
+        if (!self)
+            return;
+        if (!self->entryStillApplies(entry)) {
+            self->m_installHold.reset();
+            self->m_status.setState(CoachUpdaterState::upToDate);
+            return;
+        }
+        self->m_staging->stage(entry, [self](bool staged) {
+            if (!self)
+                return;
+            if (!staged)
+                self->m_installHold.reset();
             self->maybeAutoInstallOnReady();
+        });
     });
+}
+
+void CoachUpdaterService::withInstallLock(std::function<void()> then)
+{
+    if (m_installHold)
+        return then();
+    QPointer<CoachUpdaterService> self(this);
+    m_deps.installLock->acquire(this, [self, then](std::shared_ptr<CoachInstallLock::Hold> hold) {
+        if (!self)
+            return;
+        self->m_installHold = std::move(hold);
+        then();
+    });
+}
+
+bool CoachUpdaterService::entryStillApplies(const CoachPlatformEntry &entry)
+{
+    try {
+        const std::optional<QString> onDisk = readBundledCoachVersion(swapPaths().current);
+        if (onDisk && onDisk != m_status.installedVersion) {
+            m_reports.console(QStringLiteral("installed Coach is now ") + *onDisk +
+                              QStringLiteral(" (another install finished first)"));
+            m_status.installedVersion = *onDisk;
+            recordInstalledVersion(*onDisk);
+        }
+    } catch (...) {
+        // The version already held stands.
+    }
+    const QString installed = m_status.installedVersion.value_or(QString());
+    const CoachEntryVerdict verdict = judgeCoachEntry(entry, installed);
+    if (entryReplacesInstalled(verdict))
+        return true;
+    m_reports.console(QStringLiteral("manifest %1 vs installed %2: %3 — nothing to install")
+                          .arg(entry.version, installed, coachEntryVerdictText(verdict)));
+    return false;
+}
+
+void CoachUpdaterService::dropStagedBundle()
+{
+    try {
+        deleteDirQuietly(swapPaths().staging);
+    } catch (...) {
+    }
+    m_status.stagedBinaryPath.reset();
+    m_status.setState(CoachUpdaterState::upToDate);
+}
+
+void CoachUpdaterService::askCoach(const QString &path, std::chrono::milliseconds limit, QObject *context,
+                                   std::function<void(int)> answer)
+{
+    QPointer<CoachUpdaterService> self(this);
+    m_deps.controlGet(path, limit, context, [self, answer](int status) {
+        // A running coach that is not ready yet can hold the install for minutes: an install
+        // waiting for the lock (the first-run install) goes first meanwhile.
+        if (self && status != 200 && self->m_awaitingReadiness)
+            self->m_installHold.reset();
+        answer(status);
+    });
+}
+
+void CoachUpdaterService::proceedToSwap(std::function<void(bool go)> answer)
+{
+    m_awaitingReadiness = false;
+    QPointer<CoachUpdaterService> self(this);
+    withInstallLock([self, answer] {
+        if (!self)
+            return;
+        if (self->m_status.entry && !self->entryStillApplies(*self->m_status.entry)) {
+            self->dropStagedBundle();
+            return answer(false);
+        }
+        answer(true);
+    });
+}
+
+void CoachUpdaterService::releaseInstallLockIfIdle()
+{
+    switch (m_status.state) {
+    case CoachUpdaterState::downloading:
+    case CoachUpdaterState::verifying:
+    case CoachUpdaterState::extracting:
+    case CoachUpdaterState::smokeChecking:
+        return; // the staging keeps it
+    default:
+        if (!m_installRunning)
+            m_installHold.reset();
+    }
 }
 
 // ---- Install ----
@@ -314,7 +427,7 @@ void CoachUpdaterService::maybeAutoInstallOnReady()
         return;
     ++m_autoInstallAttempts;
     if (m_deferredThisRun)
-        return; // the user chose the next launch
+        return releaseInstallLockIfIdle(); // the user chose the next launch
     if (m_installRunning)
         return; // the running install answers this request too
     if (!m_installDeferred)
@@ -322,8 +435,11 @@ void CoachUpdaterService::maybeAutoInstallOnReady()
     // On a later turn: every listener sees readyToInstall before the install moves on.
     QPointer<CoachUpdaterService> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_deferredThisRun)
-            self->tryAutoInstall(false);
+        if (!self)
+            return;
+        if (self->m_deferredThisRun)
+            return self->releaseInstallLockIfIdle();
+        self->tryAutoInstall(false);
     });
 }
 
@@ -348,8 +464,10 @@ void CoachUpdaterService::tryAutoInstall(bool force, std::function<void(bool ins
             m_installWaiters.append(std::move(done));
         return;
     }
-    if (m_status.state != CoachUpdaterState::readyToInstall)
+    if (m_status.state != CoachUpdaterState::readyToInstall) {
+        releaseInstallLockIfIdle();
         return answer(false);
+    }
     if (force)
         ++m_forcedInstallAttempts;
     m_installRunning = true;
@@ -362,14 +480,24 @@ void CoachUpdaterService::tryAutoInstall(bool force, std::function<void(bool ins
         self->m_installDeferred = false;
         self->m_deferredThisRun = false;
         self->persistDeferredInstallFlag();
-        self->m_install->run(force, [self](CoachUpdateInstall::Outcome outcome) {
+        // The swap waits for any other install; the staged bundle may no longer be wanted after it.
+        self->withInstallLock([self, force] {
             if (!self)
                 return;
-            if (outcome == CoachUpdateInstall::Outcome::deferred) {
-                self->m_installDeferred = true;
-                self->persistDeferredInstallFlag();
+            if (self->m_status.entry && !self->entryStillApplies(*self->m_status.entry)) {
+                self->dropStagedBundle();
+                return self->endInstall(false);
             }
-            self->endInstall(outcome == CoachUpdateInstall::Outcome::installed);
+            self->m_awaitingReadiness = true;
+            self->m_install->run(force, [self](CoachUpdateInstall::Outcome outcome) {
+                if (!self)
+                    return;
+                if (outcome == CoachUpdateInstall::Outcome::deferred) {
+                    self->m_installDeferred = true;
+                    self->persistDeferredInstallFlag();
+                }
+                self->endInstall(outcome == CoachUpdateInstall::Outcome::installed);
+            });
         });
     };
     if (force || !m_deps.isUserBusy)
@@ -389,6 +517,8 @@ void CoachUpdaterService::tryAutoInstall(bool force, std::function<void(bool ins
 
 void CoachUpdaterService::endInstall(bool installed)
 {
+    m_awaitingReadiness = false;
+    m_installHold.reset();
     m_installRunning = false;
     const auto waiters = std::exchange(m_installWaiters, {});
     for (const auto &waiter : waiters)

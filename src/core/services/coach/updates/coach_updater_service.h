@@ -7,6 +7,7 @@
 #include "core/services/coach/updates/coach_updater_state.h"
 #include "core/services/coach_install/coach_bundle_swap.h"
 #include "core/services/coach_install/coach_bundle_swap_probes.h"
+#include "core/services/coach_install/coach_install_lock.h"
 #include "core/services/coach_install/zip_extract_task.h"
 #include "data/models/coach_manifest.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -33,8 +35,10 @@ class KeyValueBox;
 
 // Keeps the installed coach bundle up to date once per launch: checks the signed manifest, stages a
 // newer (or allowed older) bundle next to the live one, and installs it with stop, swap, start,
-// health probe and rollback. The first install of the coach is the first-run install's. Everything
-// runs on the event loop; waits on the project clock.
+// health probe and rollback. The first install of the coach is the first-run install's; from a
+// staging to the end of its install the updater holds the install lock it shares with it, except
+// while it waits for a running coach that is not ready yet. Everything runs on the event loop;
+// waits on the project clock.
 class CoachUpdaterService : public QObject {
     Q_OBJECT
 public:
@@ -84,6 +88,9 @@ public:
         std::function<void(const QString &message, const QMap<QString, QString> &tags)> reportInfo;
         ZipExtractOptions extract;
         SwapOptions swap;
+        // Held from a download to its swap, shared with the first-run install; empty: the
+        // updater's own, which still keeps another process out.
+        CoachInstallLock *installLock = nullptr;
         // Called as each install step begins (tests stop the process there).
         std::function<void(InstallStep step)> installStepHook;
         int versionWaitTries = 60;
@@ -162,6 +169,13 @@ private:
     void persistDeferredInstallFlag();
     void maybeFinishInterruptedSwap();
     void stageThenAutoInstall(const CoachPlatformEntry &entry);
+    void withInstallLock(std::function<void()> then);
+    bool entryStillApplies(const CoachPlatformEntry &entry);
+    void dropStagedBundle();
+    void releaseInstallLockIfIdle();
+    void askCoach(const QString &path, std::chrono::milliseconds limit, QObject *context,
+                  std::function<void(int)> answer);
+    void proceedToSwap(std::function<void(bool go)> answer);
 
     void maybeAutoInstallOnReady();
     void endInstall(bool installed);
@@ -175,6 +189,10 @@ private:
     std::unique_ptr<CoachUpdateCheck> m_check;
     std::unique_ptr<CoachUpdateStaging> m_staging;
     std::unique_ptr<CoachUpdateInstall> m_install;
+    std::unique_ptr<CoachInstallLock> m_ownInstallLock;
+    // Kept from the start of a staging to the end of the install that follows it.
+    std::shared_ptr<CoachInstallLock::Hold> m_installHold;
+    bool m_awaitingReadiness = false; // the install waits for the running coach's /ready
     std::optional<QString> m_updateVersionForTesting;
     bool m_installDeferred = false;
     bool m_deferredThisRun = false; // the user chose the next launch in this run
