@@ -301,3 +301,64 @@ TEST_F(GsiServiceTest, NoAnswerArrivesAfterTheServiceIsGone)
     drainEvents();
     EXPECT_FALSE(answered);
 }
+
+TEST_F(GsiServiceTest, AFolderOnTheWayToTheConfigThatLinksElsewhereGetsNoConfig)
+{
+    struct Row {
+        const char *level; // linked to a folder outside the game folder
+        bool dangling;     // ... that does not exist
+    };
+    const Row rows[] = {
+        {"game", false},
+        {"game/dota", false},
+        {"game/dota/cfg", false},
+        {"game/dota/cfg/gamestate_integration", false},
+        {"game/dota/cfg", true},
+    };
+    const QByteArray before = GsiConstants::gsiConfigContentFor(generateLocalToken(), 19000);
+    ASSERT_TRUE(storage->setGsiAuthToken(generateLocalToken()));
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.level) + (row.dangling ? " (dangling)" : ""));
+        const QString relative = QStringLiteral("lib%1/steamapps/common/dota 2 beta").arg(++n);
+        const QString dota = QFileInfo(tree.makeDota(relative)).canonicalFilePath();
+        tree.makeFolder(relative + "/game/dota/cfg/gamestate_integration");
+        const QString outside = tree.path(QStringLiteral("outside%1").arg(n));
+        ASSERT_TRUE(QDir().rename(dota + '/' + row.level, outside));
+        if (row.dangling)
+            ASSERT_TRUE(QDir(outside).removeRecursively());
+        tree.link(outside, relative + '/' + row.level);
+        const QString config = GsiConstants::configFileFor(dota); // through the link
+        if (!row.dangling)
+            tree.write(QDir(tree.path()).relativeFilePath(config), before);
+        const QString outsideConfig = QFileInfo(config).canonicalFilePath();
+
+        ConsoleCapture console;
+        const GsiResult result = create(dota);
+
+        EXPECT_FALSE(result.success);
+        const QString error = result.error.value_or(QString());
+        EXPECT_TRUE(error.startsWith("Error creating GSI config: FileSystemException: The GSI cfg folder "
+                                     "leads outside the Dota 2 folder"))
+            << error.toStdString();
+        EXPECT_TRUE(
+            console.lines().contains("[GSI] cfg write skipped: the cfg folder leads outside the Dota 2 "
+                                     "folder: " +
+                                     GsiConstants::configFolderFor(dota)))
+            << console.text().toStdString();
+        if (row.dangling) {
+            EXPECT_FALSE(QFileInfo::exists(outside));
+            continue;
+        }
+        EXPECT_EQ(readAll(outsideConfig), before);
+        EXPECT_FALSE(QFileInfo::exists(config + ".kestrevan-tmp"));
+
+        // Nor does the launch's migration rewrite a config recorded there.
+        storage->markGsiConfigured(config, dota);
+        remake();
+        EXPECT_EQ(prepare(19155), std::nullopt);
+        EXPECT_EQ(readAll(outsideConfig), before);
+        EXPECT_TRUE(console.lines().contains("[GSI] auth migration skipped: FileSystemException"))
+            << console.text().toStdString();
+    }
+}
