@@ -304,32 +304,37 @@ TEST_F(GsiServiceTest, NoAnswerArrivesAfterTheServiceIsGone)
 
 TEST_F(GsiServiceTest, AFolderOnTheWayToTheConfigThatLinksElsewhereGetsNoConfig)
 {
+    // What the link leads to, outside the game folder.
+    enum class Target { theMovedFolder, anEmptyFolder, nothing };
     struct Row {
-        const char *level; // linked to a folder outside the game folder
-        bool dangling;     // ... that does not exist
+        const char *level;
+        Target target;
     };
     const Row rows[] = {
-        {"game", false},
-        {"game/dota", false},
-        {"game/dota/cfg", false},
-        {"game/dota/cfg/gamestate_integration", false},
-        {"game/dota/cfg", true},
+        {"game", Target::theMovedFolder},
+        {"game/dota", Target::theMovedFolder},
+        {"game/dota/cfg", Target::theMovedFolder},
+        {"game/dota/cfg/gamestate_integration", Target::theMovedFolder},
+        {"game/dota/cfg", Target::anEmptyFolder}, // nothing is made in it either
+        {"game/dota/cfg", Target::nothing},
     };
     const QByteArray before = GsiConstants::gsiConfigContentFor(generateLocalToken(), 19000);
     ASSERT_TRUE(storage->setGsiAuthToken(generateLocalToken()));
     int n = 0;
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.level) + (row.dangling ? " (dangling)" : ""));
+        SCOPED_TRACE(std::string(row.level) + " -> " + std::to_string(int(row.target)));
         const QString relative = QStringLiteral("lib%1/steamapps/common/dota 2 beta").arg(++n);
         const QString dota = QFileInfo(tree.makeDota(relative)).canonicalFilePath();
         tree.makeFolder(relative + "/game/dota/cfg/gamestate_integration");
         const QString outside = tree.path(QStringLiteral("outside%1").arg(n));
         ASSERT_TRUE(QDir().rename(dota + '/' + row.level, outside));
-        if (row.dangling)
+        if (row.target != Target::theMovedFolder)
             ASSERT_TRUE(QDir(outside).removeRecursively());
+        if (row.target == Target::anEmptyFolder)
+            tree.makeFolder(QDir(tree.path()).relativeFilePath(outside));
         tree.link(outside, relative + '/' + row.level);
         const QString config = GsiConstants::configFileFor(dota); // through the link
-        if (!row.dangling)
+        if (row.target == Target::theMovedFolder)
             tree.write(QDir(tree.path()).relativeFilePath(config), before);
         const QString outsideConfig = QFileInfo(config).canonicalFilePath();
 
@@ -346,10 +351,12 @@ TEST_F(GsiServiceTest, AFolderOnTheWayToTheConfigThatLinksElsewhereGetsNoConfig)
                                      "folder: " +
                                      GsiConstants::configFolderFor(dota)))
             << console.text().toStdString();
-        if (row.dangling) {
+        if (row.target == Target::nothing)
             EXPECT_FALSE(QFileInfo::exists(outside));
+        if (row.target == Target::anEmptyFolder)
+            EXPECT_TRUE(QDir(outside).isEmpty());
+        if (row.target != Target::theMovedFolder)
             continue;
-        }
         EXPECT_EQ(readAll(outsideConfig), before);
         EXPECT_FALSE(QFileInfo::exists(config + ".kestrevan-tmp"));
 
