@@ -106,22 +106,29 @@ TEST_F(ReaperOnFakeProc, TheHolderIsTheProcessWithTheListeningSocketOpen)
     EXPECT_EQ(reaper.holderPid(39145), std::nullopt);
 }
 
-TEST_F(ReaperOnFakeProc, OnlyTheExpectedHolderIsEverKilled)
+TEST_F(ReaperOnFakeProc, OnlyTheExpectedHolderRunningACoachExecutableIsEverKilled)
 {
-    proc.addProcess(200, "/opt/coach", {"socket:[4242]"});
+    test::TempDir bin;
+    const QString coach = bin.write("Kestrevan Coach", "");
+    proc.addProcess(200, coach, {"socket:[4242]"});
+    proc.addProcess(300, "/opt/game", {"socket:[6161]"});
+    const CoachPortReaper coachReaper{
+        {proc.root(), [this](qint64 pid, int signal) { return record(pid, signal); }}, {coach}};
     struct Row {
         const char *name;
+        int port;
         std::optional<qint64> expected;
         bool harness;
         bool killed;
     };
     const Row rows[] = {
-        {"no heartbeat pid", std::nullopt, false, false},
-        {"pid 0", 0, false, false},
-        {"negative pid", -200, false, false},
-        {"another process", 201, false, false},
-        {"under the test harness", 200, true, false},
-        {"the heartbeat's own process", 200, false, true},
+        {"no heartbeat pid", 39144, std::nullopt, false, false},
+        {"pid 0", 39144, 0, false, false},
+        {"negative pid", 39144, -200, false, false},
+        {"another process", 39144, 201, false, false},
+        {"under the test harness", 39144, 200, true, false},
+        {"the heartbeat's own process, running another file", 19119, 300, false, false},
+        {"the heartbeat's own process, running the coach", 39144, 200, false, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -130,12 +137,13 @@ TEST_F(ReaperOnFakeProc, OnlyTheExpectedHolderIsEverKilled)
             env.set(coach_guards::kTestHarnessVariable, "1");
         else
             env.unset(coach_guards::kTestHarnessVariable);
-        EXPECT_EQ(reaper.killByPort(39144, row.expected), row.killed);
+        EXPECT_EQ(coachReaper.killByPort(row.port, row.expected), row.killed);
         EXPECT_EQ(sent.isEmpty(), !row.killed);
         if (row.killed && !sent.isEmpty()) {
             EXPECT_EQ(sent.first(), std::make_pair(qint64(200), SIGKILL));
         }
     }
+    EXPECT_FALSE(reaper.killByPort(39144, 200)); // told of no coach executable at all
 }
 
 TEST(CoachPortReaperTest, ReleaseIsAwaitedFor5sIn250msSteps)

@@ -117,10 +117,11 @@ TEST_F(CoachSweepTest, ALeftoverCoachHoldingTheControlPortIsSweptAndAnUnrelatedH
     EXPECT_TRUE(service.stopRequested()); // the launch clears it once the kill is done
 }
 
-TEST_F(CoachSweepTest, AHolderThatTheHeartbeatNamesIsReapedEvenWhenItRunsAnotherFile)
+TEST_F(CoachSweepTest, AHolderThatAStaleHeartbeatNamesIsLeftAloneWhenItRunsNoCoachExecutable)
 {
-    // Not the installed executable, so the sweep passes it by; its heartbeat names it. (A port of
-    // its own below the ephemeral range, away from other runs of the coach tests.)
+    // Not a coach executable, so the sweep passes it by; the heartbeat it left names it, and a
+    // heartbeat is only a file in the runtime folder. (A port of its own below the ephemeral
+    // range, away from other runs of the coach tests.)
     const int port = PortAllocator::findFree(29400);
     CoachPorts::setCoachHttp(port);
     bundle.stallAnswer("POST /stop");
@@ -129,10 +130,45 @@ TEST_F(CoachSweepTest, AHolderThatTheHeartbeatNamesIsReapedEvenWhenItRunsAnother
 
     ASSERT_TRUE(killExisting());
 
-    EXPECT_TRUE(test::waitUntil([&] { return leftover.state() == QProcess::NotRunning; }));
-    EXPECT_FALSE(CoachPortReaper::isPortHeld(port));
-    const QList<Signal> reaped{{pid, SIGKILL}};
-    EXPECT_EQ(sent, reaped);
+    EXPECT_FALSE(signalled(pid));
+    EXPECT_EQ(leftover.state(), QProcess::Running);
+    EXPECT_EQ(CoachPortReaper().holderPid(port), pid);
+    EXPECT_TRUE(console.contains(
+        QStringLiteral("[Backend] Port %1 is still held; the launch picks another").arg(port)));
+}
+
+TEST_F(CoachSweepTest, TheReaperKillsTheHolderItIsToldOfOnlyWhenItRunsACoachExecutable)
+{
+    struct Row {
+        const char *name;
+        QString program;
+        bool reaped;
+    };
+    const Row rows[] = {
+        {"the installed coach", bundle.executable(), true},
+        {"another program of this user", test::FakeCoachBundle::program(), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QProcess holder;
+        const int port = PortAllocator::findFree(29400);
+        startFake(holder, row.program, "", port, unrelatedRuntime.path());
+        const qint64 pid = holder.processId();
+        sent.clear();
+
+        const CoachPortReaper reaper({QStringLiteral("/proc"), processKiller}, {bundle.executable()});
+        EXPECT_EQ(reaper.killByPort(port, pid), row.reaped);
+
+        if (row.reaped) {
+            EXPECT_TRUE(holder.waitForFinished(5000));
+            EXPECT_EQ(sent, (QList<Signal>{{pid, SIGKILL}}));
+        } else {
+            EXPECT_TRUE(sent.isEmpty());
+            EXPECT_EQ(holder.state(), QProcess::Running);
+        }
+        holder.kill();
+        holder.waitForFinished(5000);
+    }
 }
 
 TEST_F(CoachSweepTest, UnderTheTestHarnessNothingIsSignalled)

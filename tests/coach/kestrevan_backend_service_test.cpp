@@ -7,6 +7,7 @@
 #include "coach_service_fixture.h"
 #include "loopback_http_server.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -249,6 +250,25 @@ TEST_F(BackendServiceTest, ACoachThatCannotBeLaunchedIsAWontLaunchFailure)
         EXPECT_EQ(service.lifecycle(), CoachLifecycle::degraded);
         EXPECT_TRUE(logLines.contains("Failed to start backend: " + result->error));
     }
+}
+
+TEST_F(BackendServiceTest, ARuntimeFolderThatIsALinkIsAWontLaunchFailure)
+{
+    // The coach publishes its control token there: a link could lead it into anyone's folder.
+    test::TempDir elsewhere;
+    const QString link = home.path() + "/runtime-link";
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    env.set("KESTREVAN_RUNTIME_DIR", QFile::encodeName(link));
+
+    const auto result = start({});
+    ASSERT_TRUE(drive([&] { return result->done; }));
+
+    EXPECT_EQ(result->error.toStdString(),
+              ("Coach runtime folder refused (a symbolic link): " + link).toStdString());
+    EXPECT_EQ(runner.spawns, 0);
+    EXPECT_EQ(wontLaunch, QStringList{result->error});
+    EXPECT_TRUE(logLines.contains("Failed to start backend: " + result->error));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 TEST_F(BackendServiceTest, AStopBeforeTheSpawnCancelsTheStartWithoutAnError)

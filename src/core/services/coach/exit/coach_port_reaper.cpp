@@ -104,6 +104,9 @@ bool CoachPortReaper::killByPort(int port, std::optional<qint64> expected) const
     const std::optional<qint64> holder = holderPid(port);
     if (!holder || *holder != *expected || *holder == qint64(::getpid()))
         return false;
+    // The heartbeat is only a file: whatever it names must be a coach by the sweep's own test.
+    if (!CoachProcessSweep::runsCoachExecutable(m_processes.procRoot, *holder, m_executables))
+        return false;
     return m_processes.killer(*holder, SIGKILL);
 }
 

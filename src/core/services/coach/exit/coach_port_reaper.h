@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -16,15 +17,19 @@ class QObject;
 namespace kestrevan {
 
 // Frees a loopback port that a coach left behind. It kills only the process the coach's own
-// heartbeat names, and only when that very process is the one listening on the port; any other
-// holder is left alone and the launch moves to another port.
+// heartbeat names, and only when that very process is the one listening on the port and runs a
+// coach executable; any other holder is left alone and the launch moves to another port.
 class CoachPortReaper {
 public:
     static constexpr std::chrono::milliseconds kReleaseWait{5000};
     static constexpr std::chrono::milliseconds kReleasePoll{250};
 
-    // `processes`: the /proc tree the holder is looked up in and how it is signalled.
-    explicit CoachPortReaper(CoachSweepOptions processes = {}) : m_processes(std::move(processes)) {}
+    // `processes`: the /proc tree the holder is looked up in and how it is signalled;
+    // `executables`: the coach's executable files, the only ones whose holder may be killed.
+    explicit CoachPortReaper(CoachSweepOptions processes = {}, QStringList executables = {})
+        : m_processes(std::move(processes)), m_executables(std::move(executables))
+    {
+    }
 
     // True when nothing can listen on 127.0.0.1:port right now.
     static bool isPortHeld(int port);
@@ -33,7 +38,8 @@ public:
     std::optional<qint64> holderPid(int port) const;
     // The inodes of the listening sockets on `port` in one /proc/net/tcp or tcp6 table.
     static QList<quint64> listeningSocketInodes(const QByteArray &table, int port);
-    // SIGKILL to the holder, only when it is exactly `expected` (above 0) and kills are allowed.
+    // SIGKILL to the holder, only when it is exactly `expected` (above 0), runs one of the
+    // executables and kills are allowed.
     bool killByPort(int port, std::optional<qint64> expected) const;
     // Polls every 250 ms for up to 5 s; answers whether the port is free at the end.
     static void waitForRelease(int port, Clock &clock, QObject *context, std::function<void(bool)> done);
@@ -44,6 +50,7 @@ public:
 
 private:
     CoachSweepOptions m_processes;
+    QStringList m_executables;
 };
 
 } // namespace kestrevan

@@ -4,14 +4,40 @@
 #include "core/services/performance/proc_reader.h"
 #include "core/utils/timer.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cerrno>
 #include <memory>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace kestrevan {
+
+namespace {
+
+// The files as the kernel names them in a process's exe link; a missing one names no process.
+QStringList canonicalPaths(const QStringList &executables)
+{
+    QStringList canonical;
+    for (const QString &executable : executables) {
+        const QString path = QFileInfo(executable).canonicalFilePath();
+        if (!path.isEmpty())
+            canonical.append(path);
+    }
+    return canonical;
+}
+
+bool runsOneOf(const QString &procRoot, qint64 pid, const QStringList &canonicalExecutables)
+{
+    if (pid == qint64(::getpid()))
+        return false;
+    const QString running = readExecutablePath(procRoot + u'/' + QString::number(pid));
+    return !running.isEmpty() && canonicalExecutables.contains(running);
+}
+
+} // namespace
 
 QString coachSweepOutcomeName(CoachSweepOutcome outcome)
 {
@@ -55,15 +81,22 @@ CoachProcessSweep::CoachProcessSweep(QStringList executables, Clock &clock, Coac
 
 std::optional<QList<qint64>> CoachProcessSweep::listCoaches() const
 {
-    if (!listOwnProcessIds(m_options.procRoot))
+    const std::optional<QList<qint64>> pids = listOwnProcessIds(m_options.procRoot);
+    if (!pids)
         return std::nullopt;
+    const QStringList executables = canonicalPaths(m_executables);
     QList<qint64> coaches;
-    for (const QString &executable : m_executables) {
-        for (const qint64 pid : processesRunningExecutable(m_options.procRoot, executable))
-            if (!coaches.contains(pid))
-                coaches.append(pid);
+    for (const qint64 pid : *pids) {
+        if (runsOneOf(m_options.procRoot, pid, executables))
+            coaches.append(pid);
     }
     return coaches;
+}
+
+bool CoachProcessSweep::runsCoachExecutable(const QString &procRoot, qint64 pid,
+                                            const QStringList &executables)
+{
+    return runsOneOf(procRoot, pid, canonicalPaths(executables));
 }
 
 void CoachProcessSweep::sweep(QObject *context, std::function<void(std::optional<CoachSweepOutcome>)> done) const

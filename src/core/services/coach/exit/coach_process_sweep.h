@@ -59,6 +59,9 @@ public:
     // This user's processes running one of the executables, in listing order; none when the
     // process table cannot be listed.
     std::optional<QList<qint64>> listCoaches() const;
+    // Whether `pid`, a process of this user, runs exactly one of `executables` (its exe link under
+    // `procRoot` against their canonical paths); never our own process. What makes a coach.
+    static bool runsCoachExecutable(const QString &procRoot, qint64 pid, const QStringList &executables);
 
     // SIGTERM to every coach found, then `waitForCoachExit`. Skips everything (answers none at
     // once) when kills are not allowed. Runs on the event loop; `done` is not called once

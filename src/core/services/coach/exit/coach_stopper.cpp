@@ -182,7 +182,7 @@ void CoachStopper::reapPorts(QList<int> ports, std::optional<qint64> expectedHol
         return done(nullptr);
     const int port = ports.takeFirst();
     QPointer<CoachStopper> self(this);
-    CoachPortReaper(m_deps.processes).reapIfHeld(
+    CoachPortReaper(m_deps.processes, m_deps.executables()).reapIfHeld(
         port, expectedHolder, m_deps.clock, this, [self, ports, expectedHolder, done, port](bool free) {
             if (!self)
                 return;

@@ -4,6 +4,7 @@
 #include "core/services/coach/gsi/gsi_constants.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +93,22 @@ std::optional<QByteArray> readFileCapped(const QString &path, qint64 maxBytes)
         return std::nullopt;
     content.truncate(total);
     return content;
+}
+
+bool resolvesInside(const QString &path, const QString &canonicalFolder)
+{
+    if (canonicalFolder.isEmpty())
+        return false;
+    QString existing = path;
+    struct stat info {};
+    while (::lstat(encodedPath(existing).constData(), &info) != 0) {
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        if (slash <= 0)
+            return false;
+        existing.truncate(slash);
+    }
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    return !real.isEmpty() && (real == canonicalFolder || real.startsWith(canonicalFolder + u'/'));
 }
 
 void writeCfgAtomically(const QString &file, const QByteArray &content, const CfgWriteOptions &options)

@@ -12,6 +12,11 @@ namespace kestrevan {
 // is missing, not a regular file (a pipe would block the reader), unreadable or larger.
 std::optional<QByteArray> readFileCapped(const QString &path, qint64 maxBytes);
 
+// Whether `path`, resolved as far as it exists (the canonical path of its deepest existing
+// ancestor, where a link counts as existing even when it leads nowhere), is `canonicalFolder` or
+// lies inside it. A folder still to be made under that ancestor is then made inside too.
+bool resolvesInside(const QString &path, const QString &canonicalFolder);
+
 // How writeCfgAtomically may be stopped before it touches anything, and a fault tests inject.
 struct CfgWriteOptions {
     // Whether a config may be written at `path`; empty: always.

@@ -89,6 +89,18 @@ QString canonicalInstall(const QString &folder)
     return real;
 }
 
+// A linked "game", "game/dota", "cfg" or "gamestate_integration" would carry the token out of the
+// game folder: what exists of the cfg folder must resolve inside the canonical install.
+void requireInsideInstall(const QString &install, const QString &configFolder)
+{
+    if (resolvesInside(configFolder, install))
+        return;
+    print(QStringLiteral("[GSI] cfg write skipped: the cfg folder leads outside the Dota 2 folder: ") +
+          configFolder);
+    throw FileSystemException(QStringLiteral("The GSI cfg folder leads outside the Dota 2 folder"),
+                              configFolder);
+}
+
 // The install folder a recorded config path lies in, when it is exactly that installation's
 // config file: a rewrite goes nowhere else.
 std::optional<QString> installOfConfig(const QString &configPath)
@@ -228,9 +240,11 @@ void GsiService::createGsiConfig(const QString &installFolder, std::function<voi
                 const QString configFile = GsiConstants::configFileFor(install);
                 if (options.writeAllowed && !options.writeAllowed(configFile))
                     return GsiResult::failed(QString::fromLatin1(kWriteRefusedError));
+                requireInsideInstall(install, configFolder);
                 if (!QDir().mkpath(configFolder))
                     throw FileSystemException(QStringLiteral("Cannot create the GSI cfg folder"),
                                               configFolder);
+                requireInsideInstall(install, configFolder);
 
                 QString cfgToken;
                 if (token) {
@@ -331,6 +345,7 @@ void GsiService::migrateCfg(const QString &configPath, int gsiPort, const QStrin
                 if (!install)
                     throw FileSystemException(QStringLiteral("Not a Dota 2 installation's GSI cfg"),
                                               configPath);
+                requireInsideInstall(canonicalInstall(*install), GsiConstants::configFolderFor(*install));
                 const QString target = GsiConstants::configFileFor(*install);
                 kestrevan::writeCfgAtomically(target, GsiConstants::gsiConfigContentFor(token, gsiPort),
                                               options);

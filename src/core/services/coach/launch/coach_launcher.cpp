@@ -286,9 +286,12 @@ void CoachLauncher::provisionGsiAuth(std::shared_ptr<Launch> launch)
             botLobbies = self->m_deps.coachInBotLobbies && self->m_deps.coachInBotLobbies();
         } catch (...) {
         }
-        launch->environment =
-            buildCoachEnvironment(QProcessEnvironment::systemEnvironment(),
-                                  self->m_deps.runtimeDir.get().path(), launch->workingDirectory, botLobbies);
+        // The coach would publish its control token in a folder that is not privately ours.
+        const CoachRuntimeDir &runtimeDir = self->m_deps.runtimeDir.get();
+        if (runtimeDir.refusal())
+            return self->failAfterSpawnStep(launch, launchFailure(*runtimeDir.refusal()));
+        launch->environment = buildCoachEnvironment(QProcessEnvironment::systemEnvironment(),
+                                                    runtimeDir.path(), launch->workingDirectory, botLobbies);
         self->calibrateAndSpawn(launch);
     };
     Timer::singleShot(m_deps.clock, kGsiAuthTimeout, this, [proceed] { proceed(std::nullopt); });

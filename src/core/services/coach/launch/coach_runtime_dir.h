@@ -13,9 +13,15 @@ class CoachRuntimeDir {
 public:
     static constexpr char kEnvVariable[] = "KESTREVAN_RUNTIME_DIR";
 
-    explicit CoachRuntimeDir(QString path) : m_path(std::move(path)) {}
+    explicit CoachRuntimeDir(QString path, std::optional<QString> refusal = std::nullopt)
+        : m_path(std::move(path)), m_refusal(std::move(refusal))
+    {
+    }
 
     const QString &path() const { return m_path; }
+    // Why the folder must not be used: a symbolic link, not a folder, another user's, or open to
+    // others in a way that cannot be narrowed. None when it may be used (or does not exist).
+    const std::optional<QString> &refusal() const { return m_refusal; }
 
     QString heartbeatPath() const { return file(QStringLiteral("heartbeat.json")); }
     QString sessionPath() const { return file(QStringLiteral("session.json")); }
@@ -33,7 +39,9 @@ public:
     // Written by the coach with its control token; read by the control-API client.
     QString coachControlPath() const { return file(QStringLiteral("coach_control.json")); }
 
-    // The directory for this process's environment, created with its parents. Never throws: a
+    // The directory for this process's environment, created with its parents, itself mode 0700.
+    // One that exists must be this user's folder, not a link; its group and other bits are
+    // cleared. Otherwise it is answered with its refusal, which is also printed. Never throws: a
     // directory that cannot be created is still answered, and readers find its files absent.
     static CoachRuntimeDir resolve();
 
@@ -49,6 +57,7 @@ private:
     QString file(const QString &name) const;
 
     QString m_path;
+    std::optional<QString> m_refusal;
 };
 
 // The runtime directory the parts of the coach runtime share, resolved (and so created) on first

@@ -301,3 +301,71 @@ TEST_F(GsiServiceTest, NoAnswerArrivesAfterTheServiceIsGone)
     drainEvents();
     EXPECT_FALSE(answered);
 }
+
+TEST_F(GsiServiceTest, AFolderOnTheWayToTheConfigThatLinksElsewhereGetsNoConfig)
+{
+    // What the link leads to, outside the game folder.
+    enum class Target { theMovedFolder, anEmptyFolder, nothing };
+    struct Row {
+        const char *level;
+        Target target;
+    };
+    const Row rows[] = {
+        {"game", Target::theMovedFolder},
+        {"game/dota", Target::theMovedFolder},
+        {"game/dota/cfg", Target::theMovedFolder},
+        {"game/dota/cfg/gamestate_integration", Target::theMovedFolder},
+        {"game/dota/cfg", Target::anEmptyFolder}, // nothing is made in it either
+        {"game/dota/cfg", Target::nothing},
+    };
+    const QByteArray before = GsiConstants::gsiConfigContentFor(generateLocalToken(), 19000);
+    ASSERT_TRUE(storage->setGsiAuthToken(generateLocalToken()));
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.level) + " -> " + std::to_string(int(row.target)));
+        const QString relative = QStringLiteral("lib%1/steamapps/common/dota 2 beta").arg(++n);
+        const QString dota = QFileInfo(tree.makeDota(relative)).canonicalFilePath();
+        tree.makeFolder(relative + "/game/dota/cfg/gamestate_integration");
+        const QString outside = tree.path(QStringLiteral("outside%1").arg(n));
+        ASSERT_TRUE(QDir().rename(dota + '/' + row.level, outside));
+        if (row.target != Target::theMovedFolder)
+            ASSERT_TRUE(QDir(outside).removeRecursively());
+        if (row.target == Target::anEmptyFolder)
+            tree.makeFolder(QDir(tree.path()).relativeFilePath(outside));
+        tree.link(outside, relative + '/' + row.level);
+        const QString config = GsiConstants::configFileFor(dota); // through the link
+        if (row.target == Target::theMovedFolder)
+            tree.write(QDir(tree.path()).relativeFilePath(config), before);
+        const QString outsideConfig = QFileInfo(config).canonicalFilePath();
+
+        ConsoleCapture console;
+        const GsiResult result = create(dota);
+
+        EXPECT_FALSE(result.success);
+        const QString error = result.error.value_or(QString());
+        EXPECT_TRUE(error.startsWith("Error creating GSI config: FileSystemException: The GSI cfg folder "
+                                     "leads outside the Dota 2 folder"))
+            << error.toStdString();
+        EXPECT_TRUE(
+            console.lines().contains("[GSI] cfg write skipped: the cfg folder leads outside the Dota 2 "
+                                     "folder: " +
+                                     GsiConstants::configFolderFor(dota)))
+            << console.text().toStdString();
+        if (row.target == Target::nothing)
+            EXPECT_FALSE(QFileInfo::exists(outside));
+        if (row.target == Target::anEmptyFolder)
+            EXPECT_TRUE(QDir(outside).isEmpty());
+        if (row.target != Target::theMovedFolder)
+            continue;
+        EXPECT_EQ(readAll(outsideConfig), before);
+        EXPECT_FALSE(QFileInfo::exists(config + ".kestrevan-tmp"));
+
+        // Nor does the launch's migration rewrite a config recorded there.
+        storage->markGsiConfigured(config, dota);
+        remake();
+        EXPECT_EQ(prepare(19155), std::nullopt);
+        EXPECT_EQ(readAll(outsideConfig), before);
+        EXPECT_TRUE(console.lines().contains("[GSI] auth migration skipped: FileSystemException"))
+            << console.text().toStdString();
+    }
+}

@@ -1,11 +1,16 @@
 #include "core/services/coach/launch/coach_runtime_dir.h"
 
+#include "console_capture.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestrevan;
 
@@ -70,6 +75,82 @@ TEST(CoachRuntimeDir, AnUncreatableDirectoryIsStillAnswered)
     EXPECT_EQ(dir.path(), blocker + "/runtime");
     EXPECT_FALSE(QFileInfo::exists(dir.path()));
     EXPECT_EQ(dir.heartbeatPath(), blocker + "/runtime/heartbeat.json");
+}
+
+mode_t folderModeOf(const QString &path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+// A folder open to everyone that belongs to another user: made and handed over when the tests run
+// as root, else the root folder, which is never ours then.
+QString anotherUsersFolder(const test::TempDir &dir)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("/");
+    const QString folder = dir.filePath(QStringLiteral("theirs"));
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0777) != 0 || ::chmod(name.constData(), 0777) != 0 ||
+        ::chown(name.constData(), 65534, 65534) != 0)
+        ADD_FAILURE() << "cannot make another user's folder";
+    return folder;
+}
+
+TEST(CoachRuntimeDir, OnlyAPrivateFolderOfOursIsUsed)
+{
+    test::TempDir dir;
+    test::ScopedEnv env;
+    const QString ours = dir.filePath(QStringLiteral("ours"));
+    const QString theirs = anotherUsersFolder(dir);
+    const QString file = dir.write("file", "x");
+    QDir().mkpath(ours);
+    struct Case {
+        const char *name;
+        QString path;
+        mode_t modeBefore; // of `path`, or of the folder a link points to
+        std::optional<QString> refusal;
+        mode_t modeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"ours, open to everyone: made private", ours, 0777, std::nullopt, 0700},
+        {"ours, group-readable: made private", ours, 0750, std::nullopt, 0700},
+        {"ours and private", ours, 0700, std::nullopt, 0700},
+        {"a link to our own folder", dir.filePath("link-to-ours"), 0777,
+         "Coach runtime folder refused (a symbolic link): " + dir.filePath("link-to-ours"), 0777},
+        {"a link to another user's folder", dir.filePath("link-to-theirs"), folderModeOf(theirs),
+         "Coach runtime folder refused (a symbolic link): " + dir.filePath("link-to-theirs"),
+         folderModeOf(theirs)},
+        {"another user's folder", theirs, folderModeOf(theirs),
+         QStringLiteral("Coach runtime folder refused (owned by uid %1): %2")
+             .arg(QFileInfo(theirs).ownerId())
+             .arg(theirs),
+         folderModeOf(theirs)},
+        {"a file", file, folderModeOf(file), "Coach runtime folder refused (not a folder): " + file,
+         folderModeOf(file)},
+    };
+    QFile::link(ours, dir.filePath("link-to-ours"));
+    QFile::link(theirs, dir.filePath("link-to-theirs"));
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = QFileInfo(c.path).isSymLink() ? QFileInfo(c.path).symLinkTarget() : c.path;
+        if (target == ours)
+            ::chmod(QFile::encodeName(ours).constData(), c.modeBefore);
+        env.set(CoachRuntimeDir::kEnvVariable, QFile::encodeName(c.path));
+        test::ConsoleCapture console;
+
+        const CoachRuntimeDir resolved = CoachRuntimeDir::resolve();
+
+        EXPECT_EQ(resolved.path(), c.path);
+        EXPECT_EQ(resolved.refusal().value_or("none").toStdString(),
+                  c.refusal.value_or("none").toStdString());
+        EXPECT_EQ(folderModeOf(target), c.modeAfter);
+        if (c.refusal) {
+            EXPECT_TRUE(console.lines().contains("[Backend] " + *c.refusal)) << console.text().toStdString();
+        }
+    }
 }
 
 TEST(CoachRuntimeDir, NamesEachFileInsideTheDirectory)
