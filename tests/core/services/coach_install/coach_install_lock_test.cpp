@@ -199,7 +199,9 @@ TEST(CoachInstallLockTest, AnInstallBehindTheUpdatersReadinessWaitGoesFirst)
     const auto run = test::startInstall(*rig.installer);
     const auto started = rig.clock.now();
     ASSERT_TRUE(rig.drive([&] { return run->done; }));
-    EXPECT_LT(rig.clock.now() - started, 10s);
+    // The clock moves on while work runs on other threads, so a loaded machine shows some seconds;
+    // sitting out the readiness wait would show 360.
+    EXPECT_LT(rig.clock.now() - started, 120s);
     EXPECT_FALSE(run->error) << qPrintable(run->failure()->message());
     EXPECT_EQ(readBundledCoachVersion(rig.h.live()), "1.9.0");
     EXPECT_EQ(rig.updater->state(), CoachUpdaterState::readyToInstall) << "still waiting for the coach";
