@@ -2,6 +2,7 @@
 // nothing without the token), the latency of accepted requests at 1,000 per second, and the coach's
 // match events while 200 slow clients keep every connection slot taken.
 //   build/test/bench/webhook_bench --benchmark_filter=Fuzz
+//   build/test/bench/webhook_bench --benchmark_filter=SlowClientFlood
 #include "core/services/coach/control/coach_local_auth.h"
 #include "core/services/coach/webhook/webhook_request_guard.h"
 #include "core/services/coach/webhook/webhook_server.h"
@@ -203,10 +204,6 @@ void BM_WebhookLatencyAt1000PerSecond(benchmark::State &state)
 }
 BENCHMARK(BM_WebhookLatencyAt1000PerSecond)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
-} // namespace
-
-namespace {
-
 // 200 clients trickle a head a byte every 4 s and reconnect whenever dropped, while the coach
 // posts 100 match events one after another; all on the system clock, so the server's own
 // deadlines run as they do in the app. The flood and the coach each have a thread of their own:
@@ -220,7 +217,8 @@ void BM_WebhookUnderSlowClientFlood(benchmark::State &state)
     QList<QByteArray> events;
     for (int i = 0; i < 100; ++i)
         events << test::coachPost(i % 2 ? "/match_end" : "/match_started",
-                                  R"({"match_id": ")" + QByteArray::number(1000 + i / 2) + R"("})", setup.token);
+                                  R"({"match_id": ")" + QByteArray::number(1000 + i / 2) + R"("})",
+                                  setup.token);
     std::vector<test::PostOutcome> outcomes;
     int floodConnects = 0;
     int floodDrops = 0;
@@ -242,8 +240,8 @@ void BM_WebhookUnderSlowClientFlood(benchmark::State &state)
         // The coach starts once the flood holds every slot.
         QDeadlineTimer warmUp(std::chrono::seconds{3});
         QDeadlineTimer warmUpLimit(std::chrono::seconds{60});
-        while (!warmUp.hasExpired() ||
-               (setup.server->openConnections() < WebhookServer::kMaxConnections && !warmUpLimit.hasExpired()))
+        while (!warmUp.hasExpired() || (setup.server->openConnections() < WebhookServer::kMaxConnections &&
+                                        !warmUpLimit.hasExpired()))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         QEventLoop serving;
         QObject::connect(coach.get(), &QThread::finished, &serving, &QEventLoop::quit);
@@ -252,7 +250,9 @@ void BM_WebhookUnderSlowClientFlood(benchmark::State &state)
         coach->wait();
         flood->wait();
     }
-    const auto count = [&](auto &&pred) { return double(std::count_if(outcomes.begin(), outcomes.end(), pred)); };
+    const auto count = [&](auto &&pred) {
+        return double(std::count_if(outcomes.begin(), outcomes.end(), pred));
+    };
     const double answered = count([](const test::PostOutcome &o) { return o.status == 200; });
     const double quick = count([](const test::PostOutcome &o) {
         return o.status == 200 && o.latency <= std::chrono::milliseconds{100};

@@ -426,7 +426,8 @@ TEST_F(WebhookServerTest, RequestsAtWorkAreNeverClosedToMakeRoom)
     }
     RawClient late(port);
     late.send("G");
-    EXPECT_TRUE(test::waitUntil([&] { return late.dropped(); })) << "with no slot to free, the new caller is turned away";
+    EXPECT_TRUE(test::waitUntil([&] { return late.dropped(); }))
+        << "with no slot to free, the new caller is turned away";
     for (auto &answer : heldMatchEnds)
         answer({GatedMatchEnd::dispatched, MatchEndDisposition::recorded});
     for (auto &client : clients)
@@ -439,17 +440,20 @@ TEST_F(WebhookServerTest, SlowClientsCannotCrowdOutTheCoach)
 {
     listen();
     test::SlowClientFlood flood(port, 200, clock, 4s);
-    ASSERT_TRUE(test::waitUntil([&] {
-        return flood.connects() > WebhookServer::kMaxConnections &&
-               server->openConnections() == WebhookServer::kMaxConnections;
-    }, 60s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return flood.connects() > WebhookServer::kMaxConnections &&
+                   server->openConnections() == WebhookServer::kMaxConnections;
+        },
+        60s));
     QList<QByteArray> events;
     for (int i = 0; i < 100; ++i)
         events << test::coachPost(i % 2 ? "/match_end" : "/match_started",
                                   R"({"match_id": ")" + QByteArray::number(1000 + i / 2) + R"("})", token);
     const std::vector<test::PostOutcome> outcomes =
         test::postOneByOne(port, events, clock, 30s, [&](int) { clock.advance(500ms); });
-    const auto answered = std::count_if(outcomes.begin(), outcomes.end(), [](auto &o) { return o.status == 200; });
+    const auto answered =
+        std::count_if(outcomes.begin(), outcomes.end(), [](auto &o) { return o.status == 200; });
     EXPECT_GE(answered, 99) << "of 100 match events";
     EXPECT_GT(flood.drops(), 200) << "the flood kept the server busy";
 

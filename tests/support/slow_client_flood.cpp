@@ -44,14 +44,16 @@ SlowClientFlood::SlowClientFlood(quint16 port, int clients, Clock &clock, std::c
             ++m_connects;
             raw->sendNext();
         });
-        connect(&raw->socket, &QTcpSocket::stateChanged, this, [this, raw](QAbstractSocket::SocketState state) {
-            if (state != QAbstractSocket::UnconnectedState)
-                return;
-            if (std::exchange(raw->connected, false))
-                ++m_drops;
-            // Not from inside the socket's own signal.
-            QMetaObject::invokeMethod(this, [this, raw] { connectClient(*raw); }, Qt::QueuedConnection);
-        });
+        connect(&raw->socket, &QTcpSocket::stateChanged, this,
+                [this, raw](QAbstractSocket::SocketState state) {
+                    if (state != QAbstractSocket::UnconnectedState)
+                        return;
+                    if (std::exchange(raw->connected, false))
+                        ++m_drops;
+                    // Not from inside the socket's own signal.
+                    QMetaObject::invokeMethod(
+                        this, [this, raw] { connectClient(*raw); }, Qt::QueuedConnection);
+                });
         m_clients.push_back(std::move(client));
     }
     for (const auto &client : m_clients)
@@ -81,7 +83,8 @@ void SlowClientFlood::connectClient(Client &client)
 }
 
 std::vector<PostOutcome> postOneByOne(quint16 port, const QList<QByteArray> &requests, const Clock &clock,
-                                      std::chrono::milliseconds limit, const std::function<void(int)> &between)
+                                      std::chrono::milliseconds limit,
+                                      const std::function<void(int)> &between)
 {
     std::vector<PostOutcome> outcomes;
     for (int i = 0; i < requests.size(); ++i) {
@@ -96,9 +99,10 @@ std::vector<PostOutcome> postOneByOne(quint16 port, const QList<QByteArray> &req
             socket.flush();
         });
         QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { received += socket.readAll(); });
-        QObject::connect(&socket, &QTcpSocket::stateChanged, &socket, [&](QAbstractSocket::SocketState state) {
-            ended = ended || state == QAbstractSocket::UnconnectedState;
-        });
+        QObject::connect(&socket, &QTcpSocket::stateChanged, &socket,
+                         [&](QAbstractSocket::SocketState state) {
+                             ended = ended || state == QAbstractSocket::UnconnectedState;
+                         });
         const Stopwatch stopwatch(clock);
         socket.connectToHost(QHostAddress::LocalHost, port);
         waitUntil([&] { return ended; }, limit);
@@ -117,9 +121,10 @@ std::vector<PostOutcome> postOneByOne(quint16 port, const QList<QByteArray> &req
 
 QByteArray coachPost(const QByteArray &path, const QByteArray &body, const QByteArray &token)
 {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-           "X-Kestrevan-Webhook-Token: " + token + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\n\r\n" + body;
+    return "POST " + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+           "X-Kestrevan-Webhook-Token: " +
+           token + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 } // namespace kestrevan::test
