@@ -1,14 +1,18 @@
 // The webhook server under load: malformed requests (a fuzz run that must crash nothing and accept
-// nothing without the token) and the latency of accepted requests at 1,000 per second.
+// nothing without the token), the latency of accepted requests at 1,000 per second, and the coach's
+// match events while 200 slow clients keep every connection slot taken.
 //   build/test/bench/webhook_bench --benchmark_filter=Fuzz
+//   build/test/bench/webhook_bench --benchmark_filter=SlowClientFlood
 #include "core/services/coach/control/coach_local_auth.h"
 #include "core/services/coach/webhook/webhook_request_guard.h"
 #include "core/services/coach/webhook/webhook_server.h"
 
 #include "manual_clock.h"
+#include "slow_client_flood.h"
 #include "temp_dir.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -18,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 
 using namespace kestrevan;
 
@@ -32,7 +38,8 @@ struct Setup {
     std::unique_ptr<WebhookServer> server;
     QByteArray token;
 
-    Setup()
+    // The server's deadlines run on `serverClock`, or on the manual clock when none is given.
+    explicit Setup(Clock *serverClock = nullptr)
     {
         auth.activate(CoachLaunchAuth::generate(std::nullopt), WebhookTokenPolicy::requiredFromStart);
         token = auth.launchAuth()->webhookToken().toUtf8();
@@ -46,7 +53,8 @@ struct Setup {
             ++accepted;
             answer(GatedSessionEnd::dispatched);
         };
-        server = std::make_unique<WebhookServer>(guard, events, clock, [](const QString &) {}, [](const QString &) {});
+        server = std::make_unique<WebhookServer>(guard, events, serverClock ? *serverClock : clock,
+                                                 [](const QString &) {}, [](const QString &) {});
         server->listen();
     }
 };
@@ -195,5 +203,73 @@ void BM_WebhookLatencyAt1000PerSecond(benchmark::State &state)
         state.SkipWithError("an accepted request was not answered 200");
 }
 BENCHMARK(BM_WebhookLatencyAt1000PerSecond)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 200 clients trickle a head a byte every 4 s and reconnect whenever dropped, while the coach
+// posts 100 match events one after another; all on the system clock, so the server's own
+// deadlines run as they do in the app. The flood and the coach each have a thread of their own:
+// the figures are the server's. Prints the share answered 200, the share answered within 100 ms
+// and the worst latency.
+void BM_WebhookUnderSlowClientFlood(benchmark::State &state)
+{
+    Clock &system = Clock::instance();
+    Setup setup(&system);
+    const quint16 port = quint16(setup.server->port());
+    QList<QByteArray> events;
+    for (int i = 0; i < 100; ++i)
+        events << test::coachPost(i % 2 ? "/match_end" : "/match_started",
+                                  R"({"match_id": ")" + QByteArray::number(1000 + i / 2) + R"("})",
+                                  setup.token);
+    std::vector<test::PostOutcome> outcomes;
+    int floodConnects = 0;
+    int floodDrops = 0;
+    for (auto _ : state) {
+        std::atomic<bool> coachDone = false;
+        std::unique_ptr<QThread> flood(QThread::create([&] {
+            test::SlowClientFlood clients(port, 200, system, std::chrono::seconds{4});
+            QEventLoop loop;
+            while (!coachDone)
+                loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+            floodConnects = clients.connects();
+            floodDrops = clients.drops();
+        }));
+        std::unique_ptr<QThread> coach(QThread::create([&] {
+            outcomes = test::postOneByOne(port, events, system, std::chrono::seconds{30});
+            coachDone = true;
+        }));
+        flood->start();
+        // The coach starts once the flood holds every slot.
+        QDeadlineTimer warmUp(std::chrono::seconds{3});
+        QDeadlineTimer warmUpLimit(std::chrono::seconds{60});
+        while (!warmUp.hasExpired() || (setup.server->openConnections() < WebhookServer::kMaxConnections &&
+                                        !warmUpLimit.hasExpired()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QEventLoop serving;
+        QObject::connect(coach.get(), &QThread::finished, &serving, &QEventLoop::quit);
+        coach->start();
+        serving.exec();
+        coach->wait();
+        flood->wait();
+    }
+    const auto count = [&](auto &&pred) {
+        return double(std::count_if(outcomes.begin(), outcomes.end(), pred));
+    };
+    const double answered = count([](const test::PostOutcome &o) { return o.status == 200; });
+    const double quick = count([](const test::PostOutcome &o) {
+        return o.status == 200 && o.latency <= std::chrono::milliseconds{100};
+    });
+    std::chrono::microseconds worst{0};
+    for (const test::PostOutcome &outcome : outcomes)
+        worst = std::max(worst, outcome.latency);
+    state.counters["answered_200_pct"] = 100.0 * answered / double(outcomes.size());
+    state.counters["within_100ms_pct"] = 100.0 * quick / double(outcomes.size());
+    state.counters["worst_ms"] = double(worst.count()) / 1000.0;
+    state.counters["flood_connects"] = floodConnects;
+    state.counters["flood_drops"] = floodDrops;
+    std::printf("webhook under a slow-client flood: %.0f%% answered 200, %.0f%% within 100 ms, worst %.1f ms "
+                "(flood: %d connections, %d dropped)\n",
+                state.counters["answered_200_pct"].value, state.counters["within_100ms_pct"].value,
+                state.counters["worst_ms"].value, floodConnects, floodDrops);
+}
+BENCHMARK(BM_WebhookUnderSlowClientFlood)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

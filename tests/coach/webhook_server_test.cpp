@@ -5,6 +5,7 @@
 #include "core/utils/secret_redactor.h"
 
 #include "manual_clock.h"
+#include "slow_client_flood.h"
 #include "temp_dir.h"
 #include "wait.h"
 
@@ -14,6 +15,8 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kestrevan;
 using namespace std::chrono_literals;
@@ -32,7 +35,10 @@ public:
     explicit RawClient(quint16 port)
     {
         m_socket.connectToHost(QHostAddress::LocalHost, port);
-        test::waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; });
+        test::waitUntil([&] {
+            return m_socket.state() != QAbstractSocket::HostLookupState &&
+                   m_socket.state() != QAbstractSocket::ConnectingState; // dropped at once counts too
+        });
     }
     void send(const QByteArray &bytes)
     {
@@ -59,6 +65,11 @@ public:
     {
         m_received += m_socket.readAll();
         return !m_received.isEmpty();
+    }
+    // The server closed the connection without a word.
+    bool dropped()
+    {
+        return m_socket.state() == QAbstractSocket::UnconnectedState && !hasAnswer();
     }
 
 private:
@@ -104,7 +115,10 @@ protected:
         events.matchStarted = [this](const QString &id) { started << id; };
         events.matchEnd = [this](const QJsonObject &body, std::function<void(const GatedMatchEndResult &)> answer) {
             ended << body;
-            answer(matchEndAnswer);
+            if (holdMatchEnds)
+                heldMatchEnds.push_back(std::move(answer));
+            else
+                answer(matchEndAnswer);
         };
         events.sessionEnd = [this](const QJsonObject &body, std::function<void(GatedSessionEnd)> answer) {
             sessionEnds << body;
@@ -152,6 +166,8 @@ protected:
     QList<QJsonObject> sessionEnds;
     GatedMatchEndResult matchEndAnswer{GatedMatchEnd::dispatched, MatchEndDisposition::recorded};
     GatedSessionEnd sessionEndAnswer = GatedSessionEnd::dispatched;
+    bool holdMatchEnds = false; // the gate keeps match ends waiting until the test answers them
+    std::vector<std::function<void(const GatedMatchEndResult &)>> heldMatchEnds;
 };
 
 TEST_F(WebhookServerTest, TheGuardAndTheEventsAnswerAsTheTableSays)
@@ -323,6 +339,135 @@ TEST_F(WebhookServerTest, GateOutcomesBecomeTheAnswer)
     sessionEndAnswer = GatedSessionEnd::duplicate;
     EXPECT_EQ(exchange(request("POST", "/session_end", authorised(), "{}")).body,
               R"({"disposition":"duplicate","status":"ignored"})");
+}
+
+TEST_F(WebhookServerTest, AHeadMustArriveWithinTwoSecondsHoweverItTrickles)
+{
+    listen();
+    RawClient client(port);
+    client.send("POST /match_");
+    ASSERT_TRUE(test::waitUntil([&] { return server->openConnections() == 1; }));
+    test::drainEvents();
+    clock.advance(1500ms);
+    client.send("end HTTP/1.1\r\nHost: 127.0.0.1\r\n"); // fresh bytes buy no time
+    test::drainEvents();
+    clock.advance(499ms);
+    test::drainEvents();
+    EXPECT_FALSE(client.hasAnswer());
+    clock.advance(1ms);
+    const RawReply reply = client.reply();
+    EXPECT_EQ(reply.status, 408);
+    EXPECT_EQ(reply.body, "Request header timeout");
+    EXPECT_TRUE(test::waitUntil([&] { return server->openConnections() == 0; }));
+}
+
+// At the cap a new caller closes the connection that has waited longest for its head; one whose
+// request is being read or handled keeps its place.
+TEST_F(WebhookServerTest, AtTheCapTheLongestWaitingHeadMakesRoom)
+{
+    holdMatchEnds = true;
+    listen();
+    std::vector<std::unique_ptr<RawClient>> clients;
+    // One connection at a time, so that the server takes them in this order.
+    const auto open = [&](const QByteArray &bytes) {
+        const int before = server->openConnections();
+        clients.push_back(std::make_unique<RawClient>(port));
+        clients.back()->send(bytes);
+        if (before < WebhookServer::kMaxConnections)
+            test::waitUntil([&] { return server->openConnections() > before; });
+        test::drainEvents();
+        return clients.back().get();
+    };
+    RawClient *handled = open(test::coachPost("/match_end", R"({"match_id": "1"})", token));
+    ASSERT_TRUE(test::waitUntil([&] { return heldMatchEnds.size() == 1; }));
+    const QByteArray body = R"({"match_id": "22"})";
+    RawClient *reading = open(request("POST", "/match_end", authorised(), body).chopped(body.size() - 1));
+    std::vector<RawClient *> heads;
+    while (server->openConnections() < WebhookServer::kMaxConnections)
+        heads.push_back(open("P"));
+    ASSERT_EQ(heads.size(), size_t(WebhookServer::kMaxConnections - 2));
+
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        RawClient *newcomer = open("G");
+        ASSERT_TRUE(test::waitUntil([&] { return heads[size_t(k)]->dropped(); }));
+        test::drainEvents();
+        for (size_t i = size_t(k) + 1; i < heads.size(); ++i)
+            EXPECT_FALSE(heads[i]->dropped()) << i;
+        EXPECT_FALSE(newcomer->dropped());
+        EXPECT_FALSE(handled->dropped());
+        EXPECT_FALSE(reading->dropped());
+        EXPECT_EQ(server->openConnections(), WebhookServer::kMaxConnections);
+    }
+    // A whole head that has come but is not read yet when the next caller arrives is no slow one.
+    heads[3]->send("UT / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    open("G");
+    EXPECT_EQ(heads[3]->reply().status, 405);
+    EXPECT_TRUE(test::waitUntil([&] { return heads[4]->dropped(); }));
+    EXPECT_FALSE(heads[5]->dropped());
+
+    heldMatchEnds.front()({GatedMatchEnd::dispatched, MatchEndDisposition::recorded});
+    EXPECT_EQ(handled->reply().status, 200);
+    reading->send(body.mid(1));
+    ASSERT_TRUE(test::waitUntil([&] { return heldMatchEnds.size() == 2; }));
+    heldMatchEnds.back()({GatedMatchEnd::dispatched, MatchEndDisposition::recorded});
+    EXPECT_EQ(reading->reply().status, 200);
+}
+
+TEST_F(WebhookServerTest, RequestsAtWorkAreNeverClosedToMakeRoom)
+{
+    holdMatchEnds = true;
+    listen();
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < WebhookServer::kMaxConnections; ++i) {
+        clients.push_back(std::make_unique<RawClient>(port));
+        clients.back()->send(test::coachPost("/match_end", "{}", token));
+        ASSERT_TRUE(test::waitUntil([&] { return heldMatchEnds.size() == size_t(i + 1); }));
+    }
+    RawClient late(port);
+    late.send("G");
+    EXPECT_TRUE(test::waitUntil([&] { return late.dropped(); }))
+        << "with no slot to free, the new caller is turned away";
+    for (auto &answer : heldMatchEnds)
+        answer({GatedMatchEnd::dispatched, MatchEndDisposition::recorded});
+    for (auto &client : clients)
+        EXPECT_EQ(client->reply().status, 200);
+}
+
+// 200 clients that trickle a head and reconnect whenever dropped, while the coach posts 100 match
+// events; the manual clock moves half a second per event, so head deadlines and trickles fire.
+TEST_F(WebhookServerTest, SlowClientsCannotCrowdOutTheCoach)
+{
+    listen();
+    test::SlowClientFlood flood(port, 200, clock, 4s);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return flood.connects() > WebhookServer::kMaxConnections &&
+                   server->openConnections() == WebhookServer::kMaxConnections;
+        },
+        60s));
+    QList<QByteArray> events;
+    for (int i = 0; i < 100; ++i)
+        events << test::coachPost(i % 2 ? "/match_end" : "/match_started",
+                                  R"({"match_id": ")" + QByteArray::number(1000 + i / 2) + R"("})", token);
+    const std::vector<test::PostOutcome> outcomes =
+        test::postOneByOne(port, events, clock, 30s, [&](int) { clock.advance(500ms); });
+    const auto answered =
+        std::count_if(outcomes.begin(), outcomes.end(), [](auto &o) { return o.status == 200; });
+    EXPECT_GE(answered, 99) << "of 100 match events";
+    EXPECT_GT(flood.drops(), 200) << "the flood kept the server busy";
+
+    // The guard answers as it always has, flood or not.
+    const QByteArray ok = R"({"match_id": "7"})";
+    const QList<QByteArray> refused = {
+        request("POST", "/match_end", {"Host: 127.0.0.1", "Content-Type: application/json"}, ok),
+        request("PUT", "/match_end", authorised(), ok),
+        request("POST", "/match_end", authorised({"Content-Length: 65537"}), {}, false),
+    };
+    std::vector<int> statuses;
+    for (const test::PostOutcome &outcome : test::postOneByOne(port, refused, clock, 30s))
+        statuses.push_back(outcome.status);
+    EXPECT_EQ(statuses, (std::vector<int>{401, 405, 413}));
 }
 
 } // namespace

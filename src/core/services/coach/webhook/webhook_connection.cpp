@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <sys/socket.h>
+
 namespace kestrevan {
 
 namespace {
@@ -268,6 +270,29 @@ void WebhookConnection::finishBody(Body::Status status, const QString &error)
 void WebhookConnection::fail(int status, const QByteArray &text)
 {
     respond(status, "text/plain; charset=utf-8", text);
+}
+
+bool WebhookConnection::waitingForHead() const
+{
+    if (m_stage != Stage::Head)
+        return false;
+    // Bytes that came since the event loop last turned are not read yet: a caller whose whole
+    // head is among them has done its part and is no slow one.
+    QByteArray waiting(kMaxHeadBytes, Qt::Uninitialized);
+    const ssize_t got = ::recv(int(m_socket->socketDescriptor()), waiting.data(), size_t(waiting.size()),
+                               MSG_PEEK | MSG_DONTWAIT);
+    waiting.resize(qMax<ssize_t>(got, 0));
+    return !(m_buffer.right(3) + m_socket->peek(kMaxHeadBytes) + waiting).contains("\r\n\r\n");
+}
+
+void WebhookConnection::drop()
+{
+    if (m_stage == Stage::Done)
+        return;
+    m_responded = true;
+    m_timer->stop();
+    m_stage = Stage::Done;
+    m_socket->abort(); // says disconnected(), which closes and deletes this connection
 }
 
 void WebhookConnection::respond(int status, const QByteArray &contentType, const QByteArray &body)

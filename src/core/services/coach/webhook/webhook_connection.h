@@ -38,8 +38,9 @@ class WebhookConnection : public QObject {
 public:
     static constexpr qsizetype kMaxHeadBytes = 16 * 1024;
     static constexpr int kMaxHeaders = 64;
-    // A caller that sends no complete head within this long is answered 408 and dropped.
-    static constexpr std::chrono::milliseconds kHeadTimeout{5000};
+    // A caller whose whole head has not come within this long of connecting is answered 408 and
+    // dropped, however its bytes trickle in: a slow caller must not hold a slot for long.
+    static constexpr std::chrono::milliseconds kHeadTimeout{2000};
 
     struct Body {
         enum class Status { Complete, TooLarge, TimedOut, Failed };
@@ -57,6 +58,11 @@ public:
     // Writes the answer and closes. Only the first answer counts.
     void respond(int status, const QByteArray &contentType, const QByteArray &body);
     bool hasResponded() const { return m_responded; }
+    // Still waiting for its request head: none has been handed on, and no whole head waits
+    // unread in the socket.
+    bool waitingForHead() const;
+    // Closes at once, without an answer.
+    void drop();
 
 signals:
     void closed();

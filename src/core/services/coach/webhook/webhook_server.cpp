@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrevan {
@@ -67,6 +68,10 @@ void WebhookServer::listen()
     for (int port = kFirstPort; port < kFirstPort + kPortCount; ++port) {
         auto server = std::make_unique<QTcpServer>();
         server->setMaxPendingConnections(kMaxConnections);
+        // Callers wait in the kernel's queue (one more than the backlog) until the event loop
+        // takes them all at once. Two such batches fit in the cap, so neither the batch a caller
+        // came with nor the next one can push it out before its request could be read.
+        server->setListenBacklogSize(kMaxConnections / 2 - 1);
         if (!server->listen(QHostAddress::LocalHost, quint16(port))) {
             lastError = server->errorString();
             continue;
@@ -92,16 +97,31 @@ void WebhookServer::listen()
 void WebhookServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_open >= kMaxConnections) {
-            socket->abort(); // a flood of idle connections must not exhaust the process
+        if (int(m_connections.size()) >= kMaxConnections && !makeRoom()) {
+            socket->abort(); // every slot holds a request at work; a flood must not exhaust the process
             socket->deleteLater();
             continue;
         }
-        ++m_open;
         auto *connection = new WebhookConnection(
             socket, m_clock, [this](WebhookConnection *c, const WebhookRequest &r) { handle(c, r); }, this);
-        connect(connection, &WebhookConnection::closed, this, [this] { --m_open; });
+        m_connections.push_back(connection);
+        connect(connection, &WebhookConnection::closed, this,
+                [this, connection] { std::erase(m_connections, connection); });
     }
+}
+
+// Slow callers that hold every slot must not keep the coach out: the connection that has waited
+// longest for its head makes way. One whose request is being read or handled keeps its slot.
+bool WebhookServer::makeRoom()
+{
+    const auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
+                                     [](const WebhookConnection *c) { return c->waitingForHead(); });
+    if (oldest == m_connections.end())
+        return false;
+    WebhookConnection *connection = *oldest;
+    m_connections.erase(oldest);
+    connection->drop();
+    return true;
 }
 
 void WebhookServer::handle(WebhookConnection *connection, const WebhookRequest &request)

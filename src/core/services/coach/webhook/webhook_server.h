@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTcpServer;
 
@@ -20,7 +21,8 @@ struct WebhookRequest;
 
 // The loopback HTTP server the coach calls about matches: POST /match_started, /match_end and
 // /session_end, GET anything as a health check. Every request passes the guard first; one
-// request per connection; at most kMaxConnections open at once.
+// request per connection; at most kMaxConnections open at once, and when a new caller finds them
+// all taken, the one that has waited longest for its head gives way.
 class WebhookServer : public QObject {
     Q_OBJECT
 public:
@@ -44,10 +46,11 @@ public:
     void listen();
     bool isListening() const;
     int port() const;
-    int openConnections() const { return m_open; }
+    int openConnections() const { return int(m_connections.size()); }
 
 private:
     void accept();
+    bool makeRoom();
     void handle(WebhookConnection *connection, const WebhookRequest &request);
     void handleEvent(WebhookConnection *connection, const QString &path, const QJsonValue &body);
 
@@ -57,7 +60,7 @@ private:
     std::function<void(const QString &)> m_log;
     std::function<void(const QString &)> m_print;
     std::unique_ptr<QTcpServer> m_server;
-    int m_open = 0;
+    std::vector<WebhookConnection *> m_connections; // open ones, in the order they came
 };
 
 } // namespace kestrevan
