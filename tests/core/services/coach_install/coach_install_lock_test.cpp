@@ -73,18 +73,7 @@ struct RaceRig {
     }
 
     // Runs the event loop, moving the clock on only while no request is on its way.
-    bool drive(const std::function<bool()> &done)
-    {
-        QElapsedTimer real;
-        real.start();
-        while (real.elapsed() < 30000) {
-            if (test::waitUntil(done, 20ms))
-                return true;
-            if (!h.networkBusy())
-                clock.advance(1s);
-        }
-        return done();
-    }
+    bool drive(const std::function<bool()> &done) { return h.drive(done, 1s); }
 
     bool updaterSettled() const
     {

@@ -52,18 +52,9 @@ protected:
         updater = std::make_unique<CoachUpdaterService>(h.deps);
     }
 
-    // Runs the event loop, moving the clock on whenever nothing is left to do.
     bool drive(const std::function<bool()> &done, std::chrono::milliseconds step = 5s)
     {
-        QElapsedTimer real;
-        real.start();
-        while (real.elapsed() < 30000) {
-            if (test::waitUntil(done, 20ms))
-                return true;
-            if (!h.networkBusy())
-                clock.advance(step);
-        }
-        return done();
+        return h.drive(done, step);
     }
 
     void publishNewer(const QString &version = "2.1.0")

@@ -7,6 +7,7 @@
 
 #include "manual_clock.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include "core/network/http_call.h"
 
@@ -78,6 +79,20 @@ struct UpdaterHarness {
     // A request is on its way: moving the manual clock on now would time it out however fast the
     // loopback host is, so tests move it only between requests.
     bool networkBusy() const { return HttpCall::liveCount() > 0 || network.inFlight() > 0; }
+
+    // Runs the event loop, moving the clock on whenever no request is on its way.
+    bool drive(const std::function<bool()> &done, std::chrono::milliseconds step)
+    {
+        QElapsedTimer real;
+        real.start();
+        while (real.elapsed() < 30000) {
+            if (waitUntil(done, 20ms))
+                return true;
+            if (!networkBusy())
+                clock.advance(step);
+        }
+        return done();
+    }
 
     QString live() const { return CoachSwapPaths::forPlatform(root).current; }
     QString staging() const { return CoachSwapPaths::forPlatform(root).staging; }
