@@ -178,6 +178,9 @@ void signIn(E2eSession &s)
 
     mark = app.consoleSize();
     s.click(kSkipTour);
+    // The tour's veil fades before the page takes clicks again.
+    s.screenshot(QStringLiteral("2-tour-skipped"),
+                 lightFill(kStartCoachedSessionFill, QStringLiteral("the main layout without the tour's veil")));
     s.click(kGoalSettingTab);
     s.expectScreen(QStringLiteral("GoalsScreen"), mark);
     s.screenshot(QStringLiteral("2-goals"), tabSelected({1130, 118}, QStringLiteral("the goal-setting tab selected")));
