@@ -186,6 +186,11 @@ QList<QPair<QString, QString>> E2ePeers::environment() const
     });
 }
 
+QString E2ePeers::url(Peer peer) const
+{
+    return onThread<QString>([this, peer] { return m_servers->baseUrl(peer); });
+}
+
 QList<HttpRequest> E2ePeers::requests(Peer peer) const
 {
     return onThread<QList<HttpRequest>>([this, peer] { return m_servers->server(peer).requests(); });

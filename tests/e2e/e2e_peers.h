@@ -43,6 +43,8 @@ public:
 
     // The environment variables that move each service to its server here.
     QList<QPair<QString, QString>> environment() const;
+    // The base URL the application is given for `peer`.
+    QString url(Peer peer) const;
 
     QList<HttpRequest> requests(Peer peer) const;
     QList<HttpRequest> requests(Peer peer, const QByteArray &method, const QByteArray &path) const;

@@ -1,9 +1,9 @@
 #include "e2e_session.h"
 
+#include "core/utils/clock.h"
 #include "process_tree.h"
 #include "wait.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -13,7 +13,7 @@ namespace kestrevan::test {
 
 namespace {
 
-// The design size: at it the UI zoom is 1 and window coordinates are design coordinates.
+// The window's design size, on a screen of the same size.
 const QString kScreen = QStringLiteral("1440x900x24");
 const QSize kWindowSize(1440, 900);
 
@@ -88,15 +88,18 @@ QImage E2eSession::screenshot(const QString &name, const Look &look, int minColo
     // Settled once two frames a moment apart agree and show what is expected: entrances and fades
     // end within a second or two, a spinner never does (then the last frame is kept).
     QImage last = m_x.grab(area);
-    QDeadlineTimer deadline(std::chrono::seconds{10});
-    while (!deadline.hasExpired()) {
-        waitUntil([] { return false; }, std::chrono::milliseconds{150}); // the program draws meanwhile
-        QImage next = m_x.grab(area);
-        const bool settled = next == last && shows(next);
-        last = std::move(next);
-        if (settled)
-            break;
-    }
+    Stopwatch sinceLast;
+    waitUntil(
+        [&] {
+            if (sinceLast.elapsedMs() < std::chrono::milliseconds{150})
+                return false; // the program draws meanwhile
+            sinceLast.restart();
+            QImage next = m_x.grab(area);
+            const bool settled = next == last && shows(next);
+            last = std::move(next);
+            return settled;
+        },
+        std::chrono::seconds{10});
     last.save(m_output.filePath(name + QStringLiteral(".png")));
     const int colours = distinctColours(last);
     if (colours < minColours)

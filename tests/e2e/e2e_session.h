@@ -43,7 +43,7 @@ public:
     AppRun &startApp(const QString &name, const QStringList &arguments = {});
     // The program's window: mapped, titled "Kestrevan", at its design size.
     QRect window();
-    // A point of the window, in window coordinates at zoom 1, clicked as a user does.
+    // A point of the window (window coordinates), clicked as a user does.
     void click(QPoint inWindow);
 
     // What a user should see in a picture of the window, and how to say it when they do not.

@@ -27,7 +27,7 @@ const QString kSteamId = QStringLiteral("76561198012345678");
 const QString kToken = QStringLiteral("e2e-session-token-4f9a1c");
 const QString kMatchId = QStringLiteral("7912345678");
 
-// Spots of the window at its design size (zoom 1), where a user clicks.
+// Spots of the 1440×900 window where a user clicks.
 constexpr QPoint kSignInWithSteam{720, 502};
 constexpr QPoint kTermsBox{493, 450};
 constexpr QPoint kPrivacyBox{493, 493};
@@ -40,6 +40,7 @@ constexpr QPoint kCloseWindow{12, 14};
 constexpr QPoint kSignInFill{565, 487};
 constexpr QPoint kContinueFill{518, 565};
 constexpr QPoint kStartCoachedSessionFill{985, 80};
+constexpr QPoint kTourNextFill{829, 503};
 // Where the title bar's coach icon sits.
 constexpr QRect kCoachIcon{1396, 4, 36, 22};
 
@@ -129,8 +130,7 @@ void signIn(E2eSession &s)
         },
         QStringLiteral("\"Sign in with Steam\" opened no browser"));
     const QUrl url(login);
-    const QString api = s.peers().environment().first().second; // KESTREVAN_API_URL
-    if (!login.startsWith(api + QStringLiteral("/auth/steam/login?")))
+    if (!login.startsWith(s.peers().url(Peer::BackendApi) + QStringLiteral("/auth/steam/login?")))
         throw StepFailure{QStringLiteral("the browser was sent to %1, not to the backend's Steam sign-in").arg(login)};
     const QString state = QUrlQuery(url).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
 
@@ -174,7 +174,7 @@ void signIn(E2eSession &s)
     s.expect([&] { return !s.peers().requests(Peer::BackendApi, "POST", "/consent/records").isEmpty(); },
              QStringLiteral("the backend received no consent record"));
     s.expectScreen(QStringLiteral("PerformanceScreen"), mark);
-    s.screenshot(QStringLiteral("2-main-layout"));
+    s.screenshot(QStringLiteral("2-main-layout"), lightFill(kTourNextFill, QStringLiteral("the tour's welcome card")));
 
     mark = app.consoleSize();
     s.click(kSkipTour);
