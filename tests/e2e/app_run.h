@@ -26,6 +26,7 @@ public:
     pid_t pid() const { return m_pid; }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
+    const QString &consolePath() const { return m_consolePath; }
     // The console so far, and its length: a mark to look for lines printed after it.
     QString console() const;
     qsizetype consoleSize() const { return console().size(); }

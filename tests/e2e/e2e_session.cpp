@@ -68,9 +68,13 @@ QRect E2eSession::window()
         [&] {
             const QList<uint32_t> windows = m_x.windowsTitled("Kestrevan");
             found = windows.isEmpty() ? QRect() : m_x.geometry(windows.last());
-            return found.size() == kWindowSize;
+            return found.size() == kWindowSize || !m_app->isRunning();
         },
         QStringLiteral("no window titled \"Kestrevan\" of 1440×900 is on the screen"));
+    if (!m_app->isRunning())
+        throw StepFailure{QStringLiteral("the program ended with code %1 (its console is in %2)")
+                              .arg(m_app->exitCode())
+                              .arg(m_app->consolePath())};
     return found;
 }
 
