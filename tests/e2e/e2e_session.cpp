@@ -53,7 +53,7 @@ AppRun &E2eSession::startApp(const QString &name, const QStringList &arguments)
 {
     if (m_app)
         m_finished.push_back(std::move(m_app));
-    m_app = std::make_unique<AppRun>(m_output.filePath(QStringLiteral("%1-%2.console.txt").arg(++m_runs).arg(name)));
+    m_app = std::make_unique<AppRun>(m_output.filePath(QStringLiteral("run-%1-%2.console.txt").arg(++m_runs).arg(name)));
     const QString failed = m_app->start(QStringLiteral(KESTREVAN_PROGRAM), arguments,
                                         m_home.environment(m_x.display(), m_peers.environment()));
     if (!failed.isEmpty())

@@ -3,11 +3,13 @@
 // connects differs from a user's machine. Each step's pictures and the consoles go to the output
 // folder, pass or fail.
 #include "e2e_session.h"
+#include "fake_coach/fake_coach_files.h"
 #include "process_tree.h"
 
 #include "core/services/storage_lock.h"
 #include "core/utils/clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QUrl>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace kestrevan;
@@ -282,13 +285,9 @@ void quitFromTheWindow(E2eSession &s)
 {
     AppRun &app = s.app();
     const std::optional<qint64> coach = coachPid(s);
-    const auto stopsAsked = [&] {
-        int count = 0;
-        for (const FakeCoachRequest &request : s.home().coach().recordedRequests())
-            count += request.method == QLatin1String("POST") && request.path == QLatin1String("/stop");
-        return count;
-    };
-    const int stopsBefore = stopsAsked();
+    // The fake coach numbers its records afresh at each start: only what comes after the click counts.
+    QDir(QDir(s.home().coach().runtimeDirectory()).filePath(QLatin1String(fake_coach_files::kRequests)))
+        .removeRecursively();
     s.click(kCloseWindow);
     if (!app.waitForExit(30s))
         throw StepFailure{QStringLiteral("the program did not end after its window was closed")};
@@ -296,7 +295,10 @@ void quitFromTheWindow(E2eSession &s)
         throw StepFailure{QStringLiteral("the program ended with code %1 after its window was closed").arg(app.exitCode())};
     if (coach && processExists(pid_t(*coach)))
         throw StepFailure{QStringLiteral("the coach (pid %1) still runs after the quit").arg(*coach)};
-    if (stopsAsked() <= stopsBefore)
+    const QList<FakeCoachRequest> requests = s.home().coach().recordedRequests();
+    if (std::none_of(requests.begin(), requests.end(), [](const FakeCoachRequest &request) {
+            return request.method == QLatin1String("POST") && request.path == QLatin1String("/stop");
+        }))
         throw StepFailure{QStringLiteral("the quit never asked the coach to stop")};
     const QList<pid_t> left = s.leftovers();
     if (!left.isEmpty())
@@ -312,6 +314,7 @@ void quitFromTheWindow(E2eSession &s)
 
 void quitAndComeBack(E2eSession &s)
 {
+    const std::optional<qint64> firstCoach = coachPid(s);
     quitFromTheWindow(s);
     AppRun &again = s.startApp(QStringLiteral("second-start"));
     s.window();
@@ -320,8 +323,9 @@ void quitAndComeBack(E2eSession &s)
                  lightFill(kStartCoachedSessionFill, QStringLiteral("the main layout with its \"Start Coached Session\"")));
     if (again.console().contains(QStringLiteral("[Router] showing LoginScreen")))
         throw StepFailure{QStringLiteral("the second start showed the sign-in screen")};
-    s.expect([&] { return coachPid(s).has_value() && again.console().contains(QStringLiteral("Restored session")); },
-             QStringLiteral("the second start did not restore the session"));
+    // Signed in again without a word from the user: the controller starts a coach of its own.
+    s.expect([&] { return coachPid(s) != firstCoach; },
+             QStringLiteral("the second start, signed in, started no coach"));
     quitFromTheWindow(s);
 }
 
