@@ -14,7 +14,8 @@ AppRun::~AppRun()
     kill();
 }
 
-QString AppRun::start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+QString AppRun::start(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &environment)
 {
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);

@@ -21,7 +21,8 @@ public:
     AppRun &operator=(const AppRun &) = delete;
 
     // Why it did not start, or empty.
-    QString start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
+    QString start(const QString &program, const QStringList &arguments,
+                  const QProcessEnvironment &environment);
 
     pid_t pid() const { return m_pid; }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }

@@ -24,7 +24,8 @@ void writeExecutable(const QString &path, const QByteArray &content)
 
 E2eHome::E2eHome()
 {
-    for (const char *folder : {"home/.local/share", "home/.cache", "home/.config", "home/.local/state", "run"})
+    for (const char *folder :
+         {"home/.local/share", "home/.cache", "home/.config", "home/.local/state", "run"})
         QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -50,7 +51,8 @@ QString E2eHome::dotaFolder() const
 
 QString E2eHome::gsiConfigPath() const
 {
-    return dotaFolder() + QStringLiteral("/game/dota/cfg/gamestate_integration/gamestate_integration_kestrevan.cfg");
+    return dotaFolder() +
+           QStringLiteral("/game/dota/cfg/gamestate_integration/gamestate_integration_kestrevan.cfg");
 }
 
 void E2eHome::installSteam()
@@ -59,8 +61,11 @@ void E2eHome::installSteam()
     const QString steam = home() + QStringLiteral("/.local/share/Steam");
     const QString library = home() + QStringLiteral("/SteamLibrary");
     const QByteArray folders = "\"libraryfolders\"\n{\n"
-                               "\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + QFile::encodeName(steam) + "\"\n\t}\n"
-                               "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + QFile::encodeName(library) + "\"\n\t}\n}\n";
+                               "\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" +
+                               QFile::encodeName(steam) +
+                               "\"\n\t}\n"
+                               "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" +
+                               QFile::encodeName(library) + "\"\n\t}\n}\n";
     m_dir.write(QStringLiteral("home/.local/share/Steam/steamapps/libraryfolders.vdf"), folders);
     QDir().mkpath(library + QStringLiteral("/steamapps/common"));
     QDir().mkpath(dotaFolder() + QStringLiteral("/game/dota/cfg"));
@@ -73,7 +78,8 @@ void E2eHome::installCoach()
     // Installed and current for this build of the application, as the first-run install leaves it.
     m_coach = std::make_unique<FakeCoachBundle>("2.0.0", applicationSupport());
     m_coach->setRuntimeDirectory(coachRuntimeDirectory());
-    const QString stamp = formatAppVersion(QString::fromLatin1(build::kAppVersion), QString::fromLatin1(build::kBuildNumber));
+    const QString stamp =
+        formatAppVersion(QString::fromLatin1(build::kAppVersion), QString::fromLatin1(build::kBuildNumber));
     QFile file(applicationSupport() + QStringLiteral("/kestrevan_backend/app_version.txt"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(stamp.toUtf8()) < 0)
         qFatal("cannot write the coach's app-version stamp");
@@ -84,17 +90,18 @@ void E2eHome::installCoach()
 void E2eHome::installBrowser()
 {
     writeExecutable(m_dir.filePath(QStringLiteral("browser")),
-                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + QFile::encodeName(m_dir.filePath(QLatin1String(kBrowserLog))) +
-                        "'\n");
+                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" +
+                        QFile::encodeName(m_dir.filePath(QLatin1String(kBrowserLog))) + "'\n");
 }
 
-QProcessEnvironment E2eHome::environment(const QByteArray &display, const QList<QPair<QString, QString>> &extra) const
+QProcessEnvironment E2eHome::environment(const QByteArray &display,
+                                         const QList<QPair<QString, QString>> &extra) const
 {
     // What the test runner gave this process (the throw-away keyring's session bus, the sanitizers'
     // options), with a desktop session of its own on top.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *stale : {"KESTREVAN_TEST_HARNESS", "FAKE_COACH_MODE", "XDG_STATE_HOME", "WAYLAND_DISPLAY",
-                              "QT_LOGGING_RULES"})
+    for (const char *stale : {"KESTREVAN_TEST_HARNESS", "FAKE_COACH_MODE", "XDG_STATE_HOME",
+                              "WAYLAND_DISPLAY", "QT_LOGGING_RULES"})
         env.remove(QString::fromLatin1(stale));
     env.insert(QStringLiteral("HOME"), home());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
@@ -113,7 +120,8 @@ QProcessEnvironment E2eHome::environment(const QByteArray &display, const QList<
 
 QStringList E2eHome::openedUrls() const
 {
-    return QString::fromUtf8(m_dir.read(QLatin1String(kBrowserLog))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(m_dir.read(QLatin1String(kBrowserLog)))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace kestrevan::test

@@ -19,13 +19,14 @@ public:
     E2eHome();
 
     QString home() const { return m_dir.filePath(QStringLiteral("home")); }
-    QString applicationSupport() const; // ~/.local/share/Kestrevan
+    QString applicationSupport() const;    // ~/.local/share/Kestrevan
     QString coachRuntimeDirectory() const; // ~/.cache/Kestrevan/runtime
     QString dotaFolder() const;
     QString gsiConfigPath() const;
 
     // The environment a user's desktop gives the program, on `display`, with `extra` added.
-    QProcessEnvironment environment(const QByteArray &display, const QList<QPair<QString, QString>> &extra) const;
+    QProcessEnvironment environment(const QByteArray &display,
+                                    const QList<QPair<QString, QString>> &extra) const;
 
     // The addresses the application asked the browser to open, oldest first.
     QStringList openedUrls() const;

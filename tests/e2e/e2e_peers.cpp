@@ -19,8 +19,8 @@ namespace {
 
 struct PeerInfo {
     Peer peer;
-    const char *name;        // as "routes.json" names it
-    const char *variable;    // what moves the service here
+    const char *name;                // as "routes.json" names it
+    const char *variable;            // what moves the service here
     std::optional<BackendRole> role; // the kit's fake backend serves the backend's hosts
 };
 
@@ -29,7 +29,8 @@ constexpr std::array<PeerInfo, 9> kPeers{{
     {Peer::SecondBackendApi, "second_backend_api", "KESTREVAN_SECOND_API_URL", BackendRole::SecondBackendApi},
     {Peer::CloudFunctions, "cloud_functions", "KESTREVAN_FUNCTIONS_URL", BackendRole::CloudFunctions},
     {Peer::GoalSetting, "goal_setting", "KESTREVAN_GOAL_SETTING_URL", BackendRole::GoalSettingService},
-    {Peer::SessionSummary, "session_summary", "KESTREVAN_SESSION_SUMMARY_URL", BackendRole::SessionSummaryService},
+    {Peer::SessionSummary, "session_summary", "KESTREVAN_SESSION_SUMMARY_URL",
+     BackendRole::SessionSummaryService},
     {Peer::PublicBucket, "public_bucket", "KESTREVAN_PUBLIC_BUCKET_URL", BackendRole::PublicBucket},
     {Peer::StaticContent, "static_content", "KESTREVAN_STATIC_CONTENT_URL", std::nullopt},
     {Peer::Analytics, "analytics", "KESTREVAN_ANALYTICS_URL", std::nullopt},
@@ -45,7 +46,8 @@ const PeerInfo &infoOf(Peer peer)
 HttpResponse signedCoachManifest(HttpResponse response)
 {
     const QByteArray signature =
-        QMessageAuthenticationCode::hash(response.body, manifestKeyBytes(), QCryptographicHash::Sha256).toHex();
+        QMessageAuthenticationCode::hash(response.body, manifestKeyBytes(), QCryptographicHash::Sha256)
+            .toHex();
     return response.header("x-coach-manifest-signature", signature);
 }
 
@@ -74,7 +76,8 @@ public:
         }
         // The ingestion hosts take whatever they are sent.
         for (Peer peer : {Peer::Analytics, Peer::ErrorReports})
-            server(peer).setFallback([](const HttpRequest &) { return HttpResponse::json(200, R"({"status":1})"); });
+            server(peer).setFallback(
+                [](const HttpRequest &) { return HttpResponse::json(200, R"({"status":1})"); });
         return {};
     }
 
@@ -88,8 +91,9 @@ public:
     {
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server(peer).port());
         // The error-report address is a DSN: key, host and project.
-        return peer == Peer::ErrorReports ? QStringLiteral("http://e2e@127.0.0.1:%1/1").arg(server(peer).port())
-                                          : origin;
+        return peer == Peer::ErrorReports
+                   ? QStringLiteral("http://e2e@127.0.0.1:%1/1").arg(server(peer).port())
+                   : origin;
     }
 
     // The backend keeps the consent records it is sent, newest first, as the real one does: a
@@ -102,7 +106,8 @@ public:
             const QString id = QStringLiteral("e2e-consent-%1").arg(m_consentRecords.size() + 1);
             record.insert(QStringLiteral("doc_id"), id);
             m_consentRecords.prepend(record);
-            return HttpResponse::json(201, QJsonDocument(QJsonObject{{"doc_id", id}}).toJson(QJsonDocument::Compact));
+            return HttpResponse::json(
+                201, QJsonDocument(QJsonObject{{"doc_id", id}}).toJson(QJsonDocument::Compact));
         });
         api.route("GET", "/consent/records", [this](const HttpRequest &) {
             const QJsonObject body{{"records", m_consentRecords}};
@@ -122,7 +127,8 @@ public:
                 QFile body(QDir(folder).filePath(route.value(QLatin1String("body")).toString()));
                 if (!body.open(QIODevice::ReadOnly))
                     return QStringLiteral("cannot read the fixture ") + body.fileName();
-                HttpResponse response = HttpResponse::json(route.value(QLatin1String("status")).toInt(200), body.readAll());
+                HttpResponse response =
+                    HttpResponse::json(route.value(QLatin1String("status")).toInt(200), body.readAll());
                 if (route.value(QLatin1String("signed")).toBool())
                     response = signedCoachManifest(std::move(response));
                 server(info.peer).route(route.value(QLatin1String("method")).toString().toLatin1(),
@@ -157,7 +163,8 @@ E2ePeers::~E2ePeers()
 template <class Result> Result E2ePeers::onThread(const std::function<Result()> &work) const
 {
     Result result{};
-    QMetaObject::invokeMethod(m_context.get(), [&] { result = work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [&] { result = work(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -210,8 +217,9 @@ QString E2ePeers::log() const
     QStringList lines;
     for (const PeerInfo &info : kPeers)
         for (const HttpRequest &request : requests(info.peer))
-            lines << QStringLiteral("%1 %2 %3").arg(QLatin1String(info.name), QString::fromLatin1(request.method),
-                                                     QString::fromLatin1(request.path()));
+            lines << QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(info.name), QString::fromLatin1(request.method),
+                              QString::fromLatin1(request.path()));
     return lines.join(QLatin1Char('\n'));
 }
 

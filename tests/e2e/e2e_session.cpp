@@ -53,7 +53,8 @@ AppRun &E2eSession::startApp(const QString &name, const QStringList &arguments)
 {
     if (m_app)
         m_finished.push_back(std::move(m_app));
-    m_app = std::make_unique<AppRun>(m_output.filePath(QStringLiteral("run-%1-%2.console.txt").arg(++m_runs).arg(name)));
+    m_app = std::make_unique<AppRun>(
+        m_output.filePath(QStringLiteral("run-%1-%2.console.txt").arg(++m_runs).arg(name)));
     const QString failed = m_app->start(QStringLiteral(KESTREVAN_PROGRAM), arguments,
                                         m_home.environment(m_x.display(), m_peers.environment()));
     if (!failed.isEmpty())
@@ -107,10 +108,11 @@ QImage E2eSession::screenshot(const QString &name, const Look &look, int minColo
     last.save(m_output.filePath(name + QStringLiteral(".png")));
     const int colours = distinctColours(last);
     if (colours < minColours)
-        throw StepFailure{QStringLiteral("the window shows %1 colours (%2.png); a drawn screen has at least %3")
-                              .arg(colours)
-                              .arg(name)
-                              .arg(minColours)};
+        throw StepFailure{
+            QStringLiteral("the window shows %1 colours (%2.png); a drawn screen has at least %3")
+                .arg(colours)
+                .arg(name)
+                .arg(minColours)};
     if (look.holds && !look.holds(last))
         throw StepFailure{QStringLiteral("the window does not show %1 (%2.png)").arg(look.description, name)};
     return last;
@@ -138,7 +140,10 @@ void E2eSession::keepRecords()
     QFile coach(m_output.filePath(QStringLiteral("fake-coach.requests.txt")));
     if (coach.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         for (const FakeCoachRequest &request : m_home.coach().recordedRequests())
-            coach.write(QStringLiteral("%1 %2 -> %3\n").arg(request.method, request.path).arg(request.status).toUtf8());
+            coach.write(QStringLiteral("%1 %2 -> %3\n")
+                            .arg(request.method, request.path)
+                            .arg(request.status)
+                            .toUtf8());
     }
 }
 

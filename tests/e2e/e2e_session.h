@@ -60,7 +60,8 @@ public:
     void expect(const std::function<bool()> &condition, const QString &message,
                 std::chrono::milliseconds limit = std::chrono::seconds{15});
     // The router's line for `screen`, printed by the current run after `since`.
-    void expectScreen(const QString &screen, qsizetype since, std::chrono::milliseconds limit = std::chrono::seconds{20});
+    void expectScreen(const QString &screen, qsizetype since,
+                      std::chrono::milliseconds limit = std::chrono::seconds{20});
 
     // Writes the consoles, the peers' log and the fake coach's records into the output folder.
     void keepRecords();

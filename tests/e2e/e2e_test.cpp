@@ -47,7 +47,7 @@ constexpr QPoint kTourNextFill{829, 503};
 // Where the title bar's coach icon sits.
 constexpr QRect kCoachIcon{1396, 4, 36, 22};
 
-constexpr uint32_t kTab = 0xff09;  // XK_Tab
+constexpr uint32_t kTab = 0xff09;   // XK_Tab
 constexpr uint32_t kSpace = 0x0020; // XK_space
 
 E2eSession::Look lightFill(QPoint at, const QString &description)
@@ -112,7 +112,8 @@ void firstStart(E2eSession &s)
     s.startApp(QStringLiteral("first-start"));
     s.window();
     s.expectScreen(QStringLiteral("LoginScreen"), 0);
-    s.screenshot(QStringLiteral("1-sign-in"), lightFill(kSignInFill, QStringLiteral("the \"Sign in with Steam\" button")));
+    s.screenshot(QStringLiteral("1-sign-in"),
+                 lightFill(kSignInFill, QStringLiteral("the \"Sign in with Steam\" button")));
     if (s.app().console().contains(QStringLiteral("already running")))
         throw StepFailure{QStringLiteral("a fresh home started as a second copy")};
 }
@@ -134,7 +135,8 @@ void signIn(E2eSession &s)
         QStringLiteral("\"Sign in with Steam\" opened no browser"));
     const QUrl url(login);
     if (!login.startsWith(s.peers().url(Peer::BackendApi) + QStringLiteral("/auth/steam/login?")))
-        throw StepFailure{QStringLiteral("the browser was sent to %1, not to the backend's Steam sign-in").arg(login)};
+        throw StepFailure{
+            QStringLiteral("the browser was sent to %1, not to the backend's Steam sign-in").arg(login)};
     const QString state = QUrlQuery(url).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
 
     // The sign-in page hands back through the link, which starts a second copy of the program:
@@ -146,12 +148,14 @@ void signIn(E2eSession &s)
     QUrl link(QStringLiteral("kestrevan://auth/callback"));
     link.setQuery(back);
     AppRun forward(s.outputFolder() + QStringLiteral("/2-link-forward.console.txt"));
-    if (const QString failed = forward.start(QStringLiteral(KESTREVAN_PROGRAM), {link.toString(QUrl::FullyEncoded)},
-                                             s.home().environment(s.x().display(), s.peers().environment()));
+    if (const QString failed =
+            forward.start(QStringLiteral(KESTREVAN_PROGRAM), {link.toString(QUrl::FullyEncoded)},
+                          s.home().environment(s.x().display(), s.peers().environment()));
         !failed.isEmpty())
         throw StepFailure{failed};
     if (!forward.waitForExit(20s) || forward.exitStatus() != QProcess::NormalExit || forward.exitCode() != 0)
-        throw StepFailure{QStringLiteral("the copy started with the sign-in link did not hand it over and exit 0")};
+        throw StepFailure{
+            QStringLiteral("the copy started with the sign-in link did not hand it over and exit 0")};
 
     s.expect([&] { return !s.peers().requests(Peer::BackendApi, "POST", "/signup").isEmpty(); },
              QStringLiteral("the backend received no sign-up check"));
@@ -159,8 +163,9 @@ void signIn(E2eSession &s)
     if (signup.header("X-API-Key") != kToken.toUtf8() || !signup.body.contains(kSteamId.toUtf8()))
         throw StepFailure{QStringLiteral("the sign-up check did not carry the link's token and Steam id")};
     s.expectScreen(QStringLiteral("EndUserLicenseAgreementScreen"), mark);
-    s.screenshot(QStringLiteral("2-terms"), {[](const QImage &frame) { return qGray(frame.pixel(kContinueFill)) < 150; },
-                                             QStringLiteral("\"Continue\" held back until the terms are ticked")});
+    s.screenshot(QStringLiteral("2-terms"),
+                 {[](const QImage &frame) { return qGray(frame.pixel(kContinueFill)) < 150; },
+                  QStringLiteral("\"Continue\" held back until the terms are ticked")});
 
     // The coach, started at sign-in, points Dota 2 at itself: the set-up finds the game in the
     // second Steam library and writes the integration file there.
@@ -172,29 +177,37 @@ void signIn(E2eSession &s)
     // The telemetry row sits under the fold of the list: the keyboard reaches it.
     s.x().pressKey(kTab);
     s.x().pressKey(kSpace);
-    s.screenshot(QStringLiteral("2-terms-accepted"), lightFill(kContinueFill, QStringLiteral("an enabled \"Continue\"")));
+    s.screenshot(QStringLiteral("2-terms-accepted"),
+                 lightFill(kContinueFill, QStringLiteral("an enabled \"Continue\"")));
     s.click(kContinue);
     s.expect([&] { return !s.peers().requests(Peer::BackendApi, "POST", "/consent/records").isEmpty(); },
              QStringLiteral("the backend received no consent record"));
     s.expectScreen(QStringLiteral("PerformanceScreen"), mark);
-    s.screenshot(QStringLiteral("2-main-layout"), lightFill(kTourNextFill, QStringLiteral("the tour's welcome card")));
+    s.screenshot(QStringLiteral("2-main-layout"),
+                 lightFill(kTourNextFill, QStringLiteral("the tour's welcome card")));
 
     mark = app.consoleSize();
     s.click(kSkipTour);
     // The tour's veil fades before the page takes clicks again.
-    s.screenshot(QStringLiteral("2-tour-skipped"),
-                 lightFill(kStartCoachedSessionFill, QStringLiteral("the main layout without the tour's veil")));
+    s.screenshot(
+        QStringLiteral("2-tour-skipped"),
+        lightFill(kStartCoachedSessionFill, QStringLiteral("the main layout without the tour's veil")));
     s.click(kGoalSettingTab);
     s.expectScreen(QStringLiteral("GoalsScreen"), mark);
-    s.screenshot(QStringLiteral("2-goals"), tabSelected({1130, 118}, QStringLiteral("the goal-setting tab selected")));
+    s.screenshot(QStringLiteral("2-goals"),
+                 tabSelected({1130, 118}, QStringLiteral("the goal-setting tab selected")));
 
     s.expect([&] { return !s.peers().requests(Peer::CloudFunctions, "GET", "/public-check-dev").isEmpty(); },
              QStringLiteral("the statistics functions received no public-account check"));
     const HttpRequest check = s.peers().requests(Peer::CloudFunctions, "GET", "/public-check-dev").first();
-    if (!check.query().contains("steam_id=" + kSteamId.toUtf8()) || check.header("X-API-Key") != kToken.toUtf8())
+    if (!check.query().contains("steam_id=" + kSteamId.toUtf8()) ||
+        check.header("X-API-Key") != kToken.toUtf8())
         throw StepFailure{QStringLiteral("the public-account check was not for the signed-in player")};
-    s.expect([&] { return !s.peers().requests(Peer::CloudFunctions, "GET", "/dota2-meta-dev/dota2-meta").isEmpty(); },
-             QStringLiteral("the statistics functions received no meta request for the goals"));
+    s.expect(
+        [&] {
+            return !s.peers().requests(Peer::CloudFunctions, "GET", "/dota2-meta-dev/dota2-meta").isEmpty();
+        },
+        QStringLiteral("the statistics functions received no meta request for the goals"));
 }
 
 // --- 3. A coached session: the coach, its player, a match and the session's end.
@@ -210,29 +223,39 @@ void coachedSession(E2eSession &s)
     s.expect([&] { return coachPid(s).has_value(); }, QStringLiteral("the fake coach was never started"));
     const QJsonObject environment =
         coach.recordedEnvironment()->value(QStringLiteral("environment")).toObject();
-    const QByteArray controlToken = environment.value(QStringLiteral("KESTREVAN_COACH_CONTROL_TOKEN")).toString().toUtf8();
-    if (controlToken.isEmpty() || environment.value(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN")).toString().isEmpty())
+    const QByteArray controlToken =
+        environment.value(QStringLiteral("KESTREVAN_COACH_CONTROL_TOKEN")).toString().toUtf8();
+    if (controlToken.isEmpty() ||
+        environment.value(QStringLiteral("KESTREVAN_APP_WEBHOOK_TOKEN")).toString().isEmpty())
         throw StepFailure{QStringLiteral("the coach was started without its launch tokens")};
     const auto answered = [&](const QString &method, const QString &path, const QByteArray &holding = {}) {
         for (const FakeCoachRequest &request : coach.recordedRequests())
             if (request.method == method && request.path == path && request.status == 200 &&
-                request.headers.value(QStringLiteral("x-kestrevan-coach-token")).toString().toUtf8() == controlToken &&
+                request.headers.value(QStringLiteral("x-kestrevan-coach-token")).toString().toUtf8() ==
+                    controlToken &&
                 request.body.toUtf8().contains(holding))
                 return true;
         return false;
     };
     s.expect([&] { return answered(QStringLiteral("GET"), QStringLiteral("/ready")); },
-             QStringLiteral("the coach's control API was never asked whether it is ready, with the launch's token"));
-    s.expect([&] { return answered(QStringLiteral("POST"), QStringLiteral("/set_player"), kSteamId.toUtf8()); },
-             QStringLiteral("the coach never received the player configuration (it saw: %1)")
-                 .arg(requestLines(coach.recordedRequests())));
+             QStringLiteral(
+                 "the coach's control API was never asked whether it is ready, with the launch's token"));
+    s.expect(
+        [&] { return answered(QStringLiteral("POST"), QStringLiteral("/set_player"), kSteamId.toUtf8()); },
+        QStringLiteral("the coach never received the player configuration (it saw: %1)")
+            .arg(requestLines(coach.recordedRequests())));
 
     // The coach posts the match and the session to the application's webhook with the launch's token.
     const qsizetype mark = app.consoleSize();
-    const QJsonObject matchEnd{
-        {"match_id", kMatchId},
-        {"session_data", QJsonObject{{"hero_id", 8}, {"result", "win"}, {"role", "carry"}, {"duration_seconds", 2160},
-                                     {"kills", 9}, {"deaths", 2}, {"assists", 11}, {"last_hits", 310}}}};
+    const QJsonObject matchEnd{{"match_id", kMatchId},
+                               {"session_data", QJsonObject{{"hero_id", 8},
+                                                            {"result", "win"},
+                                                            {"role", "carry"},
+                                                            {"duration_seconds", 2160},
+                                                            {"kills", 9},
+                                                            {"deaths", 2},
+                                                            {"assists", 11},
+                                                            {"last_hits", 310}}}};
     const std::pair<QString, QJsonObject> posts[] = {
         {QStringLiteral("/match_started"), QJsonObject{{"match_id", kMatchId}}},
         {QStringLiteral("/match_end"), matchEnd},
@@ -244,17 +267,24 @@ void coachedSession(E2eSession &s)
         s.expect([&] { return (result = coach.webhookResult(command)).has_value(); },
                  QStringLiteral("the coach's post to %1 never finished").arg(path));
         if (result->value(QStringLiteral("status")).toInt() != 200)
-            throw StepFailure{QStringLiteral("the webhook answered %1 to the coach's %2 with the launch's token: %3")
-                                  .arg(result->value(QStringLiteral("status")).toInt())
-                                  .arg(path, result->value(QStringLiteral("body")).toString())};
+            throw StepFailure{
+                QStringLiteral("the webhook answered %1 to the coach's %2 with the launch's token: %3")
+                    .arg(result->value(QStringLiteral("status")).toInt())
+                    .arg(path, result->value(QStringLiteral("body")).toString())};
     }
     // The ended match is measured against the statistics service's benchmark for its hero and role,
     // and the session's matches go to the session-summary service.
-    s.expect([&] { return !s.peers().requests(Peer::CloudFunctions, "GET", "/stats-api-dev/v1/benchmark/8/legend/carry").isEmpty(); },
-             QStringLiteral("the statistics service received no benchmark request for the ended match"));
     s.expect(
         [&] {
-            for (const HttpRequest &request : s.peers().requests(Peer::SessionSummary, "POST", "/session-summary"))
+            return !s.peers()
+                        .requests(Peer::CloudFunctions, "GET", "/stats-api-dev/v1/benchmark/8/legend/carry")
+                        .isEmpty();
+        },
+        QStringLiteral("the statistics service received no benchmark request for the ended match"));
+    s.expect(
+        [&] {
+            for (const HttpRequest &request :
+                 s.peers().requests(Peer::SessionSummary, "POST", "/session-summary"))
                 if (request.body.contains(kMatchId.toUtf8()))
                     return true;
             return false;
@@ -269,7 +299,8 @@ void coachedSession(E2eSession &s)
 void coachRecovery(E2eSession &s)
 {
     const qint64 killed = *coachPid(s);
-    s.screenshot(QStringLiteral("4-coach-ready"), {coachIconQuiet, QStringLiteral("the coach icon in its quiet colour")});
+    s.screenshot(QStringLiteral("4-coach-ready"),
+                 {coachIconQuiet, QStringLiteral("the coach icon in its quiet colour")});
     ::kill(pid_t(killed), SIGKILL);
     s.screenshot(QStringLiteral("4-coach-restarting"),
                  {coachIconWarns, QStringLiteral("the coach icon warning while the coach restarts")});
@@ -292,7 +323,8 @@ void quitFromTheWindow(E2eSession &s)
     if (!app.waitForExit(30s))
         throw StepFailure{QStringLiteral("the program did not end after its window was closed")};
     if (app.exitStatus() != QProcess::NormalExit || app.exitCode() != 0)
-        throw StepFailure{QStringLiteral("the program ended with code %1 after its window was closed").arg(app.exitCode())};
+        throw StepFailure{
+            QStringLiteral("the program ended with code %1 after its window was closed").arg(app.exitCode())};
     if (coach && processExists(pid_t(*coach)))
         throw StepFailure{QStringLiteral("the coach (pid %1) still runs after the quit").arg(*coach)};
     const QList<FakeCoachRequest> requests = s.home().coach().recordedRequests();
@@ -320,7 +352,8 @@ void quitAndComeBack(E2eSession &s)
     s.window();
     s.expectScreen(QStringLiteral("PerformanceScreen"), 0);
     s.screenshot(QStringLiteral("5-second-start"),
-                 lightFill(kStartCoachedSessionFill, QStringLiteral("the main layout with its \"Start Coached Session\"")));
+                 lightFill(kStartCoachedSessionFill,
+                           QStringLiteral("the main layout with its \"Start Coached Session\"")));
     if (again.console().contains(QStringLiteral("[Router] showing LoginScreen")))
         throw StepFailure{QStringLiteral("the second start showed the sign-in screen")};
     // Signed in again without a word from the user: the controller starts a coach of its own.
@@ -357,8 +390,8 @@ TEST(EndToEnd, AUserSignsInRunsACoachedSessionAndComesBack)
             session.keepRecords();
             session.cleanUp();
             const QList<pid_t> left = session.leftovers();
-            FAIL() << "step " << step.name << ": " << qPrintable(failure.what) << "\n(pictures and consoles in "
-                   << qPrintable(session.outputFolder()) << ")"
+            FAIL() << "step " << step.name << ": " << qPrintable(failure.what)
+                   << "\n(pictures and consoles in " << qPrintable(session.outputFolder()) << ")"
                    << (left.isEmpty() ? "" : "\nleft running after the clean-up: ")
                    << qPrintable(describeProcesses(left));
         }

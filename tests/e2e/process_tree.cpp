@@ -35,7 +35,8 @@ std::optional<Stat> readStat(pid_t pid)
     const QList<QByteArray> rest = line.mid(close + 2).split(' ');
     if (rest.size() < 2 || rest.at(0).isEmpty())
         return std::nullopt;
-    return Stat{QString::fromUtf8(line.mid(open + 1, close - open - 1)), rest.at(0).at(0), pid_t(rest.at(1).toInt())};
+    return Stat{QString::fromUtf8(line.mid(open + 1, close - open - 1)), rest.at(0).at(0),
+                pid_t(rest.at(1).toInt())};
 }
 
 QHash<pid_t, QList<pid_t>> childrenByParent()

@@ -103,7 +103,8 @@ QRect XSession::geometry(uint32_t window)
 
 void XSession::click(QPoint at)
 {
-    xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()), int16_t(at.y()),
+                        0);
     sync();
     xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -112,7 +113,8 @@ void XSession::click(QPoint at)
 
 bool XSession::pressKey(uint32_t keysym)
 {
-    std::unique_ptr<xcb_keycode_t, FreeReply<xcb_keycode_t>> codes(xcb_key_symbols_get_keycode(m_keys, keysym));
+    std::unique_ptr<xcb_keycode_t, FreeReply<xcb_keycode_t>> codes(
+        xcb_key_symbols_get_keycode(m_keys, keysym));
     if (!codes || *codes == XCB_NO_SYMBOL)
         return false;
     xcb_test_fake_input(m_c, XCB_KEY_PRESS, *codes, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);

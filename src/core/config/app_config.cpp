@@ -21,7 +21,7 @@ struct State {
     std::mutex mutex;
     std::optional<QHash<QString, QString>> definesOverride;
     std::optional<QHash<QString, QString>> env; // nullopt: the asset was not loaded
-    std::set<QByteArray> notedServiceUrls;       // each variable is logged once
+    std::set<QByteArray> notedServiceUrls;      // each variable is logged once
 };
 
 State &state()
@@ -163,7 +163,8 @@ std::optional<QString> AppConfig::localServiceUrl(const char *name)
     const QUrl url(value, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     // Paths are appended to a base URL: a query or fragment would end up in the middle of them.
-    const bool local = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+    const bool local = url.isValid() &&
+                       (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
                        hostScope(url.host()) == HostScope::Loopback && !url.hasQuery() && !url.hasFragment();
     bool first = false;
     {
@@ -174,7 +175,8 @@ std::optional<QString> AppConfig::localServiceUrl(const char *name)
     if (first && local)
         qInfo().noquote() << "[Config]" << name << "points a service at this machine for this run";
     else if (first)
-        qWarning().noquote() << "[Config]" << name << "ignored: only http or https to a loopback host is taken";
+        qWarning().noquote() << "[Config]" << name
+                             << "ignored: only http or https to a loopback host is taken";
     return local ? std::optional<QString>(value) : std::nullopt;
 }
 

@@ -188,8 +188,8 @@ TEST_F(AppConfigTest, TheEnvironmentMovesAServiceToThisMachineAndNowhereElse)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         ScopedEnv env;
-        for (const char *name : {"KESTREVAN_API_URL", "KESTREVAN_FUNCTIONS_URL", "KESTREVAN_STATIC_CONTENT_URL",
-                                 "KESTREVAN_ANALYTICS_URL"})
+        for (const char *name : {"KESTREVAN_API_URL", "KESTREVAN_FUNCTIONS_URL",
+                                 "KESTREVAN_STATIC_CONTENT_URL", "KESTREVAN_ANALYTICS_URL"})
             env.set(name, c.value);
         const auto expect = [&](const QString &actual, const QString &configured) {
             EXPECT_EQ(actual, c.taken ? QString::fromLatin1(c.taken) : configured);
