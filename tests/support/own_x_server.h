@@ -18,6 +18,7 @@ public:
 
     // ":N", once started.
     QByteArray display() const { return m_display; }
+    qint64 processId() const { return m_process.processId(); }
 
 private:
     QString m_screen;

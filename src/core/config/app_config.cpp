@@ -2,11 +2,16 @@
 
 #include "app_config_values.h"
 #include "core/config/env_file.h"
+#include "core/network/backend_endpoints.h"
+#include "core/network/loopback_host.h"
 #include "core/services/coach/launch/coach_ports.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QUrl>
 
 #include <mutex>
+#include <set>
 
 namespace kestrevan {
 
@@ -16,6 +21,7 @@ struct State {
     std::mutex mutex;
     std::optional<QHash<QString, QString>> definesOverride;
     std::optional<QHash<QString, QString>> env; // nullopt: the asset was not loaded
+    std::set<QByteArray> notedServiceUrls;      // each variable is logged once
 };
 
 State &state()
@@ -60,6 +66,8 @@ QString AppConfig::resolveEnv(const QString &key)
 
 QString AppConfig::posthogHost()
 {
+    if (auto local = localServiceUrl("KESTREVAN_ANALYTICS_URL"))
+        return *local;
     // A blank value falls back like a missing one: an empty endpoint cannot be posted to.
     const QString found = resolveEnv(QStringLiteral("POSTHOG_HOST")).trimmed();
     return found.isEmpty() ? QStringLiteral("https://") + QString::fromUtf8(config::kDefaultAnalyticsHost)
@@ -85,8 +93,7 @@ QString AppConfig::lessonsBaseUrl()
     const auto value = envValue(QStringLiteral("LESSONS_BASE_URL"));
     if (value && !value->isEmpty())
         return *value;
-    return QStringLiteral("https://") + QString::fromUtf8(config::kDefaultFunctionsHost) +
-           QStringLiteral("/stats-api-dev");
+    return BackendEndpoints::configured().statsFunction();
 }
 
 QString AppConfig::calloutCatalogBaseUrl()
@@ -97,6 +104,8 @@ QString AppConfig::calloutCatalogBaseUrl()
 
 QString AppConfig::errorReportDsn()
 {
+    if (auto local = localServiceUrl("KESTREVAN_ERROR_REPORT_DSN"))
+        return *local;
     return QStringLiteral("https://") + QString::fromUtf8(config::kDefaultErrorReportKey) + QLatin1Char('@') +
            QString::fromUtf8(config::kDefaultErrorReportHost) + QLatin1Char('/') +
            QString::fromUtf8(config::kDefaultErrorReportProject);
@@ -109,6 +118,8 @@ QString AppConfig::errorReportReleasePrefix()
 
 QString AppConfig::staticContentBaseUrl()
 {
+    if (auto local = localServiceUrl("KESTREVAN_STATIC_CONTENT_URL"))
+        return *local;
     return QStringLiteral("https://") + QString::fromUtf8(config::kDefaultStaticContentHost);
 }
 
@@ -140,6 +151,33 @@ QString AppConfig::termsOfUseUrl()
 QString AppConfig::privacyPolicyUrl()
 {
     return legalPage(envValue(QStringLiteral("PRIVACY_POLICY_URL")), "/privacy");
+}
+
+std::optional<QString> AppConfig::localServiceUrl(const char *name)
+{
+    QString value = qEnvironmentVariable(name).trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    while (value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // Paths are appended to a base URL: a query or fragment would end up in the middle of them.
+    const bool local = url.isValid() &&
+                       (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                       hostScope(url.host()) == HostScope::Loopback && !url.hasQuery() && !url.hasFragment();
+    bool first = false;
+    {
+        std::lock_guard lock(state().mutex);
+        first = state().notedServiceUrls.insert(QByteArray(name)).second;
+    }
+    // The name only: a DSN carries its key.
+    if (first && local)
+        qInfo().noquote() << "[Config]" << name << "points a service at this machine for this run";
+    else if (first)
+        qWarning().noquote() << "[Config]" << name
+                             << "ignored: only http or https to a loopback host is taken";
+    return local ? std::optional<QString>(value) : std::nullopt;
 }
 
 std::optional<QString> AppConfig::loadEnvAsset(const QString &path)

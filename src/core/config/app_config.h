@@ -10,6 +10,12 @@ namespace kestrevan {
 // The configuration values that may differ between builds. A value comes from a build-time
 // define of the key's name, else the configuration asset ".env", else the built-in default.
 // Shipped keys are configuration defaults: none of these values is ever logged.
+//
+// For one run, a service may be moved to this machine (a local stand-in of it, as the end-to-end
+// test runs) by an environment variable that names its base URL; it wins over every other source:
+//   KESTREVAN_API_URL, KESTREVAN_SECOND_API_URL, KESTREVAN_FUNCTIONS_URL, KESTREVAN_GOAL_SETTING_URL,
+//   KESTREVAN_SESSION_SUMMARY_URL, KESTREVAN_PUBLIC_BUCKET_URL (the backend's hosts),
+//   KESTREVAN_STATIC_CONTENT_URL, KESTREVAN_ANALYTICS_URL and KESTREVAN_ERROR_REPORT_DSN.
 class AppConfig {
 public:
     static constexpr char kEnvAssetPath[] = ":/assets/.env";
@@ -38,6 +44,11 @@ public:
     // (asset only), trimmed; missing or blank gives the legal site's "/terms" and "/privacy".
     static QString termsOfUseUrl();
     static QString privacyPolicyUrl();
+
+    // The base URL the environment variable `name` gives a service, without a trailing "/": only
+    // http or https to a loopback host is taken, so these variables lead nowhere but this machine.
+    // Anything else is ignored (with one warning); none when the variable is unset or empty.
+    static std::optional<QString> localServiceUrl(const char *name);
 
     // Loads the configuration asset. Returns nothing on success, else the error; the asset then
     // yields nothing (shipped builds carry none).

@@ -117,6 +117,10 @@ void AppRouter::commit(RouterState next)
         return;
     if (next.error)
         qWarning().noquote() << "[Router]" << SecretRedactor::redact(next.error->message);
+    else if (next.match && (!m_state.match || m_state.match->route.path != next.match->route.path))
+        // The route's pattern, never the ids or query of the location.
+        qInfo().noquote() << "[Router] showing" << screenKeyName(next.match->route.screen) << "at"
+                          << next.match->route.path;
     const RouterState previous = std::exchange(m_state, std::move(next));
     const RouterState current = m_state; // an observer may navigate on
     for (const Observer &observer : m_config.observers)

@@ -1,6 +1,7 @@
 #include "core/network/backend_endpoints.h"
 
 #include "app_config_values.h"
+#include "core/config/app_config.h"
 
 #include <mutex>
 
@@ -30,10 +31,32 @@ BackendEndpoints BackendEndpoints::builtIn()
     return endpoints;
 }
 
+BackendEndpoints BackendEndpoints::configured()
+{
+    BackendEndpoints endpoints = builtIn();
+    const std::pair<const char *, QString BackendEndpoints::*> locals[] = {
+        {"KESTREVAN_API_URL", &BackendEndpoints::backendApi},
+        {"KESTREVAN_SECOND_API_URL", &BackendEndpoints::secondBackendApi},
+        {"KESTREVAN_FUNCTIONS_URL", &BackendEndpoints::cloudFunctions},
+        {"KESTREVAN_GOAL_SETTING_URL", &BackendEndpoints::goalSettingService},
+        {"KESTREVAN_SESSION_SUMMARY_URL", &BackendEndpoints::sessionSummaryService},
+        {"KESTREVAN_PUBLIC_BUCKET_URL", &BackendEndpoints::publicBucket},
+    };
+    for (const auto &[name, member] : locals) {
+        if (auto local = AppConfig::localServiceUrl(name))
+            endpoints.*member = *local;
+    }
+    return endpoints;
+}
+
 BackendEndpoints BackendEndpoints::current()
 {
-    std::lock_guard lock(g_mutex);
-    return g_override ? *g_override : builtIn();
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_override)
+            return *g_override;
+    }
+    return configured();
 }
 
 void BackendEndpoints::setForTesting(const std::optional<BackendEndpoints> &endpoints)

@@ -28,9 +28,11 @@ struct BackendEndpoints {
         return publicBucket + QStringLiteral("/benchmarks/hero_specific/current_week");
     }
 
-    // The built-in settings, or those a test installed.
+    // The configured settings, or those a test installed.
     static BackendEndpoints current();
     static BackendEndpoints builtIn();
+    // The built-in settings with the hosts the environment moved to this machine (AppConfig).
+    static BackendEndpoints configured();
     // Test hook: nullopt restores the built-in settings.
     static void setForTesting(const std::optional<BackendEndpoints> &endpoints);
 };

@@ -5,6 +5,7 @@
 #include "core/services/coach/launch/coach_ports.h"
 #include "core/services/error_reports/endpoint_policy.h"
 #include "core/services/error_reports/report_dsn.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,81 @@ TEST_F(AppConfigTest, TheAssetIsLoadedFromAFileOrYieldsNothing)
     EXPECT_TRUE(AppConfig::isEnvLoaded());
     EXPECT_EQ(AppConfig::posthogHost(), "https://a.example");
     EXPECT_EQ(AppConfig::lessonsBaseUrl(), "http://127.0.0.1:8080/lessons");
+}
+
+TEST_F(AppConfigTest, TheEnvironmentMovesAServiceToThisMachineAndNowhereElse)
+{
+    struct Case {
+        const char *value;
+        const char *taken; // nullptr: ignored, the configured address stays
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:4100", "http://127.0.0.1:4100"},
+        {"http://127.0.0.1:4100/", "http://127.0.0.1:4100"},
+        {"  https://localhost:4100/base//  ", "https://localhost:4100/base"},
+        {"http://[::1]:4100", "http://[::1]:4100"},
+        {"http://127.1.2.3:4100", "http://127.1.2.3:4100"},
+        {"", nullptr},
+        {"https://api.example.com", nullptr},
+        {"http://10.0.0.5:4100", nullptr},
+        {"http://0.0.0.0:4100", nullptr},
+        {"http://localhost.example.com:4100", nullptr},
+        {"http://127.0.0.1:4100/?a=b", nullptr},
+        {"http://127.0.0.1:4100/#x", nullptr},
+        {"file:///tmp/api", nullptr},
+        {"127.0.0.1:4100", nullptr},
+    };
+    const BackendEndpoints builtIn = BackendEndpoints::builtIn();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        ScopedEnv env;
+        for (const char *name : {"KESTREVAN_API_URL", "KESTREVAN_FUNCTIONS_URL",
+                                 "KESTREVAN_STATIC_CONTENT_URL", "KESTREVAN_ANALYTICS_URL"})
+            env.set(name, c.value);
+        const auto expect = [&](const QString &actual, const QString &configured) {
+            EXPECT_EQ(actual, c.taken ? QString::fromLatin1(c.taken) : configured);
+        };
+        expect(BackendEndpoints::current().backendApi, builtIn.backendApi);
+        expect(BackendEndpoints::current().cloudFunctions, builtIn.cloudFunctions);
+        expect(AppConfig::staticContentBaseUrl(),
+               QStringLiteral("https://") + QString::fromUtf8(config::kDefaultStaticContentHost));
+        expect(AppConfig::posthogHost(), defaultHost);
+        // The lessons follow the functions host unless the asset names their own.
+        EXPECT_EQ(AppConfig::lessonsBaseUrl(), BackendEndpoints::current().statsFunction());
+        // Hosts the environment does not name keep their built-in address.
+        EXPECT_EQ(BackendEndpoints::current().goalSettingService, builtIn.goalSettingService);
+    }
+}
+
+TEST_F(AppConfigTest, EachBackendHostHasItsOwnVariableAndATestsEndpointsWin)
+{
+    const std::pair<const char *, QString BackendEndpoints::*> hosts[] = {
+        {"KESTREVAN_API_URL", &BackendEndpoints::backendApi},
+        {"KESTREVAN_SECOND_API_URL", &BackendEndpoints::secondBackendApi},
+        {"KESTREVAN_FUNCTIONS_URL", &BackendEndpoints::cloudFunctions},
+        {"KESTREVAN_GOAL_SETTING_URL", &BackendEndpoints::goalSettingService},
+        {"KESTREVAN_SESSION_SUMMARY_URL", &BackendEndpoints::sessionSummaryService},
+        {"KESTREVAN_PUBLIC_BUCKET_URL", &BackendEndpoints::publicBucket},
+    };
+    ScopedEnv env;
+    int port = 4100;
+    for (const auto &[name, member] : hosts)
+        env.set(name, "http://127.0.0.1:" + QByteArray::number(port++));
+    env.set("KESTREVAN_ERROR_REPORT_DSN", "http://key@127.0.0.1:4200/7");
+    port = 4100;
+    const BackendEndpoints current = BackendEndpoints::current();
+    for (const auto &[name, member] : hosts)
+        EXPECT_EQ(current.*member, QStringLiteral("http://127.0.0.1:%1").arg(port++)) << name;
+    const auto dsn = ReportDsn::parse(AppConfig::errorReportDsn());
+    ASSERT_TRUE(dsn);
+    EXPECT_EQ(dsn->envelopeUrl().host(), "127.0.0.1");
+
+    BackendEndpoints installed = BackendEndpoints::builtIn();
+    installed.backendApi = QStringLiteral("http://127.0.0.1:4999");
+    BackendEndpoints::setForTesting(installed);
+    EXPECT_EQ(BackendEndpoints::current().backendApi, "http://127.0.0.1:4999");
+    EXPECT_EQ(BackendEndpoints::current().cloudFunctions, BackendEndpoints::builtIn().cloudFunctions);
+    BackendEndpoints::setForTesting(std::nullopt);
 }
 
 TEST(EnvFile, ParsesKeyValueLines)

@@ -22,6 +22,9 @@ AppScaleShell::AppScaleShell(UiScaleController &controller, QWidget *child, QWid
 
 AppScaleShell::~AppScaleShell()
 {
+    // The views below go first: the change of units would have them rebuild themselves inside a
+    // window that is being taken down.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     UiScale &scale = UiScale::instance();
     scale.apply(scale.layoutSize(), 1);
 }

@@ -161,6 +161,19 @@ TEST_F(AppScaleShellTest, EveryTokenAndLayoutFollowsAZoomChange)
     EXPECT_DOUBLE_EQ(DsType::body().size.value_or(0), 13);
 }
 
+TEST_F(AppScaleShellTest, TakingTheLayerDownRebuildsNothingBelowIt)
+{
+    // At 1440 wide the layer zooms: its going puts the units back, which the views below must not
+    // hear while the window they are in is being destroyed (a screen would build widgets there).
+    show({1440, 900});
+    ASSERT_NE(UiScale::instance().zoom(), 1.0);
+    int rebuildsBelow = 0;
+    QObject::connect(&UiScale::instance(), &UiScale::unitsChanged, page, [&] { ++rebuildsBelow; });
+    shell.reset();
+    EXPECT_EQ(rebuildsBelow, 0);
+    EXPECT_EQ(UiScale::instance().zoom(), 1.0);
+}
+
 TEST(UiScaleRescaleTest, OnlyAChangeOfTheCappedSizeRebuildsTheScaler)
 {
     struct Row {
