@@ -1,14 +1,14 @@
 #include "core/services/file_key_value_box.h"
 
 #include "core/errors/file_system_exception.h"
+#include "core/services/write_behind.h"
+#include "core/utils/atomic_file_write.h"
 #include "core/utils/clock.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -124,71 +124,6 @@ BoxEntry inspect(const QString &path)
     return {BoxEntry::Kind::Plain, content};
 }
 
-// Temporary copies are named like QSaveFile names them ("<file>.XXXXXX"), which the boxes used
-// before, so one rule finds the leftovers of both.
-QString temporarySiblingName(const QString &path)
-{
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
-    return path + QLatin1Char('.') + suffix;
-}
-
-// A new temporary sibling of `path`, owner-only; removed again unless it was renamed into place.
-class TemporarySibling {
-public:
-    explicit TemporarySibling(const QString &path)
-    {
-        for (int attempt = 0; attempt < 16 && m_fd.get() < 0; ++attempt) {
-            m_path = temporarySiblingName(path);
-            m_fd.reset(::open(nativePath(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              S_IRUSR | S_IWUSR));
-            if (m_fd.get() < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd.get() < 0)
-            throw FileSystemException(QStringLiteral("Cannot write box file"), path, errno);
-    }
-    ~TemporarySibling()
-    {
-        m_fd.reset();
-        if (!m_renamed)
-            ::unlink(nativePath(m_path).constData());
-    }
-
-    void write(const QByteArray &content, const QString &target)
-    {
-        // The mode given at creation is narrowed by the umask only; make it exactly owner-only.
-        if (::fchmod(m_fd.get(), S_IRUSR | S_IWUSR) != 0)
-            throw FileSystemException(QStringLiteral("Cannot restrict box file permissions"), target, errno);
-        qint64 written = 0;
-        while (written < content.size()) {
-            const ssize_t n = ::write(m_fd.get(), content.constData() + written, size_t(content.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw FileSystemException(QStringLiteral("Cannot write box file"), target, errno);
-            written += n;
-        }
-        if (::fsync(m_fd.get()) != 0)
-            throw FileSystemException(QStringLiteral("Cannot write box file"), target, errno);
-    }
-
-    // rename(2) replaces the entry at `target` itself: a link there is replaced, never followed.
-    void replace(const QString &target)
-    {
-        if (::rename(nativePath(m_path).constData(), nativePath(target).constData()) != 0)
-            throw FileSystemException(QStringLiteral("Cannot replace box file"), target, errno);
-        m_renamed = true;
-    }
-
-private:
-    QString m_path;
-    Descriptor m_fd;
-    bool m_renamed = false;
-};
-
 } // namespace
 
 FileKeyValueBox::FileKeyValueBox(QString name, QString path, QJsonObject values,
@@ -198,7 +133,19 @@ FileKeyValueBox::FileKeyValueBox(QString name, QString path, QJsonObject values,
 {
 }
 
+FileKeyValueBox::~FileKeyValueBox()
+{
+    // The writer's jobs read this box's members: end them first.
+    close();
+}
+
 std::unique_ptr<FileKeyValueBox> FileKeyValueBox::open(const QString &directory, const QString &name)
+{
+    return open(directory, name, WriteOptions{});
+}
+
+std::unique_ptr<FileKeyValueBox> FileKeyValueBox::open(const QString &directory, const QString &name,
+                                                       const WriteOptions &writes)
 {
     const QString path = QDir(directory).filePath(name + QString::fromLatin1(kFileSuffix));
     const BoxEntry entry = inspect(path);
@@ -220,27 +167,33 @@ std::unique_ptr<FileKeyValueBox> FileKeyValueBox::open(const QString &directory,
             throw FileSystemException(QStringLiteral("Cannot move unreadable box file aside"), path, errno);
         recoveredFrom = aside;
     }
-    return std::unique_ptr<FileKeyValueBox>(new FileKeyValueBox(name, path, std::move(values), recoveredFrom));
+    auto box = std::unique_ptr<FileKeyValueBox>(new FileKeyValueBox(name, path, std::move(values), recoveredFrom));
+    if (writes.writes == Writes::Deferred)
+        box->startDeferredWrites(writes);
+    return box;
+}
+
+void FileKeyValueBox::startDeferredWrites(const WriteOptions &options)
+{
+    WriteBehind::Owner owner;
+    // The worker gets a copy of the state, which Qt shares until the next change here.
+    owner.prepare = [this]() -> WriteBehind::Job {
+        return [path = m_path, state = m_values, hook = m_beforeReplace] {
+            AtomicFileWrite{path, QJsonDocument(state).toJson(QJsonDocument::Compact), QStringLiteral("box file"), {},
+                            hook}
+                .run();
+        };
+    };
+    owner.reportFailure = options.onWriteFailed;
+    m_writer = std::make_unique<WriteBehind>(std::move(owner), options.clock ? *options.clock : Clock::instance(),
+                                             kFlushDelay);
 }
 
 QStringList FileKeyValueBox::removeStaleTemporaryCopies(const QString &directory)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^.+\.box\.json\.[A-Za-z0-9]{6}$)"));
-    QStringList removed;
-    const QDir dir(directory);
-    const QString filter = QStringLiteral("*") + QString::fromLatin1(kFileSuffix) + QStringLiteral(".??????");
-    for (const QString &entry : dir.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!pattern.match(entry).hasMatch())
-            continue;
-        const QString path = dir.filePath(entry);
-        struct stat info {};
-        if (::lstat(nativePath(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        if (::unlink(nativePath(path).constData()) == 0) {
-            qInfo().noquote() << "[FileKeyValueBox] removed a stale temporary copy:" << path;
-            removed.append(path);
-        }
-    }
+    const QStringList removed = removeStaleTemporarySiblings(directory, QString::fromLatin1(kFileSuffix));
+    for (const QString &path : removed)
+        qInfo().noquote() << "[FileKeyValueBox] removed a stale temporary copy:" << path;
     return removed;
 }
 
@@ -257,6 +210,10 @@ QStringList FileKeyValueBox::keys() const
 
 void FileKeyValueBox::put(const QString &key, const QJsonValue &value)
 {
+    if (m_writer) {
+        m_values.insert(key, value);
+        return m_writer->markChanged();
+    }
     QJsonObject next = m_values;
     next.insert(key, value);
     save(next);
@@ -264,6 +221,14 @@ void FileKeyValueBox::put(const QString &key, const QJsonValue &value)
 
 void FileKeyValueBox::remove(const QStringList &keys)
 {
+    if (m_writer) {
+        const qsizetype before = m_values.size();
+        for (const QString &key : keys)
+            m_values.remove(key);
+        if (m_values.size() != before)
+            m_writer->markChanged();
+        return;
+    }
     QJsonObject next = m_values;
     bool changed = false;
     for (const QString &key : keys) {
@@ -278,23 +243,42 @@ void FileKeyValueBox::remove(const QStringList &keys)
 
 void FileKeyValueBox::clear()
 {
-    if (!m_values.isEmpty() || entryExists(m_path))
-        save(QJsonObject());
+    if (!m_writer) {
+        if (!m_values.isEmpty() || entryExists(m_path))
+            save(QJsonObject());
+        return;
+    }
+    // The file holds what memory holds, or will once the pending write is done.
+    if (!m_values.isEmpty()) {
+        m_values = QJsonObject();
+        m_writer->markChanged();
+    }
 }
 
 void FileKeyValueBox::compact()
 {
+    // Every write rewrites the whole file.
+    if (m_writer)
+        return m_writer->markChanged();
     save(m_values);
+}
+
+QFuture<void> FileKeyValueBox::flush()
+{
+    return m_writer ? m_writer->flush() : QtFuture::makeReadyFuture();
+}
+
+void FileKeyValueBox::close()
+{
+    if (m_writer)
+        m_writer->close();
 }
 
 void FileKeyValueBox::save(const QJsonObject &values)
 {
-    const QByteArray content = QJsonDocument(values).toJson(QJsonDocument::Compact);
-    TemporarySibling file(m_path);
-    file.write(content, m_path);
-    if (m_beforeReplace)
-        m_beforeReplace();
-    file.replace(m_path);
+    AtomicFileWrite{m_path, QJsonDocument(values).toJson(QJsonDocument::Compact), QStringLiteral("box file"), {},
+                    m_beforeReplace}
+        .run();
     m_values = values;
 }
 
