@@ -301,9 +301,10 @@ void CacheStore::remove(const QString &key)
     const auto it = m_entries.constFind(key);
     if (it == m_entries.constEnd())
         return;
+    const QString doomed = key; // `key` may be the entry's own, gone with it
     m_totalBytes -= it->bytes;
     m_entries.erase(it);
-    change(key, Change{Change::Kind::Remove, {}, {}});
+    change(doomed, Change{Change::Kind::Remove, {}, {}});
 }
 
 void CacheStore::clear()
