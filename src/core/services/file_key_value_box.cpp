@@ -126,11 +126,12 @@ BoxEntry inspect(const QString &path)
 
 } // namespace
 
-FileKeyValueBox::FileKeyValueBox(QString name, QString path, QJsonObject values,
+FileKeyValueBox::FileKeyValueBox(QString name, QString path, const QJsonObject &values,
                                  std::optional<QString> recoveredFrom)
-    : m_name(std::move(name)), m_path(std::move(path)), m_values(std::move(values)),
-      m_recoveredFrom(std::move(recoveredFrom))
+    : m_name(std::move(name)), m_path(std::move(path)), m_recoveredFrom(std::move(recoveredFrom))
 {
+    for (auto it = values.begin(); it != values.end(); ++it)
+        m_values.insert(it.key(), it.value());
 }
 
 FileKeyValueBox::~FileKeyValueBox()
@@ -179,9 +180,7 @@ void FileKeyValueBox::startDeferredWrites(const WriteOptions &options)
     // The worker gets a copy of the state, which Qt shares until the next change here.
     owner.prepare = [this]() -> WriteBehind::Job {
         return [path = m_path, state = m_values, hook = m_beforeReplace] {
-            AtomicFileWrite{path, QJsonDocument(state).toJson(QJsonDocument::Compact), QStringLiteral("box file"), {},
-                            hook}
-                .run();
+            AtomicFileWrite{path, encode(state), QStringLiteral("box file"), {}, hook}.run();
         };
     };
     owner.reportFailure = options.onWriteFailed;
@@ -214,7 +213,7 @@ void FileKeyValueBox::put(const QString &key, const QJsonValue &value)
         m_values.insert(key, value);
         return m_writer->markChanged();
     }
-    QJsonObject next = m_values;
+    Values next = m_values;
     next.insert(key, value);
     save(next);
 }
@@ -229,7 +228,7 @@ void FileKeyValueBox::remove(const QStringList &keys)
             m_writer->markChanged();
         return;
     }
-    QJsonObject next = m_values;
+    Values next = m_values;
     bool changed = false;
     for (const QString &key : keys) {
         if (next.contains(key)) {
@@ -245,12 +244,12 @@ void FileKeyValueBox::clear()
 {
     if (!m_writer) {
         if (!m_values.isEmpty() || entryExists(m_path))
-            save(QJsonObject());
+            save(Values());
         return;
     }
     // The file holds what memory holds, or will once the pending write is done.
     if (!m_values.isEmpty()) {
-        m_values = QJsonObject();
+        m_values.clear();
         m_writer->markChanged();
     }
 }
@@ -274,11 +273,17 @@ void FileKeyValueBox::close()
         m_writer->close();
 }
 
-void FileKeyValueBox::save(const QJsonObject &values)
+QByteArray FileKeyValueBox::encode(const Values &values)
 {
-    AtomicFileWrite{m_path, QJsonDocument(values).toJson(QJsonDocument::Compact), QStringLiteral("box file"), {},
-                    m_beforeReplace}
-        .run();
+    QJsonObject object;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        object.insert(it.key(), it.value());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void FileKeyValueBox::save(const Values &values)
+{
+    AtomicFileWrite{m_path, encode(values), QStringLiteral("box file"), {}, m_beforeReplace}.run();
     m_values = values;
 }
 

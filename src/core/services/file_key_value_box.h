@@ -3,6 +3,7 @@
 #include "core/services/key_value_box.h"
 
 #include <QJsonObject>
+#include <QMap>
 
 #include <chrono>
 #include <functional>
@@ -86,14 +87,19 @@ public:
     void setBeforeReplaceHookForTesting(std::function<void()> hook) { m_beforeReplace = std::move(hook); }
 
 private:
-    FileKeyValueBox(QString name, QString path, QJsonObject values, std::optional<QString> recoveredFrom);
+    // A map of values rather than a QJsonObject: a change to a large box, or one holding large
+    // values, then costs the caller a few pointers, not a copy of every value's bytes.
+    using Values = QMap<QString, QJsonValue>;
 
-    void save(const QJsonObject &values);
+    FileKeyValueBox(QString name, QString path, const QJsonObject &values, std::optional<QString> recoveredFrom);
+
+    static QByteArray encode(const Values &values);
+    void save(const Values &values);
     void startDeferredWrites(const WriteOptions &options);
 
     QString m_name;
     QString m_path;
-    QJsonObject m_values;
+    Values m_values;
     std::optional<QString> m_recoveredFrom;
     std::function<void()> m_beforeReplace;
     std::unique_ptr<WriteBehind> m_writer; // deferred writes only
