@@ -44,6 +44,7 @@
 #include "platform/url_launcher.h"
 #include "presentation/providers/ui_scale_controller.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -96,6 +97,8 @@ void AppServices::makeCoreServices(Options &options)
     m_sentry = std::make_unique<SentryService>(*m_telemetry, std::move(options.sentry));
     if (options.storage.directory.isEmpty() && directories)
         options.storage.directory = directories->applicationSupportDirectory();
+    if (options.storage.cacheDirectory.isEmpty() && directories && !directories->cachesDirectory().isEmpty())
+        options.storage.cacheDirectory = QDir(directories->cachesDirectory()).filePath(QStringLiteral("feature_caches"));
     m_storage = std::make_unique<StorageService>(*m_sentry, std::move(options.storage));
     if (!options.perf.lifecycle)
         options.perf.lifecycle = &AppLifecycle::instance();

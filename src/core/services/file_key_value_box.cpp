@@ -1,15 +1,15 @@
 #include "core/services/file_key_value_box.h"
 
 #include "core/errors/file_system_exception.h"
+#include "core/services/write_behind.h"
+#include "core/utils/atomic_file_write.h"
 #include "core/utils/clock.h"
 #include "core/utils/plain_file_reader.h"
-#include "core/utils/temporary_sibling.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -53,14 +53,27 @@ PlainFileRead inspect(const QString &path)
 
 } // namespace
 
-FileKeyValueBox::FileKeyValueBox(QString name, QString path, QJsonObject values,
+FileKeyValueBox::FileKeyValueBox(QString name, QString path, const QJsonObject &values,
                                  std::optional<QString> recoveredFrom)
-    : m_name(std::move(name)), m_path(std::move(path)), m_values(std::move(values)),
-      m_recoveredFrom(std::move(recoveredFrom))
+    : m_name(std::move(name)), m_path(std::move(path)), m_recoveredFrom(std::move(recoveredFrom))
 {
+    for (auto it = values.begin(); it != values.end(); ++it)
+        m_values.insert(it.key(), it.value());
+}
+
+FileKeyValueBox::~FileKeyValueBox()
+{
+    // The writer's jobs read this box's members: end them first.
+    close();
 }
 
 std::unique_ptr<FileKeyValueBox> FileKeyValueBox::open(const QString &directory, const QString &name)
+{
+    return open(directory, name, WriteOptions{});
+}
+
+std::unique_ptr<FileKeyValueBox> FileKeyValueBox::open(const QString &directory, const QString &name,
+                                                       const WriteOptions &writes)
 {
     const QString path = QDir(directory).filePath(name + QString::fromLatin1(kFileSuffix));
     const PlainFileRead entry = inspect(path);
@@ -82,27 +95,31 @@ std::unique_ptr<FileKeyValueBox> FileKeyValueBox::open(const QString &directory,
             throw FileSystemException(QStringLiteral("Cannot move unreadable box file aside"), path, errno);
         recoveredFrom = aside;
     }
-    return std::unique_ptr<FileKeyValueBox>(new FileKeyValueBox(name, path, std::move(values), recoveredFrom));
+    auto box = std::unique_ptr<FileKeyValueBox>(new FileKeyValueBox(name, path, std::move(values), recoveredFrom));
+    if (writes.writes == Writes::Deferred)
+        box->startDeferredWrites(writes);
+    return box;
+}
+
+void FileKeyValueBox::startDeferredWrites(const WriteOptions &options)
+{
+    WriteBehind::Owner owner;
+    // The worker gets a copy of the state, which Qt shares until the next change here.
+    owner.prepare = [this]() -> WriteBehind::Job {
+        return [path = m_path, state = m_values, hook = m_beforeReplace] {
+            AtomicFileWrite{path, encode(state), QStringLiteral("box file"), {}, hook}.run();
+        };
+    };
+    owner.reportFailure = options.onWriteFailed;
+    m_writer = std::make_unique<WriteBehind>(std::move(owner), options.clock ? *options.clock : Clock::instance(),
+                                             kFlushDelay);
 }
 
 QStringList FileKeyValueBox::removeStaleTemporaryCopies(const QString &directory)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^.+\.box\.json\.[A-Za-z0-9]{6}$)"));
-    QStringList removed;
-    const QDir dir(directory);
-    const QString filter = QStringLiteral("*") + QString::fromLatin1(kFileSuffix) + QStringLiteral(".??????");
-    for (const QString &entry : dir.entryList({filter}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!pattern.match(entry).hasMatch())
-            continue;
-        const QString path = dir.filePath(entry);
-        struct stat info {};
-        if (::lstat(nativePath(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        if (::unlink(nativePath(path).constData()) == 0) {
-            qInfo().noquote() << "[FileKeyValueBox] removed a stale temporary copy:" << path;
-            removed.append(path);
-        }
-    }
+    const QStringList removed = removeStaleTemporarySiblings(directory, QString::fromLatin1(kFileSuffix));
+    for (const QString &path : removed)
+        qInfo().noquote() << "[FileKeyValueBox] removed a stale temporary copy:" << path;
     return removed;
 }
 
@@ -119,14 +136,26 @@ QStringList FileKeyValueBox::keys() const
 
 void FileKeyValueBox::put(const QString &key, const QJsonValue &value)
 {
-    QJsonObject next = m_values;
+    if (m_writer) {
+        m_values.insert(key, value);
+        return m_writer->markChanged();
+    }
+    Values next = m_values;
     next.insert(key, value);
     save(next);
 }
 
 void FileKeyValueBox::remove(const QStringList &keys)
 {
-    QJsonObject next = m_values;
+    if (m_writer) {
+        const qsizetype before = m_values.size();
+        for (const QString &key : keys)
+            m_values.remove(key);
+        if (m_values.size() != before)
+            m_writer->markChanged();
+        return;
+    }
+    Values next = m_values;
     bool changed = false;
     for (const QString &key : keys) {
         if (next.contains(key)) {
@@ -140,23 +169,48 @@ void FileKeyValueBox::remove(const QStringList &keys)
 
 void FileKeyValueBox::clear()
 {
-    if (!m_values.isEmpty() || entryExists(m_path))
-        save(QJsonObject());
+    if (!m_writer) {
+        if (!m_values.isEmpty() || entryExists(m_path))
+            save(Values());
+        return;
+    }
+    // The file holds what memory holds, or will once the pending write is done.
+    if (!m_values.isEmpty()) {
+        m_values.clear();
+        m_writer->markChanged();
+    }
 }
 
 void FileKeyValueBox::compact()
 {
+    // Every write rewrites the whole file.
+    if (m_writer)
+        return m_writer->markChanged();
     save(m_values);
 }
 
-void FileKeyValueBox::save(const QJsonObject &values)
+QFuture<void> FileKeyValueBox::flush()
 {
-    const QByteArray content = QJsonDocument(values).toJson(QJsonDocument::Compact);
-    TemporarySibling file(m_path);
-    file.write(content);
-    if (m_beforeReplace)
-        m_beforeReplace();
-    file.replace();
+    return m_writer ? m_writer->flush() : QtFuture::makeReadyFuture();
+}
+
+void FileKeyValueBox::close()
+{
+    if (m_writer)
+        m_writer->close();
+}
+
+QByteArray FileKeyValueBox::encode(const Values &values)
+{
+    QJsonObject object;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        object.insert(it.key(), it.value());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void FileKeyValueBox::save(const Values &values)
+{
+    AtomicFileWrite{m_path, encode(values), QStringLiteral("box file"), {}, m_beforeReplace}.run();
     m_values = values;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,8 @@
 namespace kestrevan {
 
 // One named box of the key-value store: text keys to plain JSON values (booleans, numbers,
-// texts, objects, arrays). Failures (an unreadable or unwritable file) are thrown.
+// texts, objects, arrays). Failures (an unreadable or unwritable file) are thrown; a box that
+// writes its changes later gives their failures through flush() instead.
 class KeyValueBox {
 public:
     virtual ~KeyValueBox() = default;
@@ -27,6 +29,12 @@ public:
     virtual void clear() = 0;
     // Rewrites the backing file so that deleted values do not linger in it.
     virtual void compact() = 0;
+
+    // Finishes once every change made before the call is on disk, or fails with the write's
+    // error. A box that writes each change before returning is always flushed.
+    virtual QFuture<void> flush() { return QtFuture::makeReadyFuture(); }
+    // Writes what is still pending on the caller's thread and waits for a write under way.
+    virtual void close() {}
 };
 
 } // namespace kestrevan

@@ -6,6 +6,7 @@
 #include "core/errors/error_text.h"
 #include "core/errors/file_system_exception.h"
 #include "core/errors/stack_trace.h"
+#include "core/services/cache_store.h"
 #include "core/services/file_key_value_box.h"
 #include "core/services/storage_lock.h"
 #include "core/services/storage_paths.h"
@@ -15,6 +16,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -33,12 +35,17 @@ std::optional<typename Codec<K>::Stored> stored(const KeyValueBox &box, const Se
 
 } // namespace
 
+StorageService::StorageService(ErrorSink &errors) : StorageService(errors, Options{}) {}
+
 StorageService::StorageService(ErrorSink &errors, Options options)
-    : m_errors(errors), m_options(std::move(options))
+    : m_errors(errors), m_options(std::move(options)), m_clock(m_options.clock ? *m_options.clock : Clock::instance())
 {
 }
 
-StorageService::~StorageService() = default;
+StorageService::~StorageService()
+{
+    close();
+}
 
 StorageService &StorageService::instance()
 {
@@ -76,6 +83,8 @@ void StorageService::initialize()
     auto updateSettings = open(directory, QString::fromLatin1(kUpdateSettingsBox));
 
     m_directory = directory;
+    m_cacheDirectory = m_options.cacheDirectory.isEmpty() ? QDir(directory).filePath(QStringLiteral("caches"))
+                                                          : m_options.cacheDirectory;
     m_gsiBox = std::move(gsi);
     m_cacheBox = std::move(cache);
     m_eulaBox = std::move(eula);
@@ -88,7 +97,13 @@ void StorageService::initialize()
 
 std::unique_ptr<KeyValueBox> StorageService::openBoxFile(const QString &directory, const QString &name) const
 {
-    auto box = FileKeyValueBox::open(directory, name);
+    FileKeyValueBox::WriteOptions writes;
+    if (m_options.writeBehind) {
+        writes.writes = FileKeyValueBox::Writes::Deferred;
+        writes.clock = &m_clock;
+        writes.onWriteFailed = [this](const QString &error) { reportWriteFailure(error); };
+    }
+    auto box = FileKeyValueBox::open(directory, name, writes);
     if (const auto aside = box->recoveredFrom()) {
         const QString message = QStringLiteral("unreadable box file %1 was moved to %2; the box starts empty")
                                     .arg(box->filePath(), *aside);
@@ -96,6 +111,69 @@ std::unique_ptr<KeyValueBox> StorageService::openBoxFile(const QString &director
         report(operation("initialize"), message, {});
     }
     return box;
+}
+
+// --- writes -------------------------------------------------------------------------------------
+
+QFuture<void> StorageService::flush()
+{
+    if (!m_initialized)
+        return QtFuture::makeReadyFuture();
+    QList<QFuture<void>> writes;
+    for (const auto *box : {&m_gsiBox, &m_cacheBox, &m_eulaBox, &m_authBox, &m_coachUpdaterBox, &m_updateGuardBox,
+                            &m_updateSettingsBox})
+        writes.append((*box)->flush());
+    for (const auto &[feature, cache] : m_featureCaches)
+        writes.append(cache->flush());
+    return QtFuture::whenAll(writes.begin(), writes.end()).then([](const QList<QFuture<void>> &done) {
+        for (QFuture<void> write : done)
+            write.waitForFinished(); // rethrows what the write failed with
+    });
+}
+
+void StorageService::close()
+{
+    for (const auto *box : {&m_gsiBox, &m_cacheBox, &m_eulaBox, &m_authBox, &m_coachUpdaterBox, &m_updateGuardBox,
+                            &m_updateSettingsBox}) {
+        if (*box)
+            (*box)->close();
+    }
+    for (const auto &[feature, cache] : m_featureCaches)
+        cache->close();
+}
+
+void StorageService::reportWriteFailure(const QString &error) const
+{
+    qWarning().noquote() << "[StorageService] flush failed:" << error;
+    report(operation("flush"), error, {});
+}
+
+CacheStore &StorageService::featureCache(const QString &feature, const CacheBounds &bounds)
+{
+    static const QRegularExpression name(QStringLiteral("^[a-z0-9_]+$"));
+    if (!name.match(feature).hasMatch())
+        throw std::invalid_argument("StorageService: a feature cache name is lower-case letters, digits and _");
+    if (!m_initialized)
+        throw std::logic_error("StorageService: feature cache " + feature.toStdString() + " opened before initialize()");
+    auto &cache = m_featureCaches[feature];
+    if (!cache) {
+        CacheStore::Options options;
+        options.directory = QDir(m_cacheDirectory).filePath(feature);
+        options.bounds = bounds;
+        options.clock = &m_clock;
+        options.reportWriteFailure = [this](const QString &error) { reportWriteFailure(error); };
+        options.reportCorruptEntry = [this](const QString &error, const QString &key) {
+            report(operation("featureCache"), error, key);
+        };
+        cache = std::make_unique<CacheStore>(std::move(options));
+    }
+    return *cache;
+}
+
+void StorageService::clearFeatureCaches()
+{
+    for (const auto &[feature, cache] : m_featureCaches)
+        cache->clear();
 }
 
 // --- failure handling ---------------------------------------------------------------------------
@@ -427,6 +505,7 @@ void StorageService::clearCache()
 {
     guarded(operation("clearCache"), {}, false, [&] {
         box(Box::Cache).clear();
+        clearFeatureCaches();
         return true;
     });
 }
@@ -448,6 +527,7 @@ void StorageService::clearCacheOnQuit()
         }
         if (!doomed.isEmpty())
             cache.remove(doomed);
+        clearFeatureCaches();
         return true;
     });
 }

@@ -4,18 +4,23 @@
 #include "core/services/consent_reader.h"
 #include "data/models/hotkey_binding_model.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
 
 namespace kestrevan {
 
+class CacheStore;
+class Clock;
 class ErrorSink;
 class KeyValueBox;
 class SingleInstanceLock;
+struct CacheBounds;
 
 namespace storage {
 enum class Box;
@@ -30,6 +35,13 @@ template <Kind K> struct Setting;
 // are reported as "Local Storage Error - StorageService.<operation>" and then rethrown, swallowed
 // or turned into the default, operation by operation: the settings rows and the failure table
 // are in storage_settings.h.
+//
+// A change is made in memory at once, so a read right after sees it, and the box files are
+// written by workers: within FileKeyValueBox::kFlushDelay, at flush() and at close(). So a box
+// file's write failure no longer reaches the setter: it is reported at the flush, as
+// "StorageService.flush", once until a write of that box succeeds again, the value stays in
+// memory and the next flush tries again. Callers that must know a value is on disk wait for
+// flush(). Values that grow with use go to a feature cache of their own (featureCache()).
 class StorageService final : public StoredConsent {
 public:
     // Opens the box `name` with `directory` as the store's home. Throws when it cannot.
@@ -39,6 +51,12 @@ public:
     struct Options {
         QString directory; // empty: the application-support directory
         BoxOpener openBox; // empty: one file per box in the directory
+        // The feature caches' home; empty: "caches" in the store's directory.
+        QString cacheDirectory{};
+        Clock *clock = nullptr; // the write delay's; default: the process clock
+        // False: every change to a box file is written and synced before the setter returns, as
+        // the store first did (kept for comparison).
+        bool writeBehind = true;
     };
 
     static constexpr char kGsiBox[] = "gsi_box";
@@ -50,7 +68,8 @@ public:
     static constexpr char kUpdateSettingsBox[] = "update_settings";
 
     // Failures are reported to `errors`, which must outlive the store.
-    explicit StorageService(ErrorSink &errors, Options options = {});
+    explicit StorageService(ErrorSink &errors);
+    StorageService(ErrorSink &errors, Options options);
     ~StorageService() override;
     StorageService(const StorageService &) = delete;
     StorageService &operator=(const StorageService &) = delete;
@@ -64,6 +83,20 @@ public:
     void initialize();
     bool isInitialized() const { return m_initialized; }
     QString directory() const { return m_directory; }
+
+    // Finishes once every change made before the call is on disk (boxes and feature caches), or
+    // fails with the first write's error. Ready at once before initialize().
+    QFuture<void> flush();
+    // Writes what is pending on this thread and waits for writes under way; later changes are
+    // written at once. The destructor closes too.
+    void close();
+
+    // The cache of `feature` (lower-case letters, digits and "_"), in a folder of its own in the
+    // cache directory, opened with `bounds` at its first call and kept open; later calls give the
+    // same one. It is emptied with the feature cache (clearCache, sign-out, window close). An
+    // entry that does not read back is reported as "StorageService.featureCache" with its key.
+    // A programming error (std::logic_error) before initialize().
+    CacheStore &featureCache(const QString &feature, const CacheBounds &bounds);
 
     // --- gsi_box ---
     bool autoHideDuringMatches() const;
@@ -129,7 +162,8 @@ public:
     void clearCache();
     // Window close: deletes, in one write, every cache_box key except the analytics distinct id
     // and the voice volume (when non-empty texts) and the three tour flags (when true). Nothing
-    // is cleared and written back, so a crash in between cannot lose them.
+    // is cleared and written back, so a crash in between cannot lose them. Empties the feature
+    // caches too.
     void clearCacheOnQuit();
     // Sign-out: empties auth_box, deletes the consent key and empties cache_box except the
     // analytics distinct id and the voice volume.
@@ -173,10 +207,14 @@ private:
     KeyValueBox &box(storage::Box box) const;
     std::unique_ptr<KeyValueBox> openBoxFile(const QString &directory, const QString &name) const;
     KeyValueBox &wholeBox(const std::unique_ptr<KeyValueBox> &box, const char *name) const;
+    void reportWriteFailure(const QString &error) const;
+    void clearFeatureCaches();
 
     ErrorSink &m_errors;
     Options m_options;
+    Clock &m_clock;
     QString m_directory;
+    QString m_cacheDirectory;
     bool m_initialized = false;
     std::unique_ptr<SingleInstanceLock> m_lock;
     std::unique_ptr<KeyValueBox> m_gsiBox;
@@ -186,6 +224,7 @@ private:
     std::unique_ptr<KeyValueBox> m_coachUpdaterBox;
     std::unique_ptr<KeyValueBox> m_updateGuardBox;
     std::unique_ptr<KeyValueBox> m_updateSettingsBox;
+    std::map<QString, std::unique_ptr<CacheStore>> m_featureCaches;
 };
 
 // The static shared-data client's disk cache: the store's feature cache. Never throws.

@@ -90,6 +90,11 @@ inline constexpr Operation kFailureTable[] = {
     {"clearCacheOnQuit",                  OnFailure::ReportRethrow},
     // A failed step stops the later ones; its own nested operations apply their own rules first.
     {"clearAuthSession",                  OnFailure::ReportContinue},
+    // A box or feature cache whose write failed, once until one succeeds again: the change stays
+    // in memory and the next flush tries again.
+    {"flush",                             OnFailure::ReportContinue},
+    // A feature cache entry that did not read back: dropped alone.
+    {"featureCache",                      OnFailure::ReportContinue, true},
 };
 // clang-format on
 

@@ -206,8 +206,10 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
 
     MyApp::Options options;
     options.quit.steps = std::move(inputs.quit);
-    if (StorageService *storage = services.storage)
+    if (StorageService *storage = services.storage) {
         options.quit.cleanCache = [storage] { storage->clearCacheOnQuit(); };
+        options.quit.flushStore = [storage] { return storage->flush(); };
+    }
     options.window = inputs.window;
     options.perf = services.perf;
     if (SentryService *reports = services.reports)

@@ -3,6 +3,7 @@
 #include "fake_services.h"
 #include "core/services/storage_service.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,8 @@ TEST(StorageServiceFiles, ABoxThatIsNotAPlainFileWithinTheBoundIsMovedAsideUnrea
 
         // The box works again, as a plain file of its own; nothing outside was read into it or changed.
         store.saveAuthMetadata("uid", "765");
+        const QFuture<void> written = store.flush();
+        ASSERT_TRUE(waitUntil([&] { return written.isFinished(); }));
         EXPECT_EQ(entryKind(boxPath), mode_t(S_IFREG));
         EXPECT_EQ(fileContent(boxPath).value("steam_id"), QJsonValue("765"));
         EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outsideBefore);

@@ -1,7 +1,9 @@
 #include "core/services/app_update/restart_loop_guard.h"
 
+#include "core/services/file_key_value_box.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
+#include "temp_dir.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,25 @@ TEST_F(RestartLoopGuardTest, BeforeInitializeNothingHappens)
     fresh.recordLaunch();
     EXPECT_FALSE(fresh.isLoopDetected());
     EXPECT_FALSE(fresh.loopWarningAt().has_value());
+}
+
+// The store writes its boxes behind, after a delay; a launch record must not wait for it, since a
+// crash in the first moments is what the guard counts.
+TEST(RestartLoopGuardOnDisk, ALaunchIsWrittenWithoutWaitingForTheStoresDelay)
+{
+    test::TempDir dir;
+    test::ManualClock clock; // never moved: the store's delay never ends
+    FileKeyValueBox::WriteOptions writes;
+    writes.writes = FileKeyValueBox::Writes::Deferred;
+    writes.clock = &clock;
+    auto box = FileKeyValueBox::open(dir.path(), QStringLiteral("update_guard"), writes);
+    RestartLoopGuard guard;
+    bool ready = false;
+    guard.initialize(*box, [&ready](const std::exception_ptr &) { ready = true; });
+    ASSERT_TRUE(test::waitUntil([&ready] { return ready; }));
+
+    guard.recordLaunch();
+    EXPECT_TRUE(test::waitUntil([&] { return dir.read("update_guard.box.json").contains("\"boot_in_progress\":true"); }));
 }
 
 } // namespace

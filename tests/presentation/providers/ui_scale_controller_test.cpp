@@ -5,6 +5,7 @@
 
 #include "fake_services.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -151,6 +152,11 @@ TEST(UiScalePersistenceTest, TheChoiceSurvivesARestartAndResetDeletesTheKey)
         QFile file(boxFile);
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     };
+    // The store writes behind: its files are read once it has flushed.
+    auto flushed = [](StorageService &storage) {
+        const QFuture<void> written = storage.flush();
+        return test::waitUntil([&] { return written.isFinished(); });
+    };
     // Start-up's wiring: the hook, then the stored value.
     auto start = [&](StorageService &storage, UiScaleController &zoom) {
         storage.initialize();
@@ -163,6 +169,7 @@ TEST(UiScalePersistenceTest, TheChoiceSurvivesARestartAndResetDeletesTheKey)
         start(storage, zoom);
         EXPECT_EQ(zoom.value(), 1.0);
         zoom.choose(1.3);
+        ASSERT_TRUE(flushed(storage));
         EXPECT_EQ(storedKeys().value("ui_scale"), QJsonValue(1.3));
     }
     {
@@ -172,6 +179,7 @@ TEST(UiScalePersistenceTest, TheChoiceSurvivesARestartAndResetDeletesTheKey)
         EXPECT_EQ(zoom.value(), 1.3);
         EXPECT_EQ(zoom.userChoice(), 1.3);
         zoom.reset();
+        ASSERT_TRUE(flushed(storage));
         EXPECT_FALSE(storedKeys().contains("ui_scale")) << QJsonDocument(storedKeys()).toJson().constData();
     }
     {

@@ -67,6 +67,8 @@ void RestartLoopGuard::recordLaunch()
     kept.append(QJsonObject{{QStringLiteral("at"), double(now)}, {QStringLiteral("unclean"), unclean}});
     m_box->put(QString::fromLatin1(kLaunchesKey), kept);
     m_box->put(QString::fromLatin1(kBootInProgressKey), true);
+    // Written now, not after the store's delay: a crash in the first moments is what this counts.
+    m_box->flush();
 }
 
 bool RestartLoopGuard::isLoopDetected() const

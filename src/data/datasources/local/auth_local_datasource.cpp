@@ -2,6 +2,7 @@
 
 #include "core/services/storage_service.h"
 #include "core/utils/constant_time.h"
+#include "core/utils/future_result.h"
 #include "data/datasources/local/keychain_credential_store.h"
 
 #include <QDebug>
@@ -196,7 +197,20 @@ void AuthLocalDataSource::saveSession(const QString &apiKey, const std::optional
                  } catch (...) {
                      error = std::current_exception();
                  }
-                 operation.finish([done, error] { done(error); });
+                 if (error)
+                     return operation.finish([done, error] { done(error); });
+                 // The sign-in holds once its metadata is on disk: the store writes it later, and a
+                 // failed write must still fail the sign-in.
+                 QFuture<void> written = storage->flush();
+                 onFutureResult(written, operation.guard(), [operation, done, written]() mutable {
+                     std::exception_ptr failure;
+                     try {
+                         written.waitForFinished(); // rethrows what the write failed with
+                     } catch (...) {
+                         failure = std::current_exception();
+                     }
+                     operation.finish([done, failure] { done(failure); });
+                 });
              });
 }
 

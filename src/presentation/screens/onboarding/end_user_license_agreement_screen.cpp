@@ -14,6 +14,7 @@
 #include "core/theme/onboarding_styles.h"
 #include "core/theme/palette.h"
 #include "core/theme/ui_scale.h"
+#include "core/utils/future_result.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -488,9 +489,20 @@ void EndUserLicenseAgreementScreen::onContinue()
                 fail(std::current_exception());
                 return;
             }
-            // Saving stays on: the screen is left.
-            if (self && with.go)
-                with.go(routes::gsiSetup);
+            // The store writes later; the next start reads the consent from the disk (error
+            // reports start from it), so the screen is left once it is there.
+            QFuture<void> written = with.storage ? with.storage->flush() : QtFuture::makeReadyFuture();
+            onFutureResult(written, QCoreApplication::instance(), [self, with, fail, written]() mutable {
+                try {
+                    written.waitForFinished(); // rethrows what the write failed with
+                } catch (...) {
+                    fail(std::current_exception());
+                    return;
+                }
+                // Saving stays on: the screen is left.
+                if (self && with.go)
+                    with.go(routes::gsiSetup);
+            });
         });
 }
 

@@ -29,8 +29,16 @@ void AppQuitSequence::onWindowClose()
     logAppQuitSafely();
     shutdownPerfThenBackend([this](std::function<void()> done) { stopBackendSafely(std::move(done)); },
                             [this] {
+                                // After the cache clean-up, so that its changes are written too.
+                                auto pending = std::make_shared<int>(2);
+                                auto oneDone = [this, pending] {
+                                    if (--*pending == 0)
+                                        finish();
+                                };
                                 awaitBounded(m_hooks.steps.unregisterHotkeys, kHotkeysBound,
-                                             QStringLiteral("hotkey unregister"), [this] { finish(); });
+                                             QStringLiteral("hotkey unregister"), oneDone);
+                                awaitBounded(m_hooks.flushStore, kStoreFlushBound, QStringLiteral("store flush"),
+                                             oneDone);
                             });
 }
 
@@ -46,7 +54,7 @@ void AppQuitSequence::onDetached()
         [this](std::function<void()> done) {
             awaitBounded(m_hooks.steps.stopCoach, kCoachStopBound, QStringLiteral("coach stop"), std::move(done));
         },
-        [] {});
+        [this] { awaitBounded(m_hooks.flushStore, kStoreFlushBound, QStringLiteral("store flush"), [] {}); });
 }
 
 void AppQuitSequence::logAppQuitSafely()

@@ -28,6 +28,8 @@ public:
     static constexpr std::chrono::milliseconds kCoachStopBound{8000};
     static constexpr std::chrono::milliseconds kHotkeysBound{2000};
     static constexpr std::chrono::milliseconds kPerfStopBound{2000};
+    // Runs alongside the hotkeys' step, so the sequence takes no longer than before.
+    static constexpr std::chrono::milliseconds kStoreFlushBound{2000};
     static constexpr int kExitCode = 0;
 
     // Empty steps count as done at once.
@@ -36,6 +38,7 @@ public:
         std::function<QFuture<void>()> stopPerfMonitor{};
         std::function<void(const QString &event)> logEvent{};     // analytics
         std::function<void()> cleanCache{};                       // the store's quit clean-up
+        std::function<QFuture<void>()> flushStore{};              // the store's pending writes
         std::function<void()> destroyWindow{};                    // ends the window
         std::function<void(int code)> exitApplication{};          // default: QCoreApplication::exit
         Clock *clock = nullptr;                                   // default: the process clock
@@ -44,10 +47,11 @@ public:
     explicit AppQuitSequence(Hooks hooks, QObject *parent = nullptr);
 
     // The user closed the window: log, stop the coach and clean the cache while the performance
-    // monitor stops, unregister the hotkeys, destroy the window, exit 0. Runs once.
+    // monitor stops, unregister the hotkeys while the store writes what is pending, destroy the
+    // window, exit 0. Runs once.
     void onWindowClose();
-    // The application detaches: log, release the hotkeys, stop the coach and the monitor. The
-    // cache stays and the window is left alone.
+    // The application detaches: log, release the hotkeys, stop the coach and the monitor, write
+    // the store's pending changes. The cache stays and the window is left alone.
     void onDetached();
 
     bool isClosing() const { return m_closing; }

@@ -1,3 +1,4 @@
+#include "core/errors/file_system_exception.h"
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
 #include "data/datasources/local/auth_local_datasource.h"
@@ -5,6 +6,7 @@
 #include "in_memory_key_value_box.h"
 #include "fake_services.h"
 #include "in_memory_secure_storage.h"
+#include "read_only_folder.h"
 #include "temp_dir.h"
 #include "wait.h"
 #include "console_capture.h"
@@ -192,6 +194,34 @@ TEST_F(AuthLocalDataSourceTest, AFailedMetadataWriteComesBackAsThrown)
     authBox().setFailWrites(true);
     const std::exception_ptr error = saveSession(source(), std::nullopt);
     EXPECT_THROW(std::rethrow_exception(error), InjectedFailure);
+}
+
+// The store writes its boxes behind: a sign-in answers once its metadata is on disk, and a disk
+// that refuses it fails the sign-in as a failing box did.
+TEST(AuthLocalDataSourceOnDisk, ASignInAnswersOnceItsMetadataIsOnDiskAndFailsWhenTheDiskDoes)
+{
+    TempDir dir;
+    RecordingErrorSink errors;
+    InMemorySecureStorage keychain;
+    QObject context;
+    StorageService storage(errors, {dir.path(), {}});
+    storage.initialize();
+    const AuthLocalDataSource source(storage, std::make_shared<KeychainCredentialStore>(&keychain));
+    auto save = [&](const QString &steamId) {
+        std::optional<std::exception_ptr> result;
+        source.saveSession(kApiKey, std::nullopt, "uid-1", steamId, &context,
+                           [&](const std::exception_ptr &e) { result = e; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result.value_or(nullptr);
+    };
+
+    EXPECT_EQ(save("765"), nullptr);
+    EXPECT_TRUE(dir.read("auth_box.box.json").contains("\"steam_id\":\"765\""));
+
+    ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.isReadOnly())
+        GTEST_SKIP() << "this system lets the process create files in a folder it made read-only";
+    EXPECT_THROW(std::rethrow_exception(save("766")), FileSystemException);
 }
 
 TEST_F(AuthLocalDataSourceTest, ClearDeletesEveryEntryEvenWhenOneDeleteFails)

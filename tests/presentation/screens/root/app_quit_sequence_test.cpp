@@ -1,6 +1,9 @@
 #include "presentation/screens/root/app_quit_sequence.h"
 
+#include "core/services/storage_service.h"
+#include "fake_services.h"
 #include "manual_clock.h"
+#include "temp_dir.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +36,10 @@ protected:
         }
     };
 
-    std::unique_ptr<AppQuitSequence> make()
+    std::unique_ptr<AppQuitSequence> make(std::function<QFuture<void>()> flushStore = {})
     {
         AppQuitSequence::Hooks hooks;
+        hooks.flushStore = std::move(flushStore);
         hooks.clock = &clock;
         hooks.steps.stopCoach = [this] { return coach.start(journal, "coach stop"); };
         hooks.steps.unregisterHotkeys = [this] { return hotkeys.start(journal, "hotkeys"); };
@@ -151,6 +155,67 @@ TEST_F(AppQuitSequenceTest, DetachStopsCoachAndMonitorButKeepsCacheAndWindow)
     EXPECT_TRUE(exitCodes.isEmpty());
     quit->onDetached();
     EXPECT_EQ(journal.count("coach stop"), 1);
+}
+
+TEST_F(AppQuitSequenceTest, TheStoreIsFlushedAfterTheCacheCleanUpAlongsideTheHotkeysWithinItsBound)
+{
+    struct Case {
+        const char *name;
+        bool flushEnds;
+    };
+    for (const Case c : {Case{"the flush ends", true}, Case{"the flush never ends", false}}) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        exitCodes.clear();
+        Step flush;
+        auto quit = make([&] { return flush.start(journal, "store flush"); });
+        quit->onWindowClose();
+        perf.finish();
+        coach.finish();
+        test::drainEvents();
+        EXPECT_EQ(journal.mid(3), QStringList({"clean cache", "hotkeys", "store flush"}));
+        const auto flushStarted = clock.now();
+        hotkeys.finish();
+        test::drainEvents();
+        EXPECT_TRUE(exitCodes.isEmpty()) << "the sequence waits for the store";
+        if (c.flushEnds) {
+            flush.finish();
+            test::drainEvents();
+            EXPECT_EQ(exitCodes, QList<int>{0});
+            continue;
+        }
+        clock.advance(AppQuitSequence::kStoreFlushBound - 1ms);
+        test::drainEvents();
+        EXPECT_TRUE(exitCodes.isEmpty());
+        clock.advance(1ms);
+        test::drainEvents();
+        EXPECT_EQ(exitCodes, QList<int>{0});
+        EXPECT_EQ(clock.now() - flushStarted, AppQuitSequence::kStoreFlushBound);
+    }
+}
+
+TEST_F(AppQuitSequenceTest, TheCacheCleanUpIsOnDiskWhenTheApplicationExits)
+{
+    test::TempDir dir;
+    test::RecordingErrorSink errors;
+    StorageService storage(errors, StorageService::Options{dir.path(), {}, {}, &clock});
+    storage.initialize();
+    storage.setAnalyticsDistinctId("distinct-1");
+    storage.cacheString("pga_details_765_1", "{}");
+
+    AppQuitSequence::Hooks hooks;
+    hooks.clock = &clock;
+    hooks.cleanCache = [&] { storage.clearCacheOnQuit(); };
+    hooks.flushStore = [&] { return storage.flush(); };
+    hooks.exitApplication = [&](int code) {
+        exitCodes << code;
+        journal << QString::fromUtf8(dir.read("cache_box.box.json"));
+    };
+    AppQuitSequence quit(std::move(hooks));
+    quit.onWindowClose();
+    ASSERT_TRUE(test::waitUntil([&] { return !exitCodes.isEmpty(); }));
+    EXPECT_EQ(journal, QStringList{R"({"posthog_distinct_id":"distinct-1"})"});
+    EXPECT_TRUE(errors.errors.isEmpty());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/future_result.h"
 #include "core/utils/ordered_json.h"
-#include "core/utils/temporary_sibling.h"
+#include "core/utils/atomic_file_write.h"
 
 #include <QtConcurrent>
 
@@ -88,9 +88,7 @@ void writeDoneFile(const CoachRuntimeDir &dir, const QDateTime &now)
     // The coach reads it: written beside and moved over, never seen half-written. The rename
     // replaces a link at the name, never its target.
     try {
-        TemporarySibling file(dir.forensicsDonePath());
-        file.write(done.toJson());
-        file.replace();
+        AtomicFileWrite{dir.forensicsDonePath(), done.toJson()}.run();
     } catch (...) {
         // A failure to write is not the check's failure.
     }

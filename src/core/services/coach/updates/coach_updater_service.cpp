@@ -276,6 +276,8 @@ void CoachUpdaterService::adoptInstalledVersion(const std::optional<QString> &fo
 void CoachUpdaterService::recordInstalledVersion(const QString &version)
 {
     box().put(kInstalledVersionKey, version);
+    // The swap is done: its record is written now, not after the store's delay.
+    box().flush();
 }
 
 void CoachUpdaterService::loadDeferredInstallFlag()
