@@ -47,4 +47,16 @@ void advanceSettling(ManualClock &clock, std::chrono::milliseconds d)
     settle();
 }
 
+bool settles(QFuture<void> future)
+{
+    if (!waitUntil([&] { return future.isFinished(); }))
+        return false;
+    try {
+        future.waitForFinished();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace kestrevan::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 #include <chrono>
 #include <functional>
 
@@ -10,6 +12,9 @@ class ManualClock;
 // Runs the event loop until `done` holds or `limit` (real time) passes; returns `done()`.
 // The limit only keeps a broken test from hanging: rules with time in them run on ManualClock.
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds{10});
+
+// Waits for `future` on the event loop, as waitUntil does; true when it finished without an error.
+bool settles(QFuture<void> future);
 
 // Runs the events that are already queued (and those they post), without waiting for more.
 void drainEvents();

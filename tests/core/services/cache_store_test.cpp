@@ -21,18 +21,6 @@ using namespace kestrevan::test;
 
 namespace {
 
-bool settles(QFuture<void> future)
-{
-    if (!waitUntil([&] { return future.isFinished(); }))
-        return false;
-    try {
-        future.waitForFinished();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QStringList entryFiles(const QString &directory)
 {
     return QDir(directory).entryList({QStringLiteral("*.entry")}, QDir::Files | QDir::Hidden, QDir::Name);

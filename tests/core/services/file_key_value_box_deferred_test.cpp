@@ -28,33 +28,33 @@ QJsonObject onDisk(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// Waits for `future` on the event loop; true when it finished without an error.
-bool settles(QFuture<void> future)
-{
-    if (!waitUntil([&] { return future.isFinished(); }))
-        return false;
-    try {
-        future.waitForFinished();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // A deferred box on a manual clock in a temporary folder, counting its failure reports.
 struct DeferredBox {
     explicit DeferredBox(const QString &name = QStringLiteral("gsi_box"))
     {
-        FileKeyValueBox::WriteOptions writes;
-        writes.writes = FileKeyValueBox::Writes::Deferred;
-        writes.clock = &clock;
-        writes.onWriteFailed = [this](const QString &error) { failures << error; };
-        box = FileKeyValueBox::open(dir.path(), name, writes);
+        FileKeyValueBox::WriteOptions options;
+        options.writes = FileKeyValueBox::Writes::Deferred;
+        options.clock = &clock;
+        options.onWriteFailed = [this](const QString &error) { failures << error; };
+        box = FileKeyValueBox::open(dir.path(), name, options);
+    }
+
+    // The first write stops before its rename: `entered` says it got there, `release` lets it go.
+    void holdFirstWrite()
+    {
+        box->setBeforeReplaceHookForTesting([this] {
+            if (writes.fetch_add(1) == 0) {
+                entered.release();
+                release.acquire();
+            }
+        });
     }
 
     TempDir dir;
     ManualClock clock;
     QStringList failures;
+    QSemaphore entered, release;
+    std::atomic<int> writes{0};
     std::unique_ptr<FileKeyValueBox> box;
 };
 
@@ -82,17 +82,10 @@ TEST(FileKeyValueBoxDeferred, ChangesMadeWhileAWriteRunsAreWrittenTogetherAsTheN
 {
     DeferredBox d;
     // The first write stops before its rename until the test lets it go.
-    QSemaphore entered, release;
-    std::atomic<int> writes{0};
-    d.box->setBeforeReplaceHookForTesting([&] {
-        if (writes.fetch_add(1) == 0) {
-            entered.release();
-            release.acquire();
-        }
-    });
+    d.holdFirstWrite();
     d.box->put("n", 1);
     QFuture<void> first = d.box->flush();
-    entered.acquire();
+    d.entered.acquire();
 
     for (int n = 2; n <= 50; ++n)
         d.box->put("n", n);
@@ -100,14 +93,14 @@ TEST(FileKeyValueBoxDeferred, ChangesMadeWhileAWriteRunsAreWrittenTogetherAsTheN
     d.box->put("n", 51);
     QFuture<void> second = d.box->flush();
     EXPECT_FALSE(first.isFinished());
-    release.release();
+    d.release.release();
 
     EXPECT_TRUE(settles(first));
     EXPECT_TRUE(settles(second));
-    EXPECT_EQ(writes.load(), 2) << "the fifty changes made meanwhile are one write";
+    EXPECT_EQ(d.writes.load(), 2) << "the fifty changes made meanwhile are one write";
     EXPECT_EQ(onDisk(d.box->filePath()), (QJsonObject{{"n", 51}}));
     EXPECT_TRUE(settles(d.box->flush())) << "nothing left: at once";
-    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(d.writes.load(), 2);
 }
 
 TEST(FileKeyValueBoxDeferred, AFailingFolderIsReportedOnceKeepsTheValueAndIsRetriedAtTheNextFlush)
@@ -138,23 +131,16 @@ TEST(FileKeyValueBoxDeferred, AFailingFolderIsReportedOnceKeepsTheValueAndIsRetr
 TEST(FileKeyValueBoxDeferred, CloseWritesWhatIsPendingAndLaterChangesAtOnce)
 {
     DeferredBox d;
-    QSemaphore entered, release;
-    std::atomic<int> writes{0};
-    d.box->setBeforeReplaceHookForTesting([&] {
-        if (writes.fetch_add(1) == 0) {
-            entered.release();
-            release.acquire();
-        }
-    });
+    d.holdFirstWrite();
     d.box->put("a", 1);
     QFuture<void> running = d.box->flush();
-    entered.acquire();
+    d.entered.acquire();
     d.box->put("b", 2); // waits behind the running write
-    release.release();
+    d.release.release();
     d.box->close(); // the running write ends, then "b" is written here
 
     EXPECT_EQ(onDisk(d.box->filePath()), (QJsonObject{{"a", 1}, {"b", 2}}));
-    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(d.writes.load(), 2);
     d.box->put("c", 3);
     EXPECT_EQ(onDisk(d.box->filePath()).value("c"), QJsonValue(3));
     EXPECT_TRUE(settles(running));
