@@ -142,8 +142,9 @@ TEST(StoreKill, AfterEachKillTheFilesHoldTheLastFlushedStateOrALaterOne)
         lanes.push_back(std::make_unique<KillLane>(50, 20240601 + lane));
     for (const auto &lane : lanes)
         lane->start();
+    // 200 starts of a sanitizer build take minutes on two loaded cores; the limit only stops a hang.
     const bool finished = waitUntil(
-        [&] { return std::all_of(lanes.begin(), lanes.end(), [](const auto &lane) { return lane->done(); }); }, 110s);
+        [&] { return std::all_of(lanes.begin(), lanes.end(), [](const auto &lane) { return lane->done(); }); }, 400s);
     for (const auto &lane : lanes) {
         EXPECT_EQ(lane->failure(), QString());
         EXPECT_GE(lane->lastFlushed(), 50 * 4) << "each round saw a flush";
