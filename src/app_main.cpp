@@ -19,6 +19,7 @@
 #include "core/services/hotkey_manager_service.h"
 #include "core/services/storage_paths.h"
 #include "core/services/telemetry_service.h"
+#include "core/startup/after_first_frame.h"
 #include "core/startup/coach_updater_wiring.h"
 #include "core/startup/error_hooks.h"
 #include "core/startup/legacy_migration.h"
@@ -34,6 +35,7 @@
 #include "core/utils/game_data/role_icon_helper.h"
 #include "core/utils/kestrevan_logger.h"
 #include "core/utils/secret_redactor.h"
+#include "core/utils/timer.h"
 #include "data/datasources/local/auth_local_datasource.h"
 #include "data/datasources/remote/auth_remote_datasource.h"
 #include "platform/file_picker.h"
@@ -43,6 +45,7 @@
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/ui_scale_controller.h"
 #include "presentation/screens/error/storage_locked_screen.h"
+#include "presentation/screens/root/app_quit_sequence.h"
 #include "presentation/screens/root/my_app.h"
 #include "presentation/widgets/motion/lifecycle_hub.h"
 #include "root/app_services.h"
@@ -52,6 +55,8 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QFileInfo>
 #include <QPixmapCache>
@@ -81,30 +86,6 @@ std::optional<StartupError> asError(const std::exception_ptr &error)
 template <class Start> AsyncJob job(Start start)
 {
     return [start](JobDone done) { start([done](const std::exception_ptr &error) { done(asError(error)); }); };
-}
-
-void showMainWindow(platform::WindowManager &window)
-{
-    window.ensureInitialized();
-    if (window.isVisible()) {
-        window.setMinimumSize(kMinimumWindowSize);
-        return;
-    }
-    platform::WindowOptions options;
-    options.size = kInitialWindowSize;
-    options.center = true;
-    options.minimumSize = kMinimumWindowSize;
-    options.backgroundArgb = kWindowBackground;
-    options.titleBarStyle = platform::TitleBarStyle::Hidden;
-    window.waitUntilReadyToShow(options, [&window] {
-        // The system may have kept the window smaller than asked; start from the design size then.
-        const QSize size = window.size();
-        if (size.width() < kMinimumWindowSize.width() || size.height() < kMinimumWindowSize.height()) {
-            window.setSize(kInitialWindowSize);
-            window.center();
-        }
-        window.show();
-    });
 }
 
 // The host's services, registered before the application's entry.
@@ -161,8 +142,11 @@ StartupSteps realSteps(QWidget &viewRef, Root root, AuthProvider *&auth)
         qInfo().noquote() << "[main] application support directory:" << applicationSupportDirectory();
         services->storage().initialize();
     };
-    steps.showStorageLocked = [](const QString &lockName) {
-        // The whole application of this copy: nothing else starts.
+    steps.showStorageLocked = [window](const QString &lockName) {
+        // The whole application of this copy: nothing else starts, and the main window the host
+        // showed at once goes away.
+        if (window)
+            window->hide();
         auto *locked = new KestrevanStorageLockedApp(lockName);
         locked->setAttribute(Qt::WA_DeleteOnClose);
         locked->show();
@@ -281,6 +265,20 @@ QFuture<void> callAsFuture(Service &service, void (Service::*call)(std::function
     return future;
 }
 
+// Waits, within the quit sequence's own bound, until the store's pending writes are on disk.
+void flushStoreBeforeExit(StorageService &storage)
+{
+    QFuture<void> flushed = storage.flush();
+    if (flushed.isFinished())
+        return;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(flushed);
+    Timer::singleShot(AppQuitSequence::kStoreFlushBound, &loop, [&loop] { loop.quit(); });
+    loop.exec();
+}
+
 } // namespace
 
 void buildApplicationView(QWidget &view, AuthProvider &auth, AppServices &services, AppViewServices &views)
@@ -331,9 +329,40 @@ void buildApplicationView(QWidget &view, AuthProvider &auth, AppServices &servic
     // The launch counts as stable a while after the root view's first frame.
     QObject::connect(&root, &MyApp::firstFramePainted, &services.restartLoopGuard(),
                      &RestartLoopGuard::noteFirstFrame, Qt::SingleShotConnection);
+    QObject::connect(&root, &MyApp::firstFramePainted, &services.afterFirstFrame(), &AfterFirstFrame::open,
+                     Qt::SingleShotConnection);
 }
 
-void appMain(QWidget &view)
+platform::WindowOptions mainWindowOptions()
+{
+    platform::WindowOptions options;
+    options.size = kInitialWindowSize;
+    options.center = true;
+    options.minimumSize = kMinimumWindowSize;
+    options.backgroundArgb = kWindowBackground;
+    options.titleBarStyle = platform::TitleBarStyle::Hidden;
+    return options;
+}
+
+void showMainWindow(platform::WindowManager &window)
+{
+    window.ensureInitialized();
+    if (window.isVisible()) {
+        window.setMinimumSize(kMinimumWindowSize);
+        return;
+    }
+    window.waitUntilReadyToShow(mainWindowOptions(), [&window] {
+        // The system may have kept the window smaller than asked; start from the design size then.
+        const QSize size = window.size();
+        if (size.width() < kMinimumWindowSize.width() || size.height() < kMinimumWindowSize.height()) {
+            window.setSize(kInitialWindowSize);
+            window.center();
+        }
+        window.show();
+    });
+}
+
+void appMain(QWidget &view, std::vector<std::function<void()>> afterFirstFrame)
 {
     // The views' helpers first: the services' timers and the lifecycle hub read them. Then the
     // core services, created once in their fixed order; both live until the process ends, since
@@ -349,7 +378,16 @@ void appMain(QWidget &view)
                                        {}, nullptr};
     auto *sequence =
         new StartupSequence(realSteps(view, Root{services, views, window}, auth), std::move(deps), qApp);
-    sequence->run();
+    for (auto &work : afterFirstFrame)
+        services->afterFirstFrame().post(std::move(work));
+    // The window is on screen while start-up runs, so it may close before the root view's quit
+    // sequence exists: however the event loop ends, the store's pending writes go to disk first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { flushStoreBeforeExit(services->storage()); });
+    // Without a root view no first frame comes: the held work runs when start-up ends.
+    sequence->run([](StartupSequence::Outcome outcome) {
+        if (outcome != StartupSequence::Outcome::Completed)
+            services->afterFirstFrame().open();
+    });
 }
 
 } // namespace kestrevan

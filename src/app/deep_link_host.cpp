@@ -1,13 +1,11 @@
 #include "app/deep_link_host.h"
 
-#include "app/desktop_entry.h"
 #include "core/services/deep_links/deep_link.h"
 #include "core/services/deep_links/deep_link_forwarder.h"
 #include "core/services/deep_links/deep_link_receiver.h"
 #include "core/services/deep_links/deep_link_server.h"
 #include "core/utils/clock.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 namespace kestrevan::host {
@@ -52,7 +50,6 @@ std::unique_ptr<DeepLinkServer> startDeepLinks(DeepLinkReceiver &receiver, const
     server->listen(socketPath);
     if (launchLink)
         receiver.deliver(*launchLink);
-    ensureDesktopEntry(QCoreApplication::applicationFilePath());
     return server;
 }
 

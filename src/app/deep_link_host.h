@@ -25,8 +25,7 @@ struct LaunchLink {
 LaunchLink forwardLaunchLink(const QStringList &arguments, const QString &socketPath);
 
 // Makes this copy the receiver of later links, listening at `socketPath`, and hands it the link
-// this copy was started with. Also registers the link handler with the desktop. Nothing here is
-// fatal; problems are logged.
+// this copy was started with. Nothing here is fatal; problems are logged.
 std::unique_ptr<DeepLinkServer> startDeepLinks(DeepLinkReceiver &receiver, const std::optional<QUrl> &launchLink,
                                                const QString &socketPath);
 

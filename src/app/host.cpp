@@ -1,5 +1,6 @@
 #include "app/host.h"
 
+#include "app/desktop_entry.h"
 #include "app/file_picker_impl.h"
 #include "app/main_host_window.h"
 #include "app/package_info_impl.h"
@@ -10,7 +11,9 @@
 #include "app/x11_global_hotkey_backend.h"
 #include "app_main.h"
 #include "build_info.h"
+#include "core/utils/timer.h"
 #include "platform/platform_registry.h"
+#include "platform/window_manager.h"
 
 #include <QApplication>
 
@@ -25,8 +28,11 @@ void configureApplication(QApplication &app)
     app.setQuitOnLastWindowClosed(true);
 }
 
-void registerPlatformServices(platform::PlatformRegistry &registry, MainHostWindow &window)
+void registerPlatformServices(platform::PlatformRegistry &registry, MainHostWindow &window,
+                              std::shared_ptr<platform::WindowManager> windowManager)
 {
+    if (!windowManager)
+        windowManager = std::make_shared<WindowManagerImpl>(window);
     auto unavailable = [](ServiceKind kind) { return std::make_shared<platform::UnavailableService>(kind); };
 
     registry.registerService(unavailable(ServiceKind::DeepLinks));
@@ -40,17 +46,40 @@ void registerPlatformServices(platform::PlatformRegistry &registry, MainHostWind
     registry.registerService(unavailable(ServiceKind::ScreenInfo));
     registry.registerService(unavailable(ServiceKind::ErrorReports));
     registry.registerService(std::make_shared<UrlLauncherImpl>());
-    registry.registerService(std::make_shared<WindowManagerImpl>(window));
+    registry.registerService(std::move(windowManager));
 }
 
-MainHostWindow &startHost(platform::PlatformRegistry &registry)
+MainHostWindow &openMainWindow(platform::PlatformRegistry &registry)
 {
     auto *window = new MainHostWindow;
     // Destroying the window is how the application ends itself.
     QObject::connect(window, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
-    registerPlatformServices(registry, *window);
-    appMain(window->view());
+    // Shown before the other services are made (the hotkeys open a display connection of their
+    // own), and not from the window manager's ready callback a turn later: a new window needs no
+    // wait, and its map request goes out before anything else runs.
+    auto manager = std::make_shared<WindowManagerImpl>(*window);
+    manager->waitUntilReadyToShow(mainWindowOptions(), [] {});
+    manager->show();
+    registerPlatformServices(registry, *window, std::move(manager));
     return *window;
+}
+
+void whenOnScreen(MainHostWindow &window, std::function<void()> work)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(work));
+    auto run = [pending] {
+        if (auto start = std::exchange(*pending, nullptr))
+            start();
+    };
+    // Queued: the work never runs inside the paint.
+    QObject::connect(&window, &MainHostWindow::firstPainted, &window, run,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    Timer::singleShot(kOnScreenWait, &window, run);
+}
+
+void runApplication(MainHostWindow &window)
+{
+    appMain(window.view(), {[] { ensureDesktopEntry(QCoreApplication::applicationFilePath()); }});
 }
 
 } // namespace kestrevan::host

@@ -21,10 +21,15 @@ int main(int argc, char *argv[])
         return *launch.exitCode;
 
     kestrevan::host::configureApplication(app);
+    // The window first, so it maps as fast as a bare one; everything else follows on the event loop.
+    auto &window = kestrevan::host::openMainWindow(kestrevan::platform::PlatformRegistry::instance());
     kestrevan::DeepLinkReceiver deepLinks;
     kestrevan::ProcessInstance<kestrevan::DeepLinkReceiver>::Scope deepLinksInstalled(deepLinks);
-    const auto deepLinkServer = kestrevan::host::startDeepLinks(deepLinks, launch.link, linkSocket);
-
-    kestrevan::host::startHost(kestrevan::platform::PlatformRegistry::instance());
+    std::unique_ptr<kestrevan::DeepLinkServer> deepLinkServer;
+    // Once the window is on screen: the link server, then the application.
+    kestrevan::host::whenOnScreen(window, [&] {
+        deepLinkServer = kestrevan::host::startDeepLinks(deepLinks, launch.link, linkSocket);
+        kestrevan::host::runApplication(window);
+    });
     return QApplication::exec();
 }

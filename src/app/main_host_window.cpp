@@ -38,6 +38,10 @@ void MainHostWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
+    if (!m_painted) {
+        m_painted = true;
+        emit firstPainted();
+    }
 }
 
 void MainHostWindow::closeEvent(QCloseEvent *event)

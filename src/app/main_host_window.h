@@ -30,6 +30,8 @@ public:
     Qt::Edges resizeEdgesAt(QPoint pos) const;
 
 signals:
+    // Once, when the window has painted for the first time: it is on screen.
+    void firstPainted();
     void closeRequested();
     void windowStateChangedTo(Qt::WindowStates states, Qt::WindowStates previous);
     void activeChanged(bool active);
@@ -50,6 +52,7 @@ private:
     QColor m_background{kBackground};
     bool m_preventClose = false;
     bool m_edgeCursor = false;
+    bool m_painted = false;
 };
 
 } // namespace kestrevan::host

@@ -30,6 +30,7 @@
 #include "core/services/hibernation_service.h"
 #include "core/services/hotkey_manager_service.h"
 #include "core/services/telemetry_service.h"
+#include "core/startup/after_first_frame.h"
 #include "core/utils/app_lifecycle.h"
 #include "core/utils/kestrevan_logger.h"
 #include "core/utils/window_foreground_channel.h"
@@ -88,6 +89,7 @@ void AppServices::makeCoreServices(Options &options)
         directories ? directories->documentsDirectory()
                     : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     m_foreground = std::make_unique<WindowForegroundChannel>();
+    m_afterFirstFrame = std::make_unique<AfterFirstFrame>();
     // Consent first: error reports ask it. Error reports next: the store reports its failures
     // there. Analytics keeps its distinct id in the store. Hibernation times its sequences in the
     // monitor and reads the user's setting from the store.

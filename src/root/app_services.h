@@ -18,6 +18,7 @@ class StandardDirectories;
 class UrlLauncher;
 } // namespace platform
 
+class AfterFirstFrame;
 class AuthLocalDataSource;
 class BinaryUpdateService;
 class BootForensicsService;
@@ -88,6 +89,8 @@ public:
     const Platform &platform() const { return m_platform; }
     KestrevanLogger &logger() const { return *m_logger; }
     WindowForegroundChannel &foreground() const { return *m_foreground; }
+    // Start-up work held until the first screen is drawn; the root view opens it.
+    AfterFirstFrame &afterFirstFrame() const { return *m_afterFirstFrame; }
     TelemetryService &telemetry() const { return *m_telemetry; }
     SentryService &sentry() const { return *m_sentry; }
     StorageService &storage() const { return *m_storage; }
@@ -142,6 +145,7 @@ private:
     // In creation order; destroyed in reverse.
     std::unique_ptr<KestrevanLogger> m_logger;
     std::unique_ptr<WindowForegroundChannel> m_foreground;
+    std::unique_ptr<AfterFirstFrame> m_afterFirstFrame;
     std::unique_ptr<TelemetryService> m_telemetry;
     std::unique_ptr<SentryService> m_sentry;
     std::unique_ptr<StorageService> m_storage;

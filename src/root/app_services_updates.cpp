@@ -16,6 +16,7 @@
 #include "core/services/coach_install/coach_install_check_service.h"
 #include "core/services/coach_install/coach_install_lock.h"
 #include "core/services/coach_install/coach_manifest_reports.h"
+#include "core/startup/after_first_frame.h"
 #include "core/startup/coach_updater_wiring.h"
 #include "core/utils/version_helpers.h"
 #include "platform/package_info.h"
@@ -109,6 +110,9 @@ void AppServices::makeCoachUpdates()
     };
     updater.extract.report = zipRefusalReports(*sentry);
     updater.installLock = m_coachInstallLock.get();
+    // The first check's network and TLS start-up would delay the first screen; nothing needs it before.
+    AfterFirstFrame *afterFirstFrame = m_afterFirstFrame.get();
+    updater.deferFirstCheck = [afterFirstFrame](std::function<void()> check) { afterFirstFrame->post(std::move(check)); };
     m_coachUpdater = std::make_unique<CoachUpdaterService>(std::move(updater));
 
     CoachPatchService::Dependencies patch;

@@ -117,7 +117,9 @@ TEST(DeepLinkHost, ACopyStartedWithALinkNobodyTakesBecomesTheReceiverAndRegister
     EXPECT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60s));
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("data/applications/kestrevan.desktop"))));
+    // The handler is registered with the desktop once the first copy's first screen is drawn.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return QFileInfo::exists(home.filePath(QStringLiteral("data/applications/kestrevan.desktop"))); }, 60s));
 
     first.kill();
     first.waitForFinished(10000);
@@ -155,8 +157,6 @@ TEST(DeepLinkHost, TheFirstCopyReceivesLaterLinksAndHoldsItsOwnUntilAHandlerConn
     receiver.setHandler(&context, [&](const QUrl &link) { delivered.append(link); });
     EXPECT_EQ(delivered, (QList<QUrl>{QUrl("kestrevan://own"), QUrl("kestrevan://later")}));
 
-    // The start also registered the link handler with the desktop.
-    EXPECT_TRUE(QFileInfo::exists(QDir(host::userApplicationsFolder()).filePath("kestrevan.desktop")));
 }
 
 TEST(DesktopEntry, IsWrittenWhenMissingWithTheLinkHandlerFields)

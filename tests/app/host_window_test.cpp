@@ -1,11 +1,19 @@
 #include "app/host.h"
 #include "app/main_host_window.h"
 #include "app_main.h"
+#include "core/di/process_instance.h"
+#include "core/services/key_value_box.h"
+#include "core/services/storage_service.h"
 #include "platform/platform_registry.h"
 #include "platform/window_manager.h"
+#include "manual_clock.h"
 #include "wait.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -18,6 +26,14 @@ using platform::PlatformRegistry;
 using platform::ServiceKind;
 
 namespace {
+
+// What the host's main does once no other copy takes the launch.
+host::MainHostWindow &startHost()
+{
+    host::MainHostWindow &window = host::openMainWindow(PlatformRegistry::instance());
+    host::runApplication(window);
+    return window;
+}
 
 class HostWindowTest : public ::testing::Test {
 protected:
@@ -67,7 +83,7 @@ private:
 
 TEST_F(HostWindowTest, OpensTheDesignSizedFramelessWindowCentred)
 {
-    window = &host::startHost(PlatformRegistry::instance());
+    window = &startHost();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
 
     EXPECT_EQ(window->size(), QSize(1440, 900));
@@ -80,9 +96,48 @@ TEST_F(HostWindowTest, OpensTheDesignSizedFramelessWindowCentred)
     EXPECT_EQ(window->view().geometry(), window->rect());
 }
 
+TEST_F(HostWindowTest, TheWindowIsShownBeforeAnyOtherWork)
+{
+    window = &host::openMainWindow(PlatformRegistry::instance());
+    // Without a turn of the event loop: shown, at its design size, its manager registered last.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(1440, 900));
+    EXPECT_EQ(window->minimumSize(), QSize(1280, 800));
+    EXPECT_EQ(PlatformRegistry::instance().registrationOrder().back(), ServiceKind::WindowManager);
+    EXPECT_TRUE(windowManager().isVisible());
+}
+
+TEST_F(HostWindowTest, StartUpBeginsATurnAfterTheFirstPaintOrAfterItsWait)
+{
+    window = &host::openMainWindow(PlatformRegistry::instance());
+    int started = 0;
+    host::whenOnScreen(*window, [&] { ++started; });
+    EXPECT_EQ(started, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return started == 1; }));
+    window->repaint();
+    test::drainEvents();
+    EXPECT_EQ(started, 1);
+
+    // A window that never paints (kept minimised, say) starts after the wait, once.
+    test::ManualClock clock;
+    test::ScopedClockOverride clockScope(clock);
+    host::MainHostWindow hidden;
+    int late = 0;
+    host::whenOnScreen(hidden, [&] { ++late; });
+    test::advanceSettling(clock, host::kOnScreenWait - std::chrono::milliseconds(1));
+    EXPECT_EQ(late, 0);
+    test::advanceSettling(clock, std::chrono::milliseconds(1));
+    test::drainEvents();
+    EXPECT_EQ(late, 1);
+    hidden.show();
+    hidden.repaint();
+    test::drainEvents();
+    EXPECT_EQ(late, 1);
+}
+
 TEST_F(HostWindowTest, PaintsTheBackgroundColourEverywhere)
 {
-    window = &host::startHost(PlatformRegistry::instance());
+    window = &startHost();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     const QImage image = window->grab().toImage();
     const QColor expected = QColor::fromRgba(0xFF04080E);
@@ -92,7 +147,7 @@ TEST_F(HostWindowTest, PaintsTheBackgroundColourEverywhere)
 
 TEST_F(HostWindowTest, RegistersTheNativeServicesInOrder)
 {
-    window = &host::startHost(PlatformRegistry::instance());
+    window = &startHost();
     const std::vector<ServiceKind> expected{
         ServiceKind::DeepLinks,   ServiceKind::Connectivity, ServiceKind::FilePicker,
         ServiceKind::WebView,     ServiceKind::SecureStorage, ServiceKind::Hotkeys,
@@ -159,7 +214,7 @@ TEST_F(HostWindowTest, AWindowKeptTooSmallIsResizedAndCentredBeforeItShows)
 
 TEST_F(HostWindowTest, DestroyingTheWindowEndsTheApplicationWithCodeZero)
 {
-    window = &host::startHost(PlatformRegistry::instance());
+    window = &startHost();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     QTimer::singleShot(0, [this] { windowManager().destroy(); });
     QTimer watchdog; // only guards against a hang if the exit never comes
@@ -172,21 +227,44 @@ TEST_F(HostWindowTest, DestroyingTheWindowEndsTheApplicationWithCodeZero)
 
 TEST_F(HostWindowTest, CloseIsOnlyAnnouncedWhilePrevented)
 {
-    window = &host::startHost(PlatformRegistry::instance());
+    window = &startHost();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     auto &wm = windowManager();
     QSignalSpy closeRequested(&wm, &platform::WindowManager::closeRequested);
 
-    // The root view prevents the close and runs its quit sequence, which destroys the window.
-    EXPECT_TRUE(wm.isPreventClose());
+    // Once start-up has built it, the root view prevents the close and runs its quit sequence,
+    // which destroys the window.
+    ASSERT_TRUE(test::waitUntil([&] { return wm.isPreventClose(); }));
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }));
     EXPECT_EQ(closeRequested.count(), 1);
 }
 
+TEST_F(HostWindowTest, ClosingTheWindowWhileStartUpRunsStillPutsTheStoresWritesOnDisk)
+{
+    window = &startHost();
+    ASSERT_TRUE(test::waitUntil([] {
+        auto *storage = ProcessInstance<StorageService>::find();
+        return storage && storage->isInitialized();
+    }));
+    StorageService &storage = StorageService::instance();
+    storage.updateSettingsBox().put(QStringLiteral("written_before_close"), QStringLiteral("kept"));
+    const QString file = QDir(storage.directory()).filePath(QStringLiteral("update_settings.box.json"));
+    // The root view is not built yet: the close is not announced; the window goes, and so does
+    // the event loop.
+    ASSERT_FALSE(windowManager().isPreventClose());
+    QTimer::singleShot(0, window.data(), [this] { window->close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(window.isNull());
+
+    QFile box(file);
+    ASSERT_TRUE(box.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(box.readAll()).object().value("written_before_close"), QJsonValue("kept"));
+}
+
 TEST_F(HostWindowTest, WithoutPreventCloseTheWindowClosesUnannounced)
 {
-    window = &host::startHost(PlatformRegistry::instance());
+    window = &startHost();
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     auto &wm = windowManager();
     QSignalSpy closeRequested(&wm, &platform::WindowManager::closeRequested);

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFontDatabase>
+#include <QResource>
 
 #include <algorithm>
 
@@ -19,6 +20,17 @@ Registration &registration()
 {
     static Registration state;
     return state;
+}
+
+// An uncompressed resource is handed over in place: the font engine reads the binary's own pages,
+// and only those it needs become resident. Anything else is read into memory as usual.
+int addFont(const QString &file)
+{
+    const QResource resource(file);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.data())
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    return QFontDatabase::addApplicationFont(file);
 }
 
 } // namespace
@@ -44,7 +56,7 @@ QStringList registerBundledFonts()
         return state.families;
     state.done = true;
     for (const QString &file : bundledFontFiles()) {
-        const int id = QFontDatabase::addApplicationFont(file);
+        const int id = addFont(file);
         if (id < 0) {
             qWarning().noquote() << "[Fonts] could not load" << file;
             continue;

@@ -202,8 +202,16 @@ void CoachUpdaterService::initialize(Done done)
         if (!self)
             return;
         self->loadInstalledVersionStamp([self] {
-            if (self)
-                self->m_check->run();
+            if (!self)
+                return;
+            auto check = [self] {
+                if (self)
+                    self->m_check->run();
+            };
+            if (self->m_deps.deferFirstCheck)
+                self->m_deps.deferFirstCheck(check);
+            else
+                check();
         });
     });
 }

@@ -94,6 +94,9 @@ public:
         // Called as each install step begins (tests stop the process there).
         std::function<void(InstallStep step)> installStepHook;
         int versionWaitTries = 60;
+        // Runs the first update check when it is given it (start-up holds it until the first
+        // screen is drawn); empty: at once.
+        std::function<void(std::function<void()> check)> deferFirstCheck;
     };
 
     CoachUpdaterService();

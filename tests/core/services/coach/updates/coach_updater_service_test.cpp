@@ -388,6 +388,23 @@ TEST_F(CoachUpdaterTest, NoManifestEndsInFetchErrorAndStillRecordsTheCheck)
     EXPECT_EQ(updater->installedVersion(), "2.0.0");
 }
 
+TEST_F(CoachUpdaterTest, TheFirstCheckWaitsUntilStartUpHandsItOver)
+{
+    publishNewer();
+    std::function<void()> held;
+    h.deps.deferFirstCheck = [&](std::function<void()> check) { held = std::move(check); };
+    make();
+    initialize();
+    test::drainEvents();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(h.server.requestCount("/coach/manifest.json"), 0);
+
+    held();
+    ASSERT_TRUE(settledIn(CoachUpdaterState::installCompleted)) << qPrintable(h.console.join('\n'));
+    EXPECT_EQ(h.server.requestCount("/coach/manifest.json"), 1);
+    EXPECT_EQ(updater->installedVersion(), "2.1.0");
+}
+
 TEST_F(CoachUpdaterTest, AVersionFileWrittenLateIsWaitedForOnlyWhenTheCoachIsThere)
 {
     QFile::remove(coachVersionFilePathFor(h.live()));
