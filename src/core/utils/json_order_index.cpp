@@ -76,11 +76,21 @@ QString decodeJsonString(const QByteArray &s, qsizetype begin, qsizetype end)
         if (++i >= end)
             break;
         switch (data[i]) {
-        case 'b': text += u'\b'; break;
-        case 'f': text += u'\f'; break;
-        case 'n': text += u'\n'; break;
-        case 'r': text += u'\r'; break;
-        case 't': text += u'\t'; break;
+        case 'b':
+            text += u'\b';
+            break;
+        case 'f':
+            text += u'\f';
+            break;
+        case 'n':
+            text += u'\n';
+            break;
+        case 'r':
+            text += u'\r';
+            break;
+        case 't':
+            text += u'\t';
+            break;
         case 'u': {
             char16_t unit = 0;
             for (int k = 1; k <= 4 && i + k < end; ++k)
@@ -89,7 +99,9 @@ QString decodeJsonString(const QByteArray &s, qsizetype begin, qsizetype end)
             i += 4;
             break;
         }
-        default: text += QLatin1Char(data[i]); break; // \" \\ \/
+        default:
+            text += QLatin1Char(data[i]);
+            break; // \" \\ \/
         }
         run = i + 1;
     }
@@ -192,7 +204,8 @@ private:
     }
 
     // A repeated name keeps its first place and takes the last value, as Qt does.
-    static void place(Table::Node &node, QHash<QString, qsizetype> &seen, const QString &key, qint32 child, bool real)
+    static void place(Table::Node &node, QHash<QString, qsizetype> &seen, const QString &key, qint32 child,
+                      bool real)
     {
         qsizetype at = -1;
         if (!seen.isEmpty()) {
@@ -322,8 +335,8 @@ bool JsonOrderIndex::isReal(qsizetype i) const
 // ---------------------------------------------------------------------------------------------
 
 struct JsonOrderConversion {
-    static void add(OrderedJsonObject &out, const QString &key, const QJsonValue &value, const JsonOrderIndex &order,
-                    bool real)
+    static void add(OrderedJsonObject &out, const QString &key, const QJsonValue &value,
+                    const JsonOrderIndex &order, bool real)
     {
         if (value.isObject())
             out.insert(key, object(value.toObject(), order));

@@ -54,7 +54,9 @@ public:
 private:
     friend struct JsonOrderConversion;
 
-    JsonOrderIndex(std::shared_ptr<const Table> table, qint32 node) : m_table(std::move(table)), m_node(node) {}
+    JsonOrderIndex(std::shared_ptr<const Table> table, qint32 node) : m_table(std::move(table)), m_node(node)
+    {
+    }
     // Position of `key` among this object's members, or -1.
     qsizetype position(QStringView key) const;
     // The member or element at a position: its index, and whether it is a real.

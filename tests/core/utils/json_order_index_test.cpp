@@ -44,7 +44,8 @@ TEST(JsonOrderIndex, GivesMemberOrderOfEveryNestedObject)
 
     // A repeated name keeps its first place but describes its last value, as Qt decodes it.
     EXPECT_EQ(root.member(u"dup").keys(), QStringList({"n2", "n1"}));
-    EXPECT_EQ(QJsonDocument::fromJson(kNestedDocument).object().value("dup").toObject().keys(), QStringList({"n1", "n2"}));
+    EXPECT_EQ(QJsonDocument::fromJson(kNestedDocument).object().value("dup").toObject().keys(),
+              QStringList({"n1", "n2"}));
 }
 
 TEST(JsonOrderIndex, RemembersNumbersWrittenAsReals)
@@ -57,7 +58,8 @@ TEST(JsonOrderIndex, RemembersNumbersWrittenAsReals)
     EXPECT_TRUE(root.member(u"zeta").member(u"a").member(u"y").at(1).isReal(u"k1"));
     EXPECT_FALSE(root.member(u"zeta").isReal(u"b"));
 
-    const JsonOrderIndex numbers = JsonOrderIndex::fromJson(R"({"e": 1e2, "E": -2E-1, "i": -12, "t": true, "s": "1.5"})");
+    const JsonOrderIndex numbers =
+        JsonOrderIndex::fromJson(R"({"e": 1e2, "E": -2E-1, "i": -12, "t": true, "s": "1.5"})");
     EXPECT_TRUE(numbers.isReal(u"e"));
     EXPECT_TRUE(numbers.isReal(u"E"));
     EXPECT_FALSE(numbers.isReal(u"i"));
@@ -70,13 +72,14 @@ TEST(JsonOrderIndex, DecodesEscapedNames)
 {
     const JsonOrderIndex index =
         JsonOrderIndex::fromJson(R"({"b\u00e9": 1, "q\"\\\/": 2, "\ud83d\ude00\n": 3, "plain": 4, "é": 5})");
-    EXPECT_EQ(index.keys(), QStringList({u"b\u00e9"_qs, u"q\"\\/"_qs, u"\U0001F600\n"_qs, "plain", u"\u00e9"_qs}));
+    EXPECT_EQ(index.keys(),
+              QStringList({u"b\u00e9"_qs, u"q\"\\/"_qs, u"\U0001F600\n"_qs, "plain", u"\u00e9"_qs}));
 }
 
 TEST(JsonOrderIndex, TextThatIsNotAContainerGivesAnEmptyIndex)
 {
-    const QByteArray cases[] = {"",      "  ",    "12",        "\"text\"",          "{\"a\": ", "{\"a\" 1}",
-                                "[1, 2", "{} {}", "{\"a\":1,}", "{\"a\": [1, ]]}"};
+    const QByteArray cases[] = {"",          "  ",    "12",    "\"text\"",   "{\"a\": ",
+                                "{\"a\" 1}", "[1, 2", "{} {}", "{\"a\":1,}", "{\"a\": [1, ]]}"};
     for (const QByteArray &text : cases) {
         const JsonOrderIndex index = JsonOrderIndex::fromJson(text);
         EXPECT_TRUE(index.isEmpty()) << text.constData();
@@ -121,9 +124,11 @@ TEST(JsonOrderIndex, OrderedConversionWritesTheValueAsSent)
     const QJsonObject decoded = QJsonDocument::fromJson(sent).object();
     const OrderedJsonObject ordered = toOrderedJson(decoded, JsonOrderIndex::fromJson(sent));
 
-    EXPECT_EQ(ordered.toJson(), R"({"z":{"b":[1,{"q":2,"p":[[{"y":1,"x":2}]]}],"a":3.0},"id":12345678901234567,)"
-                                R"("neg":-98765432109876543,"r":2.5,"e":100.0,"big":1e+300,"s":"t)" "\xc3\xa9"
-                                R"(\"","n":null,"f":false,"m":[]})");
+    EXPECT_EQ(ordered.toJson(),
+              R"({"z":{"b":[1,{"q":2,"p":[[{"y":1,"x":2}]]}],"a":3.0},"id":12345678901234567,)"
+              R"("neg":-98765432109876543,"r":2.5,"e":100.0,"big":1e+300,"s":"t)"
+              "\xc3\xa9"
+              R"(\"","n":null,"f":false,"m":[]})");
     // The 17-digit integers never passed through a double.
     const QJsonObject reread = QJsonDocument::fromJson(ordered.toJson()).object();
     EXPECT_EQ(reread.value("id").toInteger(), 12345678901234567);

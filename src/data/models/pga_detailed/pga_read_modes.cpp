@@ -72,13 +72,17 @@ std::optional<QJsonObject> objectOrNothing(const QJsonValue &value)
     return value.toObject();
 }
 
-qint64 readSteamId(const QJsonObject &json, const QString &key, const JsonOrderIndex &order)
+std::optional<qint64> parseDecimalInteger(QStringView text)
 {
-    const QString text = readAnyText(json, key, order);
     // Decimal only: the shared integer parser also reads "0x" hexadecimal.
     if (text.contains(u'x') || text.contains(u'X'))
-        return 0;
-    return parseIntegerLiteral(text).value_or(0);
+        return std::nullopt;
+    return parseIntegerLiteral(text);
+}
+
+qint64 readSteamId(const QJsonObject &json, const QString &key, const JsonOrderIndex &order)
+{
+    return parseDecimalInteger(readAnyText(json, key, order)).value_or(0);
 }
 
 } // namespace kestrevan::pga

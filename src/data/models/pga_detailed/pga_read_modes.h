@@ -40,6 +40,9 @@ QString readAnyText(const QJsonObject &json, const QString &key, const JsonOrder
                     const QString &fallback = QString());
 // The value when it is an object; nothing otherwise.
 std::optional<QJsonObject> objectOrNothing(const QJsonValue &value);
+// A signed decimal integer with white space around it; nothing when the text spells none or it
+// does not fit in 64 bits.
+std::optional<qint64> parseDecimalInteger(QStringView text);
 // A Steam id: the value's any-value text read as a signed decimal 64-bit integer, so a 17-digit
 // id is exact whether sent as text or as a number. 0 when missing, null, a real, or not such text.
 qint64 readSteamId(const QJsonObject &json, const QString &key, const JsonOrderIndex &order);

@@ -60,7 +60,8 @@ TEST(PgaReadModes, EachModeAgainstEveryKindOfValue)
         [](const ModeInput &m) { return shortestText(pga::readReal(m.json, "v")); },
         [](const ModeInput &m) {
             const JsonNumber n = pga::readNumber(m.json, "v", m.order);
-            return (n.isInteger() ? "int " + QString::number(n.toInteger()) : "real " + shortestText(n.toDouble()));
+            return (n.isInteger() ? "int " + QString::number(n.toInteger())
+                                  : "real " + shortestText(n.toDouble()));
         },
         [](const ModeInput &m) { return pga::readText(m.json, "v"); },
         [](const ModeInput &m) { return compactText(pga::readObject(m.json, "v")); },
@@ -88,8 +89,8 @@ TEST(PgaReadModes, EachModeAgainstEveryKindOfValue)
         {"-2.7", {"-2", "-2.7", "real -2.7", F, F, "true", "-2.7", "-2.7", "none"}},
         {"1e20", {F, "1e+20", "real 1e+20", F, F, "true", "1e+20", "100000000000000000000.0", "none"}},
         {"12345678901234567",
-         {"12345678901234567", "12345678901234568", "int 12345678901234567", F, F, "true", "12345678901234568",
-          "12345678901234567", "none"}},
+         {"12345678901234567", "12345678901234568", "int 12345678901234567", F, F, "true",
+          "12345678901234568", "12345678901234567", "none"}},
         {"\"12.5\"", {F, F, F, "12.5", F, "false", "12.5", "12.5", "none"}},
         {"\" yes \"", {F, F, F, " yes ", F, "true", "0", " yes ", "none"}},
         {"\"\"", {F, F, F, "", F, "false", "0", "", "none"}},
@@ -115,7 +116,8 @@ TEST(PgaReadModes, TheFallbackStandsForMissingAndNull)
     EXPECT_EQ(pga::readReal(modeInput("null").json, "v", 2.5), 2.5);
     EXPECT_EQ(pga::readText(missing.json, "v", "x"), "x");
     EXPECT_TRUE(pga::readBool(modeInput("\"maybe\"").json, "v", true));
-    EXPECT_EQ(pga::readNumber(missing.json, "v", missing.order, JsonNumber::real(1.5)), JsonNumber::real(1.5));
+    EXPECT_EQ(pga::readNumber(missing.json, "v", missing.order, JsonNumber::real(1.5)),
+              JsonNumber::real(1.5));
     EXPECT_EQ(pga::readAnyText(modeInput("null").json, "v", {}, "d"), "d");
 }
 
@@ -171,7 +173,8 @@ TEST(JsonNumber, KeepsTheFormItWasSentIn)
     EXPECT_EQ(JsonNumber::real(1e30).toInteger(), 0);
     EXPECT_EQ(JsonNumber::integer(7).toDouble(), 7.0);
     // Without an index, Qt's own kinds decide.
-    EXPECT_TRUE(JsonNumber::fromJson(QJsonValue(2.5)).toDouble() == 2.5 && !JsonNumber::fromJson(2.5).isInteger());
+    EXPECT_TRUE(JsonNumber::fromJson(QJsonValue(2.5)).toDouble() == 2.5 &&
+                !JsonNumber::fromJson(2.5).isInteger());
     EXPECT_TRUE(JsonNumber::fromJson(QJsonValue(qint64(4))).isInteger());
 }
 
