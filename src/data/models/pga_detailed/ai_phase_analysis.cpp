@@ -38,42 +38,62 @@ std::optional<AiPhase> AiPhaseAnalysisModel::*phaseMember(MatchPhase phase)
     return &AiPhaseAnalysisModel::phase30Plus;
 }
 
+// The key stat and the concern are three any-value texts each, read and written in this order.
+template <typename T> struct TextField {
+    QLatin1StringView key;
+    QString T::*member;
+};
+
+constexpr TextField<AiKeyStat> kKeyStatFields[] = {
+    {QLatin1StringView("interpretation"), &AiKeyStat::interpretation},
+    {QLatin1StringView("name"), &AiKeyStat::name},
+    {QLatin1StringView("value"), &AiKeyStat::value},
+};
+
+constexpr TextField<AiConcern> kConcernFields[] = {
+    {QLatin1StringView("name"), &AiConcern::name},
+    {QLatin1StringView("value"), &AiConcern::value},
+    {QLatin1StringView("note"), &AiConcern::note},
+};
+
+template <typename T, size_t N>
+T readTextFields(const QJsonObject &json, const JsonOrderIndex &order, const TextField<T> (&fields)[N])
+{
+    T result;
+    for (const TextField<T> &field : fields)
+        result.*field.member = pga::readAnyText(json, field.key, order);
+    return result;
+}
+
+template <typename T, size_t N>
+OrderedJsonObject textFieldsJson(const T &value, const TextField<T> (&fields)[N])
+{
+    OrderedJsonObject json;
+    for (const TextField<T> &field : fields)
+        json.insert(field.key, value.*field.member);
+    return json;
+}
+
 } // namespace
 
 AiKeyStat AiKeyStat::fromJson(const QJsonObject &json, const JsonOrderIndex &order)
 {
-    AiKeyStat stat;
-    stat.interpretation = pga::readAnyText(json, QStringLiteral("interpretation"), order);
-    stat.name = pga::readAnyText(json, QStringLiteral("name"), order);
-    stat.value = pga::readAnyText(json, QStringLiteral("value"), order);
-    return stat;
+    return readTextFields<AiKeyStat>(json, order, kKeyStatFields);
 }
 
 OrderedJsonObject AiKeyStat::toJson() const
 {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("interpretation"), interpretation);
-    json.insert(QStringLiteral("name"), name);
-    json.insert(QStringLiteral("value"), value);
-    return json;
+    return textFieldsJson(*this, kKeyStatFields);
 }
 
 AiConcern AiConcern::fromJson(const QJsonObject &json, const JsonOrderIndex &order)
 {
-    AiConcern concern;
-    concern.name = pga::readAnyText(json, QStringLiteral("name"), order);
-    concern.value = pga::readAnyText(json, QStringLiteral("value"), order);
-    concern.note = pga::readAnyText(json, QStringLiteral("note"), order);
-    return concern;
+    return readTextFields<AiConcern>(json, order, kConcernFields);
 }
 
 OrderedJsonObject AiConcern::toJson() const
 {
-    OrderedJsonObject json;
-    json.insert(QStringLiteral("name"), name);
-    json.insert(QStringLiteral("value"), value);
-    json.insert(QStringLiteral("note"), note);
-    return json;
+    return textFieldsJson(*this, kConcernFields);
 }
 
 QStringList AiPhase::parseStringList(const QJsonValue &value, const JsonOrderIndex &order)
