@@ -1,7 +1,6 @@
 #include "core/utils/ordered_json.h"
 
 #include <QJsonArray>
-#include <QSet>
 
 #include <algorithm>
 #include <charconv>
@@ -123,57 +122,6 @@ QByteArray documentText(QJsonDocument::JsonFormat format, WriteRoot writeRoot)
     if (indented)
         out += '\n';
     return out;
-}
-
-// Skips white space; returns the index of the next significant character.
-qsizetype skipSpace(const QByteArray &s, qsizetype i)
-{
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r'))
-        ++i;
-    return i;
-}
-
-// Index just past the string token that starts at i (on its opening quote), or -1.
-qsizetype skipString(const QByteArray &s, qsizetype i)
-{
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == '\\')
-            ++i;
-        else if (s[i] == '"')
-            return i + 1;
-    }
-    return -1;
-}
-
-// Index just past the value that starts at i, or -1.
-qsizetype skipValue(const QByteArray &s, qsizetype i)
-{
-    if (i >= s.size())
-        return -1;
-    if (s[i] == '"')
-        return skipString(s, i);
-    if (s[i] == '{' || s[i] == '[') {
-        int depth = 0;
-        for (; i < s.size(); ++i) {
-            const char c = s[i];
-            if (c == '"') {
-                i = skipString(s, i);
-                if (i < 0)
-                    return -1;
-                --i; // the loop steps past the closing quote
-            } else if (c == '{' || c == '[') {
-                ++depth;
-            } else if ((c == '}' || c == ']') && --depth == 0) {
-                return i + 1;
-            }
-        }
-        return -1;
-    }
-    // A number, true, false or null.
-    while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && s[i] != ' ' && s[i] != '\t' &&
-           s[i] != '\n' && s[i] != '\r')
-        ++i;
-    return i;
 }
 
 double roundHalfAwayFromZero(double value, int digits)
@@ -366,6 +314,12 @@ OrderedJsonArray &OrderedJsonArray::append(const JsonDecimal &value)
     return *this;
 }
 
+OrderedJsonArray &OrderedJsonArray::append(const OrderedJsonArray &value)
+{
+    m_items.emplace_back(std::in_place_index<3>, value);
+    return *this;
+}
+
 void OrderedJsonArray::write(QByteArray &out, int indent, int depth) const
 {
     writeContainer(out, '[', ']', m_items.cbegin(), m_items.cend(), indent, depth,
@@ -383,43 +337,6 @@ QJsonArray OrderedJsonArray::toJsonArray() const
     for (const Node &node : m_items)
         array.append(OrderedJsonObject::plainValue(node));
     return array;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-QStringList jsonObjectKeysInOrder(const QByteArray &json)
-{
-    QJsonParseError error;
-    if (!QJsonDocument::fromJson(json, &error).isObject())
-        return {};
-
-    // The text is valid JSON from here on, so a shallow scan of the top level is enough.
-    QStringList keys;
-    QSet<QString> seen;
-    qsizetype i = skipSpace(json, 0) + 1; // past '{'
-    while (true) {
-        i = skipSpace(json, i);
-        if (i >= json.size() || json[i] != '"')
-            break;
-        const qsizetype end = skipString(json, i);
-        if (end < 0)
-            break;
-        // Let Qt decode the escapes of the key.
-        const QString key = QJsonDocument::fromJson("[" + json.mid(i, end - i) + "]").array().at(0).toString();
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            keys.append(key);
-        }
-        i = skipSpace(json, end) + 1; // past ':'
-        i = skipValue(json, skipSpace(json, i));
-        if (i < 0)
-            break;
-        i = skipSpace(json, i);
-        if (i >= json.size() || json[i] != ',')
-            break;
-        ++i;
-    }
-    return keys;
 }
 
 } // namespace kestrevan

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json_order_index.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,12 +79,13 @@ private:
     std::vector<std::pair<QString, Node>> m_members;
 };
 
-// A JSON array whose object items keep their member order.
+// A JSON array whose object items (at any depth) keep their member order.
 class OrderedJsonArray {
 public:
     OrderedJsonArray &append(const QJsonValue &value);
     OrderedJsonArray &append(const OrderedJsonObject &value);
     OrderedJsonArray &append(const JsonDecimal &value);
+    OrderedJsonArray &append(const OrderedJsonArray &value);
 
     qsizetype size() const { return qsizetype(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
@@ -91,15 +94,10 @@ public:
 
 private:
     friend class OrderedJsonObject;
-    using Node = std::variant<QJsonValue, OrderedJsonObject, JsonDecimal>;
+    using Node = std::variant<QJsonValue, OrderedJsonObject, JsonDecimal, OrderedJsonArray>;
     void write(QByteArray &out, int indent, int depth) const;
 
     std::vector<Node> m_items;
 };
-
-// The member names of the top-level object of a JSON text, in document order (a repeated name
-// counts at its first place). Empty when the text is not a JSON object. For rules that depend on
-// document order, which QJsonObject does not keep.
-QStringList jsonObjectKeysInOrder(const QByteArray &json);
 
 } // namespace kestrevan

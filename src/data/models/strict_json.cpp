@@ -1,8 +1,11 @@
 #include "data/models/strict_json.h"
 
+#include "core/utils/ordered_json.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QVariant>
 
 #include <cmath>
 
@@ -121,6 +124,13 @@ QString textForm(const QJsonValue &value)
     case QJsonValue::Undefined: return QString();
     }
     return QString();
+}
+
+QString anyValueText(const QJsonValue &value, bool writtenAsReal)
+{
+    if (value.isDouble() && (writtenAsReal || value.toVariant().typeId() == QMetaType::Double))
+        return QString::fromLatin1(JsonDecimal::shortest(value.toDouble()).text());
+    return textForm(value);
 }
 
 } // namespace kestrevan::strict

@@ -26,6 +26,9 @@ std::optional<QStringList> optionalStringList(const QJsonObject &json, const QSt
 // an integer in decimal digits (ids stay exact), other numbers in their shortest form, booleans
 // as "true"/"false", lists and objects as compact JSON.
 QString textForm(const QJsonValue &value);
+// The same, except that a real keeps a fraction part ("3.0", not "3"). Qt holds a whole real such
+// as 3.0 as an integer, so `writtenAsReal` (from the text's JsonOrderIndex) says what it was.
+QString anyValueText(const QJsonValue &value, bool writtenAsReal = false);
 
 // The message of the type error for `key`.
 QString typeErrorMessage(const QString &key, const QString &expected);
