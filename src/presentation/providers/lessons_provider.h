@@ -62,7 +62,7 @@ public:
     // Loads the match's availability when nothing usable is stored; returns at once.
     void ensureLoaded(const QString &matchId);
     // Fetches and stores the match's availability; `done` (when given) hears the answer, applied or
-    // not, unless `context` is gone by then.
+    // not, on a later turn of the event loop, unless `context` or the provider is gone by then.
     void refreshAvailability(const QString &matchId, QObject *context = nullptr, FetchDone done = {});
     // Asks for a lesson; `done` hears the answer as refreshAvailability's does.
     void requestLesson(const QString &matchId, QObject *context = nullptr, RequestDone done = {});
