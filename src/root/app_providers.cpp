@@ -107,8 +107,12 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
             provider.updateAuth(signIn.token(), signIn.steamId());
         });
 
+    LessonsProvider::Dependencies lessons;
+    lessons.makeDataSource = std::move(inputs.lessons);
+    lessons.lifecycle = inputs.lifecycle;
     list << ProviderTree::proxy<LessonsProvider>(
-        {auth}, make<LessonsProvider>(), [](ProviderTree &tree, LessonsProvider &provider) {
+        {auth}, [lessons](ProviderTree &) { return std::make_unique<LessonsProvider>(lessons); },
+        [](ProviderTree &tree, LessonsProvider &provider) {
             const AuthSource &signIn = tree.read<AuthSource>();
             provider.updateAuth(signIn.token(), signIn.steamId());
         });

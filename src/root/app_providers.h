@@ -2,6 +2,7 @@
 
 #include "core/di/provider_tree.h"
 #include "presentation/providers/goal_setting_provider.h"
+#include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
 
@@ -37,6 +38,10 @@ struct AppProviderInputs {
     TourProvider::EventLogger logTourEvent{};
     // The profile's public-account checks; none: the profile checks nothing.
     ProfileProvider::RepositoryFactory publicChecks{};
+    // The lane lessons' data source per session token (none: nothing is fetched) and the lifecycle
+    // their polls follow (none: always in the foreground).
+    LessonsDataSourceFactory lessons{};
+    AppLifecycle *lifecycle = nullptr;
 };
 
 // The class names under which the existing services are listed.

@@ -206,6 +206,16 @@ NetworkSinks AppServices::networkSinks() const
     return NetworkSinks{m_perf.get(), [hibernation] { return hibernation->isHibernating(); }};
 }
 
+LessonsDataSourceFactory AppServices::lessonsDataSources() const
+{
+    const NetworkSinks sinks = networkSinks();
+    SentryService *sentry = m_sentry.get();
+    return [sinks, sentry](const QString &token) -> std::shared_ptr<LessonsRemoteDataSource> {
+        return std::make_shared<LessonsRemoteDataSourceImpl>(
+            BackendHttpClient::lessonsApi(sinks, token), [sentry](const QString &message) { sentry->log(message); });
+    };
+}
+
 void AppServices::install()
 {
     ProcessInstance<AppServices>::install(this);

@@ -5,6 +5,7 @@
 #include "core/services/performance/perf_monitor.h"
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
+#include "data/datasources/remote/lessons_remote_datasource.h"
 #include "presentation/providers/goal_setting_provider.h"
 
 #include <memory>
@@ -103,6 +104,8 @@ public:
     SystemReachabilityChecker &reachability() const { return *m_reachability; }
     // What every backend client is built with.
     NetworkSinks networkSinks() const;
+    // The lane lessons' data source for a session token, leaving breadcrumbs in error reports.
+    LessonsDataSourceFactory lessonsDataSources() const;
     // What start-up drives besides the core: the coach, the updaters, the hotkeys and the zoom.
     HotkeyManagerService &hotkeys() const { return *m_hotkeys; }
     KestrevanBackendService &coach() const { return *m_coach; }

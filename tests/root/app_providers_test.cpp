@@ -5,6 +5,7 @@
 #include "core/auth/auth_source.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
+#include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/token_providers.h"
@@ -60,6 +61,10 @@ protected:
             coach.repositoryTokens << token;
             return std::shared_ptr<GoalSettingsRepository>();
         };
+        inputs.lessons = [this](const QString &token) {
+            lessonTokens << token;
+            return std::shared_ptr<LessonsRemoteDataSource>();
+        };
         if (customize)
             customize(inputs);
         return std::make_unique<ProviderTree>(getAppProviders(std::move(inputs)));
@@ -67,6 +72,7 @@ protected:
 
     FakeAuth auth;
     CoachCalls coach;
+    QStringList lessonTokens; // the tokens the lessons provider built its data source for
 };
 
 TEST_F(AppProvidersTest, ListsTheFifteenProvidersInTheirOrder)
@@ -146,8 +152,6 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     auto &callouts = tree->read<CoachCalloutsProvider>();
     auto &detail = tree->read<PGADetailProvider>();
     auto &lessons = tree->read<LessonsProvider>();
-    lessons.setAvailability("m1", true);
-    lessons.startPoll("m1");
     callouts.setLoadedRules(3);
     const int profileGeneration = profile.generation();
 
@@ -166,9 +170,8 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(settings.repositoryBuilds(), 1);
     EXPECT_EQ(callouts.loadedRules(), 0);
     EXPECT_EQ(detail.dataStackBuilds(), 2);
-    EXPECT_EQ(lessons.availabilityResults(), 0);
-    EXPECT_EQ(lessons.activePolls(), 0);
-    EXPECT_EQ(lessons.datasourceBuilds(), 2);
+    EXPECT_EQ(lessons.steamId(), "42");
+    EXPECT_EQ(lessonTokens, QStringList{"tok-1"});
     EXPECT_GT(profile.generation(), profileGeneration);
 
     // The sign-in provider notifies with nothing changed: every update step runs, none rebuilds.
@@ -180,7 +183,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(settings.repositoryBuilds(), 1);
     EXPECT_EQ(callouts.forgets(), 1);
     EXPECT_EQ(detail.dataStackBuilds(), 2);
-    EXPECT_EQ(lessons.datasourceBuilds(), 2);
+    EXPECT_EQ(lessonTokens, QStringList{"tok-1"});
     EXPECT_EQ(profile.generation(), generation);
     EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});
 

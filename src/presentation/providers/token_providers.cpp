@@ -30,13 +30,4 @@ void PGADetailProvider::updateAuth(const QString &token, const QString &steamId)
         ++m_builds;
 }
 
-void LessonsProvider::updateAuth(const QString &token, const QString &steamId)
-{
-    if (!m_auth.replace(token, steamId))
-        return;
-    m_availability.clear();
-    m_polls.clear();
-    ++m_builds;
-}
-
 } // namespace kestrevan

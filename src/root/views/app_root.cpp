@@ -101,6 +101,8 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.gsi = inputs.services.gsi;
     providers.storage = inputs.services.storage;
     providers.publicChecks = inputs.services.publicChecks;
+    providers.lessons = inputs.services.lessons;
+    providers.lifecycle = inputs.views ? &inputs.views->lifecycle() : nullptr;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
         if (analytics)
@@ -170,6 +172,7 @@ AppRootServices AppRootServices::from(const AppServices &services)
         return PublicAccountCheckRepositoryImpl::forSessionToken(
             token, {services.networkFailures(), services.reachability(), services.networkSinks(), &services.sentry()});
     };
+    root.lessons = services.lessonsDataSources();
     return root;
 }
 

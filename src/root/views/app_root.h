@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/datasources/remote/lessons_remote_datasource.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "root/views/main_layout_wiring.h"
@@ -54,6 +55,8 @@ struct AppRootServices {
     KestrevanBackendService *coach = nullptr;
     // The profile's public-account checks, one repository per session token.
     std::function<std::shared_ptr<PublicAccountCheckRepository>(const QString &token)> publicChecks{};
+    // The lane lessons' data source, one per session token.
+    LessonsDataSourceFactory lessons{};
 
     // The running application's, from the composition root's services.
     static AppRootServices from(const AppServices &services);
