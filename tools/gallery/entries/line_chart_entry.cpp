@@ -157,6 +157,9 @@ public:
     {
         m_trend = new LineChart(trendChart(), this);
         m_recent = new LineChart(recentMatchesChart(), this);
+        // Room for the glows, the top labels and the last x label past the plot.
+        for (LineChart *chart : {m_trend, m_recent})
+            chart->setContentsMargins(0, 12, 16, 0);
     }
 
 protected:

@@ -43,7 +43,7 @@ LineChartData LineChart::shownData() const
 
 QRectF LineChart::plotRect() const
 {
-    return LineChartPainter::plotRect(QRectF(rect()), m_target);
+    return LineChartPainter::plotRect(QRectF(contentsRect()), m_target);
 }
 
 void LineChart::hideEvent(QHideEvent *event)
@@ -56,7 +56,7 @@ void LineChart::hideEvent(QHideEvent *event)
 void LineChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    LineChartPainter::paint(painter, QRectF(rect()), shownData(), m_style);
+    LineChartPainter::paint(painter, QRectF(contentsRect()), shownData(), m_style);
 }
 
 } // namespace kestrevan

@@ -14,7 +14,8 @@ namespace kestrevan {
 // dot optionally drawn by its own painter, which learns where it is drawn), dashed grid lines
 // with a filter, extra lines and side labels. A change of data moves linearly from what is shown
 // to the new data over 150 ms; while hidden it jumps. The chart takes no pointer input: views
-// stacked over it handle hover and clicks.
+// stacked over it handle hover and clicks. It is laid out in its contents rectangle: margins leave
+// room for dots, glows and labels that reach past the plot's edges.
 class LineChart : public QWidget {
     Q_OBJECT
 
@@ -33,6 +34,7 @@ public:
     bool isAnimating() const { return m_progress.isAnimating(); }
     // How far the transition is at this moment of the clock: 0 at its start, 1 at rest.
     double progress() const { return m_progress.valueNow(); }
+    // The plot in the chart's coordinates: the contents rectangle less the label strips.
     QRectF plotRect() const;
 
 protected:

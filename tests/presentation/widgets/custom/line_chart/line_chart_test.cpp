@@ -1,4 +1,6 @@
+#include "core/theme/blur_cache.h"
 #include "presentation/widgets/custom/line_chart/line_chart.h"
+#include "presentation/widgets/custom/line_chart/line_chart_dot.h"
 #include "presentation/widgets/custom/line_chart/line_chart_painter.h"
 
 #include "../../motion/motion_test_fixture.h"
@@ -270,4 +272,32 @@ TEST_F(LineChartTest, DotsArePaintedWhereTheFrameIsMidTransition)
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
     chart.render(&image);
     EXPECT_EQ(positions, (QList<QPointF>{{0, 50}, {200, 50}}));
+}
+
+TEST(LineChartDotPaint, AGlowIsBlurredOnceWhereverTheDotMoves)
+{
+    BlurCache::clearForTesting();
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const LineChartDotLook look{.color = kDotInk, .radius = 4, .glow = 0x8C3D8BFF, .ring = true};
+    for (int i = 0; i < 50; ++i)
+        LineChartDotPaint::paint(painter, QPointF(20 + i * 7.3, 100 + (i % 5) * 0.37), look);
+    painter.end();
+    EXPECT_EQ(BlurCache::blursComputed(), 2); // the wide and the near disc, once
+    // The glow reaches well past the dot; the ring sits on its edge.
+    const QRgb glow = image.pixel(200, 120);
+    EXPECT_GT(qAlpha(glow), 0);
+    EXPECT_GT(qBlue(glow), qRed(glow));
+    BlurCache::clearForTesting();
+}
+
+TEST_F(LineChartTest, ThePlotLiesInTheContentsRectangle)
+{
+    LineChartData data = at(5);
+    data.leftLabels = LineChartSideLabels{.reservedSize = 20, .interval = 5, .build = [](QPainter &, auto &) {}};
+    LineChart chart(data);
+    chart.resize(200, 100);
+    chart.setContentsMargins(0, 10, 16, 0);
+    EXPECT_EQ(chart.plotRect(), QRectF(20, 10, 164, 90));
 }
