@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrevan {
@@ -19,6 +20,24 @@ QPainterPath disc(double radius)
     QPainterPath path;
     path.addEllipse(QPointF(0, 0), radius, radius);
     return path;
+}
+
+// The smallest rectangle holding every pixel that is not fully clear.
+QRect inkedRect(const QImage &image)
+{
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // Both glow discs around the origin, blurred and laid into one picture.
@@ -43,7 +62,10 @@ BlurCache::Blurred glowImage(QRgb glow, double radius, qreal dpr)
             QPainter p(&image);
             p.drawImage(nearGlow.topLeft - wide.topLeft, nearGlow.image);
         }
-        return BlurCache::Blurred{image, wide.topLeft};
+        // The wide glow is faint: far out its pixels are clear, and blending them in every frame
+        // of a transition would cost more than the rest of the chart.
+        const QRect inked = inkedRect(image);
+        return BlurCache::Blurred{image.copy(inked), wide.topLeft + QPointF(inked.topLeft()) / dpr};
     });
 }
 
