@@ -96,17 +96,28 @@ void AnimationValue::tick(Clock::TimePoint now)
 {
     if (!m_running)
         return;
+    const auto [value, ended] = sample(now);
+    if (ended)
+        finish(value);
+    else
+        setValue(value);
+}
+
+double AnimationValue::valueNow() const
+{
+    return m_running ? sample(Clock::instance().now()).first : m_value;
+}
+
+std::pair<double, bool> AnimationValue::sample(Clock::TimePoint now) const
+{
     const double elapsed = std::chrono::duration<double>(now - m_startedAt).count();
     const double period = std::chrono::duration<double>(m_duration).count();
     const double progress = std::max(0.0, elapsed / period);
 
     if (!m_repeat) {
-        if (progress >= 1.0) {
-            finish(m_to);
-            return;
-        }
-        setValue(m_from + (m_to - m_from) * m_easing.transform(progress));
-        return;
+        if (progress >= 1.0)
+            return {m_to, true};
+        return {m_from + (m_to - m_from) * m_easing.transform(progress), false};
     }
 
     double pass = std::floor(progress);
@@ -114,12 +125,11 @@ void AnimationValue::tick(Clock::TimePoint now)
     if (m_passes && pass >= *m_passes) {
         // The last pass ended: rest where it ended.
         const bool lastReversed = m_mode == RepeatMode::Reverse && (*m_passes % 2 == 0);
-        finish(lastReversed ? m_from : m_to);
-        return;
+        return {lastReversed ? m_from : m_to, true};
     }
     if (m_mode == RepeatMode::Reverse && static_cast<long long>(pass) % 2 == 1)
         t = 1.0 - t;
-    setValue(m_from + (m_to - m_from) * m_easing.transform(t));
+    return {m_from + (m_to - m_from) * m_easing.transform(t), false};
 }
 
 void AnimationValue::finish(double endValue)

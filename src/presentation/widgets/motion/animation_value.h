@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kestrevan {
 
@@ -46,6 +47,9 @@ public:
     void jumpTo(double value);
 
     double value() const { return m_value; }
+    // The value at this moment of the project clock: between two ticks, where the run stands now
+    // rather than where the last tick left it. For painting a frame that matches the clock.
+    double valueNow() const;
     // Where the current run ends; the value itself when idle.
     double target() const { return m_running ? m_to : m_value; }
     bool isAnimating() const { return m_running; }
@@ -55,6 +59,8 @@ private:
     friend class AnimationTicker;
     // Samples the value at `now`; finishes the run when its time is up.
     void tick(Clock::TimePoint now);
+    // The running value at `now`, and whether the run has ended by then.
+    std::pair<double, bool> sample(Clock::TimePoint now) const;
     void finish(double endValue);
     void setValue(double value);
     void notify();

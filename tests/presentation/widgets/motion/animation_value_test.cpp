@@ -69,6 +69,20 @@ TEST_F(AnimationValueTest, MovesAlongItsCurveOnTheSharedTickerAndStopsTicking)
     EXPECT_EQ(updates, seen);
 }
 
+TEST_F(AnimationValueTest, ValueNowReadsTheClockBetweenTicks)
+{
+    AnimationValue value;
+    EXPECT_DOUBLE_EQ(value.valueNow(), 0); // idle: the value itself
+    value.start(0, 10, 160ms);
+    advance(40); // the last tick was at 32 ms
+    EXPECT_NEAR(value.value(), 2.0, 1e-9);
+    EXPECT_NEAR(value.valueNow(), 2.5, 1e-9);
+    advance(130); // past the end, before the tick that finishes the run
+    EXPECT_DOUBLE_EQ(value.valueNow(), 10);
+    value.jumpTo(3);
+    EXPECT_DOUBLE_EQ(value.valueNow(), 3);
+}
+
 TEST_F(AnimationValueTest, StopFreezesAndEveryRunEndsItsDoneOnce)
 {
     std::vector<QString> log;
