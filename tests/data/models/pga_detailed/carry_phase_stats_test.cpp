@@ -9,27 +9,27 @@ using namespace kestrevan;
 
 namespace {
 
-constexpr MatchPhase kFirst = MatchPhase::Minutes0To10;
-constexpr MatchPhase kSecond = MatchPhase::Minutes10To30;
-constexpr MatchPhase kThird = MatchPhase::Minutes30Plus;
+constexpr MatchPhase kCarryFirst = MatchPhase::Minutes0To10;
+constexpr MatchPhase kCarrySecond = MatchPhase::Minutes10To30;
+constexpr MatchPhase kCarryThird = MatchPhase::Minutes30Plus;
 
-CarryPhaseStats readCarry(const QByteArray &text, MatchPhase phase = kFirst)
+CarryPhaseStats readCarry(const QByteArray &text, MatchPhase phase = kCarryFirst)
 {
     return CarryPhaseStats::fromJson(QJsonDocument::fromJson(text).object(), phase);
 }
 
-QString written(const CarryPhaseStats &stats, MatchPhase phase)
+QString carryWritten(const CarryPhaseStats &stats, MatchPhase phase)
 {
     return QString::fromUtf8(stats.toJson(phase).toJson());
 }
 
 // What the cache gives back for a phase.
-CarryPhaseStats readWritten(const CarryPhaseStats &stats, MatchPhase phase)
+CarryPhaseStats readCarryBack(const CarryPhaseStats &stats, MatchPhase phase)
 {
     return readCarry(stats.toJson(phase).toJson(), phase);
 }
 
-const QByteArray kFullPhase = R"({
+const QByteArray kCarryFullPhase = R"({
     "lane_result": "Won", "networth_diff": 1200, "gold_diff": -300, "deaths_10": 1, "denies_10": 9,
     "networth_10": 4800, "lh_10": 48.7, "building_damage_10_30": 2100, "deaths_10_30": 3, "gpm_diff": 41.5,
     "team_kills_participation": 62, "teamfight_impact": 0.8, "hero_damage_dealt": 15400,
@@ -57,30 +57,30 @@ TEST(CarryPhaseStats, GpmDiffBelongsToTheFirstTwoPhases)
         QString written;
     };
     const Case cases[] = {
-        {kFirst, 12.5, std::nullopt, R"({"gpm_diff":12.5,"kills_10_30":2})"},
-        {kSecond, std::nullopt, 12.5, R"({"gpm_diff":12.5,"kills_10_30":2})"},
-        {kThird, std::nullopt, std::nullopt, R"({"kills_10_30":2})"},
+        {kCarryFirst, 12.5, std::nullopt, R"({"gpm_diff":12.5,"kills_10_30":2})"},
+        {kCarrySecond, std::nullopt, 12.5, R"({"gpm_diff":12.5,"kills_10_30":2})"},
+        {kCarryThird, std::nullopt, std::nullopt, R"({"kills_10_30":2})"},
     };
     for (const Case &c : cases) {
         const CarryPhaseStats stats = readCarry(R"({"gpm_diff": 12.5, "kills_10_30": 2})", c.phase);
         EXPECT_EQ(stats.gpmDiff010, c.gpmDiff010) << phaseStatsKey(c.phase).toStdString();
         EXPECT_EQ(stats.gpmDiff1030, c.gpmDiff1030) << phaseStatsKey(c.phase).toStdString();
         EXPECT_EQ(stats.kills1030, 2) << "other keys are read in every phase";
-        EXPECT_EQ(written(stats, c.phase), c.written);
+        EXPECT_EQ(carryWritten(stats, c.phase), c.written);
     }
     // Each phase writes only its own field.
     CarryPhaseStats both;
     both.gpmDiff010 = 1;
     both.gpmDiff1030 = 2;
-    EXPECT_EQ(written(both, kFirst), R"({"gpm_diff":1.0})");
-    EXPECT_EQ(written(both, kSecond), R"({"gpm_diff":2.0})");
-    EXPECT_EQ(written(both, kThird), "{}");
+    EXPECT_EQ(carryWritten(both, kCarryFirst), R"({"gpm_diff":1.0})");
+    EXPECT_EQ(carryWritten(both, kCarrySecond), R"({"gpm_diff":2.0})");
+    EXPECT_EQ(carryWritten(both, kCarryThird), "{}");
 }
 
 TEST(CarryPhaseStats, AFullPhaseReadsAndWritesBackEqual)
 {
     for (const MatchPhase phase : kMatchPhases) {
-        const CarryPhaseStats stats = readCarry(kFullPhase, phase);
+        const CarryPhaseStats stats = readCarry(kCarryFullPhase, phase);
         EXPECT_EQ(stats.lh10, 48);
         EXPECT_EQ(stats.laneResult, "Won");
         EXPECT_EQ(stats.teamKillsParticipation, 62.0);
@@ -93,12 +93,12 @@ TEST(CarryPhaseStats, AFullPhaseReadsAndWritesBackEqual)
         EXPECT_EQ(stats.buybackReadiness->deathLogs.size(), 1);
         EXPECT_EQ(stats.towerDamage30Plus, 4100);
 
-        const CarryPhaseStats back = readWritten(stats, phase);
-        EXPECT_EQ(back, stats) << written(stats, phase).toStdString();
+        const CarryPhaseStats back = readCarryBack(stats, phase);
+        EXPECT_EQ(back, stats) << carryWritten(stats, phase).toStdString();
         EXPECT_TRUE(back.equals(stats));
     }
-    EXPECT_EQ(readCarry(kFullPhase, kFirst).toJson(kFirst).keys().first(), "lane_result");
-    EXPECT_EQ(readCarry(kFullPhase, kFirst).toJson(kFirst).size(), 33) << "every key, one gpm_diff";
+    EXPECT_EQ(readCarry(kCarryFullPhase, kCarryFirst).toJson(kCarryFirst).keys().first(), "lane_result");
+    EXPECT_EQ(readCarry(kCarryFullPhase, kCarryFirst).toJson(kCarryFirst).size(), 33) << "every key, one gpm_diff";
 }
 
 TEST(CarryPhaseStats, LooseNestedValues)
@@ -110,32 +110,32 @@ TEST(CarryPhaseStats, LooseNestedValues)
     EXPECT_EQ(arrays.deathSituation, std::nullopt);
     EXPECT_TRUE(arrays.objectiveFocus.isEmpty());
     EXPECT_TRUE(arrays.postAegisObjective.isEmpty());
-    EXPECT_EQ(written(arrays, kFirst), "{}");
+    EXPECT_EQ(carryWritten(arrays, kCarryFirst), "{}");
 
     const CarryPhaseStats noHero = readCarry(R"({"farming_velocity": {"opponent": {"gold": [5], "networth": "x"}}})");
     ASSERT_TRUE(noHero.farmingVelocity);
     EXPECT_TRUE(noHero.farmingVelocity->heroGold.isEmpty());
     EXPECT_TRUE(noHero.farmingVelocity->heroNetworth.isEmpty());
     EXPECT_EQ(noHero.farmingVelocity->opponentGold, QList<qint64>{5});
-    EXPECT_EQ(written(noHero, kFirst),
+    EXPECT_EQ(carryWritten(noHero, kCarryFirst),
               R"({"farming_velocity":{"hero":{"gold":[],"networth":[]},"opponent":{"gold":[5],"networth":[]}}})");
 
     const CarryPhaseStats textBuyback = readCarry(R"({"buyback_readiness": "none", "death_situation": {}})");
     EXPECT_EQ(textBuyback.buybackReadiness, BuybackReadiness::empty());
     EXPECT_EQ(textBuyback.deathSituation, DeathSituation{});
-    EXPECT_EQ(written(textBuyback, kFirst),
+    EXPECT_EQ(carryWritten(textBuyback, kCarryFirst),
               R"({"death_situation":{"deaths_in_teamfights":0,"deaths_not_in_teamfights":0},)"
               R"("buyback_readiness":{"total_deaths":0,"buyback_status":{"had_buyback":0,"used_buyback":0},)"
               R"("death_logs":[]}})");
-    EXPECT_EQ(readWritten(textBuyback, kFirst), textBuyback);
+    EXPECT_EQ(readCarryBack(textBuyback, kCarryFirst), textBuyback);
     EXPECT_EQ(readCarry(R"({"buyback_readiness": null})").buybackReadiness, std::nullopt);
 }
 
 TEST(CarryPhaseStats, OnlyUnknownKeysLeaveEveryFieldNullAndWriteNothing)
 {
-    const CarryPhaseStats stats = readCarry(R"({"kda": 3, "last_hits_at_10": "x", "metadata": {}})", kSecond);
+    const CarryPhaseStats stats = readCarry(R"({"kda": 3, "last_hits_at_10": "x", "metadata": {}})", kCarrySecond);
     EXPECT_EQ(stats, CarryPhaseStats());
-    EXPECT_EQ(written(stats, kSecond), "{}");
+    EXPECT_EQ(carryWritten(stats, kCarrySecond), "{}");
 }
 
 TEST(CarryPhaseStats, WrongTypesFailTheWholeRead)
@@ -155,5 +155,5 @@ TEST(CarryPhaseStats, WrongTypesFailTheWholeRead)
     for (const QByteArray &text : failing)
         EXPECT_THROW(readCarry(text), JsonTypeError) << text.constData();
     // The third phase does not look at "gpm_diff".
-    EXPECT_NO_THROW(readCarry(R"({"gpm_diff": "12"})", kThird));
+    EXPECT_NO_THROW(readCarry(R"({"gpm_diff": "12"})", kCarryThird));
 }

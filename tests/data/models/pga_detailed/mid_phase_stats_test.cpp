@@ -14,12 +14,12 @@ MidPhaseStats readMid(const QByteArray &text)
     return MidPhaseStats::fromJson(QJsonDocument::fromJson(text).object());
 }
 
-QString written(const MidPhaseStats &stats, MatchPhase phase = MatchPhase::Minutes0To10)
+QString midWritten(const MidPhaseStats &stats, MatchPhase phase = MatchPhase::Minutes0To10)
 {
     return QString::fromUtf8(stats.toJson(phase).toJson());
 }
 
-const QByteArray kFullPhase = R"({
+const QByteArray kMidFullPhase = R"({
     "lane_result": "lost", "kills_at_10": 2, "deaths_at_10": 1, "last_hits_at_10": 61.9, "denies_at_10": 12,
     "gold_diff_vs_opponent": -450, "xp_diff_vs_opponent": 300, "hero_damage_0_10": 3100, "deaths_10_30": 2,
     "tower_damage_10_30": 1800, "total_hero_damage_30_plus": 22000, "teamfight_damage": 14000,
@@ -39,7 +39,7 @@ const QByteArray kFullPhase = R"({
 
 TEST(MidPhaseStats, EveryPhaseReadsAndWritesTheSameKeys)
 {
-    const MidPhaseStats stats = readMid(kFullPhase);
+    const MidPhaseStats stats = readMid(kMidFullPhase);
     EXPECT_EQ(stats.lastHitsAt10, 61);
     EXPECT_EQ(stats.gpmDiffVsOpponent, 12.0);
     EXPECT_EQ(stats.buildingDamage, 5200);
@@ -51,9 +51,9 @@ TEST(MidPhaseStats, EveryPhaseReadsAndWritesTheSameKeys)
     EXPECT_TRUE(stats.runesSecured1030->runeBreakdown.isEmpty());
     EXPECT_EQ(stats.levelAt10->xpProgressToNextLevel, "40%");
 
-    const QString first = written(stats, MatchPhase::Minutes0To10);
+    const QString first = midWritten(stats, MatchPhase::Minutes0To10);
     for (const MatchPhase phase : kMatchPhases) {
-        EXPECT_EQ(written(stats, phase), first);
+        EXPECT_EQ(midWritten(stats, phase), first);
         EXPECT_EQ(readMid(stats.toJson(phase).toJson()), stats) << first.toStdString();
     }
     EXPECT_TRUE(first.contains(R"("gpm_diff_vs_opponent":12.0)")) << first.toStdString();
@@ -84,7 +84,7 @@ TEST(MidPhaseStats, ObjectiveDamageIsWrittenWithTheFieldsThatAreSet)
         const MidPhaseStats stats = readMid(c.text);
         EXPECT_EQ(stats.buildingDamage, c.buildingDamage) << c.text.constData();
         EXPECT_EQ(stats.roshanParticipation, c.roshanParticipation) << c.text.constData();
-        EXPECT_EQ(written(stats), c.written);
+        EXPECT_EQ(midWritten(stats), c.written);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(MidPhaseStats, NestedValuesTakeTheirDefaults)
     EXPECT_EQ(stats.levelAt10->xpProgressToNextLevel, "");
     EXPECT_EQ(stats.runesSecured010, RunesSecured());
     EXPECT_EQ(stats.buybackReadiness, BuybackReadiness::empty());
-    EXPECT_EQ(written(stats),
+    EXPECT_EQ(midWritten(stats),
               R"({"level_at_10":{"level_gained":9,"current_xp":0,"xp_progress_to_next_level":""},)"
               R"("runes_secured_0_10":{"total_power_runes":0,"total_bounty_runes":0,"total_water_runes":0,)"
               R"("total_wisdom_runes":0,"rune_breakdown":{}},)"

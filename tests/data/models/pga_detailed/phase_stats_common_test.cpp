@@ -18,30 +18,30 @@ using kestrevan::test::sectionJson;
 
 namespace {
 
-const QString kRefused = QStringLiteral("fail");
+const QString kReaderRefused = QStringLiteral("fail");
 
 // The reader's result for the member "v" of {"v": <literal>} (no literal: {}), or "fail".
-QString readV(const QByteArray &literal, const std::function<QString(const QJsonObject &)> &reader)
+QString readMemberV(const QByteArray &literal, const std::function<QString(const QJsonObject &)> &reader)
 {
     const QByteArray text = literal.isNull() ? QByteArray("{}") : "{\"v\": " + literal + "}";
     try {
         return reader(QJsonDocument::fromJson(text).object());
     } catch (const JsonTypeError &) {
-        return kRefused;
+        return kReaderRefused;
     }
 }
 
-QString compact(const OrderedJsonObject &json)
+QString phaseJsonText(const OrderedJsonObject &json)
 {
     return QString::fromUtf8(json.toJson());
 }
 
-QString compact(const QJsonObject &json)
+QString phaseJsonText(const QJsonObject &json)
 {
     return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
-template <typename T> QString optionalText(const std::optional<T> &value)
+template <typename T> QString optionalNumberText(const std::optional<T> &value)
 {
     return value ? QString::number(*value) : QStringLiteral("none");
 }
@@ -50,16 +50,16 @@ template <typename T> QString optionalText(const std::optional<T> &value)
 
 TEST(PhaseValueReaders, EachReaderAgainstItsValues)
 {
-    const auto toInt = [](const QJsonObject &j) { return optionalText(pga::_toInt(j, "v")); };
-    const auto toDouble = [](const QJsonObject &j) { return optionalText(pga::_toDouble(j, "v")); };
+    const auto toInt = [](const QJsonObject &j) { return optionalNumberText(pga::_toInt(j, "v")); };
+    const auto toDouble = [](const QJsonObject &j) { return optionalNumberText(pga::_toDouble(j, "v")); };
     const auto toIntList = [](const QJsonObject &j) {
         QStringList items;
         for (const qint64 item : pga::_toIntList(j, "v"))
             items.append(QString::number(item));
         return items.join(',');
     };
-    const auto asMap = [](const QJsonObject &j) { return compact(pga::_asMap(j.value("v"))); };
-    const auto asStringMap = [](const QJsonObject &j) { return compact(pga::_asStringMap(j.value("v"))); };
+    const auto asMap = [](const QJsonObject &j) { return phaseJsonText(pga::_asMap(j.value("v"))); };
+    const auto asStringMap = [](const QJsonObject &j) { return phaseJsonText(pga::_asStringMap(j.value("v"))); };
 
     struct Case {
         const char *reader;
@@ -73,18 +73,18 @@ TEST(PhaseValueReaders, EachReaderAgainstItsValues)
         {"_toInt", toInt, "7", "7"},
         {"_toInt", toInt, "null", "none"},
         {"_toInt", toInt, QByteArray(), "none"},
-        {"_toInt", toInt, "\"12\"", kRefused},
-        {"_toInt", toInt, "true", kRefused},
-        {"_toInt", toInt, "[1]", kRefused},
+        {"_toInt", toInt, "\"12\"", kReaderRefused},
+        {"_toInt", toInt, "true", kReaderRefused},
+        {"_toInt", toInt, "[1]", kReaderRefused},
         {"_toDouble", toDouble, "12", "12"},
         {"_toDouble", toDouble, "-0.25", "-0.25"},
         {"_toDouble", toDouble, "null", "none"},
-        {"_toDouble", toDouble, "\"1.5\"", kRefused},
+        {"_toDouble", toDouble, "\"1.5\"", kReaderRefused},
         {"_toIntList", toIntList, "[1, 2.7, -3.5]", "1,2,-3"},
         {"_toIntList", toIntList, "[]", ""},
-        {"_toIntList", toIntList, "[1, null]", kRefused},
-        {"_toIntList", toIntList, "[1, \"2\"]", kRefused},
-        {"_toIntList", toIntList, "[1e30]", kRefused},
+        {"_toIntList", toIntList, "[1, null]", kReaderRefused},
+        {"_toIntList", toIntList, "[1, \"2\"]", kReaderRefused},
+        {"_toIntList", toIntList, "[1e30]", kReaderRefused},
         {"_toIntList", toIntList, "{\"a\": [1]}", ""},
         {"_toIntList", toIntList, "\"1,2\"", ""},
         {"_toIntList", toIntList, "null", ""},
@@ -97,7 +97,7 @@ TEST(PhaseValueReaders, EachReaderAgainstItsValues)
         {"_asStringMap", asStringMap, "null", "{}"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(readV(c.literal, c.read), c.expected) << c.reader << " of " << c.literal.constData();
+        EXPECT_EQ(readMemberV(c.literal, c.read), c.expected) << c.reader << " of " << c.literal.constData();
 }
 
 TEST(StatMetaData, OfTwoKeysThatDifferInCaseTheLaterInTheTextWins)
@@ -118,7 +118,7 @@ TEST(StatMetaData, DetailsKeepTheTextOrderAndSkipWhatIsNotAnObject)
     EXPECT_EQ(metadata.description, "Phase labels");
     EXPECT_EQ(metadata.details.keys(), (QStringList{"zeta", "mid"}));
     EXPECT_EQ(metadata.details.value(u"Mid"), nullptr) << "stored keys are lower-case";
-    EXPECT_EQ(compact(metadata.toJson()),
+    EXPECT_EQ(phaseJsonText(metadata.toJson()),
               R"({"_description":"Phase labels","zeta":{"display_name":"","tool_tip":""},)"
               R"("mid":{"display_name":"","tool_tip":"m"}})");
     EXPECT_EQ(readSection<StatMetaData>("{}").description, std::nullopt);
@@ -183,7 +183,7 @@ TEST(BuybackReadiness, TheEmptyMarkerReadsAsTheEmptyBlock)
     EXPECT_EQ(marked, readSection<BuybackReadiness>("{}"));
     EXPECT_EQ(marked, BuybackReadiness::empty());
     EXPECT_EQ(&BuybackReadiness::empty(), &BuybackReadiness::empty());
-    EXPECT_EQ(compact(BuybackReadiness::empty().toJson()),
+    EXPECT_EQ(phaseJsonText(BuybackReadiness::empty().toJson()),
               R"({"total_deaths":0,"buyback_status":{"had_buyback":0,"used_buyback":0},"death_logs":[]})");
 }
 
@@ -201,7 +201,7 @@ TEST(BuybackReadiness, ReadsAndWritesEveryKey)
     EXPECT_TRUE(block.deathLogs[0].hadBuyback);
     EXPECT_EQ(block.deathLogs[0].buybackTime, "12:30");
     EXPECT_EQ(block.deathLogs[1].buybackTime, std::nullopt);
-    EXPECT_EQ(compact(block.toJson()),
+    EXPECT_EQ(phaseJsonText(block.toJson()),
               R"({"total_deaths":3,"buyback_status":{"had_buyback":2,"used_buyback":1},"death_logs":[)"
               R"({"death_time":612,"had_buyback":true,"used_buyback":false,"buyback_time":"12:30"},)"
               R"({"death_time":1800,"had_buyback":false,"used_buyback":false,"buyback_time":null}]})");
@@ -248,7 +248,7 @@ TEST(LevelAtTen, MissingKeysTakeTheirDefaultsAndAllAreWritten)
     EXPECT_EQ(level.levelGained, 7);
     EXPECT_EQ(level.currentXp, 0);
     EXPECT_EQ(level.xpProgressToNextLevel, "");
-    EXPECT_EQ(compact(level.toJson()), R"({"level_gained":7,"current_xp":0,"xp_progress_to_next_level":""})");
+    EXPECT_EQ(phaseJsonText(level.toJson()), R"({"level_gained":7,"current_xp":0,"xp_progress_to_next_level":""})");
 
     const auto full = readSection<LevelAtTen>(R"({"level_gained": 8, "current_xp": 4400, "xp_progress_to_next_level": "60%"})");
     EXPECT_EQ(readWritten(full), full);
@@ -336,7 +336,7 @@ TEST(PhaseStatTable, APhaseBoundRowIsReadAndWrittenOnlyInItsPhase)
         EXPECT_EQ(stats.count, 4);
         EXPECT_EQ(stats.share010, c.share010);
         EXPECT_EQ(stats.share30Plus, c.share30Plus);
-        EXPECT_EQ(compact(stats.toJson(c.phase.value_or(MatchPhase::Minutes10To30))), c.written);
+        EXPECT_EQ(phaseJsonText(stats.toJson(c.phase.value_or(MatchPhase::Minutes10To30))), c.written);
     }
     // A bound key of another phase is not looked at, whatever its type.
     EXPECT_NO_THROW(readTable(R"({"share": "x"})", MatchPhase::Minutes10To30));
@@ -345,13 +345,13 @@ TEST(PhaseStatTable, APhaseBoundRowIsReadAndWrittenOnlyInItsPhase)
 
 TEST(PhaseStatTable, AnObjectMemberIsWrittenOnlyWithTheFieldsThatAreSet)
 {
-    EXPECT_EQ(compact(readTable(R"({"group": {"other": 2}})", std::nullopt).toJson(MatchPhase::Minutes0To10)),
+    EXPECT_EQ(phaseJsonText(readTable(R"({"group": {"other": 2}})", std::nullopt).toJson(MatchPhase::Minutes0To10)),
               R"({"group":{"other":2}})");
-    EXPECT_EQ(compact(readTable(R"({"group": {"other": 2, "inner": 1}, "count": 3})", std::nullopt)
+    EXPECT_EQ(phaseJsonText(readTable(R"({"group": {"other": 2, "inner": 1}, "count": 3})", std::nullopt)
                           .toJson(MatchPhase::Minutes0To10)),
               R"({"count":3,"group":{"inner":1,"other":2}})");
-    EXPECT_EQ(compact(readTable(R"({"group": {}})", std::nullopt).toJson(MatchPhase::Minutes0To10)), "{}");
-    EXPECT_EQ(compact(readTable(R"({"group": null})", std::nullopt).toJson(MatchPhase::Minutes0To10)), "{}");
+    EXPECT_EQ(phaseJsonText(readTable(R"({"group": {}})", std::nullopt).toJson(MatchPhase::Minutes0To10)), "{}");
+    EXPECT_EQ(phaseJsonText(readTable(R"({"group": null})", std::nullopt).toJson(MatchPhase::Minutes0To10)), "{}");
     EXPECT_THROW(readTable(R"({"group": [1]})", std::nullopt), JsonTypeError);
     EXPECT_THROW(readTable(R"({"group": {"inner": "1"}})", std::nullopt), JsonTypeError);
 }
@@ -364,9 +364,9 @@ TEST(PhaseStatTable, EachKindReadsAndWritesItsOwnWay)
     };
     const Case cases[] = {
         {R"({"lane_result": "won"})", R"({"lane_result":"won"})"},
-        {R"({"lane_result": 1})", kRefused},
+        {R"({"lane_result": 1})", kReaderRefused},
         {R"({"strict": {"n": 2}})", R"({"strict":{"n":2}})"},
-        {R"({"strict": "x"})", kRefused},
+        {R"({"strict": "x"})", kReaderRefused},
         {R"({"loose": {}})", R"({"loose":{"n":0}})"},
         {R"({"loose": [1]})", "{}"},
         {R"({"any": "x"})", R"({"any":{"n":0}})"},
@@ -376,16 +376,16 @@ TEST(PhaseStatTable, EachKindReadsAndWritesItsOwnWay)
         {R"({"raw": 3})", "{}"},
         {R"({"times": [61, "x", null]})", R"({"times":[61,"x",null]})"},
         {R"({"times": []})", "{}"},
-        {R"({"times": {}})", kRefused},
+        {R"({"times": {}})", kReaderRefused},
     };
     for (const Case &c : cases) {
         try {
             const TableStats stats = readTable(c.text, MatchPhase::Minutes0To10);
-            EXPECT_EQ(compact(stats.toJson(MatchPhase::Minutes0To10)), c.written) << c.text.constData();
+            EXPECT_EQ(phaseJsonText(stats.toJson(MatchPhase::Minutes0To10)), c.written) << c.text.constData();
             const TableStats back = readTable(stats.toJson(MatchPhase::Minutes0To10).toJson(), MatchPhase::Minutes0To10);
             EXPECT_TRUE(back.equals(stats)) << c.text.constData();
         } catch (const JsonTypeError &) {
-            EXPECT_EQ(kRefused, c.written) << c.text.constData();
+            EXPECT_EQ(kReaderRefused, c.written) << c.text.constData();
         }
     }
 }
