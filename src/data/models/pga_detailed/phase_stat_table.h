@@ -22,14 +22,14 @@ namespace kestrevan::pga {
 // A role's phase statistics as one table: a row per statistic with its field, JSON key, phase
 // and kind. The same table drives the reader and the writer, so every key read is written back.
 //
-//     constexpr StatField<MidPhaseStats> kMidFields[] = {
-//         text<&MidPhaseStats::laneResult>("lane_result"),
-//         integer<&MidPhaseStats::killsAt10>("kills_at_10"),
-//         real<&OfflanePhaseStats::teamfightParticipation1030>("teamfight_participation", MatchPhase::Minutes10To30),
-//         integerIn<&MidPhaseStats::buildingDamage>("objective_damage", "building_damage"),
+//     constexpr StatField<CarryPhaseStats> kCarryFields[] = {
+//         text<&CarryPhaseStats::laneResult>("lane_result"),
+//         integer<&CarryPhaseStats::lh10>("lh_10"),
+//         real<&CarryPhaseStats::gpmDiff010>("gpm_diff", MatchPhase::Minutes0To10),
+//         ...
 //     };
-//     stats = readStatFields<MidPhaseStats>(kMidFields, json, phase);
-//     return writeStatFields(*this, kMidFields, phase);
+//     stats = readStatFields<CarryPhaseStats>(kCarryFields, json, phase);
+//     return writeStatFields(*this, kCarryFields, phase);
 template <typename Stats> struct StatField {
     QLatin1StringView key;
     QLatin1StringView parent;        // not empty: the key lives in this object member
