@@ -1,7 +1,6 @@
 #include "data/models/pga_detailed/hard_support_phase_stats.h"
 
 #include "data/models/pga_detailed/phase_stat_table.h"
-#include "data/models/pga_detailed/phase_value_readers.h"
 
 namespace kestrevan {
 
@@ -38,42 +37,19 @@ constexpr pga::StatField<HardSupport> kHardSupportFields[] = {
     pga::object<&HardSupport::buybackReadiness>("buyback_readiness", kHardThird),
 };
 
-// A count of a nested value, read with _toInt (absent or null: 0) and always written.
-template <typename Value> struct HardSupportCount {
-    QLatin1StringView key;
-    qint64 Value::*member;
-};
-
-template <typename Value, std::size_t N> Value readCounts(const QJsonObject &json, const HardSupportCount<Value> (&counts)[N])
-{
-    Value value;
-    for (const HardSupportCount<Value> &count : counts)
-        value.*count.member = pga::_toInt(json, count.key).value_or(0);
-    return value;
-}
-
-template <typename Value, std::size_t N>
-OrderedJsonObject writeCounts(const Value &value, const HardSupportCount<Value> (&counts)[N])
-{
-    OrderedJsonObject json;
-    for (const HardSupportCount<Value> &count : counts)
-        json.insert(count.key, value.*count.member);
-    return json;
-}
-
-constexpr HardSupportCount<KdaInfo> kKdaCounts[] = {
+constexpr pga::ValueField<KdaInfo, qint64> kKdaFields[] = {
     {QLatin1StringView("kills"), &KdaInfo::kills},
     {QLatin1StringView("deaths"), &KdaInfo::deaths},
     {QLatin1StringView("assists"), &KdaInfo::assists},
 };
 
-constexpr HardSupportCount<WardsInformation> kWardCounts[] = {
+constexpr pga::ValueField<WardsInformation, qint64> kWardFields[] = {
     {QLatin1StringView("obs_planted"), &WardsInformation::obsPlanted},
     {QLatin1StringView("sen_planted"), &WardsInformation::senPlanted},
     {QLatin1StringView("dewarded"), &WardsInformation::dewarded},
 };
 
-constexpr HardSupportCount<DamageAndHealing> kDamageAndHealingCounts[] = {
+constexpr pga::ValueField<DamageAndHealing, qint64> kDamageAndHealingFields[] = {
     {QLatin1StringView("hero_damage"), &DamageAndHealing::heroDamage},
     {QLatin1StringView("hero_healing"), &DamageAndHealing::heroHealing},
 };
@@ -82,32 +58,32 @@ constexpr HardSupportCount<DamageAndHealing> kDamageAndHealingCounts[] = {
 
 KdaInfo KdaInfo::fromJson(const QJsonObject &json)
 {
-    return readCounts(json, kKdaCounts);
+    return pga::readValueFields(json, kKdaFields);
 }
 
 OrderedJsonObject KdaInfo::toJson() const
 {
-    return writeCounts(*this, kKdaCounts);
+    return pga::writeValueFields(*this, kKdaFields);
 }
 
 WardsInformation WardsInformation::fromJson(const QJsonObject &json)
 {
-    return readCounts(json, kWardCounts);
+    return pga::readValueFields(json, kWardFields);
 }
 
 OrderedJsonObject WardsInformation::toJson() const
 {
-    return writeCounts(*this, kWardCounts);
+    return pga::writeValueFields(*this, kWardFields);
 }
 
 DamageAndHealing DamageAndHealing::fromJson(const QJsonObject &json)
 {
-    return readCounts(json, kDamageAndHealingCounts);
+    return pga::readValueFields(json, kDamageAndHealingFields);
 }
 
 OrderedJsonObject DamageAndHealing::toJson() const
 {
-    return writeCounts(*this, kDamageAndHealingCounts);
+    return pga::writeValueFields(*this, kDamageAndHealingFields);
 }
 
 HardSupportPhaseStats HardSupportPhaseStats::fromJson(const QJsonObject &json, MatchPhase phase)

@@ -1,7 +1,6 @@
 #include "data/models/pga_detailed/offlane_phase_stats.h"
 
 #include "data/models/pga_detailed/phase_stat_table.h"
-#include "data/models/pga_detailed/phase_value_readers.h"
 
 namespace kestrevan {
 
@@ -46,13 +45,7 @@ constexpr pga::StatField<Offlane> kOfflaneFields[] = {
     pga::integer<&Offlane::heroDamage30Plus>("hero_damage_30_plus"),
 };
 
-// The durations, read and written in this order.
-struct CcDuration {
-    QLatin1StringView key;
-    double CcDurationDealt::*member;
-};
-
-constexpr CcDuration kCcDurations[] = {
+constexpr pga::ValueField<CcDurationDealt, double> kCcDurationFields[] = {
     {QLatin1StringView("stun"), &CcDurationDealt::stun},
     {QLatin1StringView("slow"), &CcDurationDealt::slow},
     {QLatin1StringView("total"), &CcDurationDealt::total},
@@ -62,18 +55,12 @@ constexpr CcDuration kCcDurations[] = {
 
 CcDurationDealt CcDurationDealt::fromJson(const QJsonObject &json)
 {
-    CcDurationDealt cc;
-    for (const CcDuration &duration : kCcDurations)
-        cc.*duration.member = pga::_toDouble(json, duration.key).value_or(0.0);
-    return cc;
+    return pga::readValueFields(json, kCcDurationFields);
 }
 
 OrderedJsonObject CcDurationDealt::toJson() const
 {
-    OrderedJsonObject json;
-    for (const CcDuration &duration : kCcDurations)
-        json.insert(duration.key, JsonDecimal::shortest(this->*duration.member));
-    return json;
+    return pga::writeValueFields(*this, kCcDurationFields);
 }
 
 OfflanePhaseStats OfflanePhaseStats::fromJson(const QJsonObject &json, MatchPhase phase)

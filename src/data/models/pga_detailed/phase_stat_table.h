@@ -260,4 +260,41 @@ OrderedJsonObject writeStatFields(const Stats &stats, std::type_identity_t<std::
     return json;
 }
 
+// A number of a nested value class (qint64 through _toInt, double through _toDouble): absent or
+// null reads as 0, and it is always written, a double as a real.
+//
+//     constexpr ValueField<KdaInfo, qint64> kKdaFields[] = {{QLatin1StringView("kills"), &KdaInfo::kills}, ...};
+//     return readValueFields(json, kKdaFields);
+template <typename Value, typename Number> struct ValueField {
+    QLatin1StringView key;
+    Number Value::*member;
+};
+
+template <typename Value, typename Number, std::size_t N>
+Value readValueFields(const QJsonObject &json, const ValueField<Value, Number> (&fields)[N])
+{
+    static_assert(std::is_same_v<Number, qint64> || std::is_same_v<Number, double>);
+    Value value;
+    for (const ValueField<Value, Number> &field : fields) {
+        if constexpr (std::is_same_v<Number, qint64>)
+            value.*field.member = _toInt(json, field.key).value_or(0);
+        else
+            value.*field.member = _toDouble(json, field.key).value_or(0.0);
+    }
+    return value;
+}
+
+template <typename Value, typename Number, std::size_t N>
+OrderedJsonObject writeValueFields(const Value &value, const ValueField<Value, Number> (&fields)[N])
+{
+    OrderedJsonObject json;
+    for (const ValueField<Value, Number> &field : fields) {
+        if constexpr (std::is_same_v<Number, qint64>)
+            json.insert(field.key, QJsonValue(value.*field.member));
+        else
+            json.insert(field.key, JsonDecimal::shortest(value.*field.member));
+    }
+    return json;
+}
+
 } // namespace kestrevan::pga
