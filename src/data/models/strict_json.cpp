@@ -91,6 +91,16 @@ std::optional<QJsonObject> optionalObject(const QJsonObject &json, const QString
     return value.toObject();
 }
 
+std::optional<QJsonArray> optionalArray(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (absent(value))
+        return std::nullopt;
+    if (!value.isArray())
+        fail(key, QStringLiteral("a list"), value);
+    return value.toArray();
+}
+
 std::optional<QStringList> optionalStringList(const QJsonObject &json, const QString &key)
 {
     const QJsonValue value = json.value(key);

@@ -3,6 +3,7 @@
 #include "core/utils/json_errors.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ std::optional<QString> optionalString(const QJsonObject &json, const QString &ke
 std::optional<qint64> optionalTruncatedInt(const QJsonObject &json, const QString &key);
 std::optional<double> optionalNumber(const QJsonObject &json, const QString &key);
 std::optional<QJsonObject> optionalObject(const QJsonObject &json, const QString &key);
+std::optional<QJsonArray> optionalArray(const QJsonObject &json, const QString &key);
 // A list whose every item is a text.
 std::optional<QStringList> optionalStringList(const QJsonObject &json, const QString &key);
 

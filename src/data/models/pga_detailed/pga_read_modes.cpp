@@ -42,6 +42,11 @@ QJsonObject readObject(const QJsonObject &json, const QString &key)
     return strict::optionalObject(json, key).value_or(QJsonObject());
 }
 
+QJsonArray readArray(const QJsonObject &json, const QString &key)
+{
+    return strict::optionalArray(json, key).value_or(QJsonArray());
+}
+
 bool readBool(const QJsonObject &json, const QString &key, bool fallback)
 {
     return asBool(json.value(key)).value_or(fallback);

@@ -3,6 +3,7 @@
 #include "core/utils/json_order_index.h"
 #include "data/models/pga_detailed/json_number.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -26,6 +27,8 @@ JsonNumber readNumber(const QJsonObject &json, const QString &key, const JsonOrd
 QString readText(const QJsonObject &json, const QString &key, const QString &fallback = QString());
 // An empty object when missing or null.
 QJsonObject readObject(const QJsonObject &json, const QString &key);
+// An empty array when missing or null.
+QJsonArray readArray(const QJsonObject &json, const QString &key);
 
 // Tolerant modes: they never fail.
 
