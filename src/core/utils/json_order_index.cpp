@@ -404,6 +404,18 @@ OrderedJsonArray toOrderedJson(const QJsonArray &array, const JsonOrderIndex &or
     return JsonOrderConversion::array(array, order);
 }
 
+void insertOrderedJson(OrderedJsonObject &out, const QString &key, const QJsonValue &value,
+                       const JsonOrderIndex &order, bool writtenAsReal)
+{
+    JsonOrderConversion::add(out, key, value, order, writtenAsReal);
+}
+
+void appendOrderedJson(OrderedJsonArray &out, const QJsonValue &value, const JsonOrderIndex &order,
+                       bool writtenAsReal)
+{
+    JsonOrderConversion::add(out, value, order, writtenAsReal);
+}
+
 QStringList jsonObjectKeysInOrder(const QByteArray &json)
 {
     // The index reads structure, not every literal: Qt decides whether the text is JSON at all.

@@ -73,6 +73,12 @@ private:
 // they were sent.
 OrderedJsonObject toOrderedJson(const QJsonObject &object, const JsonOrderIndex &order);
 OrderedJsonArray toOrderedJson(const QJsonArray &array, const JsonOrderIndex &order);
+// One decoded value of any kind written the same way: `order` is the value's own index (of an
+// object or array), `writtenAsReal` whether a number was written as a real.
+void insertOrderedJson(OrderedJsonObject &out, const QString &key, const QJsonValue &value,
+                       const JsonOrderIndex &order, bool writtenAsReal);
+void appendOrderedJson(OrderedJsonArray &out, const QJsonValue &value, const JsonOrderIndex &order,
+                       bool writtenAsReal);
 
 // The member names of the top-level object of a JSON text, in document order (a repeated name
 // counts at its first place). Empty when the text is not a JSON object. For rules that depend on

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/role_hero_stats_model.h"
+#include "data/models/player_stats/role_hero_stats_model.h"
 #include "data/models/similar_heroes_models.h"
 
 #include <QHash>

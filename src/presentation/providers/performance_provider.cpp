@@ -4,13 +4,6 @@
 
 namespace kestrevan {
 
-std::optional<int> PlayerStatsResponseModel::rankNumber() const
-{
-    bool ok = false;
-    const int rank = rankKey.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(rank) : std::nullopt;
-}
-
 void PerformanceProvider::updateAuth(const QString &token, bool newSignup, const QString &steamId)
 {
     if (m_builds > 0 && token == m_token && steamId == m_steamId && newSignup == m_newSignup)
@@ -53,7 +46,7 @@ std::optional<QString> PerformanceProvider::rankName() const
 {
     if (!m_stats)
         return std::nullopt;
-    return RankIconHelper::getRankName(m_stats->rankKey);
+    return RankIconHelper::getRankNameFromRankInfo(m_stats->rankInfo);
 }
 
 } // namespace kestrevan

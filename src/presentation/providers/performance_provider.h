@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/role_distribution_model.h"
+#include "data/models/player_stats/player_stats_response_model.h"
 #include "presentation/providers/change_notifier.h"
 
 #include <QString>
@@ -8,18 +8,6 @@
 #include <optional>
 
 namespace kestrevan {
-
-// What the shell reads of the player's statistics.
-struct PlayerStatsResponseModel {
-    QString playerName;
-    QString playerPhotoUrl;
-    QString rankKey; // the rank table's key of the player's rank info
-    std::optional<RoleDistributionModel> roleDistribution = std::nullopt;
-    int totalMatchesAvailable = 0;
-
-    // The rank info as a number; none when the key holds none.
-    std::optional<int> rankNumber() const;
-};
 
 // The player's performance profile. A later change brings its repository and loading; here it
 // holds the sign-in inputs, the statistics and the state the shell reads.

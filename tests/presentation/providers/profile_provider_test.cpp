@@ -344,7 +344,7 @@ TEST_F(ProfileProviderTest, NameAndPhotoFollowThePerformanceData)
 {
     EXPECT_FALSE(profile->name().has_value());
     const int before = notifications;
-    performance.setStats(PlayerStatsResponseModel{QStringLiteral("Puck Main"), QStringLiteral("https://x/p.jpg"), {}});
+    performance.setStats(PlayerStatsResponseModel{.playerName = QStringLiteral("Puck Main"), .playerPhotoUrl = QStringLiteral("https://x/p.jpg")});
     EXPECT_GT(notifications, before);
     EXPECT_EQ(profile->name(), "Puck Main");
     EXPECT_EQ(profile->profileImage(), "https://x/p.jpg");

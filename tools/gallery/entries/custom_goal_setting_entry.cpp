@@ -70,7 +70,7 @@ public:
         loadHeroes();
         m_performance = new PerformanceProvider;
         m_performance->setParent(this);
-        PlayerStatsResponseModel stats{QStringLiteral("Miracle"), QString(), QStringLiteral("54")};
+        PlayerStatsResponseModel stats{.playerName = QStringLiteral("Miracle"), .rankInfo = 54};
         RoleDistributionModel distribution;
         distribution.carry = role(48, {hero(1, 20, 55), hero(8, 16, 50), hero(6, 12, 58.5)});
         distribution.mid = role(31, {hero(11, 18, 61), hero(74, 13, 46)});

@@ -2,7 +2,7 @@
 
 // Shared by the gallery pages of the goal-setting views.
 #include "core/utils/game_data/hero_icon_helper.h"
-#include "data/models/role_hero_stats_model.h"
+#include "data/models/player_stats/role_hero_stats_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -51,7 +51,7 @@ RoleStatsModel roleShare(double percentage, qint64 games, QList<RoleHeroStatsMod
 // A player with most games on mid, then carry.
 PlayerStatsResponseModel playedStats()
 {
-    PlayerStatsResponseModel stats{QStringLiteral("Miracle"), QString(), QStringLiteral("75")};
+    PlayerStatsResponseModel stats{.playerName = QStringLiteral("Miracle"), .rankInfo = 75};
     stats.totalMatchesAvailable = 42;
     RoleDistributionModel distribution;
     distribution.carry = roleShare(30, 30, {hero(1, 14, 52.5), hero(8, 9, 61.2), hero(6, 7, 42.9)});
@@ -81,7 +81,7 @@ public:
         case Scene::Locked:
             profile->setCheckAnswer(15, false);
             performance->setStats(
-                PlayerStatsResponseModel{QStringLiteral("Miracle"), QString(), QStringLiteral("75")});
+                PlayerStatsResponseModel{.playerName = QStringLiteral("Miracle"), .rankInfo = 75});
             break;
         }
         QPointer<AppRouter> location(router);

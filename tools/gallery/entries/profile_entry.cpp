@@ -71,8 +71,9 @@ public:
         if (shown == Shown::DefaultAvatar || shown == Shown::Photo) {
             m_profile->setCheckAnswer(1, false);
             m_performance->setStats(PlayerStatsResponseModel{
-                QStringLiteral("Miracle"),
-                shown == Shown::Photo ? kPhoto : ProfileSection::steamDefaultAvatarUrl(), QStringLiteral("75")});
+                .playerName = QStringLiteral("Miracle"),
+                .playerPhotoUrl = shown == Shown::Photo ? kPhoto : ProfileSection::steamDefaultAvatarUrl(),
+                .rankInfo = 75});
         }
         ProfileScreenServices services;
         services.profile = m_profile;

@@ -55,7 +55,7 @@ struct Player {
     {
         primeBarPhoto();
         RankIconHelper::initialize();
-        performance.setStats(PlayerStatsResponseModel{QStringLiteral("Miracle"), kBarPhoto, QStringLiteral("75")});
+        performance.setStats(PlayerStatsResponseModel{.playerName = QStringLiteral("Miracle"), .playerPhotoUrl = kBarPhoto, .rankInfo = 75});
     }
     PerformanceProvider performance;
     ProfileProvider profile{performance};

@@ -97,7 +97,7 @@ public:
 
         PlayerStatsResponseModel stats;
         stats.playerName = QStringLiteral("Miracle");
-        stats.rankKey = QStringLiteral("75");
+        stats.rankInfo = 75;
         stats.totalMatchesAvailable = 42;
         RoleDistributionModel distribution;
         distribution.carry = share(30, {hero(1, 14, 52.5), hero(8, 9, 61.2), hero(6, 7, 42.9)});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/most_played_hero_model.h"
+#include "data/models/player_stats/most_played_hero_model.h"
 
 #include <QList>
 

@@ -8,7 +8,8 @@ namespace kestrevan {
 
 std::exception_ptr playerRequestException(NetworkFailureReporter &reporter, const TransportError &error,
                                           const QString &endpoint, const QString &feature,
-                                          const QString &timeoutMessage, const QString &fallbackMessage)
+                                          const QString &timeoutMessage, const QString &fallbackMessage,
+                                          const PlayerNotFound &notFound)
 {
     reporter.reportNetworkFailure(error, currentStackTrace(), endpoint, feature);
     if (error.isTimeout())
@@ -20,9 +21,11 @@ std::exception_ptr playerRequestException(NetworkFailureReporter &reporter, cons
     if (status == 400)
         return std::make_exception_ptr(ValidationException(QStringLiteral("Invalid Steam ID format"),
                                                            QStringLiteral("INVALID_STEAM_ID")));
-    if (status == 404)
-        return std::make_exception_ptr(NotFoundException(QStringLiteral("Player profile not found"),
-                                                         QStringLiteral("PLAYER_NOT_FOUND")));
+    if (status && notFound.statuses.contains(*status)) {
+        const QString message =
+            notFound.message ? notFound.message(*status) : QStringLiteral("Player profile not found");
+        return std::make_exception_ptr(NotFoundException(message, QStringLiteral("PLAYER_NOT_FOUND")));
+    }
     if (status == 401)
         return std::make_exception_ptr(UnauthorizedException(QStringLiteral("Invalid authorization token"),
                                                              QStringLiteral("UNAUTHORIZED")));

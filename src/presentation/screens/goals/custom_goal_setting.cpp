@@ -233,8 +233,9 @@ CustomGoalSetting::CustomGoalSetting(GoalsContext context, QWidget *parent)
     m_cardHooks.tryNextLoader = m_context.tryNextLoader;
     m_cardHooks.logEvent = m_context.logCardEvent;
     const PerformanceProvider *performance = m_context.performance.data();
-    m_roles = buildRoleListFromDistribution(
-        performance && performance->stats() ? performance->stats()->roleDistribution : std::nullopt);
+    m_roles = buildRoleListFromDistribution(performance && performance->stats()
+                                                ? std::optional(performance->stats()->roleDistribution)
+                                                : std::nullopt);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -390,8 +391,9 @@ std::optional<int> CustomGoalSetting::playerRank() const
 void CustomGoalSetting::onStatsChanged()
 {
     const PerformanceProvider *performance = m_context.performance.data();
-    m_roles = buildRoleListFromDistribution(
-        performance && performance->stats() ? performance->stats()->roleDistribution : std::nullopt);
+    m_roles = buildRoleListFromDistribution(performance && performance->stats()
+                                                ? std::optional(performance->stats()->roleDistribution)
+                                                : std::nullopt);
     for (CustomRoleBox *box : std::as_const(m_boxes)) {
         box->setAccessibleName(box->name());
         box->updateGeometry();

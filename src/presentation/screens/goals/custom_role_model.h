@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/role_distribution_model.h"
+#include "data/models/player_stats/role_distribution_model.h"
 
 #include <QList>
 #include <QString>

@@ -152,9 +152,8 @@ void SuggestedGoalSetting::fetchTopRolesData()
         return;
     const std::optional<PlayerStatsResponseModel> &stats = performance->stats();
     const std::optional<int> rank = stats ? stats->rankNumber() : std::nullopt;
-    const QList<SuggestedRole> top = stats && stats->roleDistribution
-                                         ? getTopTwoRolesByPercentage(*stats->roleDistribution)
-                                         : QList<SuggestedRole>{};
+    const QList<SuggestedRole> top =
+        stats ? getTopTwoRolesByPercentage(stats->roleDistribution) : QList<SuggestedRole>{};
 
     if (top.isEmpty()) {
         // The locked sample shows carry and mid; only their meta picks are worth asking for.
@@ -189,9 +188,8 @@ SuggestedGoalSetting::BuildInputs SuggestedGoalSetting::currentInputs() const
 
     const std::optional<PlayerStatsResponseModel> stats =
         m_context.performance ? m_context.performance->stats() : std::nullopt;
-    const QList<SuggestedRole> top = stats && stats->roleDistribution
-                                         ? getTopTwoRolesByPercentage(*stats->roleDistribution)
-                                         : QList<SuggestedRole>{};
+    const QList<SuggestedRole> top =
+        stats ? getTopTwoRolesByPercentage(stats->roleDistribution) : QList<SuggestedRole>{};
     const std::optional<int> status = m_context.profile ? m_context.profile->status() : std::nullopt;
     const bool checkLocks = status == kStatusNotPublic || status == kStatusNoEligibleMatch;
     inputs.locked = checkLocks || top.isEmpty();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models/role_distribution_model.h"
+#include "data/models/player_stats/role_distribution_model.h"
 #include "presentation/screens/goals/goals_context.h"
 #include "presentation/widgets/goals/try_next_row.h"
 

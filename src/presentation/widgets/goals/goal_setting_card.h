@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/models/meta_data_model.h"
-#include "data/models/role_hero_stats_model.h"
+#include "data/models/player_stats/role_hero_stats_model.h"
 #include "presentation/widgets/custom/pressable_widget.h"
 #include "presentation/widgets/goals/try_next_row.h"
 

@@ -274,7 +274,7 @@ TEST_F(CustomGoalSettingTest, TapsFollowTheSelectionRuleAndAskForMetaAndAreas)
 TEST_F(CustomGoalSettingTest, MetaIsAskedWithThePlayersRank)
 {
     PlayerStatsResponseModel stats;
-    stats.rankKey = QStringLiteral("54");
+    stats.rankInfo = 54;
     performance.setStats(stats);
     make();
     click(4);

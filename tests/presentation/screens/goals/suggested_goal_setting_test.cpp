@@ -110,7 +110,7 @@ PlayerStatsResponseModel statsWith(RoleDistributionModel distribution, int total
 {
     PlayerStatsResponseModel stats;
     stats.playerName = QStringLiteral("Miracle");
-    stats.rankKey = QStringLiteral("75");
+    stats.rankInfo = 75;
     stats.roleDistribution = std::move(distribution);
     stats.totalMatchesAvailable = totalMatches;
     return stats;

@@ -134,10 +134,10 @@ TEST_F(ProfileScreenTest, TheIdentityCardShowsNameRankSteamIdAndThePlaceholderFo
     };
     const QString photo = QStringLiteral("https://avatars.example/p.jpg");
     const Row rows[] = {
-        {PlayerStatsResponseModel{"Miracle", photo, {}}, kProfileSteamId, "Miracle", photo, true},
-        {PlayerStatsResponseModel{"Miracle", ProfileSection::steamDefaultAvatarUrl(), {}}, kProfileSteamId, "Miracle", "", true},
+        {PlayerStatsResponseModel{.playerName = "Miracle", .playerPhotoUrl = photo}, kProfileSteamId, "Miracle", photo, true},
+        {PlayerStatsResponseModel{.playerName = "Miracle", .playerPhotoUrl = ProfileSection::steamDefaultAvatarUrl()}, kProfileSteamId, "Miracle", "", true},
         {std::nullopt, kProfileSteamId, "Unknown", "", true},
-        {PlayerStatsResponseModel{"", "", {}}, "", "Unknown", "", false},
+        {PlayerStatsResponseModel{}, "", "Unknown", "", false},
     };
     signInWithVerdict(1);
     make();
@@ -195,7 +195,7 @@ TEST_F(ProfileScreenTest, EditProfileTakesNoInput)
 TEST_F(ProfileScreenTest, GoBackKeepsTheUserSignedInAndLogOutRunsTheThreeStepsAfterClosing)
 {
     signInWithVerdict(1);
-    performance.setStats(PlayerStatsResponseModel{"Miracle", "", {}});
+    performance.setStats(PlayerStatsResponseModel{.playerName = "Miracle"});
     make();
     QObject::connect(&performance, &ChangeNotifier::changed, &window, [&] { steps << "performance"; });
     int generation = profile.generation();

@@ -69,9 +69,9 @@ protected:
         return button;
     }
 
-    void setStats(const QString &name, const QString &photo, const QString &rankKey = {})
+    void setStats(const QString &name, const QString &photo, qint64 rankInfo = 0)
     {
-        performance.setStats(PlayerStatsResponseModel{name, photo, rankKey});
+        performance.setStats(PlayerStatsResponseModel{.playerName = name, .playerPhotoUrl = photo, .rankInfo = rankInfo});
     }
 
     ProfileMenuRow *row(const QString &id) const
