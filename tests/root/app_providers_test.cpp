@@ -3,6 +3,7 @@
 #include "../core/navigation/navigation_test_support.h"
 
 #include "core/auth/auth_source.h"
+#include "presentation/providers/coach_callouts_provider.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/providers/performance_provider.h"
@@ -148,7 +149,6 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     auto &lessons = tree->read<LessonsProvider>();
     lessons.setAvailability("m1", true);
     lessons.startPoll("m1");
-    callouts.setLoadedRules(3);
     const int profileGeneration = profile.generation();
 
     auth.newSignup = true;
@@ -164,7 +164,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});
     EXPECT_EQ(settings.token(), "tok-1");
     EXPECT_EQ(settings.repositoryBuilds(), 1);
-    EXPECT_EQ(callouts.loadedRules(), 0);
+    EXPECT_EQ(callouts.token(), "tok-1");
     EXPECT_EQ(detail.dataStackBuilds(), 2);
     EXPECT_EQ(lessons.availabilityResults(), 0);
     EXPECT_EQ(lessons.activePolls(), 0);
@@ -178,7 +178,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(performance.dataStackBuilds(), 2);
     EXPECT_EQ(games.dataStackBuilds(), 2);
     EXPECT_EQ(settings.repositoryBuilds(), 1);
-    EXPECT_EQ(callouts.forgets(), 1);
+    EXPECT_EQ(callouts.token(), "tok-1");
     EXPECT_EQ(detail.dataStackBuilds(), 2);
     EXPECT_EQ(lessons.datasourceBuilds(), 2);
     EXPECT_EQ(profile.generation(), generation);

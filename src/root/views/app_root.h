@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -21,6 +22,7 @@ class AnalyticsService;
 class AppServices;
 class AppViewServices;
 class AuthSource;
+class CoachCalloutsRemoteDatasource;
 class ConsentService;
 class GameMonitor;
 class GsiService;
@@ -54,6 +56,8 @@ struct AppRootServices {
     KestrevanBackendService *coach = nullptr;
     // The profile's public-account checks, one repository per session token.
     std::function<std::shared_ptr<PublicAccountCheckRepository>(const QString &token)> publicChecks{};
+    // The callouts editor's client over the coach's control client and the support folder.
+    std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
 
     // The running application's, from the composition root's services.
     static AppRootServices from(const AppServices &services);
