@@ -2,6 +2,7 @@
 
 #include "core/utils/json_errors.h"
 #include "core/utils/json_readers.h"
+#include "data/models/strict_json.h"
 
 #include <QJsonArray>
 
@@ -33,12 +34,7 @@ QString requiredText(const QJsonObject &json, const QString &key)
 
 std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (nullish(value))
-        return std::nullopt;
-    if (!value.isString())
-        failRead(key, QStringLiteral("a string or null"), value);
-    return value.toString();
+    return strict::optionalString(json, key);
 }
 
 QString stringOr(const QJsonObject &json, const QString &key, const QString &fallback)
@@ -65,12 +61,7 @@ bool enabledFlag(const QJsonObject &json, const QString &key)
 
 QJsonObject objectAt(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (nullish(value))
-        return {};
-    if (!value.isObject())
-        failRead(key, QStringLiteral("an object"), value);
-    return value.toObject();
+    return strict::optionalObject(json, key).value_or(QJsonObject());
 }
 
 // The object entries of a list; other entries are skipped.

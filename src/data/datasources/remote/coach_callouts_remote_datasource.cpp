@@ -97,8 +97,7 @@ bool holdsNothing(const std::optional<QJsonValue> &candidate)
 }
 
 // A path from a rule key or prompt id; none for a key that cannot name one segment.
-template <class Build>
-std::optional<QString> pathOf(Build build)
+std::optional<QString> pathOf(const std::function<QString()> &build)
 {
     try {
         return build();
@@ -217,10 +216,14 @@ void CoachCalloutsRemoteDatasourceImpl::send(const QByteArray &method, const QSt
     });
 }
 
-void CoachCalloutsRemoteDatasourceImpl::write(const QByteArray &method, const QString &path, const QString &token,
-                                              const std::optional<QByteArray> &body, QObject *context, Done done)
+void CoachCalloutsRemoteDatasourceImpl::write(const QByteArray &method, const std::function<QString()> &path,
+                                              const QString &token, const std::optional<QByteArray> &body,
+                                              QObject *context, Done done)
 {
-    send(method, path, token, body, context,
+    const std::optional<QString> built = pathOf(path);
+    if (!built)
+        return answerLater(context, [done] { done(refusedKey()); });
+    send(method, *built, token, body, context,
          [done](const QByteArray &, const std::exception_ptr &error) { done(error); });
 }
 
@@ -366,9 +369,6 @@ void CoachCalloutsRemoteDatasourceImpl::putBuiltinOverride(const QString &token,
                                                            const BuiltinOverride &fields, QObject *context,
                                                            Done done)
 {
-    const std::optional<QString> path = pathOf([&] { return builtinPath(key); });
-    if (!path)
-        return answerLater(context, [done] { done(refusedKey()); });
     OrderedJsonObject body;
     if (fields.atTimeSeconds)
         body.insert(QStringLiteral("at_time_seconds"), *fields.atTimeSeconds);
@@ -380,16 +380,13 @@ void CoachCalloutsRemoteDatasourceImpl::putBuiltinOverride(const QString &token,
         body.insert(QStringLiteral("duration_seconds"), *fields.durationSeconds);
     if (fields.text)
         body.insert(QStringLiteral("text"), *fields.text);
-    write("PUT", *path, token, body.toJson(), context, std::move(done));
+    write("PUT", [&] { return builtinPath(key); }, token, body.toJson(), context, std::move(done));
 }
 
 void CoachCalloutsRemoteDatasourceImpl::deleteBuiltinOverride(const QString &token, const QString &key,
                                                               QObject *context, Done done)
 {
-    const std::optional<QString> path = pathOf([&] { return builtinPath(key); });
-    if (!path)
-        return answerLater(context, [done] { done(refusedKey()); });
-    write("DELETE", *path, token, std::nullopt, context, std::move(done));
+    write("DELETE", [&] { return builtinPath(key); }, token, std::nullopt, context, std::move(done));
 }
 
 void CoachCalloutsRemoteDatasourceImpl::createCustomPrompt(const QString &token, const QString &text,
@@ -409,19 +406,15 @@ void CoachCalloutsRemoteDatasourceImpl::updateCustomPrompt(const QString &token,
                                                            const PromptChanges<CalloutTrigger> &changes,
                                                            QObject *context, Done done)
 {
-    const std::optional<QString> path = pathOf([&] { return promptPath(QStringLiteral("custom"), id); });
-    if (!path)
-        return answerLater(context, [done] { done(refusedKey()); });
-    write("PUT", *path, token, changesBody(changes), context, std::move(done));
+    write("PUT", [&] { return promptPath(QStringLiteral("custom"), id); }, token, changesBody(changes), context,
+          std::move(done));
 }
 
 void CoachCalloutsRemoteDatasourceImpl::deleteCustomPrompt(const QString &token, const QString &id,
                                                            QObject *context, Done done)
 {
-    const std::optional<QString> path = pathOf([&] { return promptPath(QStringLiteral("custom"), id); });
-    if (!path)
-        return answerLater(context, [done] { done(refusedKey()); });
-    write("DELETE", *path, token, std::nullopt, context, std::move(done));
+    write("DELETE", [&] { return promptPath(QStringLiteral("custom"), id); }, token, std::nullopt, context,
+          std::move(done));
 }
 
 void CoachCalloutsRemoteDatasourceImpl::createConditionalPrompt(const QString &token, const QString &text,
@@ -446,19 +439,15 @@ void CoachCalloutsRemoteDatasourceImpl::updateConditionalPrompt(const QString &t
                                                                 const PromptChanges<ConditionalTrigger> &changes,
                                                                 QObject *context, Done done)
 {
-    const std::optional<QString> path = pathOf([&] { return promptPath(QStringLiteral("conditional"), id); });
-    if (!path)
-        return answerLater(context, [done] { done(refusedKey()); });
-    write("PUT", *path, token, changesBody(changes), context, std::move(done));
+    write("PUT", [&] { return promptPath(QStringLiteral("conditional"), id); }, token, changesBody(changes), context,
+          std::move(done));
 }
 
 void CoachCalloutsRemoteDatasourceImpl::deleteConditionalPrompt(const QString &token, const QString &id,
                                                                 QObject *context, Done done)
 {
-    const std::optional<QString> path = pathOf([&] { return promptPath(QStringLiteral("conditional"), id); });
-    if (!path)
-        return answerLater(context, [done] { done(refusedKey()); });
-    write("DELETE", *path, token, std::nullopt, context, std::move(done));
+    write("DELETE", [&] { return promptPath(QStringLiteral("conditional"), id); }, token, std::nullopt, context,
+          std::move(done));
 }
 
 } // namespace kestrevan

@@ -131,8 +131,9 @@ private:
     // One backend request; `body` on status 200, else the mapped error.
     void send(const QByteArray &method, const QString &path, const QString &token,
               const std::optional<QByteArray> &body, QObject *context, BodyDone done);
-    // A write whose reply is not read.
-    void write(const QByteArray &method, const QString &path, const QString &token,
+    // A write whose reply is not read, to the path `path` builds; one that cannot be built is
+    // refused without a request.
+    void write(const QByteArray &method, const std::function<QString()> &path, const QString &token,
                const std::optional<QByteArray> &body, QObject *context, Done done);
     void create(const QString &path, const QString &token, const QByteArray &body, QObject *context, IdDone done);
     // The coach's fresh catalog reply, or none.
