@@ -96,7 +96,10 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
         [](ProviderTree &tree, SettingsProvider &provider) { provider.updateAuth(tree.read<AuthSource>().token()); });
 
     list << ProviderTree::proxy<CoachCalloutsProvider>(
-        {auth}, make<CoachCalloutsProvider>(),
+        {auth},
+        [calloutRules = inputs.calloutRules](ProviderTree &) {
+            return std::make_unique<CoachCalloutsProvider>(calloutRules ? calloutRules() : nullptr);
+        },
         [](ProviderTree &tree, CoachCalloutsProvider &provider) {
             provider.updateAuth(tree.read<AuthSource>().token());
         });

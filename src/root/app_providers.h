@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/di/provider_tree.h"
+#include "presentation/providers/coach_callouts_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/profile_provider.h"
@@ -42,6 +43,8 @@ struct AppProviderInputs {
     // their polls follow (none: always in the foreground).
     LessonsDataSourceFactory lessons{};
     AppLifecycle *lifecycle = nullptr;
+    // The callouts editor's client, made once; none: the editor loads nothing.
+    std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
 };
 
 // The class names under which the existing services are listed.

@@ -3,6 +3,7 @@
 #include "../core/navigation/navigation_test_support.h"
 
 #include "core/auth/auth_source.h"
+#include "presentation/providers/coach_callouts_provider.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/providers/lessons_provider.h"
@@ -152,7 +153,6 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     auto &callouts = tree->read<CoachCalloutsProvider>();
     auto &detail = tree->read<PGADetailProvider>();
     auto &lessons = tree->read<LessonsProvider>();
-    callouts.setLoadedRules(3);
     const int profileGeneration = profile.generation();
 
     auth.newSignup = true;
@@ -168,7 +168,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});
     EXPECT_EQ(settings.token(), "tok-1");
     EXPECT_EQ(settings.repositoryBuilds(), 1);
-    EXPECT_EQ(callouts.loadedRules(), 0);
+    EXPECT_EQ(callouts.token(), "tok-1");
     EXPECT_EQ(detail.dataStackBuilds(), 2);
     EXPECT_EQ(lessons.steamId(), "42");
     EXPECT_EQ(lessonTokens, QStringList{"tok-1"});
@@ -181,7 +181,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(performance.dataStackBuilds(), 2);
     EXPECT_EQ(games.dataStackBuilds(), 2);
     EXPECT_EQ(settings.repositoryBuilds(), 1);
-    EXPECT_EQ(callouts.forgets(), 1);
+    EXPECT_EQ(callouts.token(), "tok-1");
     EXPECT_EQ(detail.dataStackBuilds(), 2);
     EXPECT_EQ(lessonTokens, QStringList{"tok-1"});
     EXPECT_EQ(profile.generation(), generation);

@@ -8,9 +8,15 @@ namespace kestrevan {
 
 namespace {
 
-QString encode(QStringView segment)
+QString encode(QStringView segment, const QByteArray &keep = {})
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(segment.toString()));
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment.toString(), keep));
+}
+
+void checkSegment(const QString &value)
+{
+    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
+        throw ValidationException(QStringLiteral("Invalid path segment"));
 }
 
 } // namespace
@@ -35,9 +41,15 @@ ApiPath &ApiPath::add(const QString &fixed)
 
 ApiPath &ApiPath::segment(const QString &value)
 {
-    if (value.isEmpty() || value == QLatin1String(".") || value == QLatin1String(".."))
-        throw ValidationException(QStringLiteral("Invalid path segment"));
+    checkSegment(value);
     m_segments.append(encode(value));
+    return *this;
+}
+
+ApiPath &ApiPath::segmentKeepingColons(const QString &value)
+{
+    checkSegment(value);
+    m_segments.append(encode(value, ":"));
     return *this;
 }
 

@@ -23,6 +23,8 @@ public:
     ApiPath &add(const QString &fixed);
     // One segment from any text: must not be empty, "." or "..".
     ApiPath &segment(const QString &value);
+    // segment(), with ":" left as it is (a path character): for keys such as "carry:ward_check".
+    ApiPath &segmentKeepingColons(const QString &value);
     // Decimal digits only: "Invalid Steam ID format" (code "INVALID_STEAM_ID") otherwise.
     ApiPath &steamId(const QString &id);
     // Decimal digits only: "Invalid match ID format" otherwise.

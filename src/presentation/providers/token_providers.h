@@ -25,32 +25,6 @@ private:
     int m_builds = 0;
 };
 
-// The coach callouts' rules and staged overrides. A later change loads them; here they are kept
-// as opaque counts so that a token change visibly forgets them.
-class CoachCalloutsProvider final : public ChangeNotifier {
-    Q_OBJECT
-
-public:
-    CoachCalloutsProvider() = default;
-
-    // Forgets the loaded rules and the staged overrides when the token changed.
-    void updateAuth(const QString &token);
-
-    void setLoadedRules(int count) { m_loadedRules = count; }
-    void stageOverride() { ++m_stagedOverrides; }
-    int loadedRules() const { return m_loadedRules; }
-    int stagedOverrides() const { return m_stagedOverrides; }
-    QString token() const { return m_token; }
-    int forgets() const { return m_forgets; }
-
-private:
-    QString m_token;
-    bool m_seen = false;
-    int m_loadedRules = 0;
-    int m_stagedOverrides = 0;
-    int m_forgets = 0;
-};
-
 // The post-game analysis detail. A later change brings its data stack; here it holds the inputs.
 class PGADetailProvider final : public ChangeNotifier {
     Q_OBJECT

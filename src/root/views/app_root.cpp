@@ -11,7 +11,9 @@
 #include "core/services/performance/perf_monitor.h"
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
+#include "data/datasources/remote/coach_callouts_remote_datasource.h"
 #include "data/repositories/public_account_check_repository.h"
+#include "platform/standard_directories.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/providers/ui_scale_controller.h"
@@ -103,6 +105,7 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.publicChecks = inputs.services.publicChecks;
     providers.lessons = inputs.services.lessons;
     providers.lifecycle = inputs.views ? &inputs.views->lifecycle() : nullptr;
+    providers.calloutRules = inputs.services.calloutRules;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
         if (analytics)
@@ -173,6 +176,13 @@ AppRootServices AppRootServices::from(const AppServices &services)
             token, {services.networkFailures(), services.reachability(), services.networkSinks(), &services.sentry()});
     };
     root.lessons = services.lessonsDataSources();
+    root.calloutRules = [&services] {
+        CoachCalloutsRemoteDatasourceImpl::Dependencies with;
+        with.coach = &services.coach().controlClient();
+        if (const platform::StandardDirectories *directories = services.platform().directories)
+            with.cacheDirectory = directories->applicationSupportDirectory();
+        return std::make_unique<CoachCalloutsRemoteDatasourceImpl>(std::move(with));
+    };
     return root;
 }
 

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -22,6 +23,7 @@ class AnalyticsService;
 class AppServices;
 class AppViewServices;
 class AuthSource;
+class CoachCalloutsRemoteDatasource;
 class ConsentService;
 class GameMonitor;
 class GsiService;
@@ -57,6 +59,8 @@ struct AppRootServices {
     std::function<std::shared_ptr<PublicAccountCheckRepository>(const QString &token)> publicChecks{};
     // The lane lessons' data source, one per session token.
     LessonsDataSourceFactory lessons{};
+    // The callouts editor's client over the coach's control client and the support folder.
+    std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
 
     // The running application's, from the composition root's services.
     static AppRootServices from(const AppServices &services);

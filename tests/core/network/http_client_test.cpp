@@ -63,6 +63,9 @@ TEST(RequestPath, EncodesSegmentsAndChecksIds)
               "/player/76561198000000001/history");
     EXPECT_EQ(ApiPath("/v1/benchmark/").segment("a/b?c#d").matchId("42").toString(),
               "/v1/benchmark/a%2Fb%3Fc%23d/42");
+    EXPECT_EQ(ApiPath("rules").segment("carry:ward").segmentKeepingColons("carry:ward/x?").toString(),
+              "/rules/carry%3Award/carry:ward%2Fx%3F");
+    EXPECT_THROW(ApiPath().segmentKeepingColons(".."), ValidationException);
     EXPECT_EQ(ApiPath().toString(), "/");
 
     try {
