@@ -10,14 +10,14 @@ using namespace kestrevan;
 
 namespace {
 
-QJsonObject parse(const char *json)
+QJsonObject parseCalloutJson(const char *json)
 {
     return QJsonDocument::fromJson(json).object();
 }
 
 CustomPrompt promptFrom(const char *fields)
 {
-    return CustomPrompt::fromJson(parse(QByteArray("{\"id\": \"p1\"") + (*fields ? ", " : "") + fields + "}"));
+    return CustomPrompt::fromJson(parseCalloutJson(QByteArray("{\"id\": \"p1\"") + (*fields ? ", " : "") + fields + "}"));
 }
 
 TEST(CalloutRulesModelTest, PromptFieldsFollowTheReadingRules)
@@ -72,13 +72,13 @@ TEST(CalloutRulesModelTest, ATypeErrorAnywhereFailsTheWholeLoad)
     };
     for (const char *json : bad) {
         SCOPED_TRACE(json);
-        EXPECT_THROW(CalloutRulesState::fromJson(parse(json)), JsonTypeError);
+        EXPECT_THROW(CalloutRulesState::fromJson(parseCalloutJson(json)), JsonTypeError);
     }
 }
 
 TEST(CalloutRulesModelTest, ReadsTheMergedStateWithItsDefaults)
 {
-    const CalloutRulesState state = CalloutRulesState::fromJson(parse(R"({
+    const CalloutRulesState state = CalloutRulesState::fromJson(parseCalloutJson(R"({
         "catalog": {"rules": [
             {"id": "stack_camps", "role": "Carry", "text": "Stack", "section": null,
              "trigger": {"type": "time", "at_time_seconds": 53, "repeat_interval_seconds": 60,
@@ -138,7 +138,7 @@ TEST(CalloutRulesModelTest, ReadsTheMergedStateWithItsDefaults)
 
 TEST(CalloutRulesModelTest, FactCatalogEntriesTakeTheirDefaults)
 {
-    const FactCatalog catalog = FactCatalog::fromJson(parse(R"({
+    const FactCatalog catalog = FactCatalog::fromJson(parseCalloutJson(R"({
         "version": "3", "operators": {"number": ["lt"]},
         "facts": [{"key": "player.gold", "min": 0, "max": 99999.9, "instant": true}],
         "item_properties": [{"key": "ready", "active_only": true}],
@@ -165,7 +165,7 @@ TEST(CalloutRulesModelTest, WritersKeepTheirKeyOrder)
 
     // Read without "rearm_seconds": written back as 120.
     const ConditionalTrigger read = ConditionalTrigger::fromJson(
-        parse(R"({"type": "ignored", "when": {"all": [{"fact": "hero.hp", "op": "lt", "value": 30}]},
+        parseCalloutJson(R"({"type": "ignored", "when": {"all": [{"fact": "hero.hp", "op": "lt", "value": 30}]},
                   "active_window": {"from_seconds": 600, "to_seconds": 1800}})"));
     EXPECT_EQ(read.toJson().toJson(),
               R"({"type":"condition","when":{"all":[{"fact":"hero.hp","op":"lt","value":30}]},"rearm_seconds":120,)"
