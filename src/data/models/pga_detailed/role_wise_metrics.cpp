@@ -53,6 +53,8 @@ std::shared_ptr<const RoleWiseMetrics> RoleWiseMetrics::fromJson(const QJsonObje
     return std::make_shared<const CoreRoleMetrics>(CoreRoleMetrics::fromJson(json));
 }
 
+RoleWiseMetricsModel::RoleWiseMetricsModel() : metrics(std::make_shared<const CoreRoleMetrics>()) {}
+
 RoleWiseMetricsModel RoleWiseMetricsModel::fromJson(const QJsonObject &json, QStringView role,
                                                     const JsonOrderIndex &order)
 {

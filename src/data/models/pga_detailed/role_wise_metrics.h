@@ -52,6 +52,9 @@ struct RoleWiseMetricsModel {
     std::shared_ptr<const RoleWiseMetrics> metrics; // never null
     std::optional<StatMetaData> metadata;           // "metadata"; absent when missing or null
 
+    // The section of an analysis without one: the core metrics, all absent.
+    RoleWiseMetricsModel();
+
     // Throws JsonTypeError when a score or "metadata" (not an object) has the wrong type.
     static RoleWiseMetricsModel fromJson(const QJsonObject &json, QStringView role,
                                          const JsonOrderIndex &order = {});
