@@ -24,7 +24,7 @@ const QString kPhaseWiseStatsKey = QStringLiteral("phase_wise_stats");
 const QString kRoleWiseMetricsKey = QStringLiteral("role_wise_metrics");
 const QString kSessionScreenKey = QStringLiteral("session_screen");
 const QString kSummaryKey = QStringLiteral("summary");
-const QString kTotalHealingKey = QStringLiteral("total_hero_healing_done");
+const QString kRecordHealingKey = QStringLiteral("total_hero_healing_done");
 const QString kUniversalMetricsKey = QStringLiteral("universal_metrics");
 const QString kAiPhaseAnalysisKey = QStringLiteral("ai_phase_analysis");
 const QString kPositionKey = QStringLiteral("position");
@@ -91,7 +91,7 @@ PGADetailsModel PGADetailsModel::fromJson(const QJsonObject &json, const JsonOrd
     record.sessionScreen = SessionScreen::fromJson(pga::readObject(json, kSessionScreenKey),
                                                    order.member(kSessionScreenKey));
     record.summary = Summary::fromJson(pga::readObject(json, kSummaryKey));
-    record.totalHeroHealingDone = pga::readNumber(json, kTotalHealingKey, order);
+    record.totalHeroHealingDone = pga::readNumber(json, kRecordHealingKey, order);
     record.universalMetrics = UniversalMetrics::fromJson(pga::readObject(json, kUniversalMetricsKey),
                                                          order.member(kUniversalMetricsKey));
     // A broken take is not worth losing the whole analysis over.
@@ -122,7 +122,7 @@ OrderedJsonObject PGADetailsModel::toJson() const
     json.insert(kRoleWiseMetricsKey, roleWiseMetrics.toJson());
     json.insert(kSessionScreenKey, sessionScreen.toJson());
     json.insert(kSummaryKey, summary.toJson());
-    totalHeroHealingDone.writeTo(json, kTotalHealingKey);
+    totalHeroHealingDone.writeTo(json, kRecordHealingKey);
     json.insert(kUniversalMetricsKey, universalMetrics.toJson());
     json.insert(kAiPhaseAnalysisKey, aiPhaseAnalysis.toJson());
     return json;
