@@ -54,7 +54,7 @@ QJsonObject grown(QJsonObject document, int round, int extra)
     QJsonObject phases = document.value(QStringLiteral("phase_wise_stats")).toObject();
     QJsonObject early = phases.value(QStringLiteral("0-10_min")).toObject();
     QJsonObject velocity = early.value(QStringLiteral("farming_velocity")).toObject();
-    for (const QString side : {QStringLiteral("hero"), QStringLiteral("opponent")})
+    for (const QString &side : {QStringLiteral("hero"), QStringLiteral("opponent")})
         velocity.insert(side, longerSeriesIn(velocity.value(side).toObject(), extra));
     early.insert(QStringLiteral("farming_velocity"), velocity);
     phases.insert(QStringLiteral("0-10_min"), early);

@@ -100,7 +100,7 @@ TEST(PgaDetailsModelTest, WrongShapesFailTheWholeRead)
     EXPECT_THROW(readRecord("[]"), JsonFormatError);
     EXPECT_THROW(readRecord("{"), JsonFormatError);
     // A broken take is dropped instead.
-    for (const QByteArray ai : {QByteArray(R"("text")"), QByteArray("[]"), QByteArray("null")})
+    for (const QByteArray &ai : {QByteArray(R"("text")"), QByteArray("[]"), QByteArray("null")})
         EXPECT_EQ(readRecord(R"({"ai_phase_analysis": )" + ai + "}").aiPhaseAnalysis, AiPhaseAnalysisModel::empty());
     EXPECT_EQ(readRecord(R"({"total_hero_healing_done": 12.5})").totalHeroHealingDone, JsonNumber::real(12.5));
 }
@@ -147,7 +147,7 @@ TEST(PgaDetailsModelTest, PositionChoosesBothRoleClasses)
         EXPECT_EQ(console.lines(), expected);
     }
     // No position at all: carry, quietly.
-    for (const QByteArray json : {QByteArray(R"({"phase_wise_stats": {"0-10_min": {"metadata": {}}}})"),
+    for (const QByteArray &json : {QByteArray(R"({"phase_wise_stats": {"0-10_min": {"metadata": {}}}})"),
                                   QByteArray(R"({"hero_specific_info": {"position": null}, "phase_wise_stats": {"0-10_min": {"metadata": {}}}})")}) {
         test::ConsoleCapture console;
         const PGADetailsModel record = readRecord(json);

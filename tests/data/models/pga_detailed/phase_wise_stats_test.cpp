@@ -35,7 +35,7 @@ TEST(PhaseWiseStatsTest, AbsentSectionHasThreeEmptyPhases)
 
 TEST(PhaseWiseStatsTest, LatePhaseFallsBackToTheOlderKey)
 {
-    for (const QByteArray late : {QByteArray(), QByteArray(R"("30+_min": null,)")}) {
+    for (const QByteArray &late : {QByteArray(), QByteArray(R"("30+_min": null,)")}) {
         const PhaseWiseStatsModel model = readPhaseWise("{" + late + R"("30_plus_min": {"kills_30_plus": 4}})");
         ASSERT_FALSE(model.phase30Plus.isEmpty) << late.constData();
         EXPECT_EQ(dynamic_cast<const CarryPhaseStats &>(*model.phase30Plus.stats).kills30Plus, 4);
@@ -56,7 +56,7 @@ TEST(PhaseWiseStatsTest, EmptyMarkers)
         R"({"Empty": "Match ended before this phase"})",
         R"({"hero_damage_dealt": {"Empty": 0}, "lane_result": "won"})",
     };
-    for (const QString position : {QStringLiteral("carry"), QStringLiteral("mid"), QStringLiteral("offlane"),
+    for (const QString &position : {QStringLiteral("carry"), QStringLiteral("mid"), QStringLiteral("offlane"),
                                    QStringLiteral("soft_support"), QStringLiteral("hard_support")}) {
         for (const QByteArray &phase : emptyPhases) {
             const PhaseWiseStatsModel model = readPhaseWise(R"({"0-10_min": )" + phase + "}", position);
@@ -67,7 +67,7 @@ TEST(PhaseWiseStatsTest, EmptyMarkers)
     const PhaseWiseStatsModel onlyMetadata = readPhaseWise(
         R"({"10-30_min": {"metadata": {"_description": "Mid game", "Kills_10_30": {"display_name": "Kills"}}}})");
     ASSERT_FALSE(onlyMetadata.phase1030.isEmpty);
-    EXPECT_TRUE(onlyMetadata.phase1030.stats->equals(CarryPhaseStats{}));
+    EXPECT_TRUE(onlyMetadata.phase1030.stats->equals(CarryPhaseStats()));
     ASSERT_TRUE(onlyMetadata.phase1030.metadata);
     EXPECT_EQ(onlyMetadata.phase1030.metadata->details.keys(), QStringList{"kills_10_30"});
     EXPECT_EQ(readPhaseWise(onlyMetadata.toJson().toJson()), onlyMetadata);
