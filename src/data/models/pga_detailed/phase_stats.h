@@ -3,6 +3,11 @@
 #include "core/utils/ordered_json.h"
 #include "data/models/pga_detailed/match_phase.h"
 
+#include <QJsonObject>
+#include <QStringView>
+
+#include <memory>
+
 namespace kestrevan {
 
 // The statistics of one phase for the role the player played. Each role has its own subclass;
@@ -10,6 +15,12 @@ namespace kestrevan {
 class PhaseStats {
 public:
     virtual ~PhaseStats() = default;
+
+    // The class of the role that `position` names through the position aliases (carry when it
+    // names none), read from the phase object. Throws JsonTypeError when a statistic has another
+    // JSON type than its own.
+    static std::shared_ptr<const PhaseStats> fromJson(const QJsonObject &json, QStringView position,
+                                                      MatchPhase phase);
 
     // The phase's JSON object as kept in the cache; `phase` decides which phase-bound fields are
     // written.
