@@ -82,4 +82,11 @@ void runApplication(MainHostWindow &window)
     appMain(window.view(), {[] { ensureDesktopEntry(QCoreApplication::applicationFilePath()); }});
 }
 
+MainHostWindow &startHost(platform::PlatformRegistry &registry)
+{
+    MainHostWindow &window = openMainWindow(registry);
+    runApplication(window);
+    return window;
+}
+
 } // namespace kestrevan::host

@@ -34,6 +34,10 @@ MainHostWindow &openMainWindow(platform::PlatformRegistry &registry);
 void whenOnScreen(MainHostWindow &window, std::function<void()> work);
 inline constexpr std::chrono::milliseconds kOnScreenWait{500};
 
+// Opens the main window and runs the application in it at once: the host's start without the link
+// server, for tests and benchmarks that drive the whole application in process.
+MainHostWindow &startHost(platform::PlatformRegistry &registry);
+
 // Runs the application's entry in `window`. Registering the link handler with the desktop waits
 // until the first screen is drawn.
 void runApplication(MainHostWindow &window);

@@ -27,14 +27,6 @@ using platform::ServiceKind;
 
 namespace {
 
-// What the host's main does once no other copy takes the launch.
-host::MainHostWindow &startHost()
-{
-    host::MainHostWindow &window = host::openMainWindow(PlatformRegistry::instance());
-    host::runApplication(window);
-    return window;
-}
-
 class HostWindowTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -83,7 +75,7 @@ private:
 
 TEST_F(HostWindowTest, OpensTheDesignSizedFramelessWindowCentred)
 {
-    window = &startHost();
+    window = &host::startHost(PlatformRegistry::instance());
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
 
     EXPECT_EQ(window->size(), QSize(1440, 900));
@@ -137,7 +129,7 @@ TEST_F(HostWindowTest, StartUpBeginsATurnAfterTheFirstPaintOrAfterItsWait)
 
 TEST_F(HostWindowTest, PaintsTheBackgroundColourEverywhere)
 {
-    window = &startHost();
+    window = &host::startHost(PlatformRegistry::instance());
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     const QImage image = window->grab().toImage();
     const QColor expected = QColor::fromRgba(0xFF04080E);
@@ -147,7 +139,7 @@ TEST_F(HostWindowTest, PaintsTheBackgroundColourEverywhere)
 
 TEST_F(HostWindowTest, RegistersTheNativeServicesInOrder)
 {
-    window = &startHost();
+    window = &host::startHost(PlatformRegistry::instance());
     const std::vector<ServiceKind> expected{
         ServiceKind::DeepLinks,   ServiceKind::Connectivity, ServiceKind::FilePicker,
         ServiceKind::WebView,     ServiceKind::SecureStorage, ServiceKind::Hotkeys,
@@ -214,7 +206,7 @@ TEST_F(HostWindowTest, AWindowKeptTooSmallIsResizedAndCentredBeforeItShows)
 
 TEST_F(HostWindowTest, DestroyingTheWindowEndsTheApplicationWithCodeZero)
 {
-    window = &startHost();
+    window = &host::startHost(PlatformRegistry::instance());
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     QTimer::singleShot(0, [this] { windowManager().destroy(); });
     QTimer watchdog; // only guards against a hang if the exit never comes
@@ -227,7 +219,7 @@ TEST_F(HostWindowTest, DestroyingTheWindowEndsTheApplicationWithCodeZero)
 
 TEST_F(HostWindowTest, CloseIsOnlyAnnouncedWhilePrevented)
 {
-    window = &startHost();
+    window = &host::startHost(PlatformRegistry::instance());
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     auto &wm = windowManager();
     QSignalSpy closeRequested(&wm, &platform::WindowManager::closeRequested);
@@ -242,7 +234,7 @@ TEST_F(HostWindowTest, CloseIsOnlyAnnouncedWhilePrevented)
 
 TEST_F(HostWindowTest, ClosingTheWindowWhileStartUpRunsStillPutsTheStoresWritesOnDisk)
 {
-    window = &startHost();
+    window = &host::startHost(PlatformRegistry::instance());
     ASSERT_TRUE(test::waitUntil([] {
         auto *storage = ProcessInstance<StorageService>::find();
         return storage && storage->isInitialized();
@@ -264,7 +256,7 @@ TEST_F(HostWindowTest, ClosingTheWindowWhileStartUpRunsStillPutsTheStoresWritesO
 
 TEST_F(HostWindowTest, WithoutPreventCloseTheWindowClosesUnannounced)
 {
-    window = &startHost();
+    window = &host::startHost(PlatformRegistry::instance());
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     auto &wm = windowManager();
     QSignalSpy closeRequested(&wm, &platform::WindowManager::closeRequested);
