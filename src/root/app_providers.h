@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/di/provider_tree.h"
+#include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
@@ -37,6 +38,8 @@ struct AppProviderInputs {
     TourProvider::EventLogger logTourEvent{};
     // The profile's public-account checks; none: the profile checks nothing.
     ProfileProvider::RepositoryFactory publicChecks{};
+    // The match history, one repository per session token; none: the history loads nothing.
+    GameAnalysisProvider::Dependencies gameHistory{};
 };
 
 // The class names under which the existing services are listed.

@@ -11,6 +11,7 @@
 #include "core/services/performance/perf_monitor.h"
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
+#include "data/repositories/game_analysis_repository.h"
 #include "data/repositories/public_account_check_repository.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/gsi_setup_provider.h"
@@ -101,6 +102,7 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.gsi = inputs.services.gsi;
     providers.storage = inputs.services.storage;
     providers.publicChecks = inputs.services.publicChecks;
+    providers.gameHistory = inputs.services.gameHistory;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
         if (analytics)
@@ -170,6 +172,12 @@ AppRootServices AppRootServices::from(const AppServices &services)
         return PublicAccountCheckRepositoryImpl::forSessionToken(
             token, {services.networkFailures(), services.reachability(), services.networkSinks(), &services.sentry()});
     };
+    root.gameHistory.makeRepository = [&services](const QString &token) {
+        return GameAnalysisRepositoryImpl::forSessionToken(
+            token, {services.networkFailures(), services.reachability(), services.networkSinks(), services.storage(),
+                    &services.sentry()});
+    };
+    root.gameHistory.errors = &services.sentry();
     return root;
 }
 
