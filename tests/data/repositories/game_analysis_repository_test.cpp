@@ -45,6 +45,14 @@ public:
         reports.append({error, reason.value_or(QString()), keys});
     }
     void setCustomKey(const QString &key, const QJsonValue &value) override { keys.insert(key, value); }
+    // The report recorded with `reason` (the error logger's own follow it).
+    Report withReason(const QString &reason) const
+    {
+        for (const Report &report : reports)
+            if (report.reason == reason)
+                return report;
+        return {};
+    }
     QJsonObject keys;
     QList<Report> reports;
 };
@@ -89,13 +97,14 @@ protected:
     }
 
     using Call = std::function<void(GameAnalysisRepository::Done)>;
+    // With `passTime`, each time-out and retry wait on the clock passes as soon as it is armed.
     GameAnalysisResult run(const Call &call)
     {
         std::optional<GameAnalysisResult> got;
         call([&](const GameAnalysisResult &result) { got = result; });
         EXPECT_TRUE(waitUntil([&] {
-            if (!got && clock.nextDue() && HttpCall::liveCount() > 0)
-                clock.advanceToNextTimer(); // time-outs and retry waits pass at once
+            if (passTime && !got && clock.nextDue())
+                clock.advanceToNextTimer();
             return got.has_value();
         }, 20s));
         return got.value_or(GameAnalysisResult{});
@@ -124,6 +133,7 @@ protected:
     }
     int requests() const { return int(backend.requests("GET", kHistoryPath, kHistoryHost).size()); }
 
+    bool passTime = false;
     ManualClock clock;
     ScopedClockOverride clockOverride;
     HistoryErrorSink errors;
@@ -200,6 +210,7 @@ TEST_F(GameAnalysisRepositoryTest, ARejectedRequestIsItsFailureEvenWithACachedPa
 TEST_F(GameAnalysisRepositoryTest, ATimeOutFallsBackToTheCachedPageOnlyForALoad)
 {
     backend.stall("GET", kHistoryPath, kHistoryHost);
+    passTime = true;
     const GameAnalysisResult uncached = load();
     ASSERT_TRUE(uncached.failure);
     EXPECT_EQ(uncached.failure->kind(), FailureKind::Network);
@@ -274,8 +285,7 @@ TEST_F(GameAnalysisRepositoryTest, BodiesThatAreNoPageAreUnexpected)
         EXPECT_TRUE(e.message().startsWith("Unexpected error: ")) << e.message().toStdString();
         EXPECT_EQ(e.code(), "UNKNOWN");
     }
-    const auto &report = errors.reports.last();
-    EXPECT_EQ(report.reason, "Unexpected error - GameAnalysisRemoteDataSource.fetchGameAnalysis");
+    const auto report = errors.withReason("Unexpected error - GameAnalysisRemoteDataSource.fetchGameAnalysis");
     EXPECT_EQ(report.keys.value("endpoint"), "/player/:id/history") << "set before the report, without the id";
 }
 
@@ -302,9 +312,9 @@ TEST_F(GameAnalysisRepositoryTest, CacheEntriesAndStoreFailures)
 
     storage->cacheString(key, "not json");
     EXPECT_FALSE(local.getCachedGameAnalysis(kHistorySteamId));
-    EXPECT_EQ(errors.reports.last().reason,
-              "Local Storage Error - GameAnalysisLocalDataSource.getCachedGameAnalysis");
-    EXPECT_EQ(errors.reports.last().keys.value("cache_key"), key);
+    EXPECT_EQ(errors.withReason("Local Storage Error - GameAnalysisLocalDataSource.getCachedGameAnalysis")
+                  .keys.value("cache_key"),
+              key);
     EXPECT_EQ(storage->getCachedString(key), "not json") << "left for the next store";
 
     // A fetched first page whose store fails is still the answer.
@@ -313,7 +323,9 @@ TEST_F(GameAnalysisRepositoryTest, CacheEntriesAndStoreFailures)
     const GameAnalysisResult result = refresh();
     ASSERT_TRUE(result.data);
     EXPECT_EQ(result.data->matches.size(), 3);
-    EXPECT_EQ(errors.reports.last().reason, "Local Storage Error - GameAnalysisLocalDataSource.cacheGameAnalysis");
+    EXPECT_EQ(errors.withReason("Local Storage Error - GameAnalysisLocalDataSource.cacheGameAnalysis").keys.value("cache_key"),
+              key);
+    cacheBox->setFailWrites(false);
 }
 
 TEST_F(GameAnalysisRepositoryTest, ASteamIdOfOtherThanDigitsIsRefusedWithoutARequest)

@@ -134,8 +134,17 @@ protected:
         ASSERT_TRUE(provider->isLoadingMore());
         ASSERT_TRUE(waitUntil([&] { return offsetsAsked().size() > asked; }));
         if (holdFurther > 0ms)
-            clock.advance(holdFurther);
+            release(holdFurther);
         ASSERT_TRUE(waitUntil([&] { return !provider->isLoadingMore(); }));
+    }
+    // Lets the held answers go once the server holds one.
+    void release(std::chrono::milliseconds hold)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            const auto due = clock.nextDue();
+            return due && *due - clock.now() <= hold;
+        }));
+        clock.advance(hold);
     }
     QList<QString> ids(const std::optional<QList<GameAnalysisMatchModel>> &matches) const
     {
@@ -177,7 +186,7 @@ protected:
 
 TEST_F(GameAnalysisProviderTest, NothingLoadsBeforeATokenAndTheSamePairBuildsNothing)
 {
-    GameAnalysisProvider bare({});
+    GameAnalysisProvider bare;
     bare.loadGameAnalysis(kPlayerA);
     EXPECT_EQ(bare.state(), GameAnalysisState::initial);
     EXPECT_TRUE(bare.needsRefresh(kPlayerA));
@@ -229,7 +238,7 @@ TEST_F(GameAnalysisProviderTest, FurtherPagesAreAskedForOnlyWhenTheyMayBe)
     int before = notified;
     provider->loadMoreMatches();
     EXPECT_EQ(notified, before);
-    clock.advance(1s);
+    release(1s);
     ASSERT_TRUE(waitUntil([&] { return provider->state() == GameAnalysisState::loaded; }));
     holdFirst = 0ms;
 
@@ -240,7 +249,7 @@ TEST_F(GameAnalysisProviderTest, FurtherPagesAreAskedForOnlyWhenTheyMayBe)
     before = notified;
     provider->loadMoreMatches();
     EXPECT_EQ(notified, before);
-    clock.advance(1s);
+    release(1s);
     ASSERT_TRUE(waitUntil([&] { return !provider->isLoadingMore(); }));
     holdFurther = 0ms;
 
@@ -323,7 +332,7 @@ TEST_F(GameAnalysisProviderTest, NoGapWhenTheListIsReplacedWhileAFurtherPageIsOn
 
     // A full load replaces the list; the page asked for before it is dropped.
     loadAndSettle();
-    clock.advance(1s);
+    release(1s);
     ASSERT_TRUE(waitUntil([&] { return !provider->isLoadingMore(); }));
     EXPECT_EQ(ids(provider->matches()), idRange(0, 20));
     holdFurther = 0ms;
@@ -340,7 +349,7 @@ TEST_F(GameAnalysisProviderTest, TheNewestFullLoadWins)
     total = 5;
     loadAndSettle();
     EXPECT_EQ(provider->matches()->size(), 5);
-    clock.advance(2s);
+    release(2s);
     ASSERT_TRUE(waitUntil([] { return HttpCall::liveCount() == 0; }));
     test::drainEvents();
     EXPECT_EQ(provider->matches()->size(), 5) << "the earlier load's late page is dropped";
@@ -376,7 +385,7 @@ TEST_F(GameAnalysisProviderTest, AnotherPlayerClearsEverythingAndNothingIsAskedF
     EXPECT_FALSE(provider->isLoadingMore());
     EXPECT_TRUE(provider->needsRefresh(kPlayerA));
 
-    clock.advance(1s);
+    release(1s);
     ASSERT_TRUE(waitUntil([] { return HttpCall::liveCount() == 0; }));
     test::drainEvents();
     EXPECT_FALSE(provider->matches()) << "the old player's page is dropped";

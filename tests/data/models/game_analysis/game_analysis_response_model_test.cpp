@@ -147,16 +147,16 @@ TEST(GameAnalysisResponseModel, TheCacheFormReadsBackToTheSameValuesInTheWritten
     const JsonOrderIndex order = JsonOrderIndex::fromJson(written.toUtf8());
     EXPECT_EQ(order.keys(), (QStringList{"matches", "pagination", "recent_20", "stats", "steam_id", "state",
                                          "data_status"}));
-    EXPECT_EQ(order.member("stats").keys(),
+    EXPECT_EQ(order.member(u"stats").keys(),
               (QStringList{"avg_gpm", "avg_kda", "avg_xpm", "games_with_kestrevan", "most_played_hero",
                            "most_played_role", "overall_score", "total_games", "win_rate"}));
-    EXPECT_EQ(order.member("stats").member("most_played_hero").keys(),
+    EXPECT_EQ(order.member(u"stats").member(u"most_played_hero").keys(),
               (QStringList{"hero_id", "hero_name", "matches"}));
-    EXPECT_EQ(order.member("recent_20").keys(), (QStringList{"losses", "kestrevan_score_trend", "win_rate", "wins"}));
-    EXPECT_EQ(order.member("pagination").keys(), (QStringList{"has_more", "limit", "offset", "total"}));
-    EXPECT_EQ(order.member("data_status").keys(),
+    EXPECT_EQ(order.member(u"recent_20").keys(), (QStringList{"losses", "kestrevan_score_trend", "win_rate", "wins"}));
+    EXPECT_EQ(order.member(u"pagination").keys(), (QStringList{"has_more", "limit", "offset", "total"}));
+    EXPECT_EQ(order.member(u"data_status").keys(),
               (QStringList{"matches_analyzed", "matches_failed", "matches_pending", "total_matches"}));
-    EXPECT_EQ(order.member("matches").at(1).keys(),
+    EXPECT_EQ(order.member(u"matches").at(1).keys(),
               (QStringList{"assists", "coached", "deaths", "duration", "facet", "gpm", "hero_id", "hero_name", "kda",
                            "kills", "match_id", "kestrevan_score", "net_worth", "result", "role", "start_time",
                            "status", "xpm", "failure_reason", "is_radiant"}));
