@@ -76,7 +76,11 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
         });
 
     list << ProviderTree::proxy<GameAnalysisProvider>(
-        {auth}, make<GameAnalysisProvider>(), [](ProviderTree &tree, GameAnalysisProvider &provider) {
+        {auth},
+        [gameHistory = inputs.gameHistory](ProviderTree &) {
+            return std::make_unique<GameAnalysisProvider>(gameHistory);
+        },
+        [](ProviderTree &tree, GameAnalysisProvider &provider) {
             const AuthSource &signIn = tree.read<AuthSource>();
             provider.updateAuth(signIn.token(), signIn.steamId());
         });

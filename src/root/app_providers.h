@@ -2,6 +2,7 @@
 
 #include "core/di/provider_tree.h"
 #include "presentation/providers/coach_callouts_provider.h"
+#include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/profile_provider.h"
@@ -45,6 +46,8 @@ struct AppProviderInputs {
     AppLifecycle *lifecycle = nullptr;
     // The callouts editor's client, made once; none: the editor loads nothing.
     std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
+    // The match history, one repository per session token; none: the history loads nothing.
+    GameAnalysisProvider::Dependencies gameHistory{};
 };
 
 // The class names under which the existing services are listed.

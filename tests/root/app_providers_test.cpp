@@ -212,7 +212,7 @@ TEST_F(AppProvidersTest, SignOutClearsTheProfileWhileOthersKeepTheHeldSteamId)
     EXPECT_EQ(profile.steamId(), "") << "row 8 passes empty credentials whenever not signed in";
     EXPECT_GT(profile.generation(), generation);
     EXPECT_EQ(games.steamId(), "42") << "the other rows pass what the sign-in provider holds";
-    EXPECT_EQ(games.token(), "");
+    EXPECT_FALSE(games.hasRepository()) << "no history is fetched without a session token";
 }
 
 TEST_F(AppProvidersTest, ControllerOnAnotherAccountForgetsAndClearsTheCoachPlayer)

@@ -12,6 +12,7 @@
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
 #include "data/datasources/remote/coach_callouts_remote_datasource.h"
+#include "data/repositories/game_analysis_repository.h"
 #include "data/repositories/public_account_check_repository.h"
 #include "platform/standard_directories.h"
 #include "platform/window_manager.h"
@@ -106,6 +107,7 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.lessons = inputs.services.lessons;
     providers.lifecycle = inputs.views ? &inputs.views->lifecycle() : nullptr;
     providers.calloutRules = inputs.services.calloutRules;
+    providers.gameHistory = inputs.services.gameHistory;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
         if (analytics)
@@ -183,6 +185,12 @@ AppRootServices AppRootServices::from(const AppServices &services)
             with.cacheDirectory = directories->applicationSupportDirectory();
         return std::make_unique<CoachCalloutsRemoteDatasourceImpl>(std::move(with));
     };
+    root.gameHistory.makeRepository = [&services](const QString &token) {
+        return GameAnalysisRepositoryImpl::forSessionToken(
+            token, {services.networkFailures(), services.reachability(), services.networkSinks(), services.storage(),
+                    &services.sentry()});
+    };
+    root.gameHistory.errors = &services.sentry();
     return root;
 }
 

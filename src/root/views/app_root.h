@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/datasources/remote/lessons_remote_datasource.h"
+#include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "root/views/main_layout_wiring.h"
@@ -61,6 +62,8 @@ struct AppRootServices {
     LessonsDataSourceFactory lessons{};
     // The callouts editor's client over the coach's control client and the support folder.
     std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
+    // The match history's repositories and reports.
+    GameAnalysisProviderDependencies gameHistory{};
 
     // The running application's, from the composition root's services.
     static AppRootServices from(const AppServices &services);

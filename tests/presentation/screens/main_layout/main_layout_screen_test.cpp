@@ -21,6 +21,7 @@
 #include "root/router_config.h"
 
 #include "../../widgets/motion/motion_test_fixture.h"
+#include "fake_game_analysis.h"
 #include "fake_public_check.h"
 #include "wait.h"
 
@@ -110,7 +111,7 @@ protected:
                              [this](const QString &) -> std::shared_ptr<PublicAccountCheckRepository> { return checks; },
                              nullptr,
                              {}}};
-    GameAnalysisProvider games;
+    GameAnalysisProvider games{test::silentGameHistory(std::make_shared<test::SilentGameAnalysisRepository>())};
     CoachUpdaterService updater;
     QStringList tourEvents;
     TourProvider tour{nullptr, [this](const QString &name, const QVariantMap &) { tourEvents << name; }};
