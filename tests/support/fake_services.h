@@ -1,10 +1,14 @@
 #pragma once
 
 #include "core/errors/error_sink.h"
+#include "core/network/network_failure_reporter.h"
 #include "core/services/consent_reader.h"
 #include "core/services/performance/perf_recorder.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +36,50 @@ public:
 
     QList<Error> errors;
     QList<std::pair<QString, QJsonValue>> customKeys;
+};
+
+// Every report with the custom keys that were set when it was recorded.
+class KeyedErrorSink final : public ErrorSink {
+public:
+    struct Report {
+        QString error;
+        QString reason;
+        QJsonObject keys;
+    };
+    void recordError(const QString &error, const QString &, const std::optional<QString> &reason) override
+    {
+        reports.append({error, reason.value_or(QString()), keys});
+    }
+    void setCustomKey(const QString &key, const QJsonValue &value) override { keys.insert(key, value); }
+    QStringList reasons() const
+    {
+        QStringList all;
+        for (const Report &report : reports)
+            all.append(report.reason);
+        return all;
+    }
+    // The first report recorded with `reason`; an empty one when there is none.
+    Report withReason(const QString &reason) const
+    {
+        for (const Report &report : reports)
+            if (report.reason == reason)
+                return report;
+        return {};
+    }
+
+    QJsonObject keys;
+    QList<Report> reports;
+};
+
+// Keeps the error reasons and breadcrumbs the network failure reporter hands on.
+class RecordingNetworkFailureSink final : public NetworkFailureSink {
+public:
+    void error(const QString &, const QString &, const QString &reason) override { errors.append(reason); }
+    void breadcrumb(const QString &message, const QMap<QString, QString> &) override { breadcrumbs.append(message); }
+    void warning(const QString &, const QStringList &, const QMap<QString, QString> &, const QVariantMap &) override {}
+
+    QStringList errors;
+    QStringList breadcrumbs;
 };
 
 // A consent the test sets: `consent` is what is asked now, `stored` the choice kept between runs

@@ -10,6 +10,7 @@
 #include "data/datasources/remote/game_analysis_remote_datasource.h"
 #include "data/repositories/game_analysis_repository.h"
 #include "fake_backend.h"
+#include "fake_services.h"
 #include "fake_reachability.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
@@ -31,38 +32,6 @@ namespace {
 constexpr BackendRole kHistoryHost = BackendRole::CloudFunctions;
 const QString kHistorySteamId = QStringLiteral("76561198012345678");
 const QByteArray kHistoryPath = "/stats-api-dev/player/76561198012345678/history";
-
-// Every report with the custom keys that were set when it was recorded.
-class HistoryErrorSink final : public ErrorSink {
-public:
-    struct Report {
-        QString error;
-        QString reason;
-        QJsonObject keys;
-    };
-    void recordError(const QString &error, const QString &, const std::optional<QString> &reason) override
-    {
-        reports.append({error, reason.value_or(QString()), keys});
-    }
-    void setCustomKey(const QString &key, const QJsonValue &value) override { keys.insert(key, value); }
-    // The report recorded with `reason` (the error logger's own follow it).
-    Report withReason(const QString &reason) const
-    {
-        for (const Report &report : reports)
-            if (report.reason == reason)
-                return report;
-        return {};
-    }
-    QJsonObject keys;
-    QList<Report> reports;
-};
-
-class HistoryNetworkSink final : public NetworkFailureSink {
-public:
-    void error(const QString &, const QString &, const QString &) override {}
-    void breadcrumb(const QString &, const QMap<QString, QString> &) override {}
-    void warning(const QString &, const QStringList &, const QMap<QString, QString> &, const QVariantMap &) override {}
-};
 
 QList<QJsonObject> historyMatches(int count)
 {
@@ -136,11 +105,11 @@ protected:
     bool passTime = false;
     ManualClock clock;
     ScopedClockOverride clockOverride;
-    HistoryErrorSink errors;
+    KeyedErrorSink errors;
     ProcessInstance<ErrorSink>::Scope errorScope;
     FakeBackend backend;
     FakeReachability reachability;
-    HistoryNetworkSink networkSink;
+    RecordingNetworkFailureSink networkSink;
     NetworkFailureReporter reporter{networkSink};
     TempDir dir;
     InMemoryKeyValueBox *cacheBox = nullptr;

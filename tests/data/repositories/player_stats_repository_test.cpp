@@ -12,6 +12,7 @@
 #include "data/datasources/remote/player_stats_remote_datasource.h"
 #include "data/repositories/player_stats_repository.h"
 #include "fake_backend.h"
+#include "fake_services.h"
 #include "fake_reachability.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
@@ -34,46 +35,6 @@ namespace {
 constexpr BackendRole kStatsHost = BackendRole::CloudFunctions;
 const QString kStatsSteamId = QStringLiteral("76561198012345678");
 const QByteArray kStatsProfilePath = "/stats-api-dev/player/76561198012345678";
-
-// Every report with the custom keys that were set when it was recorded.
-class KeyedErrorSink final : public ErrorSink {
-public:
-    struct Report {
-        QString error;
-        QString reason;
-        QJsonObject keys;
-    };
-    void recordError(const QString &error, const QString &, const std::optional<QString> &reason) override
-    {
-        reports.append({error, reason.value_or(QString()), keys});
-    }
-    void setCustomKey(const QString &key, const QJsonValue &value) override { keys.insert(key, value); }
-    QStringList reasons() const
-    {
-        QStringList all;
-        for (const Report &report : reports)
-            all.append(report.reason);
-        return all;
-    }
-
-    QJsonObject keys;
-    QList<Report> reports;
-};
-
-class StatsNetworkSink final : public NetworkFailureSink {
-public:
-    void error(const QString &, const QString &, const QString &reason) override { errors.append(reason); }
-    void breadcrumb(const QString &message, const QMap<QString, QString> &) override
-    {
-        breadcrumbs.append(message);
-    }
-    void warning(const QString &, const QStringList &, const QMap<QString, QString> &,
-                 const QVariantMap &) override
-    {
-    }
-    QStringList errors;
-    QStringList breadcrumbs;
-};
 
 // Runs the event loop until the earliest timer on the clock falls due exactly `delay` from now.
 bool waitForStatsTimer(ManualClock &clock, std::chrono::milliseconds delay)
@@ -157,7 +118,7 @@ protected:
     ProcessInstance<ErrorSink>::Scope errorScope;
     FakeBackend backend;
     FakeReachability reachability;
-    StatsNetworkSink networkSink;
+    RecordingNetworkFailureSink networkSink;
     NetworkFailureReporter reporter{networkSink};
     TempDir dir;
     InMemoryKeyValueBox *cacheBox = nullptr;
