@@ -37,6 +37,9 @@ struct AppProviderInputs {
     TourProvider::EventLogger logTourEvent{};
     // The profile's public-account checks; none: the profile checks nothing.
     ProfileProvider::RepositoryFactory publicChecks{};
+    // The performance provider's statistics client, cache, network check, reports, analytics and
+    // consent; without a client nothing is loaded.
+    PerformanceProvider::Dependencies performance{};
 };
 
 // The class names under which the existing services are listed.

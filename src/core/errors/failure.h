@@ -56,6 +56,9 @@ private:
 
 size_t qHash(const Failure &failure, size_t seed = 0) noexcept;
 
+// The class name of a failure's kind, as error reports name it: "NetworkFailure", "TimeoutFailure"…
+QString failureTypeName(FailureKind kind);
+
 #define KESTREVAN_FAILURE_KIND(Name, Kind)                                                                \
     class Name : public Failure {                                                                      \
     public:                                                                                            \

@@ -101,6 +101,7 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.gsi = inputs.services.gsi;
     providers.storage = inputs.services.storage;
     providers.publicChecks = inputs.services.publicChecks;
+    providers.performance = inputs.services.performance;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
         if (analytics)
@@ -170,6 +171,14 @@ AppRootServices AppRootServices::from(const AppServices &services)
         return PublicAccountCheckRepositoryImpl::forSessionToken(
             token, {services.networkFailures(), services.reachability(), services.networkSinks(), &services.sentry()});
     };
+    NetworkSinks sinks = services.networkSinks();
+    root.performance.makeClient = [sinks](const QString &token) { return BackendHttpClient::statsApi(sinks, token); };
+    root.performance.networkFailures = &services.networkFailures();
+    root.performance.storage = &services.storage();
+    root.performance.reachability = &services.reachability();
+    root.performance.errors = &services.sentry();
+    root.performance.analytics = &services.analytics();
+    root.performance.consent = &services.consent();
     return root;
 }
 

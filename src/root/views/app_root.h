@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/providers/goal_setting_provider.h"
+#include "presentation/providers/performance_provider.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "root/views/main_layout_wiring.h"
 
@@ -54,6 +55,8 @@ struct AppRootServices {
     KestrevanBackendService *coach = nullptr;
     // The profile's public-account checks, one repository per session token.
     std::function<std::shared_ptr<PublicAccountCheckRepository>(const QString &token)> publicChecks{};
+    // The performance provider's statistics client and collaborators.
+    PerformanceProvider::Dependencies performance{};
 
     // The running application's, from the composition root's services.
     static AppRootServices from(const AppServices &services);
