@@ -4,6 +4,7 @@
 #include "core/services/consent_reader.h"
 #include "core/services/performance/perf_recorder.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -32,6 +33,31 @@ public:
 
     QList<Error> errors;
     QList<std::pair<QString, QJsonValue>> customKeys;
+};
+
+// Keeps every report with the custom keys that were set when it was recorded.
+class KeyedErrorSink final : public ErrorSink {
+public:
+    struct Report {
+        QString error;
+        QString reason;
+        QJsonObject keys;
+    };
+    void recordError(const QString &error, const QString &, const std::optional<QString> &reason) override
+    {
+        reports.append({error, reason.value_or(QString()), keys});
+    }
+    void setCustomKey(const QString &key, const QJsonValue &value) override { keys.insert(key, value); }
+    QStringList reasons() const
+    {
+        QStringList all;
+        for (const Report &report : reports)
+            all.append(report.reason);
+        return all;
+    }
+
+    QJsonObject keys;
+    QList<Report> reports;
 };
 
 // A consent the test sets: `consent` is what is asked now, `stored` the choice kept between runs

@@ -13,6 +13,7 @@
 #include "data/repositories/player_stats_repository.h"
 #include "fake_backend.h"
 #include "fake_reachability.h"
+#include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
 #include "stats_service_fixtures.h"
@@ -34,31 +35,6 @@ namespace {
 constexpr BackendRole kStatsHost = BackendRole::CloudFunctions;
 const QString kStatsSteamId = QStringLiteral("76561198012345678");
 const QByteArray kProfilePath = "/stats-api-dev/player/76561198012345678";
-
-// Every report with the custom keys that were set when it was recorded.
-class KeyedErrorSink final : public ErrorSink {
-public:
-    struct Report {
-        QString error;
-        QString reason;
-        QJsonObject keys;
-    };
-    void recordError(const QString &error, const QString &, const std::optional<QString> &reason) override
-    {
-        reports.append({error, reason.value_or(QString()), keys});
-    }
-    void setCustomKey(const QString &key, const QJsonValue &value) override { keys.insert(key, value); }
-    QStringList reasons() const
-    {
-        QStringList all;
-        for (const Report &report : reports)
-            all.append(report.reason);
-        return all;
-    }
-
-    QJsonObject keys;
-    QList<Report> reports;
-};
 
 class StatsNetworkSink final : public NetworkFailureSink {
 public:

@@ -1,4 +1,13 @@
-#include "core/di/process_instance.h"
+#include "core/config/app_config.h"
+#include "core/services/analytics/system_facts.h"
+#include "core/services/analytics_service.h"
+#include "core/services/consent/consent_service.h"
+#include "core/utils/secret_redactor.h"
+#include "data/datasources/local/auth_local_datasource.h"
+#include "data/datasources/local/keychain_credential_store.h"
+#include "data/datasources/remote/consent_api_service.h"
+#include "fake_services.h"
+#include "in_memory_secure_storage.h"
 #include "core/errors/error_sink.h"
 #include "core/network/http_call.h"
 #include "core/services/storage_service.h"
@@ -45,23 +54,6 @@ HttpResponse profileWithTrends(int trendRows, int firstMatch = 1, std::chrono::m
     response.delay = delay;
     return response;
 }
-
-// Every report with the custom keys that were set when it was recorded.
-class ProviderReportSink final : public ErrorSink {
-public:
-    struct Report {
-        QString reason;
-        QJsonObject keys;
-    };
-    void recordError(const QString &, const QString &, const std::optional<QString> &reason) override
-    {
-        reports.append({reason.value_or(QString()), keys});
-    }
-    void setCustomKey(const QString &key, const QJsonValue &value) override { keys.insert(key, value); }
-
-    QJsonObject keys;
-    QList<Report> reports;
-};
 
 // The provider over the fake backend, an in-memory store and the manual clock.
 class PerformanceProviderTest : public ::testing::Test {
@@ -120,7 +112,7 @@ protected:
     ScopedClockOverride clockOverride;
     FakeBackend backend;
     TempDir dir;
-    ProviderReportSink reports;
+    KeyedErrorSink reports;
     std::unique_ptr<StorageService> storage;
     PerformanceStack stack;
     std::unique_ptr<PerformanceProvider> provider;
@@ -308,6 +300,105 @@ TEST_F(PerformanceProviderTest, RetryLoadUsesTheLastLoadedPlayerWithoutASignedIn
     provider->retryLoad();
     ASSERT_TRUE(waitUntil([&] { return provider->state() == PlayerStatsState::loaded; }));
     EXPECT_EQ(profileRequests().size(), 3) << "the loaded player again, and no second load while one runs";
+}
+
+class ProfileSystemFacts final : public SystemFacts {
+public:
+    std::optional<int> cpuCores() const override { return 4; }
+    std::optional<qint64> totalRamBytes() const override { return qint64(1) << 33; }
+    std::optional<qint64> residentMemoryBytes() const override { return qint64(1) << 27; }
+    void gpuModel(QObject *, GpuDone done) const override { done(QStringLiteral("Test GPU")); }
+};
+
+// The provider with the consent records and analytics on the fake backend.
+class PerformanceMilestoneTest : public PerformanceProviderTest {
+protected:
+    PerformanceMilestoneTest()
+    {
+        AppConfig::setEnvForTesting(QHash<QString, QString>{{"POSTHOG_HOST", backend.baseUrl(BackendRole::BackendApi)}});
+        backend.reply("POST", "/capture/", HttpResponse::json(200, R"({"status":1})"));
+        telemetry.consent = true;
+        authLocal = std::make_shared<AuthLocalDataSource>(*storage, std::make_shared<KeychainCredentialStore>(&keychain));
+        consentApi = std::make_unique<ConsentApiService>(authLocal);
+        consentApi->setApiToken(QStringLiteral("consent-key-51"));
+        consent = std::make_unique<ConsentService>(*consentApi);
+        analytics = std::make_unique<AnalyticsService>(telemetry, *storage,
+                                                       AnalyticsService::Dependencies{nullptr, std::make_shared<ProfileSystemFacts>()});
+        analytics->init(QStringLiteral("phc_test_token"));
+        PerformanceProvider::Dependencies with;
+        with.storage = storage.get();
+        with.errors = &reports;
+        with.clock = &clock;
+        with.analytics = analytics.get();
+        with.consent = consent.get();
+        provider = std::make_unique<PerformanceProvider>(stack.dependencies(with));
+        serveProfile(kPlayerA, profileWithTrends(1));
+        signIn();
+    }
+    ~PerformanceMilestoneTest() override
+    {
+        provider.reset();
+        EXPECT_TRUE(waitUntil([] { return HttpCall::liveCount() == 0; }));
+        analytics.reset();
+        AppConfig::resetForTesting();
+        SecretRedactor::clearSecrets();
+    }
+    void serveRecord(bool milestoneDone)
+    {
+        backend.reply("GET", "/consent/records",
+                      FakeBackend::json(200, QJsonObject{{"records", QJsonArray{QJsonObject{
+                                                                         {"doc_id", "rec1"}, {"_is_mls_pp", milestoneDone}}}}}));
+    }
+    QStringList eventNames() const
+    {
+        QStringList names;
+        for (const EventEntry &entry : analytics->eventHistory())
+            names.append(entry.name);
+        return names;
+    }
+    int marks() const { return int(backend.requests("PUT", "/consent/records/rec1").size() + backend.requests("PATCH", "/consent/records/rec1").size()); }
+
+    FakeConsent telemetry;
+    InMemorySecureStorage keychain;
+    std::shared_ptr<AuthLocalDataSource> authLocal;
+    std::unique_ptr<ConsentApiService> consentApi;
+    std::unique_ptr<ConsentService> consent;
+    std::unique_ptr<AnalyticsService> analytics;
+};
+
+TEST_F(PerformanceMilestoneTest, APendingMilestoneIsLoggedOnceAndMarked)
+{
+    serveRecord(false);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return marks() == 1; }));
+    EXPECT_EQ(eventNames().count("mls_pprofile"), 1);
+    const auto history = analytics->eventHistory();
+    const EventEntry event = *std::find_if(history.begin(), history.end(),
+                                           [](const EventEntry &entry) { return entry.name == "mls_pprofile"; });
+    EXPECT_EQ(event.properties.value("rank_info").toInt(), 75);
+    EXPECT_TRUE(event.properties.value("average_kestrevan_score").isDouble());
+    EXPECT_EQ(event.properties.value("rank_name").toString(), provider->rankName().value_or(QString()));
+    EXPECT_EQ(reports.keys["rank_info"].toInteger(), 75);
+
+    load();
+    drainEvents();
+    EXPECT_EQ(eventNames().count("mls_pprofile"), 1) << "once per provider";
+    EXPECT_EQ(marks(), 1);
+}
+
+TEST_F(PerformanceMilestoneTest, AFailedCheckIsTriedAgainAfterTheNextGoodLoad)
+{
+    backend.reply("GET", "/consent/records", FakeBackend::json(500, QJsonObject{}));
+    load();
+    ASSERT_TRUE(waitUntil([&] { return !backend.requests("GET", "/consent/records").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([] { return HttpCall::liveCount() == 0; }));
+    drainEvents();
+    EXPECT_FALSE(eventNames().contains("mls_pprofile"));
+
+    serveRecord(false);
+    load();
+    ASSERT_TRUE(waitUntil([&] { return marks() == 1; }));
+    EXPECT_EQ(eventNames().count("mls_pprofile"), 1);
 }
 
 struct ImpactRow {

@@ -5,6 +5,7 @@
 #include "core/errors/stack_trace.h"
 #include "core/network/api_path.h"
 #include "core/network/http_call.h"
+#include "core/utils/json_readers.h"
 #include "core/utils/ordered_json.h"
 
 #include <QCoreApplication>
@@ -13,27 +14,6 @@
 namespace kestrevan {
 
 namespace {
-
-QString jsonKindName(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Null:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("bool");
-    case QJsonValue::Double:
-        return QStringLiteral("number");
-    case QJsonValue::String:
-        return QStringLiteral("string");
-    case QJsonValue::Array:
-        return QStringLiteral("array");
-    case QJsonValue::Object:
-        return QStringLiteral("object");
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("undefined");
-}
 
 void miniGoalsLog(const QString &line)
 {
@@ -77,7 +57,7 @@ void MiniGoalsRemoteDataSourceImpl::fetchMiniGoals(const QString &steamId, QObje
         if (response.status() != 200 || !response.data.isObject()) {
             miniGoalsLog(QStringLiteral("Unexpected response: status=%1 type=%2")
                              .arg(response.status())
-                             .arg(jsonKindName(response.data)));
+                             .arg(jsonTypeName(response.data)));
             return done(std::nullopt);
         }
         std::optional<MiniGoalsDocument> document;
