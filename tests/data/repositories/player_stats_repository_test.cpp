@@ -34,7 +34,7 @@ namespace {
 
 constexpr BackendRole kStatsHost = BackendRole::CloudFunctions;
 const QString kStatsSteamId = QStringLiteral("76561198012345678");
-const QByteArray kProfilePath = "/stats-api-dev/player/76561198012345678";
+const QByteArray kStatsProfilePath = "/stats-api-dev/player/76561198012345678";
 
 class StatsNetworkSink final : public NetworkFailureSink {
 public:
@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(waitForStatsTimer(clock, 12s));
         clock.advance(12s);
     }
-    QList<HttpRequest> requests() const { return backend.requests("GET", kProfilePath, kStatsHost); }
+    QList<HttpRequest> requests() const { return backend.requests("GET", kStatsProfilePath, kStatsHost); }
     void cacheProfile(const QString &name)
     {
         PlayerStatsResponseModel model;
@@ -160,9 +160,9 @@ bool throwsKind(const std::exception_ptr &error, const QString &message, const s
 
 TEST_F(PlayerStatsRepositoryTest, TwoTimeOutsAreRetriedAfterHalfASecondAndASecond)
 {
-    backend.replyOnce("GET", kProfilePath, HttpResponse::stall(), kStatsHost);
-    backend.replyOnce("GET", kProfilePath, HttpResponse::stall(), kStatsHost);
-    backend.reply("GET", kProfilePath, profileDocumentReply(), kStatsHost);
+    backend.replyOnce("GET", kStatsProfilePath, HttpResponse::stall(), kStatsHost);
+    backend.replyOnce("GET", kStatsProfilePath, HttpResponse::stall(), kStatsHost);
+    backend.reply("GET", kStatsProfilePath, profileDocumentReply(), kStatsHost);
     ConsoleCapture console;
     const auto fetch = startFetch(kStatsSteamId, 50);
 
@@ -199,7 +199,7 @@ TEST_F(PlayerStatsRepositoryTest, TwoTimeOutsAreRetriedAfterHalfASecondAndASecon
 
 TEST_F(PlayerStatsRepositoryTest, ThreeTimeOutsEndTheFetchWithoutAThirdLine)
 {
-    backend.stall("GET", kProfilePath, kStatsHost);
+    backend.stall("GET", kStatsProfilePath, kStatsHost);
     ConsoleCapture console;
     const auto fetch = startFetch();
     timeOutAttempt(1);
@@ -222,7 +222,7 @@ TEST_F(PlayerStatsRepositoryTest, AServiceThatNeverFinishesTimesOutAtTheDeadline
     HttpResponse trickle = HttpResponse::json(200, QByteArray(200, ' ') + "{}");
     trickle.writeSize = 1;
     trickle.writeInterval = 10s;
-    backend.reply("GET", kProfilePath, trickle, kStatsHost);
+    backend.reply("GET", kStatsProfilePath, trickle, kStatsHost);
     ConsoleCapture console;
     const auto fetch = startFetch();
     for (int step = 0; step < 4; ++step) {
@@ -244,8 +244,8 @@ TEST_F(PlayerStatsRepositoryTest, AServiceThatNeverFinishesTimesOutAtTheDeadline
 
 TEST_F(PlayerStatsRepositoryTest, StatusesMapToTheirExceptionsAndOnlyPassingOnesAreRetried)
 {
-    backend.replyOnce("GET", kProfilePath, FakeBackend::json(503, QJsonObject{}), kStatsHost);
-    backend.reply("GET", kProfilePath, profileDocumentReply(), kStatsHost);
+    backend.replyOnce("GET", kStatsProfilePath, FakeBackend::json(503, QJsonObject{}), kStatsHost);
+    backend.reply("GET", kStatsProfilePath, profileDocumentReply(), kStatsHost);
     auto fetch = startFetch();
     ASSERT_TRUE(waitForStatsTimer(clock, 500ms));
     clock.advance(500ms);
@@ -299,7 +299,7 @@ TEST_F(PlayerStatsRepositoryTest, StatusesMapToTheirExceptionsAndOnlyPassingOnes
     for (const Row &row : rows) {
         SCOPED_TRACE(row.reply.status);
         backend.clearLog();
-        backend.reply("GET", kProfilePath, row.reply, kStatsHost);
+        backend.reply("GET", kStatsProfilePath, row.reply, kStatsHost);
         fetch = startFetch();
         ASSERT_TRUE(waitUntil([&] { return fetch->ended; }));
         EXPECT_TRUE(row.expected(fetch->error));
@@ -309,7 +309,7 @@ TEST_F(PlayerStatsRepositoryTest, StatusesMapToTheirExceptionsAndOnlyPassingOnes
 
 TEST_F(PlayerStatsRepositoryTest, ABodyOfTheWrongShapeIsReportedAsUnexpected)
 {
-    backend.reply("GET", kProfilePath, FakeBackend::json(200, QJsonArray{1, 2}), kStatsHost);
+    backend.reply("GET", kStatsProfilePath, FakeBackend::json(200, QJsonArray{1, 2}), kStatsHost);
     const auto fetch = startFetch();
     ASSERT_TRUE(waitUntil([&] { return fetch->ended; }));
     try {
@@ -342,7 +342,7 @@ TEST_F(PlayerStatsRepositoryTest, ALargeProfileIsReadOnAWorker)
     document.insert("match_trends", trends);
     const QByteArray body = QJsonDocument(document).toJson(QJsonDocument::Compact);
     ASSERT_GE(body.size(), PlayerStatsRemoteDataSourceImpl::kWorkerReadBytes);
-    backend.reply("GET", kProfilePath, HttpResponse::json(200, body), kStatsHost);
+    backend.reply("GET", kStatsProfilePath, HttpResponse::json(200, body), kStatsHost);
     const auto fetch = startFetch();
     ASSERT_TRUE(waitUntil([&] { return fetch->ended; }));
     ASSERT_TRUE(fetch->model);
@@ -378,7 +378,7 @@ TEST_F(PlayerStatsRepositoryTest, RejectionsIgnoreTheCacheAndPassingFailuresFall
     for (const Row &row : {Row{400, FailureKind::Validation}, Row{401, FailureKind::Unauthorized},
                            Row{404, FailureKind::NotFound}, Row{500, FailureKind::Failure}}) {
         SCOPED_TRACE(row.status);
-        backend.reply("GET", kProfilePath, FakeBackend::json(row.status, QJsonObject{}), kStatsHost);
+        backend.reply("GET", kStatsProfilePath, FakeBackend::json(row.status, QJsonObject{}), kStatsHost);
         const PlayerStatsResult result = load();
         if (row.kind == FailureKind::Failure) {
             ASSERT_TRUE(result.data);
@@ -401,7 +401,7 @@ TEST_F(PlayerStatsRepositoryTest, AFreshProfileReplacesAnUnreadableEntryAndSurvi
 {
     const QString key = PlayerLocalDataSourceImpl::cacheKey(kStatsSteamId);
     storage->cacheString(key, "{broken");
-    backend.reply("GET", kProfilePath, profileDocumentReply(), kStatsHost);
+    backend.reply("GET", kStatsProfilePath, profileDocumentReply(), kStatsHost);
     const PlayerStatsResult fresh = load();
     ASSERT_TRUE(fresh.data);
     EXPECT_FALSE(fresh.isFromCache);

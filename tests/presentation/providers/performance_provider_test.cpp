@@ -242,7 +242,7 @@ TEST_F(PerformanceProviderTest, ATrendRefetchReplacesOnlyTheTrendRows)
 
     const auto requests = profileRequests();
     ASSERT_EQ(requests.size(), 2);
-    EXPECT_EQ(QUrlQuery(requests[1].url.query()).queryItemValue("match_limit"), "50");
+    EXPECT_EQ(QUrlQuery(QString::fromLatin1(requests[1].query())).queryItemValue("match_limit"), "50");
     EXPECT_EQ(trendIds(), QStringList{"99"});
     EXPECT_EQ(provider->playerStats()->copyWith(loaded.matchTrends), loaded) << "nothing else changed";
 }
@@ -317,6 +317,7 @@ protected:
     {
         AppConfig::setEnvForTesting(QHash<QString, QString>{{"POSTHOG_HOST", backend.baseUrl(BackendRole::BackendApi)}});
         backend.reply("POST", "/capture/", HttpResponse::json(200, R"({"status":1})"));
+        backend.reply("PATCH", "/consent/records/rec1", FakeBackend::json(200, QJsonObject{}));
         telemetry.consent = true;
         authLocal = std::make_shared<AuthLocalDataSource>(*storage, std::make_shared<KeychainCredentialStore>(&keychain));
         consentApi = std::make_unique<ConsentApiService>(authLocal);
@@ -347,7 +348,7 @@ protected:
     {
         backend.reply("GET", "/consent/records",
                       FakeBackend::json(200, QJsonObject{{"records", QJsonArray{QJsonObject{
-                                                                         {"doc_id", "rec1"}, {"_is_mls_pp", milestoneDone}}}}}));
+                                                                         {"_doc_id", "rec1"}, {"_is_mls_pp", milestoneDone}}}}}));
     }
     QStringList eventNames() const
     {
@@ -356,7 +357,7 @@ protected:
             names.append(entry.name);
         return names;
     }
-    int marks() const { return int(backend.requests("PUT", "/consent/records/rec1").size() + backend.requests("PATCH", "/consent/records/rec1").size()); }
+    int marks() const { return int(backend.requests("PATCH", "/consent/records/rec1").size()); }
 
     FakeConsent telemetry;
     InMemorySecureStorage keychain;
@@ -381,7 +382,9 @@ TEST_F(PerformanceMilestoneTest, APendingMilestoneIsLoggedOnceAndMarked)
     EXPECT_EQ(reports.keys["rank_info"].toInteger(), 75);
 
     load();
+    ASSERT_TRUE(waitUntil([] { return HttpCall::liveCount() == 0; }));
     drainEvents();
+    EXPECT_EQ(backend.requests("GET", "/consent/records").size(), 2) << "no second check";
     EXPECT_EQ(eventNames().count("mls_pprofile"), 1) << "once per provider";
     EXPECT_EQ(marks(), 1);
 }
