@@ -145,7 +145,7 @@ TEST_F(PerformanceProviderTest, OfflineShowsTheCachedCopyOrFailsWithOneReport)
     EXPECT_FALSE(provider->failure());
     ASSERT_TRUE(provider->playerStats());
     EXPECT_EQ(provider->playerStats()->playerName, "Cached");
-    EXPECT_TRUE(reports.reports.isEmpty());
+    EXPECT_FALSE(reports.reasons().contains("Provider Error - PerformanceProvider.loadPlayerStats failed"));
 
     provider->reset();
     signIn(kPlayerB);
@@ -155,11 +155,14 @@ TEST_F(PerformanceProviderTest, OfflineShowsTheCachedCopyOrFailsWithOneReport)
     EXPECT_TRUE(provider->failure()->is(FailureKind::Network));
     EXPECT_EQ(provider->failure()->message(), "No internet connection");
     EXPECT_EQ(provider->profileViewState(), ProfileViewState::error);
-    ASSERT_EQ(reports.reports.size(), 1);
-    EXPECT_EQ(reports.reports[0].reason, "Provider Error - PerformanceProvider.loadPlayerStats failed");
-    EXPECT_EQ(reports.reports[0].keys["failure_type"].toString(), "NetworkFailure");
-    EXPECT_EQ(reports.reports[0].keys["error_code"], QJsonValue(""));
-    EXPECT_EQ(backend.requestCount(), 0);
+    // Beside the mini goals' own report (the fake backend knows none).
+    ASSERT_EQ(reports.reasons().count("Provider Error - PerformanceProvider.loadPlayerStats failed"), 1);
+    const auto report = *std::find_if(reports.reports.begin(), reports.reports.end(), [](const auto &r) {
+        return r.reason == "Provider Error - PerformanceProvider.loadPlayerStats failed";
+    });
+    EXPECT_EQ(report.keys["failure_type"].toString(), "NetworkFailure");
+    EXPECT_EQ(report.keys["error_code"], QJsonValue(""));
+    EXPECT_TRUE(profileRequests(kPlayerA).isEmpty() && profileRequests(kPlayerB).isEmpty()) << "only mini goals";
 }
 
 TEST_F(PerformanceProviderTest, ARefusedTokenKeepsTheFiguresOnShow)
@@ -179,8 +182,8 @@ TEST_F(PerformanceProviderTest, ARefusedTokenKeepsTheFiguresOnShow)
     EXPECT_EQ(provider->failure()->kind(), FailureKind::Unauthorized);
     EXPECT_EQ(provider->playerStats(), held);
     EXPECT_EQ(provider->profileViewState(), ProfileViewState::content);
-    ASSERT_FALSE(reports.reports.isEmpty());
-    EXPECT_EQ(reports.reports.last().keys["failure_type"].toString(), "UnauthorizedFailure");
+    ASSERT_EQ(reports.reasons().count("Provider Error - PerformanceProvider.loadPlayerStats failed"), 1);
+    EXPECT_EQ(reports.keys["failure_type"].toString(), "UnauthorizedFailure");
 }
 
 TEST_F(PerformanceProviderTest, AnotherPlayerClearsWhatIsHeld)
@@ -279,9 +282,11 @@ TEST_F(PerformanceProviderTest, AFailedTrendRefetchKeepsEverythingAndIsReported)
     ASSERT_TRUE(waitUntil([&] { return !provider->isTrendUpdating(); }));
     EXPECT_EQ(provider->playerStats(), held);
     EXPECT_FALSE(provider->failure());
-    ASSERT_FALSE(reports.reports.isEmpty());
-    EXPECT_EQ(reports.reports.last().reason, "Provider Error - PerformanceProvider.updateTrendData failed");
-    EXPECT_EQ(reports.reports.last().keys["limit"].toInt(), 20);
+    const auto report = std::find_if(reports.reports.begin(), reports.reports.end(), [](const auto &r) {
+        return r.reason == "Provider Error - PerformanceProvider.updateTrendData failed";
+    });
+    ASSERT_NE(report, reports.reports.end());
+    EXPECT_EQ(report->keys["limit"].toInt(), 20);
 }
 
 TEST_F(PerformanceProviderTest, RetryLoadUsesTheLastLoadedPlayerWithoutASignedInOne)
