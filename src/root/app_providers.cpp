@@ -52,7 +52,9 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
         [gsiSetup](ProviderTree &) { return std::make_unique<GsiSetupProvider>(gsiSetup); });
 
     list << ProviderTree::proxy<PerformanceProvider>(
-        {auth}, make<PerformanceProvider>(), [](ProviderTree &tree, PerformanceProvider &provider) {
+        {auth},
+        [with = inputs.performance](ProviderTree &) { return std::make_unique<PerformanceProvider>(with); },
+        [](ProviderTree &tree, PerformanceProvider &provider) {
             const AuthSource &signIn = tree.read<AuthSource>();
             provider.updateAuth(signIn.token(), signIn.isNewSignup(), signIn.steamId());
         });

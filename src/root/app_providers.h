@@ -48,6 +48,9 @@ struct AppProviderInputs {
     std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
     // The match history, one repository per session token; none: the history loads nothing.
     GameAnalysisProvider::Dependencies gameHistory{};
+    // The performance provider's statistics client, cache, network check, reports, analytics and
+    // consent; without a client nothing is loaded.
+    PerformanceProvider::Dependencies performance{};
 };
 
 // The class names under which the existing services are listed.

@@ -108,6 +108,7 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.lifecycle = inputs.views ? &inputs.views->lifecycle() : nullptr;
     providers.calloutRules = inputs.services.calloutRules;
     providers.gameHistory = inputs.services.gameHistory;
+    providers.performance = inputs.services.performance;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
         if (analytics)
@@ -191,6 +192,14 @@ AppRootServices AppRootServices::from(const AppServices &services)
                     &services.sentry()});
     };
     root.gameHistory.errors = &services.sentry();
+    NetworkSinks sinks = services.networkSinks();
+    root.performance.makeClient = [sinks](const QString &token) { return BackendHttpClient::statsApi(sinks, token); };
+    root.performance.networkFailures = &services.networkFailures();
+    root.performance.storage = &services.storage();
+    root.performance.reachability = &services.reachability();
+    root.performance.errors = &services.sentry();
+    root.performance.analytics = &services.analytics();
+    root.performance.consent = &services.consent();
     return root;
 }
 

@@ -3,6 +3,7 @@
 #include "data/datasources/remote/lessons_remote_datasource.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
+#include "presentation/providers/performance_provider.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "root/views/main_layout_wiring.h"
 
@@ -64,6 +65,8 @@ struct AppRootServices {
     std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
     // The match history's repositories and reports.
     GameAnalysisProviderDependencies gameHistory{};
+    // The performance provider's statistics client and collaborators.
+    PerformanceProvider::Dependencies performance{};
 
     // The running application's, from the composition root's services.
     static AppRootServices from(const AppServices &services);

@@ -14,6 +14,7 @@
 #include "fake_backend.h"
 #include "fake_services.h"
 #include "fake_reachability.h"
+#include "fake_services.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
 #include "stats_service_fixtures.h"

@@ -22,7 +22,9 @@
 
 #include "../../widgets/motion/motion_test_fixture.h"
 #include "fake_game_analysis.h"
+#include "fake_backend.h"
 #include "fake_public_check.h"
+#include "performance_stack.h"
 #include "wait.h"
 
 #include <QApplication>
@@ -103,7 +105,10 @@ protected:
     std::unique_ptr<AppRouter> router;
     NavigationHistory history;
     GoalSettingProvider goals;
-    PerformanceProvider performance;
+    // Loads go to the fake backend, which knows no profile.
+    test::FakeBackend backend;
+    test::PerformanceStack stats;
+    PerformanceProvider performance{stats.dependencies()};
     // No check runs until a test hands out the repository.
     std::shared_ptr<test::FakePublicCheckRepository> checks;
     ProfileProvider profile{performance,
@@ -412,9 +417,9 @@ TEST_F(MainLayoutScreenTest, PullToRefreshReloadsTheTabItIsOn)
     make();
     open();
     pull(content().viewport(), 40);
-    EXPECT_EQ(performance.state(), PerformanceProvider::State::Initial) << "not far enough";
+    EXPECT_EQ(performance.state(), PlayerStatsState::initial) << "not far enough";
     pull(content().viewport(), MainLayoutScrollArea::kPullDistance);
-    EXPECT_EQ(performance.state(), PerformanceProvider::State::Loading);
+    EXPECT_EQ(performance.state(), PlayerStatsState::loading);
     EXPECT_EQ(performance.steamId(), kSteamId);
 
     go(QStringLiteral("/game-analysis"));
