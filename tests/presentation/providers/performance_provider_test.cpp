@@ -34,8 +34,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr BackendRole kProfileHost = BackendRole::CloudFunctions;
-const QString kPlayerA = QStringLiteral("76561198012345678");
-const QString kPlayerB = QStringLiteral("76561198087654321");
+const QString kPerfPlayerA = QStringLiteral("76561198012345678");
+const QString kPerfPlayerB = QStringLiteral("76561198087654321");
 
 QByteArray profilePath(const QString &steamId)
 {
@@ -79,7 +79,7 @@ protected:
         EXPECT_TRUE(waitUntil([] { return HttpCall::liveCount() == 0; }));
     }
 
-    void signIn(const QString &steamId = kPlayerA) { provider->updateAuth(QStringLiteral("tok-1"), false, steamId); }
+    void signIn(const QString &steamId = kPerfPlayerA) { provider->updateAuth(QStringLiteral("tok-1"), false, steamId); }
     void serveProfile(const QString &steamId, HttpResponse response)
     {
         backend.reply("GET", profilePath(steamId), std::move(response), kProfileHost);
@@ -91,12 +91,12 @@ protected:
         storage->cacheString(PlayerLocalDataSourceImpl::cacheKey(steamId), model.toJsonString());
     }
     // Loads and waits until the load has ended.
-    void load(const QString &steamId = kPlayerA)
+    void load(const QString &steamId = kPerfPlayerA)
     {
         provider->loadPlayerStats(steamId);
         EXPECT_TRUE(waitUntil([&] { return provider->state() != PlayerStatsState::loading; }));
     }
-    QList<HttpRequest> profileRequests(const QString &steamId = kPlayerA) const
+    QList<HttpRequest> profileRequests(const QString &steamId = kPerfPlayerA) const
     {
         return backend.requests("GET", profilePath(steamId), kProfileHost);
     }
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(PerformanceProviderTest, NothingLoadsBeforeSignInAndTheSameSignInBuildsOnce)
 {
-    provider->loadPlayerStats(kPlayerA);
+    provider->loadPlayerStats(kPerfPlayerA);
     drainEvents();
     EXPECT_EQ(provider->state(), PlayerStatsState::initial);
     EXPECT_EQ(notifications, 0);
@@ -131,14 +131,14 @@ TEST_F(PerformanceProviderTest, NothingLoadsBeforeSignInAndTheSameSignInBuildsOn
     signIn();
     EXPECT_EQ(provider->dataStackBuilds(), 1);
     EXPECT_TRUE(provider->hasRepository());
-    provider->updateAuth(QStringLiteral("tok-2"), false, kPlayerA);
+    provider->updateAuth(QStringLiteral("tok-2"), false, kPerfPlayerA);
     EXPECT_EQ(provider->dataStackBuilds(), 2) << "a new token rebuilds";
 }
 
 TEST_F(PerformanceProviderTest, OfflineShowsTheCachedCopyOrFailsWithOneReport)
 {
     stack.reachability.online = false;
-    cacheProfile(kPlayerA, QStringLiteral("Cached"));
+    cacheProfile(kPerfPlayerA, QStringLiteral("Cached"));
     signIn();
     load();
     EXPECT_EQ(provider->state(), PlayerStatsState::loaded);
@@ -148,8 +148,8 @@ TEST_F(PerformanceProviderTest, OfflineShowsTheCachedCopyOrFailsWithOneReport)
     EXPECT_FALSE(reports.reasons().contains("Provider Error - PerformanceProvider.loadPlayerStats failed"));
 
     provider->reset();
-    signIn(kPlayerB);
-    load(kPlayerB);
+    signIn(kPerfPlayerB);
+    load(kPerfPlayerB);
     EXPECT_EQ(provider->state(), PlayerStatsState::error);
     ASSERT_TRUE(provider->failure());
     EXPECT_TRUE(provider->failure()->is(FailureKind::Network));
@@ -162,20 +162,20 @@ TEST_F(PerformanceProviderTest, OfflineShowsTheCachedCopyOrFailsWithOneReport)
     });
     EXPECT_EQ(report.keys["failure_type"].toString(), "NetworkFailure");
     EXPECT_EQ(report.keys["error_code"], QJsonValue(""));
-    EXPECT_TRUE(profileRequests(kPlayerA).isEmpty() && profileRequests(kPlayerB).isEmpty()) << "only mini goals";
+    EXPECT_TRUE(profileRequests(kPerfPlayerA).isEmpty() && profileRequests(kPerfPlayerB).isEmpty()) << "only mini goals";
 }
 
 TEST_F(PerformanceProviderTest, ARefusedTokenKeepsTheFiguresOnShow)
 {
-    serveProfile(kPlayerA, profileWithTrends(2));
+    serveProfile(kPerfPlayerA, profileWithTrends(2));
     signIn();
     load();
     ASSERT_EQ(provider->state(), PlayerStatsState::loaded);
     const PlayerStatsResponseModel held = *provider->playerStats();
-    EXPECT_FALSE(provider->needsRefresh(kPlayerA));
-    EXPECT_TRUE(provider->needsRefresh(kPlayerB));
+    EXPECT_FALSE(provider->needsRefresh(kPerfPlayerA));
+    EXPECT_TRUE(provider->needsRefresh(kPerfPlayerB));
 
-    serveProfile(kPlayerA, HttpResponse::json(401, R"({"error":"bad key"})"));
+    serveProfile(kPerfPlayerA, HttpResponse::json(401, R"({"error":"bad key"})"));
     load();
     EXPECT_EQ(provider->state(), PlayerStatsState::loaded);
     ASSERT_TRUE(provider->failure());
@@ -188,39 +188,39 @@ TEST_F(PerformanceProviderTest, ARefusedTokenKeepsTheFiguresOnShow)
 
 TEST_F(PerformanceProviderTest, AnotherPlayerClearsWhatIsHeld)
 {
-    serveProfile(kPlayerA, profileWithTrends(2));
+    serveProfile(kPerfPlayerA, profileWithTrends(2));
     signIn();
     load();
     ASSERT_TRUE(provider->playerStats());
     const int before = notifications;
 
-    provider->updateAuth(QStringLiteral("tok-1"), false, kPlayerB);
+    provider->updateAuth(QStringLiteral("tok-1"), false, kPerfPlayerB);
     EXPECT_GT(notifications, before);
     EXPECT_FALSE(provider->playerStats());
     EXPECT_FALSE(provider->loadedSteamId());
     EXPECT_FALSE(provider->miniGoals());
     EXPECT_FALSE(provider->isMiniGoalsUnavailable()) << "the unscripted mini goals answered 404 before";
     EXPECT_EQ(provider->state(), PlayerStatsState::initial);
-    EXPECT_TRUE(provider->needsRefresh(kPlayerA));
-    EXPECT_TRUE(provider->needsRefresh(kPlayerB));
+    EXPECT_TRUE(provider->needsRefresh(kPerfPlayerA));
+    EXPECT_TRUE(provider->needsRefresh(kPerfPlayerB));
 }
 
 TEST_F(PerformanceProviderTest, AMiniGoalsAnswerForAnEarlierPlayerIsDropped)
 {
     HttpResponse late = HttpResponse::json(200, R"({"schema_version":1,"roles":{"mid":[]}})");
     late.delay = 5s;
-    backend.reply("GET", profilePath(kPlayerA) + "/minigoals", late, kProfileHost);
-    backend.reply("GET", profilePath(kPlayerB) + "/minigoals",
+    backend.reply("GET", profilePath(kPerfPlayerA) + "/minigoals", late, kProfileHost);
+    backend.reply("GET", profilePath(kPerfPlayerB) + "/minigoals",
                   HttpResponse::json(200, R"({"schema_version":1,"roles":{"carry":[]}})"), kProfileHost);
-    serveProfile(kPlayerA, profileWithTrends(1));
-    serveProfile(kPlayerB, profileWithTrends(1));
+    serveProfile(kPerfPlayerA, profileWithTrends(1));
+    serveProfile(kPerfPlayerB, profileWithTrends(1));
     signIn();
-    load(kPlayerA);
-    load(kPlayerB);
+    load(kPerfPlayerA);
+    load(kPerfPlayerB);
     ASSERT_TRUE(waitUntil([&] { return provider->miniGoals().has_value(); }));
     EXPECT_EQ(provider->miniGoals()->roles[0].first, "carry");
 
-    ASSERT_EQ(backend.requests("GET", profilePath(kPlayerA) + "/minigoals", kProfileHost).size(), 1);
+    ASSERT_EQ(backend.requests("GET", profilePath(kPerfPlayerA) + "/minigoals", kProfileHost).size(), 1);
     clock.advance(5s);
     ASSERT_TRUE(waitUntil([&] { return HttpCall::liveCount() == 0; }));
     drainEvents();
@@ -230,7 +230,7 @@ TEST_F(PerformanceProviderTest, AMiniGoalsAnswerForAnEarlierPlayerIsDropped)
 
 TEST_F(PerformanceProviderTest, ATrendRefetchReplacesOnlyTheTrendRows)
 {
-    serveProfile(kPlayerA, profileWithTrends(2));
+    serveProfile(kPerfPlayerA, profileWithTrends(2));
     signIn();
     load();
     const PlayerStatsResponseModel loaded = *provider->playerStats();
@@ -238,7 +238,7 @@ TEST_F(PerformanceProviderTest, ATrendRefetchReplacesOnlyTheTrendRows)
     QJsonObject other = QJsonDocument::fromJson(profileDocumentText()).object();
     other.insert("player_name", "Someone else");
     other.insert("match_trends", QJsonArray{QJsonObject{{"match_id", 99}}});
-    serveProfile(kPlayerA, HttpResponse::json(200, QJsonDocument(other).toJson()));
+    serveProfile(kPerfPlayerA, HttpResponse::json(200, QJsonDocument(other).toJson()));
     provider->updateTrendData(50);
     EXPECT_TRUE(provider->isTrendUpdating());
     ASSERT_TRUE(waitUntil([&] { return !provider->isTrendUpdating(); }));
@@ -252,11 +252,11 @@ TEST_F(PerformanceProviderTest, ATrendRefetchReplacesOnlyTheTrendRows)
 
 TEST_F(PerformanceProviderTest, TheLastAskedTrendRangeWinsOverASlowerAnswer)
 {
-    serveProfile(kPlayerA, profileWithTrends(2));
+    serveProfile(kPerfPlayerA, profileWithTrends(2));
     signIn();
     load();
-    backend.replyOnce("GET", profilePath(kPlayerA), profileWithTrends(10, 100, 3s), kProfileHost);
-    backend.replyOnce("GET", profilePath(kPlayerA), profileWithTrends(50, 500), kProfileHost);
+    backend.replyOnce("GET", profilePath(kPerfPlayerA), profileWithTrends(10, 100, 3s), kProfileHost);
+    backend.replyOnce("GET", profilePath(kPerfPlayerA), profileWithTrends(50, 500), kProfileHost);
 
     provider->updateTrendData(10);
     ASSERT_TRUE(waitUntil([&] { return profileRequests().size() == 2; }));
@@ -273,11 +273,11 @@ TEST_F(PerformanceProviderTest, TheLastAskedTrendRangeWinsOverASlowerAnswer)
 
 TEST_F(PerformanceProviderTest, AFailedTrendRefetchKeepsEverythingAndIsReported)
 {
-    serveProfile(kPlayerA, profileWithTrends(2));
+    serveProfile(kPerfPlayerA, profileWithTrends(2));
     signIn();
     load();
     const auto held = provider->playerStats();
-    serveProfile(kPlayerA, HttpResponse::json(400, R"({})"));
+    serveProfile(kPerfPlayerA, HttpResponse::json(400, R"({})"));
     provider->updateTrendData(20);
     ASSERT_TRUE(waitUntil([&] { return !provider->isTrendUpdating(); }));
     EXPECT_EQ(provider->playerStats(), held);
@@ -291,7 +291,7 @@ TEST_F(PerformanceProviderTest, AFailedTrendRefetchKeepsEverythingAndIsReported)
 
 TEST_F(PerformanceProviderTest, RetryLoadUsesTheLastLoadedPlayerWithoutASignedInOne)
 {
-    serveProfile(kPlayerA, profileWithTrends(1));
+    serveProfile(kPerfPlayerA, profileWithTrends(1));
     signIn();
     load();
     provider->updateAuth(QStringLiteral("tok-1"), false, QString());
@@ -299,7 +299,7 @@ TEST_F(PerformanceProviderTest, RetryLoadUsesTheLastLoadedPlayerWithoutASignedIn
     drainEvents();
     EXPECT_EQ(profileRequests().size(), 1) << "the sign-out cleared the loaded player";
 
-    load(kPlayerA);
+    load(kPerfPlayerA);
     provider->retryLoad();
     EXPECT_EQ(provider->state(), PlayerStatsState::loading);
     provider->retryLoad();
@@ -338,7 +338,7 @@ protected:
         with.analytics = analytics.get();
         with.consent = consent.get();
         provider = std::make_unique<PerformanceProvider>(stack.dependencies(with));
-        serveProfile(kPlayerA, profileWithTrends(1));
+        serveProfile(kPerfPlayerA, profileWithTrends(1));
         signIn();
     }
     ~PerformanceMilestoneTest() override
