@@ -26,7 +26,11 @@ timed() {
     start=$(date +%s.%N)
     if ! "$@" >"$work/$label.log" 2>&1; then
         tail -40 "$work/$label.log" >&2
-        echo "ci_cold_time: $label failed" >&2
+        # The tree goes when the script ends: keep what explains the failure.
+        kept=$(mktemp -d /tmp/kestrevan-cold-failure.XXXXXX)
+        cp "$work/$label.log" "$kept/"
+        cp "$work/src/build/test/Testing/Temporary/LastTest.log" "$kept/" 2>/dev/null || true
+        echo "ci_cold_time: $label failed; its logs are in $kept" >&2
         exit 1
     fi
     end=$(date +%s.%N)
