@@ -211,8 +211,16 @@ TEST_F(PGADetailRepositoryTest, AStalledAnswerTimesOutAndARefusedConnectionIsNoC
     endpoints.cloudFunctions = QStringLiteral("http://127.0.0.1:1");
     BackendEndpoints::setForTesting(endpoints);
     build(PGADetailsCodec::standard());
-    result = fetch("8");
+    // The refusal comes on its own time; the client's retries of it wait on the clock.
+    std::optional<PGADetailResult> refused;
+    repository->fetchMatchAnalysis("8", kPgaSteamId, &context, [&](PGADetailResult got) { refused = got; });
+    for (int i = 0; i < 30 && !refused; ++i) {
+        if (!waitUntil([&] { return refused.has_value(); }, 200ms))
+            clock.advance(1s);
+    }
     BackendEndpoints::setForTesting(backend.endpoints());
+    ASSERT_TRUE(refused);
+    result = *refused;
     ASSERT_TRUE(result.failure);
     EXPECT_EQ(result.failure->kind(), FailureKind::Network);
     EXPECT_EQ(result.failure->message(), "Unable to reach the server. Please check your connection.");

@@ -41,6 +41,9 @@ protected:
         provider->updateAuth(QStringLiteral("pga-token"), kPgaProviderSteamId);
     }
 
+    // Held answers keep the provider's walks, and those the repository: let both go.
+    ~PGADetailProviderTest() override { repository->calls.clear(); }
+
     void load(const QString &matchId)
     {
         provider->loadPGADetails(matchId, kPgaProviderSteamId);
