@@ -4,6 +4,7 @@
 #include "data/datasources/local/public_check_unlock_store.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
+#include "presentation/providers/pga_detail_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/token_providers.h"
@@ -13,11 +14,6 @@ namespace kestrevan {
 namespace {
 
 using Entry = ProviderTree::Entry;
-
-template <class T> std::function<std::unique_ptr<T>(ProviderTree &)> make()
-{
-    return [](ProviderTree &) { return std::make_unique<T>(); };
-}
 
 } // namespace
 
@@ -110,8 +106,12 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
             provider.updateAuth(tree.read<AuthSource>().token());
         });
 
+    PGADetailProvider::Dependencies pgaDetails;
+    pgaDetails.makeRepository = std::move(inputs.pgaDetails);
+    pgaDetails.lifecycle = inputs.lifecycle;
     list << ProviderTree::proxy<PGADetailProvider>(
-        {auth}, make<PGADetailProvider>(), [](ProviderTree &tree, PGADetailProvider &provider) {
+        {auth}, [pgaDetails](ProviderTree &) { return std::make_unique<PGADetailProvider>(pgaDetails); },
+        [](ProviderTree &tree, PGADetailProvider &provider) {
             const AuthSource &signIn = tree.read<AuthSource>();
             provider.updateAuth(signIn.token(), signIn.steamId());
         });

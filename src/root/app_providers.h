@@ -5,6 +5,7 @@
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/lessons_provider.h"
+#include "presentation/providers/pga_detail_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
 
@@ -44,6 +45,8 @@ struct AppProviderInputs {
     // their polls follow (none: always in the foreground).
     LessonsDataSourceFactory lessons{};
     AppLifecycle *lifecycle = nullptr;
+    // The post-game analyses' data stack per API token; none: no analysis is fetched.
+    PGADetailRepositoryFactory pgaDetails{};
     // The callouts editor's client, made once; none: the editor loads nothing.
     std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
     // The match history, one repository per session token; none: the history loads nothing.

@@ -169,7 +169,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(settings.token(), "tok-1");
     EXPECT_EQ(settings.repositoryBuilds(), 1);
     EXPECT_EQ(callouts.token(), "tok-1");
-    EXPECT_EQ(detail.dataStackBuilds(), 2);
+    EXPECT_EQ(detail.dataStackBuilds(), 1);
     EXPECT_EQ(lessons.steamId(), "42");
     EXPECT_EQ(lessonTokens, QStringList{"tok-1"});
     EXPECT_GT(profile.generation(), profileGeneration);
@@ -182,7 +182,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(games.dataStackBuilds(), 2);
     EXPECT_EQ(settings.repositoryBuilds(), 1);
     EXPECT_EQ(callouts.token(), "tok-1");
-    EXPECT_EQ(detail.dataStackBuilds(), 2);
+    EXPECT_EQ(detail.dataStackBuilds(), 1);
     EXPECT_EQ(lessonTokens, QStringList{"tok-1"});
     EXPECT_EQ(profile.generation(), generation);
     EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});

@@ -76,9 +76,22 @@ KESTREVAN_FAILURE_KIND(NotFoundFailure, NotFound)
 KESTREVAN_FAILURE_KIND(AuthFailure, Auth)
 KESTREVAN_FAILURE_KIND(UnauthorizedFailure, Unauthorized)
 KESTREVAN_FAILURE_KIND(UnknownFailure, Unknown)
-KESTREVAN_FAILURE_KIND(PgaProcessingFailure, PgaProcessing)
 
 #undef KESTREVAN_FAILURE_KIND
+
+// A match's analysis is still being prepared by the backend: the caller tries again later. Built
+// without arguments it is the one the analysis data hands out.
+class PgaProcessingFailure : public Failure {
+public:
+    static constexpr char kMessage[] = "Match is still being analyzed";
+    static constexpr char kCode[] = "PGA_PROCESSING";
+
+    explicit PgaProcessingFailure(QString message = QString::fromLatin1(kMessage),
+                                  std::optional<QString> code = QString::fromLatin1(kCode))
+        : Failure(FailureKind::PgaProcessing, std::move(message), std::move(code))
+    {
+    }
+};
 
 // The outcome of a repository call: data or a failure, and whether the data came from the local
 // cache. Feature result records are instances of this.

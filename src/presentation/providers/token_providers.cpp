@@ -10,10 +10,4 @@ void SettingsProvider::updateAuth(const QString &token)
     ++m_builds;
 }
 
-void PGADetailProvider::updateAuth(const QString &token, const QString &steamId)
-{
-    if (m_auth.replace(token, steamId))
-        ++m_builds;
-}
-
 } // namespace kestrevan

@@ -13,6 +13,7 @@
 #include "core/services/storage_service.h"
 #include "data/datasources/remote/coach_callouts_remote_datasource.h"
 #include "data/repositories/game_analysis_repository.h"
+#include "data/repositories/pga_detail_repository.h"
 #include "data/repositories/public_account_check_repository.h"
 #include "platform/standard_directories.h"
 #include "platform/window_manager.h"
@@ -108,6 +109,7 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.lifecycle = inputs.views ? &inputs.views->lifecycle() : nullptr;
     providers.calloutRules = inputs.services.calloutRules;
     providers.gameHistory = inputs.services.gameHistory;
+    providers.pgaDetails = inputs.services.pgaDetails;
     providers.performance = inputs.services.performance;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
@@ -192,6 +194,11 @@ AppRootServices AppRootServices::from(const AppServices &services)
                     &services.sentry()});
     };
     root.gameHistory.errors = &services.sentry();
+    root.pgaDetails = [&services](const QString &token) {
+        return PGADetailRepositoryImpl::forApiToken(
+            token, {services.networkFailures(), services.reachability(), services.networkSinks(), services.storage(),
+                    &services.sentry()});
+    };
     NetworkSinks sinks = services.networkSinks();
     root.performance.makeClient = [sinks](const QString &token) { return BackendHttpClient::statsApi(sinks, token); };
     root.performance.networkFailures = &services.networkFailures();

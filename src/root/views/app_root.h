@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/datasources/remote/lessons_remote_datasource.h"
+#include "data/repositories/pga_detail_repository.h"
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/performance_provider.h"
@@ -61,6 +62,8 @@ struct AppRootServices {
     std::function<std::shared_ptr<PublicAccountCheckRepository>(const QString &token)> publicChecks{};
     // The lane lessons' data source, one per session token.
     LessonsDataSourceFactory lessons{};
+    // The post-game analyses' data stack, one per API token.
+    PGADetailRepositoryFactory pgaDetails{};
     // The callouts editor's client over the coach's control client and the support folder.
     std::function<std::unique_ptr<CoachCalloutsRemoteDatasource>()> calloutRules{};
     // The match history's repositories and reports.
