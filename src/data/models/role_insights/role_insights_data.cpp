@@ -8,11 +8,17 @@ namespace kestrevan {
 
 namespace {
 
+// Counts come from the server: sums and differences are taken wide and held within int.
+int riClampedCount(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // Rounded half away from zero, held within int.
 int riRoundedCount(double value)
 {
     const double rounded = std::round(value);
-    if (!(rounded == rounded))
+    if (std::isnan(rounded))
         return 0;
     return int(std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
@@ -70,30 +76,40 @@ int RiHeroTally::wins() const
     return riRoundedCount(winRate / 100.0 * gamesPlayed);
 }
 
+int RiHeroTally::losses() const
+{
+    return riClampedCount(qint64(gamesPlayed) - wins());
+}
+
 int RiRoleSummary::countedGames() const
 {
-    int counted = 0;
+    qint64 counted = 0;
     for (const RiHeroTally &hero : heroes)
         counted += hero.gamesPlayed;
-    return counted;
+    return riClampedCount(counted);
 }
 
 double RiRoleSummary::winRate() const
 {
     if (reportedWinRate)
         return *reportedWinRate;
-    const int counted = countedGames();
-    if (counted == 0)
-        return 0;
+    double counted = 0;
     double won = 0;
-    for (const RiHeroTally &hero : heroes)
+    for (const RiHeroTally &hero : heroes) {
+        counted += hero.gamesPlayed;
         won += hero.gamesPlayed * hero.winRate / 100.0;
-    return won / counted * 100.0;
+    }
+    return counted == 0 ? 0 : won / counted * 100.0;
 }
 
 int RiRoleSummary::wins() const
 {
     return riRoundedCount(winRate() / 100.0 * games);
+}
+
+int RiRoleSummary::losses() const
+{
+    return riClampedCount(qint64(games) - wins());
 }
 
 double RiRoleSummary::shareOf(int total) const

@@ -73,7 +73,7 @@ struct RiHeroTally {
     double winRate = 0; // percent
 
     int wins() const;
-    int losses() const { return gamesPlayed - wins(); }
+    int losses() const;
 
     friend bool operator==(const RiHeroTally &, const RiHeroTally &) = default;
 };
@@ -89,7 +89,7 @@ struct RiRoleSummary {
     double winRate() const;
     bool hasWinRate() const { return reportedWinRate.has_value() || countedGames() >= 1; }
     int wins() const;
-    int losses() const { return games - wins(); }
+    int losses() const;
     // This role's fraction of `total` games, 0 … 1.
     double shareOf(int total) const;
 

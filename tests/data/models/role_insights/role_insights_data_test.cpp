@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kestrevan;
 
 namespace {
@@ -97,6 +99,17 @@ TEST(RiRoleSummary, WinsRoundHalfAwayFromZero)
     EXPECT_EQ(hero.wins(), 4);
     EXPECT_EQ(hero.losses(), 3);
     EXPECT_EQ((RiHeroTally{7, 3, 0}).wins(), 0);
+}
+
+TEST(RiRoleSummary, HugeServerCountsStayInRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    RiRoleSummary summary = riDataSummary(kMax, {{1, kMax, 100}, {2, kMax, 100}});
+    EXPECT_EQ(summary.countedGames(), kMax);
+    EXPECT_DOUBLE_EQ(summary.winRate(), 100);
+    summary.reportedWinRate = -100;
+    EXPECT_EQ(summary.losses(), kMax);
+    EXPECT_EQ((RiHeroTally{1, kMax, -100}).losses(), kMax);
 }
 
 TEST(RiRoleSummary, ShareStaysWithinOne)

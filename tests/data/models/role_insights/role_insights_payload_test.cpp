@@ -249,6 +249,7 @@ TEST(RoleInsightsPayload, ReadsTheCoachingPoints)
                     "inconsistent": [{"category": "luck", "headline": "Runes"}]},
             "carry": "not an object"}}})");
     EXPECT_EQ(data.playerName, "") << "only an absent name becomes Player";
+    EXPECT_EQ(data.rankName, "");
     EXPECT_EQ(data.coaching.keys(), QList<RiRole>{RiRole::mid});
     const RiRoleCoaching mid = data.coaching.value(RiRole::mid);
     EXPECT_EQ(mid.strengths, (QList<RiCoachingBullet>{{"Fights", "Good", RiCategory::heroImpact},
