@@ -20,7 +20,7 @@ namespace {
 // The preview button asking the fake coach through the real control calls.
 class CalloutPreviewButtonTest : public test::CalloutsFakes {
 protected:
-    CalloutPreviewButtonTest()
+    CalloutPreviewButtonTest() : m_earlier(allPreviews().size())
     {
         window.resize(800, 600);
         window.show();
@@ -37,7 +37,7 @@ protected:
         return b;
     }
 
-    QList<test::FakeCoachRequest> previews() const
+    static QList<test::FakeCoachRequest> allPreviews()
     {
         QList<test::FakeCoachRequest> found;
         for (const test::FakeCoachRequest &r : s_bundle->recordedRequests())
@@ -45,6 +45,8 @@ protected:
                 found.append(r);
         return found;
     }
+    // The previews this test asked for: the fake coach serves the whole suite.
+    QList<test::FakeCoachRequest> previews() const { return allPreviews().mid(m_earlier); }
 
     // The calls' 5 s limit and the snack bar's 4 s run on this clock.
     test::ManualClock clock;
@@ -53,6 +55,9 @@ protected:
     QStringList console;
     CoachControlCalls calls{coach, auth, recovery, [this](const QString &line) { console.append(line); }};
     QWidget window;
+
+private:
+    qsizetype m_earlier;
 };
 
 } // namespace
