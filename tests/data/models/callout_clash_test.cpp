@@ -36,6 +36,20 @@ CustomPrompt clashPrompt(const QString &id, const QString &text, int at, QString
     return prompt;
 }
 
+BuiltinOverride clashMovedTo(std::optional<int> at)
+{
+    BuiltinOverride change;
+    change.atTimeSeconds = at;
+    return change;
+}
+
+BuiltinOverride clashTurnedOff()
+{
+    BuiltinOverride change;
+    change.enabled = false;
+    return change;
+}
+
 QList<int> clashSeries(int from, int step, int count)
 {
     QList<int> times;
@@ -139,7 +153,7 @@ TEST(CalloutClashTest, OnlyOtherActiveCalloutsTakePart)
     off.enabled = false;
     state.customPrompts = {clashPrompt("p1", "Stack now", 600), off};
     state.rules = {clashBuiltin("muted_rule", "All Roles", 603), clashBuiltin("kept_rule", "All Roles", 604)};
-    state.builtinOverrides.insert("muted_rule", BuiltinOverride{.enabled = false});
+    state.builtinOverrides.insert("muted_rule", clashTurnedOff());
 
     EXPECT_EQ(findCalloutClashes({"all"}, {600}, QString("p1"), state),
               (QList<CalloutClash>{{"Kept rule (All Roles built-in)", 604}}))
@@ -181,8 +195,8 @@ TEST(CalloutClashTest, StagedBuiltinTimesMeetOnlyBuiltinsThatWereApartInTheCatal
         CalloutRulesState state;
         state.rules = {clashBuiltin("bounty", "All Roles", 600), clashBuiltin("stack", "All Roles", c.otherCatalogAt)};
         if (c.otherOverrideAt)
-            state.builtinOverrides.insert("stack", BuiltinOverride{.atTimeSeconds = c.otherOverrideAt});
-        const StagedBuiltinOverrides staged{{"bounty", BuiltinOverride{.atTimeSeconds = 605}}};
+            state.builtinOverrides.insert("stack", clashMovedTo(c.otherOverrideAt));
+        const StagedBuiltinOverrides staged{{"bounty", clashMovedTo(605)}};
         const QList<CalloutClash> expected =
             c.clash ? QList<CalloutClash>{{"Bounty \u2192 Stack (All Roles built-in)", 608}} : QList<CalloutClash>{};
         EXPECT_EQ(findBuiltinSaveClashes(staged, state), expected) << c.name;
@@ -198,10 +212,10 @@ TEST(CalloutClashTest, OnlyStagedTimeChangesOfTimedCatalogRulesAreChecked)
     state.customPrompts = {clashPrompt("p1", "Buy wards", 1502), clashPrompt("p2", "Smoke", 1204)};
 
     const StagedBuiltinOverrides staged{
-        {"bounty", BuiltinOverride{.enabled = false}},           // no time change
-        {"carry:bounty", BuiltinOverride{.atTimeSeconds = 1500}}, // a role-scoped key
-        {"tormentor", BuiltinOverride{.atTimeSeconds = 1200}},    // a countdown
-        {"missing", BuiltinOverride{.atTimeSeconds = 1500}},
+        {"bounty", clashTurnedOff()},           // no time change
+        {"carry:bounty", clashMovedTo(1500)}, // a role-scoped key
+        {"tormentor", clashMovedTo(1200)},    // a countdown
+        {"missing", clashMovedTo(1500)},
         {"other", std::nullopt},
     };
     EXPECT_TRUE(findBuiltinSaveClashes(staged, state).isEmpty());
@@ -209,12 +223,12 @@ TEST(CalloutClashTest, OnlyStagedTimeChangesOfTimedCatalogRulesAreChecked)
     // A staged reset of another rule restores its catalog time in the pool; a staged turn-off
     // drops it.
     state.rules.append(clashBuiltin("moved", "All Roles", 300));
-    state.builtinOverrides.insert("other", BuiltinOverride{.atTimeSeconds = 100});
-    const StagedBuiltinOverrides moving{{"moved", BuiltinOverride{.atTimeSeconds = 1498}}, {"other", std::nullopt}};
+    state.builtinOverrides.insert("other", clashMovedTo(100));
+    const StagedBuiltinOverrides moving{{"moved", clashMovedTo(1498)}, {"other", std::nullopt}};
     EXPECT_EQ(findBuiltinSaveClashes(moving, state),
               (QList<CalloutClash>{{"Moved \u2192 Other (All Roles built-in)", 1500},
                                    {"Moved \u2192 \u201CBuy wards\u201D", 1502}}));
-    const StagedBuiltinOverrides muting{{"moved", BuiltinOverride{.atTimeSeconds = 1498}},
-                                        {"other", BuiltinOverride{.enabled = false}}};
+    const StagedBuiltinOverrides muting{{"moved", clashMovedTo(1498)},
+                                        {"other", clashTurnedOff()}};
     EXPECT_EQ(findBuiltinSaveClashes(muting, state), (QList<CalloutClash>{{"Moved \u2192 \u201CBuy wards\u201D", 1502}}));
 }
