@@ -81,6 +81,14 @@ std::optional<int> parseMmss(const QString &text)
     return ok ? std::optional<int>(seconds) : std::nullopt;
 }
 
+QStringList calloutRoleKeys()
+{
+    QStringList keys;
+    for (const RoleLabel &role : kRoleLabels)
+        keys.append(role.key);
+    return keys;
+}
+
 QString roleLabel(const QString &roleKey)
 {
     for (const RoleLabel &role : kRoleLabels)

@@ -28,6 +28,9 @@ QString formatMmss(int seconds);
 // "m:ss" (1-3 digit minutes, seconds 00-59) or whole seconds with an optional sign; else none.
 std::optional<int> parseMmss(const QString &text);
 
+// The role keys in the order the editor shows them: "all", "carry", "mid", "offlane",
+// "soft_support", "hard_support".
+QStringList calloutRoleKeys();
 // "all" -> "All roles", "carry" -> "Carry", ...; an unknown key as it is.
 QString roleLabel(const QString &roleKey);
 // "All roles" for none or when "all" is among them; otherwise the labels joined by ", ".

@@ -277,8 +277,8 @@ QWidget *CoachCalloutsButton::makeButton(bool compact)
     if (!compact) {
         button = CustomButton::outlined([this] { pressed(); }, {.text = kLabel, .size = ButtonSize::Medium});
     } else {
-        auto *icon = new SvgIconView(kIcon, appBarItemsStyle().icon);
-        icon->setFixedSize(20, 20);
+        auto *icon = new CalloutIcon(kIcon, kIconSize, appBarItemsStyle().icon);
+        icon->setFixedSize(icon->sizeHint());
         button = new CustomButton({.customContent = icon,
                                    .onPressed = [this] { pressed(); },
                                    .variant = ButtonVariant::Outlined,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/coach_callouts/callout_icon.h"
 #include "presentation/widgets/custom/pressable_widget.h"
 
 #include <QPointer>
@@ -137,7 +138,9 @@ class CoachCalloutsButton final : public AppBarActionButton {
     Q_OBJECT
 
 public:
-    static inline const QString kIcon = QStringLiteral(":/assets/icons/speaking-head.svg");
+    // The compact form's icon, drawn at 20.
+    static constexpr int kIcon = callout_icons::recordVoiceOverOutlined;
+    static constexpr double kIconSize = 20;
     static inline const QString kLabel = QStringLiteral("Coach callouts");
 
     explicit CoachCalloutsButton(const AppBarServices &services, QWidget *parent = nullptr);

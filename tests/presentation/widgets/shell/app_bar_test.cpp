@@ -141,6 +141,10 @@ TEST_F(AppBarTest, BelowTheDesktopBreakpointTheActionsShrink)
     EXPECT_EQ(callouts->button()->size(), QSize(36, 36));
     EXPECT_EQ(callouts->button()->toolTip(), "Coach callouts");
     EXPECT_EQ(callouts->button()->accessibleName(), "Coach callouts");
+    auto *icon = callouts->button()->findChild<CalloutIcon *>();
+    ASSERT_NE(icon, nullptr) << "the compact form draws the callouts icon";
+    EXPECT_EQ(icon->icon(), callout_icons::recordVoiceOverOutlined);
+    EXPECT_EQ(icon->size(), QSize(20, 20));
     EXPECT_TRUE(start->isCompact());
     const int smallHeight = start->button()->height();
 

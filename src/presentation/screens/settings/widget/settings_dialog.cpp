@@ -46,6 +46,7 @@ SettingsDialog::SettingsDialog(SettingsDialogOptions o, QWidget *parent)
     }
     m_title = new StyledText(o.title, {}, this);
     m_title->followStyle(&AppTextStyles::title);
+    m_title->setVisible(!o.title.isEmpty());
     if (o.body) {
         m_body = new StyledText(*o.body, {}, this);
         m_body->followStyle(&AppTextStyles::body);
@@ -93,9 +94,12 @@ int SettingsDialog::arrange(int outerWidth, bool apply) const
         place(m_eyebrow, 0, true);
         y += zoomedPx(kEyebrowGap);
     }
-    place(m_title, 0, true);
+    // A dialog without a title starts with its body.
+    const bool titled = !m_title->text().isEmpty();
+    if (titled)
+        place(m_title, 0, true);
     if (m_body)
-        place(m_body, zoomedPx(kBodyGap), true);
+        place(m_body, titled ? zoomedPx(kBodyGap) : 0, true);
     if (m_content) {
         const bool expands = m_content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
         place(m_content, zoomedPx(kContentGap), expands);

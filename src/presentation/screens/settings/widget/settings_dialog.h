@@ -24,7 +24,7 @@ struct SettingsDialogOptions {
 };
 
 // The settings dialog panel, filled and rounded as the theme's `SettingsDialogStyle` says, at most
-// `width` wide, padded 24, holding eyebrow, title, body, content and the actions.
+// `width` wide, padded 24, holding eyebrow, title (none when empty), body, content and the actions.
 class SettingsDialog : public Arranged<QWidget> {
     Q_OBJECT
 
