@@ -10,12 +10,7 @@ namespace {
 
 TextStyle pgaV3Style(const QString &family, double size, int weight, QRgb color)
 {
-    TextStyle s;
-    s.family = family;
-    s.size = size * UiScale::instance().textUnit();
-    s.weight = weight;
-    s.color = color;
-    return s;
+    return pgaV3Face(family, size * UiScale::instance().textUnit(), weight, color);
 }
 
 TextStyle pgaV3Tabular(TextStyle s, double lineFactor)
@@ -26,6 +21,16 @@ TextStyle pgaV3Tabular(TextStyle s, double lineFactor)
 }
 
 } // namespace
+
+TextStyle pgaV3Face(const QString &family, double size, int weight, QRgb color)
+{
+    TextStyle s;
+    s.family = family;
+    s.size = size;
+    s.weight = weight;
+    s.color = color;
+    return s;
+}
 
 TextStyle PgaV3TextStyles::number(PgaV3NumberOptions options)
 {

@@ -41,4 +41,8 @@ public:
     static TextStyle body();
 };
 
+// A plain face of the analysis views at `size` logical pixels: for the kit's texts that are not
+// one of the palette's styles (fixed-pixel or screen-scaled sizes the caller works out).
+TextStyle pgaV3Face(const QString &family, double size, int weight, QRgb color);
+
 } // namespace kestrevan

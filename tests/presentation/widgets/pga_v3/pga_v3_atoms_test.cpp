@@ -72,7 +72,7 @@ TEST_F(PgaV3AtomsTest, VerdictRowEyebrowLine)
         PgaVerdictRow verdict(PgaVerdictKind::fix, QStringLiteral("You lost the lane"), row.eyebrow, row.meta);
         EXPECT_EQ(verdict.eyebrowText(), row.line);
         EXPECT_EQ(verdict.hasEyebrow(), !row.line.isEmpty());
-        verdict.resize(320, verdict.heightForWidth(320));
+        layOut(verdict, 320);
         if (row.line.isEmpty()) {
             EXPECT_EQ(verdict.textTop(), 0) << "no eyebrow line and no gap";
             EXPECT_EQ(verdict.textWidget()->y(), 0);
@@ -88,7 +88,7 @@ TEST_F(PgaV3AtomsTest, VerdictRowEdgeIsColouredByKindAndSpansTheRow)
     for (const auto &[kind, color] : {std::pair{PgaVerdictKind::good, 0xFF44D37Au}, {PgaVerdictKind::fix, 0xFFFF4D4Du}}) {
         PgaVerdictRow verdict(kind, QStringLiteral("A long insight that wraps onto a second line in a narrow row"),
                               QStringLiteral("Mid game"));
-        verdict.resize(200, verdict.heightForWidth(200));
+        layOut(verdict, 200);
         auto *edge = verdict.findChild<PgaV3ColorBlock *>(PgaVerdictRow::kEdgeName);
         ASSERT_NE(edge, nullptr);
         EXPECT_EQ(edge->color(), color);
@@ -124,7 +124,7 @@ TEST_F(PgaV3AtomsTest, BenchmarkPanelScoreAndNote)
 TEST_F(PgaV3AtomsTest, BenchmarkPanelStacksItsBarsFullWidthAndKeepsTheLabelWithoutAny)
 {
     PgaV3BenchmarkPanel empty(5, {}, QStringLiteral("vs benchmark"), {});
-    empty.resize(600, empty.heightForWidth(600));
+    layOut(empty, 600);
     EXPECT_EQ(empty.barsLabel()->text(), QStringLiteral("VS BENCHMARK"));
     EXPECT_FALSE(empty.barsLabel()->isHidden());
     EXPECT_GT(empty.barsLabel()->height(), 0);
@@ -136,7 +136,7 @@ TEST_F(PgaV3AtomsTest, BenchmarkPanelStacksItsBarsFullWidthAndKeepsTheLabelWitho
         bars.append(bar);
     }
     PgaV3BenchmarkPanel panel(5, QStringLiteral("note"), QStringLiteral("vs Legend"), bars);
-    panel.resize(600, panel.heightForWidth(600));
+    layOut(panel, 600);
     const QRect label = panel.barsLabel()->geometry();
     EXPECT_EQ(bars[0]->y(), label.bottom() + 1 + 8) << "8 px below the label, none before the first";
     EXPECT_EQ(bars[1]->y(), bars[0]->geometry().bottom() + 1 + 8);
@@ -174,7 +174,7 @@ TEST_F(PgaV3AtomsTest, CardInsetsItsChildAndTheDividerIsAHairline)
     child->setFixedHeight(40);
     PgaV3Card card(child);
     EXPECT_EQ(card.heightForWidth(300), 40 + 32);
-    card.resize(300, card.heightForWidth(300));
+    layOut(card, 300);
     EXPECT_EQ(child->geometry(), QRect(16, 16, 268, 40));
 
     PgaV3Divider divider;

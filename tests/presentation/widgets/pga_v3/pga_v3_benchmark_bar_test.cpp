@@ -51,7 +51,7 @@ TEST_F(PgaV3BenchmarkBarTest, FillAndTextsAgainstTheBenchmark)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         PgaV3BenchmarkBar bar(row.stat);
-        bar.resize(500, bar.heightForWidth(500));
+        layOut(bar, 500);
         EXPECT_DOUBLE_EQ(bar.fillFraction(), row.fill);
         const QRectF track = bar.trackRect();
         EXPECT_EQ(track.width(), 500 - 110 - 10 - 12 - 76);
@@ -71,7 +71,7 @@ TEST_F(PgaV3BenchmarkBarTest, FillAndTextsAgainstTheBenchmark)
 TEST_F(PgaV3BenchmarkBarTest, TheMarkStandsOnTheTracksMiddleOverTheFill)
 {
     PgaV3BenchmarkBar bar(stat(100, 100));
-    bar.resize(500, bar.heightForWidth(500));
+    layOut(bar, 500);
     const QRectF track = bar.trackRect();
     auto *mark = bar.findChild<PgaV3ColorBlock *>(QStringLiteral("pga-bench-mark"));
     ASSERT_NE(mark, nullptr);
@@ -89,7 +89,7 @@ TEST_F(PgaV3BenchmarkBarTest, ALongNameIsCutAfterTwoLines)
     PgaV3BenchmarkStat s = stat(5, 4);
     s.label = QStringLiteral("Observer wards placed in the enemy's half of the map before ten minutes");
     PgaV3BenchmarkBar bar(s);
-    bar.resize(500, bar.heightForWidth(500));
+    layOut(bar, 500);
     const QList<DisplayText *> texts = bar.findChildren<DisplayText *>();
     const auto label = std::find_if(texts.begin(), texts.end(), [](DisplayText *t) { return t->objectName().isEmpty(); });
     ASSERT_NE(label, texts.end());
@@ -139,7 +139,7 @@ TEST_F(PgaV3BenchmarkBarTest, TheTooltipShowsAServerNameAsPlainText)
 TEST_F(PgaV3BenchmarkBarTest, AColourChangeTakes120MsAndAWidthChangeNone)
 {
     PgaV3BenchmarkBar bar(stat(200, 100));
-    bar.resize(500, bar.heightForWidth(500));
+    layOut(bar, 500);
     auto *fill = bar.findChild<PgaV3ColorBlock *>(PgaV3BenchmarkBar::kFillName);
     EXPECT_EQ(fill->color(), 0xFF44D37Au);
 
@@ -148,11 +148,11 @@ TEST_F(PgaV3BenchmarkBarTest, AColourChangeTakes120MsAndAWidthChangeNone)
     advance(60);
     EXPECT_NE(fill->color(), 0xFF44D37Au);
     EXPECT_NE(fill->color(), 0xFFFF4D4Du);
-    advance(60);
+    advance(80); // the next frame after 120 ms
     EXPECT_EQ(fill->color(), 0xFFFF4D4Du);
 
     // Flat has its own, lighter fill.
     bar.setStat(stat(100, 100));
-    advance(120);
+    advance(140);
     EXPECT_EQ(fill->color(), 0xFF8FA6C4u);
 }

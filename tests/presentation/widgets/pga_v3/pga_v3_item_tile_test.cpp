@@ -153,7 +153,7 @@ TEST_F(PgaV3ItemTileTest, HoverIsAppliedAfterTheTurnAndReEnteringChangesNothing)
     ASSERT_NE(tile->tooltip(), nullptr);
     EXPECT_EQ(tile->tooltip()->texts(), QStringList({QStringLiteral("Black King Bar"), QStringLiteral("20:34")}));
     EXPECT_EQ(tile->tooltip()->parentWidget(), &window) << "in the window's overlay, not clipped by the tile";
-    advance(150);
+    advance(170); // the next frame after 150 ms
     EXPECT_DOUBLE_EQ(tile->hoverProgress(), 1.0);
     EXPECT_EQ(tile->tileRect().top(), 0) << "risen by 2 px";
 

@@ -200,7 +200,7 @@ TEST_F(PgaV3SparklineCardTest, MovingWithinOneSamplesBandRepaintsNothing)
     card->hoverAt(QPointF(160, 30));
     card->hoverAt(QPointF(140, 50));
     test::drainEvents();
-    EXPECT_EQ(chart->paintCount(), painted) << "same sample, new position: the chart is not repainted";
+    EXPECT_EQ(chart->paintCount(), painted) << "same sample, new position: the painter does not run";
     EXPECT_EQ(card->hoverIndex(), 2);
     EXPECT_NE(card->hoverCard()->boxInAnchor(), first) << "the read-out follows the pointer";
 

@@ -22,6 +22,13 @@ protected:
     }
     ~PgaV3KitTest() override { UiScale::instance().apply(m_layout, m_zoom); }
 
+    // Sizes `widget` to its height at `width` and shows it, so its children are placed.
+    static void layOut(QWidget &widget, int width)
+    {
+        widget.resize(width, widget.heightForWidth(width));
+        widget.show();
+    }
+
     static void enter(QWidget &widget, QPointF at = QPointF(4, 4))
     {
         QEnterEvent event(at, at, at);

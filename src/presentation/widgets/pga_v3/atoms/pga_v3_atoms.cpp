@@ -31,12 +31,7 @@ const PgaV3AtomStyle &pgaV3Atoms()
 
 TextStyle pgaV3ResultTagText(QRgb color)
 {
-    TextStyle s;
-    s.family = fonts::kRajdhani;
-    s.size = zoomed(10);
-    s.weight = 700;
-    s.color = color;
-    return s;
+    return pgaV3Face(fonts::kRajdhani, zoomed(10), 700, color);
 }
 
 TextStyle pgaV3BadgeText(PgaV3Tone tone)

@@ -20,13 +20,8 @@ namespace {
 
 TextStyle pgaV3ScoreStyle()
 {
-    TextStyle s;
-    s.family = fonts::kRajdhani;
-    s.size = UiScale::instance().scaleText(43);
-    s.weight = 700;
-    s.tabularFigures = true;
-    s.color = pgaV3KitStyle().atoms.textPrimary;
-    return s;
+    return pgaV3Face(fonts::kRajdhani, UiScale::instance().scaleText(43), 700, pgaV3KitStyle().atoms.textPrimary)
+        .withTabularFigures();
 }
 
 TextStyle pgaV3ScoreSuffixStyle()

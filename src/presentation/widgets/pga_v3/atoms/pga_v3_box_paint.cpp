@@ -31,7 +31,10 @@ int pgaV3HeightFor(const QWidget *widget, int width)
 {
     if (!widget)
         return 0;
-    return std::max(0, widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height());
+    if (widget->hasHeightForWidth())
+        return std::max(0, widget->heightForWidth(width));
+    // A fixed height has no size hint of its own.
+    return std::max({0, widget->sizeHint().height(), widget->minimumHeight()});
 }
 
 } // namespace kestrevan

@@ -25,22 +25,12 @@ void pgaV3PaintSurface(QWidget *widget)
 
 TextStyle pgaVerdictEyebrowStyle(QRgb color)
 {
-    TextStyle s;
-    s.family = fonts::kRajdhani;
-    s.size = zoomed(10);
-    s.weight = 600;
-    s.color = color;
-    return s;
+    return pgaV3Face(fonts::kRajdhani, zoomed(10), 600, color);
 }
 
 TextStyle pgaVerdictTextStyle()
 {
-    TextStyle s;
-    s.family = fonts::kGeist;
-    s.size = zoomed(13);
-    s.weight = 600;
-    s.color = pgaV3KitStyle().atoms.textPrimary;
-    return s;
+    return pgaV3Face(fonts::kGeist, zoomed(13), 600, pgaV3KitStyle().atoms.textPrimary);
 }
 
 } // namespace

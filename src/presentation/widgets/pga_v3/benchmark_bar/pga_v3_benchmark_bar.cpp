@@ -30,12 +30,7 @@ const PgaV3BenchmarkBarStyle &pgaBenchStyle()
 
 TextStyle pgaBenchLabelStyle()
 {
-    TextStyle s;
-    s.family = fonts::kRajdhani;
-    s.size = UiScale::instance().scaleText(10);
-    s.weight = 600;
-    s.color = pgaBenchStyle().label;
-    return s;
+    return pgaV3Face(fonts::kRajdhani, UiScale::instance().scaleText(10), 600, pgaBenchStyle().label);
 }
 
 TextStyle pgaBenchCaptionStyle()

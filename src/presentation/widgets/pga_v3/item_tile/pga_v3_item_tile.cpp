@@ -37,12 +37,7 @@ const PgaV3ItemTileStyle &pgaTileStyle()
 
 TextStyle pgaTileInitialsStyle(double scale = 1)
 {
-    TextStyle s;
-    s.family = fonts::kRajdhani;
-    s.size = UiScale::instance().scaleText(12) * scale;
-    s.weight = 700;
-    s.color = pgaTileStyle().initials;
-    return s;
+    return pgaV3Face(fonts::kRajdhani, UiScale::instance().scaleText(12) * scale, 700, pgaTileStyle().initials);
 }
 
 TextStyle pgaTileBadgeStyle()
@@ -52,12 +47,7 @@ TextStyle pgaTileBadgeStyle()
 
 TextStyle pgaTileNameStyle()
 {
-    TextStyle s;
-    s.family = fonts::kRajdhani;
-    s.size = UiScale::instance().scaleText(11);
-    s.weight = 600;
-    s.color = pgaTileStyle().name;
-    return s;
+    return pgaV3Face(fonts::kRajdhani, UiScale::instance().scaleText(11), 600, pgaTileStyle().name);
 }
 
 std::optional<QString> pgaTileIconPath(qint64 itemId, const QString &name)

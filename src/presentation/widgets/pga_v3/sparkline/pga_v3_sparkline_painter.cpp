@@ -123,15 +123,28 @@ void PgaV3SparklineChart::setPainter(const SparklinePainter &painter)
 {
     const bool repaint = painter.shouldRepaint(m_painter);
     m_painter = painter;
-    if (repaint)
+    if (repaint) {
+        m_pictureValid = false;
         update();
+    }
 }
 
 void PgaV3SparklineChart::paintEvent(QPaintEvent *)
 {
-    ++m_paints;
-    QPainter painter(this);
-    m_painter.paint(painter, QSizeF(size()));
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    if (!m_pictureValid || m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
+        m_picture = QPixmap(pixels);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter painter(&m_picture);
+        m_painter.paint(painter, QSizeF(size()));
+        m_pictureValid = true;
+        ++m_paints;
+    }
+    QPainter(this).drawPixmap(0, 0, m_picture);
 }
 
 void PgaV3SparklineChart::mouseMoveEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
 #include <QWidget>
@@ -29,7 +30,9 @@ struct SparklinePainter {
     bool shouldRepaint(const SparklinePainter &previous) const;
 };
 
-// The chart area: it paints through its `SparklinePainter` and passes pointer moves to `onHover`.
+// The chart area: it paints through its `SparklinePainter` into a cached picture, so the painter
+// runs only when its inputs or the size change (a read-out moving over the chart only shows the
+// picture again), and passes pointer moves to `onHover`.
 class PgaV3SparklineChart : public QWidget {
     Q_OBJECT
 
@@ -39,6 +42,7 @@ public:
     // Repaints only when the painter asks to.
     void setPainter(const SparklinePainter &painter);
     const SparklinePainter &painter() const { return m_painter; }
+    // How often the painter has run.
     int paintCount() const { return m_paints; }
 
     std::function<void(QPointF)> onHover;
@@ -51,6 +55,8 @@ protected:
 
 private:
     SparklinePainter m_painter;
+    QPixmap m_picture;
+    bool m_pictureValid = false;
     int m_paints = 0;
 };
 
