@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/theme/color_tokens.h"
+#include "core/utils/pga_v3_format.h"
+
+#include <QMarginsF>
+
+// The looks of the analysis views' visual kit (src/presentation/widgets/pga_v3). Lengths are
+// logical pixels at zoom 1.
+namespace kestrevan {
+
+// The kit's panel: card, info box, benchmark panel and sparkline card.
+struct PgaV3SurfaceStyle {
+    QRgb fill = tokens::surfaceRaised;
+    QRgb border = tokens::divider;
+    double radius = 2;
+};
+
+// The small box of every hover read-out in the kit.
+struct PgaV3TipStyle {
+    QRgb fill = tokens::surfaceOverlay;
+    QRgb border = tokens::border;
+    double radius = 2;
+    QMarginsF padding{8, 6, 8, 6};
+};
+
+struct PgaV3AtomStyle {
+    QRgb win = tokens::positive;
+    QRgb loss = tokens::danger;
+    QRgb textPrimary = tokens::textStrong;
+    QRgb textSecondary = tokens::textBody;
+    QRgb textMuted = tokens::textMuted;
+    QRgb divider = tokens::divider;
+    double radius = 2;
+};
+
+struct PgaV3BenchmarkBarStyle {
+    QRgb track = tokens::divider;
+    // The fill by tone; the flat fill is lighter than the flat badge.
+    QRgb fillUp = tokens::positive;
+    QRgb fillDown = tokens::danger;
+    QRgb fillFlat = tokens::textBody;
+    QRgb mark = tokens::textStrong;
+    QRgb label = tokens::textBody;
+    QRgb caption = tokens::textMuted;
+    double radius = 2;
+
+    QRgb fillFor(PgaV3Tone tone) const;
+};
+
+struct PgaV3ItemTileStyle {
+    QRgb fill = tokens::surfaceOverlay;
+    // The blank tile's diagonal: `fill` at the top left to this at the bottom right.
+    QRgb gradientEnd = tokens::surfaceRaised;
+    QRgb border = tokens::divider;
+    QRgb borderHovered = tokens::border;
+    QRgb initials = tokens::textStrong;
+    QRgb badgeFill = tokens::surfaceOverlay;
+    QRgb badgeBorder = tokens::border;
+    QRgb name = tokens::textStrong;
+    QRgb time = tokens::textBody;
+    double radius = 2;
+
+    // The backdrop of our own drawn item picture: a dark shade whose hue follows `seed`.
+    static QRgb drawnIconBackdrop(uint seed);
+};
+
+struct PgaV3SparklineStyle {
+    QRgb series = tokens::accent;
+    QRgb benchmark = tokens::textMuted;
+    QRgb hoverLine = tokens::border;
+    QRgb hoverRing = tokens::textStrong;
+    // The area under the line: `series` from this opacity at the top to none at the bottom.
+    double areaOpacity = 0.18;
+    QRgb axis = tokens::textBody;
+    QRgb hoverTime = tokens::textBody;
+    QRgb hoverValue = tokens::textStrong;
+    QRgb hoverBenchmarkValue = tokens::textBody;
+};
+
+struct PgaV3KitStyle {
+    PgaV3SurfaceStyle surface;
+    PgaV3TipStyle tip;
+    PgaV3AtomStyle atoms;
+    PgaV3BenchmarkBarStyle benchmarkBar;
+    PgaV3ItemTileStyle itemTile;
+    PgaV3SparklineStyle sparkline;
+};
+
+const PgaV3KitStyle &pgaV3KitStyle();
+
+} // namespace kestrevan
