@@ -25,27 +25,31 @@ const PerfMonitorStyle &perfMonitorStyle()
 
 const TextStyle &perfMonoStyle()
 {
-    static const TextStyle style{
-        .family = QStringLiteral("Geist Mono"),
-        .size = 12,
-        .height = 17.0 / 12.0,
-        .weight = 500,
-        .color = tokens::textStrong,
-        .tabularFigures = true,
-    };
+    static const TextStyle style = [] {
+        TextStyle s;
+        s.family = QStringLiteral("Geist Mono");
+        s.size = 12;
+        s.height = 17.0 / 12.0;
+        s.weight = 500;
+        s.color = tokens::textStrong;
+        s.tabularFigures = true;
+        return s;
+    }();
     return style;
 }
 
 const TextStyle &perfHeaderStyle()
 {
-    static const TextStyle style{
-        .family = QStringLiteral("Rajdhani"),
-        .size = 10,
-        .height = 1.3,
-        .letterSpacing = 0.8,
-        .weight = 600,
-        .color = tokens::textBody,
-    };
+    static const TextStyle style = [] {
+        TextStyle s;
+        s.family = QStringLiteral("Rajdhani");
+        s.size = 10;
+        s.height = 1.3;
+        s.letterSpacing = 0.8;
+        s.weight = 600;
+        s.color = tokens::textBody;
+        return s;
+    }();
     return style;
 }
 

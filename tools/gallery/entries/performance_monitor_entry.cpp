@@ -68,7 +68,7 @@ PerfSnapshot perfGallerySnapshot()
                                      PerfEventKind::Freeze, PerfEventKind::Alert, PerfEventKind::Operation};
     for (int i = 0; i < 12; ++i)
         s.events.append({qint64(60'000 + i * 97'000), kinds.at(i % kinds.size()), QStringLiteral("/performance-profile"),
-                         QStringLiteral("event %1 of the session").arg(i + 1)});
+                         QStringLiteral("event %1 of the session").arg(i + 1), std::nullopt});
     for (int i = 0; i < 120; ++i)
         s.frameSamples.append({qint64(i) * 16'000, 0, 6 + 5 * std::sin(i / 7.0) + (i % 31 == 0 ? 24 : 0) + (i % 17 == 0 ? 11 : 0),
                                4 + 2 * std::cos(i / 5.0)});

@@ -252,7 +252,7 @@ TEST(PerfMonitorRowsTest, EventsListTheNewestFiftyNewestFirst)
     QList<PerfEvent> events;
     for (int i = 0; i < 120; ++i)
         events.append({qint64(i) * 1000, i == 119 ? PerfEventKind::Stall : PerfEventKind::Route,
-                       QStringLiteral("/r"), QStringLiteral("event %1").arg(i)});
+                       QStringLiteral("/r"), QStringLiteral("event %1").arg(i), std::nullopt});
     const QList<PerfRow> rows = eventRows(events, 50);
     ASSERT_EQ(rows.size(), 50);
     EXPECT_EQ(rows.first().at(3).text, "event 119");

@@ -13,12 +13,12 @@ enum class PerfTone { None, Amber, Red };
 enum class PerfCellIcon { None, Warning, Hourglass, Error };
 
 struct PerfCell {
-    QString text;
+    QString text{};
     PerfTone tone = PerfTone::None;
     bool selectable = false;
     bool bold = false;
     PerfCellIcon icon = PerfCellIcon::None;
-    QString iconLabel; // the icon's accessible name
+    QString iconLabel{}; // the icon's accessible name
 
     friend bool operator==(const PerfCell &, const PerfCell &) = default;
 };

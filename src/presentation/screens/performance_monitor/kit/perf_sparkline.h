@@ -15,10 +15,10 @@ class DisplayText;
 namespace kestrevan::perf_monitor {
 
 struct PerfSparklineData {
-    QString label;
-    QList<double> values;
-    std::function<QString(double)> format;
-    QString unit;
+    QString label{};
+    QList<double> values{};
+    std::function<QString(double)> format{};
+    QString unit{};
     QRgb color = 0;
     std::optional<double> budget{};
     std::optional<QString> note{};
@@ -40,13 +40,13 @@ public:
     static constexpr double kDotRadius = 2.5;
 
     struct Input {
-        QList<double> values;
-        SparkScale scale;
+        QList<double> values{};
+        SparkScale scale{};
         QRgb color = 0;
-        std::optional<double> budget;
-        std::optional<double> warnAbove;
-        std::optional<double> badAbove;
-        QList<bool> inMatch;
+        std::optional<double> budget{};
+        std::optional<double> warnAbove{};
+        std::optional<double> badAbove{};
+        QList<bool> inMatch{};
     };
 
     explicit SparkPainter(QWidget *parent = nullptr);

@@ -34,9 +34,9 @@ struct PerfTileContent {
     static constexpr double kWidth = 190;
     static constexpr double kCoachWidth = 260;
 
-    QString label;
-    QString value;
-    std::optional<QString> detail;
+    QString label{};
+    QString value{};
+    std::optional<QString> detail{};
     PerfTone tone = PerfTone::None;
     double width = kWidth;
 
