@@ -24,6 +24,7 @@ PerfStatTile::PerfStatTile(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_value);
     layout->addWidget(m_detail);
     layout->addStretch(1);
+    setFixedWidth(kDefaultWidth);
 }
 
 void PerfStatTile::setContent(const QString &label, const QString &value, const std::optional<QString> &detail,
@@ -38,6 +39,12 @@ void PerfStatTile::setContent(const QString &label, const QString &value, const 
     m_detail->setText(detail.value_or(QString()));
     m_detail->setVisible(detail.has_value());
     setFixedWidth(int(width));
+}
+
+QSize PerfStatTile::sizeHint() const
+{
+    const int w = maximumWidth();
+    return {w, layout()->heightForWidth(w)};
 }
 
 void PerfStatTile::paintEvent(QPaintEvent *)

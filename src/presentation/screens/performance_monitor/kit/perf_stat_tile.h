@@ -19,6 +19,7 @@ class PerfStatTile final : public QWidget {
 
 public:
     static constexpr int kPadding = 12;
+    static constexpr int kDefaultWidth = 190;
 
     explicit PerfStatTile(QWidget *parent = nullptr);
 
@@ -30,6 +31,10 @@ public:
     DisplayText *value() const { return m_value; }
     DisplayText *detail() const { return m_detail; }
     PerfTone tone() const { return m_tone; }
+
+    // The tile's fixed width, and the height its texts take wrapped at that width.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
