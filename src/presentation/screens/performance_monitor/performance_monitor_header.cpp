@@ -11,8 +11,6 @@
 
 namespace kestrevan {
 
-using perf_monitor::PerfChip;
-
 namespace {
 
 QRgb perfHeaderPhaseColor(PerfPhase phase)
@@ -34,9 +32,9 @@ PerformanceMonitorHeader::PerformanceMonitorHeader(QWidget *parent) : QWidget(pa
     row->setContentsMargins(0, 0, 0, 0);
     row->setAlignment(Qt::AlignVCenter);
     const PerfMonitorStyle &style = perfMonitorStyle();
-    m_phase = new PerfChip(perfPhaseName(PerfPhase::Focused), style.live);
-    m_hibernating = new PerfChip(QStringLiteral("hibernating"), style.text);
-    m_paused = new PerfChip(QStringLiteral("paused"), style.muted);
+    m_phase = new perf_monitor::PerfChip(perfPhaseName(PerfPhase::Focused), style.live);
+    m_hibernating = new perf_monitor::PerfChip(QStringLiteral("hibernating"), style.text);
+    m_paused = new perf_monitor::PerfChip(QStringLiteral("paused"), style.muted);
     m_routeCaption = new DisplayText(QStringLiteral("route"), [] { return AppTextStyles::small(); });
     m_route = new QLabel;
     m_route->setTextFormat(Qt::PlainText);
@@ -66,10 +64,10 @@ void PerformanceMonitorHeader::update(const PerfSnapshot &snapshot, bool paused)
     m_uptime->setText("uptime " + fmtDuration(snapshot.uptimeMs));
 }
 
-QList<PerfChip *> PerformanceMonitorHeader::chips() const
+QList<perf_monitor::PerfChip *> PerformanceMonitorHeader::chips() const
 {
-    QList<PerfChip *> shown;
-    for (PerfChip *chip : {m_phase, m_hibernating, m_paused})
+    QList<perf_monitor::PerfChip *> shown;
+    for (perf_monitor::PerfChip *chip : {m_phase, m_hibernating, m_paused})
         if (chip && !chip->isHidden())
             shown.append(chip);
     return shown;

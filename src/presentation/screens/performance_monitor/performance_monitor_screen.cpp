@@ -30,8 +30,6 @@
 
 namespace kestrevan {
 
-using namespace perf_monitor;
-
 namespace {
 
 const QString kPerfScreenIcons = QStringLiteral(":/assets/icons/");
@@ -180,16 +178,16 @@ QWidget *PerformanceMonitorScreen::buildPage()
     m_noticeLine->setObjectName(QStringLiteral("perf-monitor-notice"));
     m_noticeLine->setFixedHeight(32);
     column->addWidget(m_noticeLine);
-    m_tiles = new StatTiles;
+    m_tiles = new perf_monitor::StatTiles;
     column->addWidget(m_tiles);
     column->addSpacing(24);
-    m_phases = new PhaseTable;
-    m_processes = new PerfSubprocessesCard;
-    m_trends = new TrendsSection;
-    m_routes = new WhereTable;
-    m_operations = new OperationsTable;
-    m_marks = new MarksList;
-    m_events = new EventsList(kEventLimit);
+    m_phases = new perf_monitor::PhaseTable;
+    m_processes = new perf_monitor::PerfSubprocessesCard;
+    m_trends = new perf_monitor::TrendsSection;
+    m_routes = new perf_monitor::WhereTable;
+    m_operations = new perf_monitor::OperationsTable;
+    m_marks = new perf_monitor::MarksList;
+    m_events = new perf_monitor::EventsList(kEventLimit);
     for (QWidget *section : std::initializer_list<QWidget *>{m_phases, m_processes, m_trends, m_routes, m_operations,
                                                                m_marks, m_events})
         column->addWidget(section);
@@ -258,7 +256,7 @@ void PerformanceMonitorScreen::takeSnapshot()
     }
     perfScreenKeep(m_frameSeries, perfScreenFrameSeries(next));
     perfScreenKeep(m_memorySeries, perfScreenMemorySeries(next));
-    m_trend = CoachTrend::from(next.processSamples);
+    m_trend = perf_monitor::CoachTrend::from(next.processSamples);
     m_snapshot = std::move(next);
 }
 

@@ -6,8 +6,7 @@
 
 #include <functional>
 
-using namespace kestrevan;
-using namespace kestrevan::perf_monitor;
+namespace kestrevan::perf_monitor {
 
 namespace {
 
@@ -301,3 +300,5 @@ TEST(PerfMonitorRowsTest, TablesReadRoutesOperationsPhasesAndMarks)
     const QList<PerfRow> marks = markRows(s);
     EXPECT_EQ(marks.at(1), (PerfRow{{"first frame", PerfTone::None, true}, {"812"}}));
 }
+
+} // namespace kestrevan::perf_monitor

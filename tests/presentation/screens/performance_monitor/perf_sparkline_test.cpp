@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kestrevan;
-using namespace kestrevan::perf_monitor;
+namespace kestrevan::perf_monitor {
 
 TEST(PerfSparklineTest, ScaleAndPointsFollowTheValues)
 {
@@ -101,3 +100,5 @@ TEST(PerfSparklineTest, ThePainterRepaintsOnlyForANewListOrScale)
     otherFlags.inMatch = QList<bool>{false, true, false};
     EXPECT_TRUE(painter.shouldRepaint(otherFlags));
 }
+
+} // namespace kestrevan::perf_monitor

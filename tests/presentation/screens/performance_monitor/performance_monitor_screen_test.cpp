@@ -26,7 +26,6 @@
 #include <stdexcept>
 
 using namespace kestrevan;
-using namespace kestrevan::perf_monitor;
 using namespace kestrevan::test;
 using namespace std::chrono_literals;
 
@@ -83,7 +82,7 @@ protected:
     QStringList chips() const
     {
         QStringList labels;
-        for (PerfChip *chip : screen->header()->chips())
+        for (perf_monitor::PerfChip *chip : screen->header()->chips())
             labels << chip->label();
         return labels;
     }
