@@ -83,7 +83,7 @@ PerfSnapshot perfGallerySnapshot()
         ProcessSample sample;
         sample.timeMs = qint64(i) * 30'000;
         sample.name = QStringLiteral("Kestrevan Coach");
-        sample.cpuPct = (live ? 18 : 3) + 4 * std::sin(i / 3.0);
+        sample.cpuPct = (live ? 18 : 5) + 3 * std::sin(i / 3.0);
         sample.residentMb = 2100 + (live ? 380 : 0) + 40 * std::cos(i / 9.0);
         sample.coachLive = live;
         s.processSamples.append(sample);

@@ -51,7 +51,6 @@ PerformanceMonitorHeader::PerformanceMonitorHeader(QWidget *parent) : QWidget(pa
         row->addWidget(item);
     m_hibernating->hide();
     m_paused->hide();
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void PerformanceMonitorHeader::update(const PerfSnapshot &snapshot, bool paused)

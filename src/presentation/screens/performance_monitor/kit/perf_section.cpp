@@ -29,7 +29,6 @@ PerfSection::PerfSection(const QString &title, const std::optional<QString> &not
     layout->addSpacing(note ? 4 : 0);
     layout->addWidget(m_note);
     layout->addSpacing(12);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void PerfSection::setContent(QWidget *child)

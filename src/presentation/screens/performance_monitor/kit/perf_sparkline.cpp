@@ -146,6 +146,12 @@ PerfSparkline::PerfSparkline(QWidget *parent) : QWidget(parent)
     range->setContentsMargins(0, 0, 0, 0);
     m_max = new DisplayText(QString(), sparkRangeStyle);
     m_min = new DisplayText(QString(), sparkRangeStyle);
+    // The range column is as wide as its longer text; the chart takes the rest.
+    for (DisplayText *text : {m_max, m_min}) {
+        QSizePolicy policy = text->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Maximum);
+        text->setSizePolicy(policy);
+    }
     range->addWidget(m_max, 0, Qt::AlignTop);
     range->addStretch(1);
     range->addWidget(m_min, 0, Qt::AlignBottom);
@@ -161,7 +167,6 @@ PerfSparkline::PerfSparkline(QWidget *parent) : QWidget(parent)
     layout->addSpacing(4);
     layout->addWidget(m_chartRow);
     layout->addWidget(m_empty);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setData({});
 }
 

@@ -16,7 +16,7 @@ PerfStatTile::PerfStatTile(QWidget *parent) : QWidget(parent)
     m_value = new DisplayText(QString(), [this] {
         return AppTextStyles::numberLg().withColor(perfToneColor(m_tone, perfMonitorStyle().value));
     });
-    m_detail = new DisplayText(QString(), [] { return AppTextStyles::small().withTabularFigures(); });
+    m_detail = new DisplayText(QString(), [] { return AppTextStyles::small(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->setSpacing(4);

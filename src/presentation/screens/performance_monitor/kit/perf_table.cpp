@@ -72,7 +72,6 @@ struct PerfTable::Layout {
 PerfTable::PerfTable(const QStringList &headers, const QList<double> &flex, QWidget *parent)
     : QWidget(parent), m_headers(headers), m_flex(flex)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 PerfTable::~PerfTable() = default;

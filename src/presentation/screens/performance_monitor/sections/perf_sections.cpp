@@ -25,7 +25,6 @@ StatTiles::StatTiles(QWidget *parent) : QWidget(parent)
 {
     auto *wrap = new WrapLayout(8, 8, this);
     wrap->setContentsMargins(0, 0, 0, 0);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void StatTiles::update(const PerfSnapshot &snapshot, const std::optional<FlightRecorderSample> &coach)
