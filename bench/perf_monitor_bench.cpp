@@ -3,6 +3,7 @@
 #include "core/services/performance/perf_monitor.h"
 #include "manual_clock.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
+#include "root/views/app_view_services.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -118,6 +119,7 @@ BENCHMARK(BM_Snapshot);
 // slow request are recorded, so the tiles, operations and events change as they do live.
 static void BM_MonitorScreenRefresh(benchmark::State &state)
 {
+    AppViewServices views; // the views' process-wide helpers, as the composition root installs them
     test::ManualClock clock;
     PerfMonitor monitor(benchOptions(clock));
     fillEverything(monitor);
