@@ -2,6 +2,11 @@
 // (full rings, full name tables, the most boundaries a frame may have to walk).
 #include "core/services/performance/perf_monitor.h"
 #include "manual_clock.h"
+#include "presentation/screens/performance_monitor/performance_monitor_screen.h"
+#include "root/views/app_view_services.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +113,41 @@ static void BM_Snapshot(benchmark::State &state)
         benchmark::DoNotOptimize(monitor.snapshot(true, &ProcessSnapshot::isCoachName));
 }
 BENCHMARK(BM_Snapshot);
+
+// One refresh of the monitor screen over the same full monitor: the snapshot, every section
+// updated and the page laid out, offscreen. Between refreshes a second passes, a frame batch and a
+// slow request are recorded, so the tiles, operations and events change as they do live.
+static void BM_MonitorScreenRefresh(benchmark::State &state)
+{
+    AppViewServices views; // the views' process-wide helpers, as the composition root installs them
+    test::ManualClock clock;
+    PerfMonitor monitor(benchOptions(clock));
+    fillEverything(monitor);
+    PerformanceMonitorServices services;
+    services.monitor = &monitor;
+    services.clock = &clock;
+    services.coachSamples = [] { return QtFuture::makeReadyFuture(QList<FlightRecorderSample>()); };
+    PerformanceMonitorScreen screen(std::move(services));
+    screen.resize(1440, 900);
+    screen.show();
+    screen.togglePaused(); // only the refreshes below, none from the screen's own timer
+    QCoreApplication::processEvents();
+    int request = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clock.advance(std::chrono::milliseconds(1000));
+        QList<FrameTiming> batch;
+        const qint64 now = monitor.clockUs();
+        for (int i = 0; i < 60; ++i)
+            batch.append(frame(now - 1'000'000 + i * 16000));
+        monitor.handleFrameTimings(batch);
+        monitor.recordOperation(QStringLiteral("GET /endpoint/%1").arg(request++ % 128), 600);
+        state.ResumeTiming();
+        screen.refresh();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+BENCHMARK(BM_MonitorScreenRefresh)->Unit(benchmark::kMillisecond);
 
 static void BM_SummaryJson(benchmark::State &state)
 {

@@ -233,6 +233,8 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     screens.errors = services.reports;
     screens.staticData = services.staticData;
     screens.picker = inputs.picker;
+    screens.perf = services.perf;
+    screens.lifecycle = inputs.views ? &inputs.views->lifecycle() : nullptr;
     screens.openUrl = inputs.openUrl;
     screens.sessionLog = inputs.sessionLog;
     screens.mainLayout = std::move(inputs.mainLayout);

@@ -17,6 +17,7 @@
 #include "presentation/screens/goals/goals_screen.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
+#include "presentation/screens/performance_monitor/performance_monitor_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
 
 #include <QClipboard>
@@ -188,6 +189,13 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
     screens.addScreen(ScreenKey::Profile, [sources](const ScreenArguments &) -> QWidget * {
         ProfileScreenServices services = profileServices(sources);
         return services.profile ? new ProfileScreen(std::move(services)) : nullptr;
+    });
+    screens.addScreen(ScreenKey::PerformanceMonitor, [sources](const ScreenArguments &) {
+        PerformanceMonitorServices services;
+        services.monitor = sources.perf;
+        services.lifecycle = sources.lifecycle;
+        services.history = sources.history;
+        return new PerformanceMonitorScreen(std::move(services));
     });
 
     MainLayoutSources layout;

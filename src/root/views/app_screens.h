@@ -14,12 +14,14 @@ class FilePicker;
 }
 
 class AnalyticsService;
+class AppLifecycle;
 class AppRouter;
 class CoachedSessionCue;
 class ConsentService;
 class ErrorSink;
 class NavigationHistory;
 class NetworkImageLoader;
+class PerfMonitor;
 class ProviderTree;
 class StaticSharedData;
 class StorageService;
@@ -40,6 +42,9 @@ struct AppScreenSources {
     NetworkImageLoader *images = nullptr;
     CoachedSessionCue *coachedSessionCue = nullptr;
     platform::FilePicker *picker = nullptr;
+    // The performance monitor screen's monitor and the window's lifecycle.
+    PerfMonitor *perf = nullptr;
+    AppLifecycle *lifecycle = nullptr;
     // Opens a page in the system browser: false when it could not; it may throw.
     std::function<bool(const QUrl &url)> openUrl{};
     // The session log ("[tag] message").

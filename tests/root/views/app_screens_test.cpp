@@ -10,6 +10,7 @@
 #include "presentation/screens/goals/goals_screen.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
+#include "presentation/screens/performance_monitor/performance_monitor_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
 #include "root/app_providers.h"
 #include "root/router_config.h"
@@ -81,7 +82,8 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
 {
     const ScreenRegistry screens = appScreens(sources());
     const QList<ScreenKey> built{ScreenKey::GsiSetup,   ScreenKey::Login, ScreenKey::EndUserLicenseAgreement,
-                                 ScreenKey::ManualAuth, ScreenKey::Goals, ScreenKey::Profile};
+                                 ScreenKey::ManualAuth, ScreenKey::Goals, ScreenKey::Profile,
+                                 ScreenKey::PerformanceMonitor};
     for (ScreenKey key : kAllKeys)
         EXPECT_EQ(screens.hasScreen(key), built.contains(key)) << screenKeyName(key).toStdString();
     EXPECT_TRUE(screens.shell());
@@ -89,6 +91,7 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     EXPECT_NE(qobject_cast<GsiSetupScreen *>(build(screens, ScreenKey::GsiSetup).get()), nullptr);
     EXPECT_NE(qobject_cast<GoalsScreen *>(build(screens, ScreenKey::Goals).get()), nullptr);
     EXPECT_NE(qobject_cast<ProfileScreen *>(build(screens, ScreenKey::Profile).get()), nullptr);
+    EXPECT_NE(qobject_cast<PerformanceMonitorScreen *>(build(screens, ScreenKey::PerformanceMonitor).get()), nullptr);
 }
 
 TEST_F(AppScreensTest, TheTermsRouteHandsItsReconsentFlagToTheScreen)
