@@ -98,7 +98,7 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
         });
 
     list << ProviderTree::proxy<SettingsProvider>(
-        {auth}, [](ProviderTree &) { return std::make_unique<SettingsProvider>(QString()); },
+        {auth}, [settings = inputs.settings](ProviderTree &) { return std::make_unique<SettingsProvider>(settings); },
         [](ProviderTree &tree, SettingsProvider &provider) { provider.updateAuth(tree.read<AuthSource>().token()); });
 
     list << ProviderTree::proxy<CoachCalloutsProvider>(

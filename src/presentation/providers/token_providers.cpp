@@ -2,14 +2,6 @@
 
 namespace kestrevan {
 
-void SettingsProvider::updateAuth(const QString &token)
-{
-    if (token == m_token)
-        return;
-    m_token = token;
-    ++m_builds;
-}
-
 void PGADetailProvider::updateAuth(const QString &token, const QString &steamId)
 {
     if (m_auth.replace(token, steamId))
