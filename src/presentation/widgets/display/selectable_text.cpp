@@ -1,5 +1,7 @@
 #include "presentation/widgets/display/selectable_text.h"
 
+#include "core/theme/color_tokens.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,7 +48,7 @@ void SelectableText::applyFormat()
     const QFont font = m_style.font();
     document()->setDefaultFont(font);
     QPalette colors = palette();
-    colors.setColor(QPalette::Text, QColor::fromRgba(m_style.color));
+    colors.setColor(QPalette::Text, QColor::fromRgba(m_style.color.value_or(tokens::textBody)));
     colors.setColor(QPalette::Base, Qt::transparent);
     setPalette(colors);
 
@@ -54,7 +56,7 @@ void SelectableText::applyFormat()
     all.select(QTextCursor::Document);
     QTextCharFormat characters;
     characters.setFont(font);
-    characters.setForeground(QColor::fromRgba(m_style.color));
+    characters.setForeground(QColor::fromRgba(m_style.color.value_or(tokens::textBody)));
     all.mergeCharFormat(characters);
     if (m_lineHeight > 0) {
         QTextBlockFormat block;
