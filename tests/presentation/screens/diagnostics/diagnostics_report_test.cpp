@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -264,15 +262,17 @@ TEST_F(DiagnosticsReportTest, AnUnconfiguredGameShowsOnlyThatSetUpIsNeeded)
 
 TEST_F(DiagnosticsReportTest, AnUnreadableConfigFileGivesItsErrorAndTheReportGoesOn)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
+    // A folder where the file should be: it exists, yet cannot be read as text, whoever runs this.
     TempDir game;
-    const QString config = game.write(QStringLiteral("locked.cfg"), "x");
-    QFile::setPermissions(config, QFileDevice::WriteOwner);
+    game.write(QStringLiteral("gamestate.cfg/inside"), "x");
     gsi.configured = true;
-    gsi.configPath = config;
+    gsi.configPath = game.filePath(QStringLiteral("gamestate.cfg"));
     const QStringList lines = linesOf(collect());
-    EXPECT_TRUE(lines.contains(QStringLiteral("Config Read Error: Permission denied")));
+    const QStringList gsiLines = sectionOf(lines, QStringLiteral("📍 GSI CONFIGURATION:"));
+    ASSERT_EQ(gsiLines.size(), 7) << gsiLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gsiLines.at(4), QStringLiteral("Config File Exists: ✅ Yes"));
+    EXPECT_TRUE(gsiLines.at(5).startsWith(QStringLiteral("Config Read Error: "))) << gsiLines.at(5).toStdString();
+    EXPECT_GT(gsiLines.at(5).size(), QStringLiteral("Config Read Error: ").size());
     EXPECT_TRUE(lines.contains(QStringLiteral("🔧 BACKEND STATUS:")));
 }
 
