@@ -7,7 +7,6 @@
 #include "presentation/providers/pga_detail_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
-#include "presentation/providers/token_providers.h"
 
 namespace kestrevan {
 
@@ -94,7 +93,7 @@ QList<Entry> getAppProviders(AppProviderInputs inputs)
         });
 
     list << ProviderTree::proxy<SettingsProvider>(
-        {auth}, [](ProviderTree &) { return std::make_unique<SettingsProvider>(QString()); },
+        {auth}, [settings = inputs.settings](ProviderTree &) { return std::make_unique<SettingsProvider>(settings); },
         [](ProviderTree &tree, SettingsProvider &provider) { provider.updateAuth(tree.read<AuthSource>().token()); });
 
     list << ProviderTree::proxy<CoachCalloutsProvider>(

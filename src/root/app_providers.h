@@ -7,6 +7,7 @@
 #include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/pga_detail_provider.h"
 #include "presentation/providers/profile_provider.h"
+#include "presentation/providers/settings_provider.h"
 #include "presentation/providers/tour_provider.h"
 
 #include <QObject>
@@ -54,6 +55,8 @@ struct AppProviderInputs {
     // The performance provider's statistics client, cache, network check, reports, analytics and
     // consent; without a client nothing is loaded.
     PerformanceProvider::Dependencies performance{};
+    // The diagnostics report's repository per session token; none: no report can be sent.
+    SettingsProvider::Dependencies settings{};
 };
 
 // The class names under which the existing services are listed.

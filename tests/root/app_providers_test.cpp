@@ -9,7 +9,6 @@
 #include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
-#include "presentation/providers/token_providers.h"
 #include "presentation/providers/tour_provider.h"
 #include "wait.h"
 
@@ -66,6 +65,10 @@ protected:
             lessonTokens << token;
             return std::shared_ptr<LessonsRemoteDataSource>();
         };
+        inputs.settings.makeRepository = [this](const QString &token) {
+            settingsTokens << token;
+            return std::shared_ptr<SettingsRepository>();
+        };
         if (customize)
             customize(inputs);
         return std::make_unique<ProviderTree>(getAppProviders(std::move(inputs)));
@@ -74,6 +77,7 @@ protected:
     FakeAuth auth;
     CoachCalls coach;
     QStringList lessonTokens; // the tokens the lessons provider built its data source for
+    QStringList settingsTokens; // the tokens the settings provider built its repository for
 };
 
 TEST_F(AppProvidersTest, ListsTheFifteenProvidersInTheirOrder)
@@ -167,7 +171,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     EXPECT_EQ(goals.token(), "tok-1");
     EXPECT_EQ(coach.repositoryTokens, QStringList{"tok-1"});
     EXPECT_EQ(settings.token(), "tok-1");
-    EXPECT_EQ(settings.repositoryBuilds(), 1);
+    EXPECT_EQ(settingsTokens, QStringList{"tok-1"});
     EXPECT_EQ(callouts.token(), "tok-1");
     EXPECT_EQ(detail.dataStackBuilds(), 1);
     EXPECT_EQ(lessons.steamId(), "42");
@@ -180,7 +184,7 @@ TEST_F(AppProvidersTest, SignInChangeReachesEveryDependentAndNoChangeReachesNone
     test::drainEvents();
     EXPECT_EQ(performance.dataStackBuilds(), 2);
     EXPECT_EQ(games.dataStackBuilds(), 2);
-    EXPECT_EQ(settings.repositoryBuilds(), 1);
+    EXPECT_EQ(settingsTokens, QStringList{"tok-1"});
     EXPECT_EQ(callouts.token(), "tok-1");
     EXPECT_EQ(detail.dataStackBuilds(), 1);
     EXPECT_EQ(lessonTokens, QStringList{"tok-1"});

@@ -12,9 +12,11 @@
 #include "core/services/sentry_service.h"
 #include "core/services/storage_service.h"
 #include "data/datasources/remote/coach_callouts_remote_datasource.h"
+#include "data/datasources/remote/settings_remote_datasource.h"
 #include "data/repositories/game_analysis_repository.h"
 #include "data/repositories/pga_detail_repository.h"
 #include "data/repositories/public_account_check_repository.h"
+#include "data/repositories/settings_repository.h"
 #include "platform/standard_directories.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/gsi_setup_provider.h"
@@ -111,6 +113,7 @@ ProviderTree *buildProviders(QWidget &view, AuthSource &auth, AppRootInputs &inp
     providers.gameHistory = inputs.services.gameHistory;
     providers.pgaDetails = inputs.services.pgaDetails;
     providers.performance = inputs.services.performance;
+    providers.settings = inputs.services.settings;
     QPointer<AnalyticsService> analytics(inputs.services.analytics);
     providers.logTourEvent = [analytics](const QString &name, const QVariantMap &properties) {
         if (analytics)
@@ -207,6 +210,16 @@ AppRootServices AppRootServices::from(const AppServices &services)
     root.performance.errors = &services.sentry();
     root.performance.analytics = &services.analytics();
     root.performance.consent = &services.consent();
+    root.settings.makeRepository = [&services](const QString &) -> std::shared_ptr<SettingsRepository> {
+        SettingsRemoteDatasourceImpl::Dependencies with;
+        if (const platform::StandardDirectories *directories = services.platform().directories) {
+            with.applicationSupport = [directories] { return directories->applicationSupportDirectory(); };
+        }
+        StorageService *storage = &services.storage();
+        with.coachSecrets = [storage] { return QList<std::optional<QString>>{storage->gsiAuthToken()}; };
+        return std::make_shared<SettingsRepositoryImpl>(std::make_shared<SettingsRemoteDatasourceImpl>(std::move(with)),
+                                                        NetworkInfo(services.reachability()));
+    };
     return root;
 }
 

@@ -5,6 +5,7 @@
 #include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/performance_provider.h"
+#include "presentation/providers/settings_provider.h"
 #include "presentation/screens/root/app_quit_sequence.h"
 #include "root/views/main_layout_wiring.h"
 
@@ -70,6 +71,8 @@ struct AppRootServices {
     GameAnalysisProviderDependencies gameHistory{};
     // The performance provider's statistics client and collaborators.
     PerformanceProvider::Dependencies performance{};
+    // The diagnostics report's repository per session token.
+    SettingsProvider::Dependencies settings{};
 
     // The running application's, from the composition root's services.
     static AppRootServices from(const AppServices &services);

@@ -3,9 +3,15 @@
 #include "core/di/provider_tree.h"
 #include "core/errors/error_sink.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/navigation_history.h"
+#include "core/network/backend_endpoints.h"
+#include "core/network/host_resolver.h"
 #include "core/network/static_data/static_shared_data.h"
 #include "core/services/analytics_service.h"
+#include "core/services/coach/launch/coach_ports.h"
+#include "core/services/storage_paths.h"
 #include "core/services/storage_service.h"
+#include "core/utils/game_data/hero_icon_helper.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
@@ -14,6 +20,7 @@
 #include "presentation/providers/tour_provider.h"
 #include "presentation/screens/auth/login_screen.h"
 #include "presentation/screens/auth/manual_auth_screen.h"
+#include "presentation/screens/diagnostics/diagnostics_screen.h"
 #include "presentation/screens/goals/goals_screen.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
@@ -24,6 +31,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSysInfo>
 
 namespace kestrevan {
 
@@ -158,6 +166,61 @@ ProfileScreenServices profileServices(const AppScreenSources &sources)
     return services;
 }
 
+DiagnosticsScreenServices diagnosticsServices(const AppScreenSources &sources)
+{
+    DiagnosticsScreenServices services;
+    DiagnosticsSources &from = services.sources;
+    QPointer<GoalSettingProvider> goals = providerIn<GoalSettingProvider>(sources.providers);
+    from.session = [goals] {
+        DiagnosticsSessionFacts facts;
+        if (!goals)
+            return facts;
+        facts.steamId = goals->steamId();
+        facts.hasToken = !goals->token().isEmpty();
+        facts.backendReady = goals->isBackendReady();
+        facts.playerConfigured = goals->isPlayerConfigured();
+        facts.currentMatchId = goals->currentMatchId();
+        facts.recentMatches = goals->recentMatches();
+        facts.sessionMatchCount = int(goals->sessionMatches().size());
+        facts.hasSessionAnalytics = goals->sessionAnalytics().has_value();
+        return facts;
+    };
+    StorageService *storage = sources.storage; // lives for the process
+    from.gsi = [storage] {
+        DiagnosticsGsiFacts facts;
+        if (!storage)
+            return facts;
+        facts.configured = storage->isGsiConfigured();
+        facts.installPath = storage->getDotaInstallPath();
+        facts.configPath = storage->getGsiConfigPath();
+        facts.setupDate = storage->getGsiSetupDate();
+        return facts;
+    };
+    from.applicationSupport = [] { return applicationSupportDirectory(); };
+    from.webhookPort = [] { return CoachPorts::webhook(); };
+    from.osVersion = QSysInfo::prettyProductName();
+    from.apiHost = QUrl(BackendEndpoints::current().backendApi).host();
+    from.resolver = std::make_shared<SystemHostResolver>();
+    from.heroName = [](qint64 heroId) -> std::optional<QString> {
+        const std::optional<QJsonObject> hero = HeroIconHelper::getHeroById(heroId);
+        const QString name = hero ? hero->value(QStringLiteral("hero_name")).toString() : QString();
+        return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    };
+    QPointer<NavigationHistory> history(sources.history);
+    QPointer<AppRouter> router(sources.router);
+    services.goBack = [history, router] {
+        if (history)
+            history->goBack();
+        else if (router)
+            router->go(QStringLiteral("/settings"));
+    };
+    services.copyToClipboard = [](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text);
+    };
+    return services;
+}
+
 } // namespace
 
 ScreenRegistry appScreens(const AppScreenSources &sources)
@@ -196,6 +259,10 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
         services.lifecycle = sources.lifecycle;
         services.history = sources.history;
         return new PerformanceMonitorScreen(std::move(services));
+    });
+
+    screens.addScreen(ScreenKey::Diagnostics, [sources](const ScreenArguments &) {
+        return new DiagnosticsScreen(diagnosticsServices(sources));
     });
 
     MainLayoutSources layout;
