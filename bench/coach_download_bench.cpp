@@ -46,6 +46,18 @@ QByteArray pattern(qint64 offset, qint64 n)
     return stretch.mid(offset % kPeriod, n);
 }
 
+// The pattern body of `size` bytes, ranges served, under a strong ETag.
+HttpResponse patternResponse(qint64 size)
+{
+    HttpResponse response;
+    response.bodySource = pattern;
+    response.bodyLength = size;
+    response.writeSize = kWriteSize;
+    response.servesRanges = true;
+    response.header("ETag", "\"bench\"");
+    return response;
+}
+
 } // namespace
 
 // range(0): the body in MB; range(1): 1 to resume a partial of half the body.
@@ -58,13 +70,7 @@ static void BM_CoachDownloadPeakMemory(benchmark::State &state)
         state.SkipWithError("cannot listen on loopback");
         return;
     }
-    HttpResponse response;
-    response.bodySource = pattern;
-    response.bodyLength = size;
-    response.writeSize = kWriteSize;
-    response.servesRanges = true;
-    response.header("ETag", "\"bench\"");
-    server.route("GET", "/coach.zip", response);
+    server.route("GET", "/coach.zip", patternResponse(size));
 
     QTemporaryDir dir;
     const QString target = dir.filePath("coach.zip");
@@ -114,18 +120,13 @@ static void BM_AppBinaryDownloadPeakMemory(benchmark::State &state)
         state.SkipWithError("cannot listen on loopback");
         return;
     }
-    HttpResponse response;
-    response.bodySource = pattern;
-    response.bodyLength = size;
-    response.writeSize = kWriteSize;
-    response.servesRanges = true;
-    response.header("ETag", "\"bench\"");
-    server.route("GET", "/Kestrevan.zip", response);
+    server.route("GET", "/Kestrevan.zip", patternResponse(size));
 
     Sha256 digest;
     for (qint64 at = 0; at < size; at += kWriteSize)
         digest.add(pattern(at, std::min(kWriteSize, size - at)));
-    const AppPlatformArtifact artifact{server.url("/Kestrevan.zip"), QString::fromLatin1(digest.hexDigest()), size};
+    const QString sha256 = QString::fromLatin1(digest.hexDigest());
+    const AppPlatformArtifact artifact{server.url("/Kestrevan.zip"), sha256, size};
 
     QTemporaryDir dir;
     const QString folder = dir.filePath("update");
@@ -133,10 +134,14 @@ static void BM_AppBinaryDownloadPeakMemory(benchmark::State &state)
         QDir(folder).removeRecursively();
         QObject context;
         std::optional<app_update::DownloadResult> result;
+        const Clock &clock = Clock::instance();
+        Clock::TimePoint bodyDone{};
         resetPeakRss();
         const qint64 before = statusKiB("VmRSS");
-        app_update::BinaryDownloader().download(artifact, folder, {}, {}, AppVersion{1, 5, 0}, &context,
-                                                [&](const app_update::DownloadResult &r) { result = r; });
+        const Clock::TimePoint started = clock.now();
+        app_update::BinaryDownloader().download(
+            artifact, folder, {}, [&] { bodyDone = clock.now(); }, AppVersion{1, 5, 0}, &context,
+            [&](const app_update::DownloadResult &r) { result = r; });
         if (!waitUntil([&] { return result.has_value(); }, 30min) || !result->ok()) {
             state.SkipWithError("the download did not complete");
             return;
@@ -145,7 +150,15 @@ static void BM_AppBinaryDownloadPeakMemory(benchmark::State &state)
         state.counters["body_MB"] = double(size) / 1e6;
         state.counters["vm_hwm_MiB"] = double(peak) / 1024.0;
         state.counters["peak_rss_growth_MiB"] = double(peak - before) / 1024.0;
+        // The split between streaming the body and checking its digest.
+        using Ms = std::chrono::duration<double, std::milli>;
+        state.counters["body_ms"] = Ms(bodyDone - started).count();
+        state.counters["digest_ms"] = Ms(clock.now() - bodyDone).count();
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_AppBinaryDownloadPeakMemory)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppBinaryDownloadPeakMemory)
+    ->Arg(200)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -11,15 +11,20 @@ namespace kestrevan {
 QString appManifestFetchErrorName(AppManifestFetchError error)
 {
     switch (error) {
-    case AppManifestFetchError::network: return QStringLiteral("network");
-    case AppManifestFetchError::http: return QStringLiteral("http");
-    case AppManifestFetchError::signature: return QStringLiteral("signature");
-    case AppManifestFetchError::parse: return QStringLiteral("parse");
+    case AppManifestFetchError::network:
+        return QStringLiteral("network");
+    case AppManifestFetchError::http:
+        return QStringLiteral("http");
+    case AppManifestFetchError::signature:
+        return QStringLiteral("signature");
+    case AppManifestFetchError::parse:
+        return QStringLiteral("parse");
     }
     return QString();
 }
 
-AppManifestFetchResult AppManifestFetchResult::success(AppReleaseManifest manifest, ManifestSignatureVerdict verdict)
+AppManifestFetchResult AppManifestFetchResult::success(AppReleaseManifest manifest,
+                                                       ManifestSignatureVerdict verdict)
 {
     AppManifestFetchResult result;
     result.manifest = std::move(manifest);
@@ -71,8 +76,8 @@ void AppManifestFetcher::fetch(const QUrl &uri, QObject *context, Done done)
     attempt->timer = new Timer(this);
     attempt->timer->setSingleShot(true);
     // Whichever comes first, the answer or the time-out, ends the attempt; the other is dropped.
-    auto end = [attempt, receiver = QPointer<QObject>(context), done = std::move(done)](
-                   const AppManifestFetchResult &result) {
+    auto end = [attempt, receiver = QPointer<QObject>(context),
+                done = std::move(done)](const AppManifestFetchResult &result) {
         if (attempt->ended)
             return;
         attempt->ended = true;
@@ -83,15 +88,17 @@ void AppManifestFetcher::fetch(const QUrl &uri, QObject *context, Done done)
         if (receiver)
             done(result);
     };
-    connect(attempt->timer, &Timer::timeout, attempt->timer,
-            [end] { end(AppManifestFetchResult::failure(AppManifestFetchError::network, QStringLiteral("timeout"))); });
+    connect(attempt->timer, &Timer::timeout, attempt->timer, [end] {
+        end(AppManifestFetchResult::failure(AppManifestFetchError::network, QStringLiteral("timeout")));
+    });
     attempt->timer->start(kTimeout);
     try {
         attempt->call = m_get(uri, this, [end](const HttpResult &result) {
             if (!result.isOk()) {
                 const TransportError &error = result.error();
                 end(AppManifestFetchResult::failure(AppManifestFetchError::network,
-                                                    error.isTimeout() ? QStringLiteral("timeout") : error.toString()));
+                                                    error.isTimeout() ? QStringLiteral("timeout")
+                                                                      : error.toString()));
                 return;
             }
             end(judge(result.response()));
@@ -115,15 +122,16 @@ AppManifestFetchResult AppManifestFetcher::judge(const ApiResponse &response)
     // Over the bytes as they came, before anything reads them.
     const ManifestSignatureVerdict verdict = evaluateManifestSignature(response.rawBody, header);
     if (verdict != ManifestSignatureVerdict::verified && verdict != ManifestSignatureVerdict::unsignedAllowed)
-        return AppManifestFetchResult::failure(AppManifestFetchError::signature, manifestSignatureVerdictName(verdict),
-                                               verdict);
+        return AppManifestFetchResult::failure(AppManifestFetchError::signature,
+                                               manifestSignatureVerdictName(verdict), verdict);
     try {
         return AppManifestFetchResult::success(AppReleaseManifest::parse(response.rawBody), verdict);
     } catch (const AppManifestFormatException &error) {
         return AppManifestFetchResult::failure(AppManifestFetchError::parse, error.message(), verdict);
     } catch (const std::exception &error) {
         // Anything else unexpected is a parse failure too: a check must never be left hanging.
-        return AppManifestFetchResult::failure(AppManifestFetchError::parse, QString::fromUtf8(error.what()), verdict);
+        return AppManifestFetchResult::failure(AppManifestFetchError::parse, QString::fromUtf8(error.what()),
+                                               verdict);
     }
 }
 

@@ -53,7 +53,8 @@ public:
 
     // One GET of `uri`: `done` gets the answer, whatever its status, or the transport failure.
     // The returned call is cancelled when the fetch times out.
-    using Get = std::function<QPointer<HttpCall>(const QUrl &uri, QObject *context, HttpClient::ResultCallback done)>;
+    using Get =
+        std::function<QPointer<HttpCall>(const QUrl &uri, QObject *context, HttpClient::ResultCallback done)>;
     using Done = std::function<void(const AppManifestFetchResult &result)>;
 
     // Without `get`, a plain GET of its own (no extra headers, no retries).

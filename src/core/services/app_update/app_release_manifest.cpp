@@ -44,7 +44,7 @@ std::optional<qint64> manifestInteger(const QJsonValue &value, bool writtenAsRea
 
 bool isManifestHttpsUrl(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text);
     return url.isValid() && isAllowedDownloadUrl(url);
 }
 
@@ -55,20 +55,24 @@ AppVersion manifestVersionAt(const QJsonObject &json, const QString &key)
         rejectManifest(key + QStringLiteral(" is missing or not a string"));
     const auto version = AppVersion::tryParse(value.toString());
     if (!version)
-        rejectManifest(key + u' ' + manifestQuoted(value.toString()) + QStringLiteral(" is not a strict x.y.z version"));
+        rejectManifest(key + u' ' + manifestQuoted(value.toString()) +
+                       QStringLiteral(" is not a strict x.y.z version"));
     return *version;
 }
 
-AppPlatformArtifact manifestArtifactAt(const QJsonObject &entry, const QString &name, const JsonOrderIndex &order)
+AppPlatformArtifact manifestArtifactAt(const QJsonObject &entry, const QString &name,
+                                       const JsonOrderIndex &order)
 {
     const QString prefix = QStringLiteral("platforms.") + name;
     const QJsonValue url = entry.value(QLatin1String("url"));
     if (!url.isString())
         rejectManifest(prefix + QStringLiteral(".url missing"));
     if (!isManifestHttpsUrl(url.toString()))
-        rejectManifest(prefix + QStringLiteral(".url ") + manifestQuoted(url.toString()) + QStringLiteral(" is not an https URL"));
+        rejectManifest(prefix + QStringLiteral(".url ") + manifestQuoted(url.toString()) +
+                       QStringLiteral(" is not an https URL"));
 
-    static const QRegularExpression hex64(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
+    static const QRegularExpression hex64(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
     const QJsonValue sha256 = entry.value(QLatin1String("sha256"));
     if (!sha256.isString() || !hex64.match(sha256.toString()).hasMatch())
         rejectManifest(prefix + QStringLiteral(".sha256 is not 64 hex characters"));
@@ -77,7 +81,7 @@ AppPlatformArtifact manifestArtifactAt(const QJsonObject &entry, const QString &
     if (!size || *size < 0)
         rejectManifest(prefix + QStringLiteral(".size must be a non-negative integer"));
 
-    return AppPlatformArtifact{QUrl(url.toString(), QUrl::StrictMode), sha256.toString().toLower(), *size};
+    return AppPlatformArtifact{QUrl(url.toString()), sha256.toString().toLower(), *size};
 }
 
 } // namespace
@@ -113,8 +117,8 @@ AppReleaseManifest AppReleaseManifest::fromJson(const QJsonObject &json, const J
         if (!notes.toString().isEmpty()) {
             if (!isManifestHttpsUrl(notes.toString()))
                 rejectManifest(QStringLiteral("release_notes_url ") + manifestQuoted(notes.toString()) +
-                       QStringLiteral(" is not an https URL"));
-            manifest.releaseNotesUrl = QUrl(notes.toString(), QUrl::StrictMode);
+                               QStringLiteral(" is not an https URL"));
+            manifest.releaseNotesUrl = QUrl(notes.toString());
         }
     }
 
@@ -124,7 +128,7 @@ AppReleaseManifest AppReleaseManifest::fromJson(const QJsonObject &json, const J
         const auto percent = manifestInteger(rollout, real);
         if (!percent || *percent < 0 || *percent > 100)
             rejectManifest(QStringLiteral("rollout_percent must be an integer 0..100, got ") +
-                   strict::anyValueText(rollout, real));
+                           strict::anyValueText(rollout, real));
         manifest.rolloutPercent = int(*percent);
     }
 

@@ -17,8 +17,8 @@ class JsonOrderIndex;
 
 // One platform's release file.
 struct AppPlatformArtifact {
-    QUrl url;       // https with a host (plain http only to a loopback host)
-    QString sha256; // 64 lower-case hex digits
+    QUrl url;        // https with a host (plain http only to a loopback host)
+    QString sha256;  // 64 lower-case hex digits
     qint64 size = 0; // 0: not given, and the size checks are off
 
     friend bool operator==(const AppPlatformArtifact &, const AppPlatformArtifact &) = default;

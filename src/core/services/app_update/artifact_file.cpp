@@ -15,8 +15,8 @@ QString artifactNamePart(const QString &segment)
     QString name = segment;
     for (QChar &c : name) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
-                             u == u'.' || u == u'_' || u == u'-';
+        const bool allowed = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') ||
+                             (u >= u'0' && u <= u'9') || u == u'.' || u == u'_' || u == u'-';
         if (!allowed)
             c = u'_';
     }
@@ -54,11 +54,11 @@ bool verifyArtifactFile(const QString &file, const AppPlatformArtifact &artifact
     }
 }
 
-void verifyArtifactFileInBackground(const QString &file, const AppPlatformArtifact &artifact, QObject *context,
-                                    std::function<void(bool verified)> done)
+void verifyArtifactFileInBackground(const QString &file, const AppPlatformArtifact &artifact,
+                                    QObject *context, std::function<void(bool verified)> done)
 {
-    onFutureResult(QtConcurrent::run([file, artifact] { return verifyArtifactFile(file, artifact); }), context,
-                   std::move(done));
+    onFutureResult(QtConcurrent::run([file, artifact] { return verifyArtifactFile(file, artifact); }),
+                   context, std::move(done));
 }
 
 } // namespace kestrevan::app_update

@@ -23,7 +23,7 @@ QString sha256OfFile(const QString &file);
 // error gives false. Blocking: call it on a worker.
 bool verifyArtifactFile(const QString &file, const AppPlatformArtifact &artifact);
 // The same on a worker; `done` runs on `context`'s thread unless it is gone by then.
-void verifyArtifactFileInBackground(const QString &file, const AppPlatformArtifact &artifact, QObject *context,
-                                    std::function<void(bool verified)> done);
+void verifyArtifactFileInBackground(const QString &file, const AppPlatformArtifact &artifact,
+                                    QObject *context, std::function<void(bool verified)> done);
 
 } // namespace kestrevan::app_update

@@ -23,28 +23,6 @@ namespace {
 // Ends the body copy from inside the chunk callback when the body runs past the artifact's size.
 struct BinaryDownloadOversize {};
 
-bool isBinaryDownloadRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::optional<QString> binaryReplyHeader(QNetworkReply *reply, const QByteArray &name)
-{
-    if (!reply->hasRawHeader(name))
-        return std::nullopt;
-    return QString::fromLatin1(reply->rawHeader(name));
-}
-
-std::optional<qint64> binaryReplyContentLength(QNetworkReply *reply)
-{
-    const auto text = binaryReplyHeader(reply, "Content-Length");
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->trimmed().toLongLong(&ok);
-    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
-}
-
 // One download, start to end: emits nothing, calls `done` once, then deletes itself.
 class BinaryDownloadJob final : public QObject {
 public:
@@ -60,7 +38,11 @@ public:
         m_validator = ResumableDownload::etagFileFor(m_partial);
     }
 
-    void start() { QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection); }
+    void start()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { run(); }, Qt::QueuedConnection);
+    }
     // Ends without a word: nobody is left to tell.
     void abandon();
 
@@ -79,7 +61,10 @@ private:
     void dropPartial();
     void verifying();
     QNetworkReply *takeReply();
-    void fail(DownloadFailure failure, const QString &detail) { finish(DownloadResult::failed(failure, detail)); }
+    void fail(DownloadFailure failure, const QString &detail)
+    {
+        finish(DownloadResult::failed(failure, detail));
+    }
     void finish(const DownloadResult &result);
 
     AppPlatformArtifact m_artifact;
@@ -141,8 +126,8 @@ void BinaryDownloadJob::pruneOthers()
     const QString keep[] = {QFileInfo(m_final).fileName(), QFileInfo(m_partial).fileName(),
                             QFileInfo(m_validator).fileName()};
     // Other versions' files (and their partials) only take space; other names are not ours.
-    const QFileInfoList entries =
-        QDir(m_folder).entryInfoList({QStringLiteral("kestrevan-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QDir::Filters plainFiles = QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive;
+    const QFileInfoList entries = QDir(m_folder).entryInfoList({QStringLiteral("kestrevan-*")}, plainFiles);
     for (const QFileInfo &entry : entries) {
         if (std::find(std::begin(keep), std::end(keep), entry.fileName()) != std::end(keep))
             continue;
@@ -213,12 +198,8 @@ void BinaryDownloadJob::request()
 QNetworkReply *BinaryDownloadJob::takeReply()
 {
     QNetworkReply *reply = m_reply;
-    if (reply) {
-        disconnect(reply, nullptr, this, nullptr);
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        if (reply->isFinished())
-            reply->deleteLater();
-    }
+    if (reply)
+        releaseReply(reply, this);
     m_reply.clear();
     return reply;
 }
@@ -247,12 +228,12 @@ void BinaryDownloadJob::onHeaders()
         return;
     }
     const int status = statusValue.toInt();
-    if (isBinaryDownloadRedirect(status) && !reply->isFinished())
+    if (isRedirectStatus(status) && !reply->isFinished())
         return; // a hop being followed: its target answers later
     m_headerTimer->stop();
     disconnect(reply, nullptr, this, nullptr);
 
-    const auto length = binaryReplyContentLength(reply);
+    const auto length = responseContentLength(reply);
     if (status == 200) {
         // The whole file: whatever the partial held is overwritten.
         m_offset = 0;
@@ -260,10 +241,10 @@ void BinaryDownloadJob::onHeaders()
         return;
     }
     if (status == 206) {
-        const auto etag = binaryReplyHeader(reply, "ETag");
+        const auto etag = responseHeaderText(reply, "ETag");
         const auto size = m_artifact.size > 0 ? std::optional<qint64>(m_artifact.size) : std::nullopt;
-        if (ResumableDownload::rangeProblem(m_offset, size, binaryReplyHeader(reply, "Content-Range"), length,
-                                            std::nullopt, std::nullopt)) {
+        if (ResumableDownload::rangeProblem(m_offset, size, responseHeaderText(reply, "Content-Range"),
+                                            length, std::nullopt, std::nullopt)) {
             discardBody(takeReply());
             dropPartial();
             fail(DownloadFailure::network, QStringLiteral("content-range does not match the resume offset"));
@@ -272,7 +253,8 @@ void BinaryDownloadJob::onHeaders()
         if (etag && m_storedEtag && etag->trimmed() != *m_storedEtag) {
             discardBody(takeReply());
             dropPartial();
-            fail(DownloadFailure::network, QStringLiteral("artifact changed (ETag) since the partial was started"));
+            fail(DownloadFailure::network,
+                 QStringLiteral("artifact changed (ETag) since the partial was started"));
             return;
         }
         beginBody(length);
@@ -292,7 +274,7 @@ void BinaryDownloadJob::beginBody(std::optional<qint64> contentLength)
 {
     if (m_offset == 0) {
         // A new partial: its validator is this response's ETag, or none. Failures only cost a resume.
-        const auto etag = binaryReplyHeader(m_reply, "ETag");
+        const auto etag = responseHeaderText(m_reply, "ETag");
         QFile side(m_validator);
         if (!etag || etag->isEmpty() || !side.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             side.write(etag->toUtf8()) < 0 || !side.flush()) {
@@ -332,7 +314,8 @@ void BinaryDownloadJob::beginBody(std::optional<qint64> contentLength)
             if (m_onProgress)
                 m_onProgress(m_received, m_expected);
         },
-        *m_file, BinaryDownloader::kBodyDeadline, this, [this](const BodyWriteResult &result) { onBodyDone(result); });
+        *m_file, BinaryDownloader::kBodyDeadline, this,
+        [this](const BodyWriteResult &result) { onBodyDone(result); });
 }
 
 void BinaryDownloadJob::onBodyDone(const BodyWriteResult &result)
@@ -347,7 +330,8 @@ void BinaryDownloadJob::onBodyDone(const BodyWriteResult &result)
     }
     if (m_oversize) {
         dropPartial();
-        fail(DownloadFailure::sizeMismatch, QStringLiteral("received more than %1 bytes").arg(m_artifact.size));
+        fail(DownloadFailure::sizeMismatch,
+             QStringLiteral("received more than %1 bytes").arg(m_artifact.size));
         return;
     }
     // The partial stays for the next attempt to resume.
@@ -370,7 +354,8 @@ void BinaryDownloadJob::finishPartial()
     const qint64 length = QFileInfo(m_partial).size();
     if (m_artifact.size > 0 && length != m_artifact.size) {
         QFile::remove(m_partial);
-        fail(DownloadFailure::sizeMismatch, QStringLiteral("got %1 bytes, expected %2").arg(length).arg(m_artifact.size));
+        fail(DownloadFailure::sizeMismatch,
+             QStringLiteral("got %1 bytes, expected %2").arg(length).arg(m_artifact.size));
         return;
     }
     sha256FileHexInBackground(m_partial, this, [this](const FileDigest &digest) {
@@ -434,10 +419,14 @@ void BinaryDownloadJob::abandon()
 QString downloadFailureName(DownloadFailure failure)
 {
     switch (failure) {
-    case DownloadFailure::network: return QStringLiteral("network");
-    case DownloadFailure::io: return QStringLiteral("io");
-    case DownloadFailure::sizeMismatch: return QStringLiteral("sizeMismatch");
-    case DownloadFailure::shaMismatch: return QStringLiteral("shaMismatch");
+    case DownloadFailure::network:
+        return QStringLiteral("network");
+    case DownloadFailure::io:
+        return QStringLiteral("io");
+    case DownloadFailure::sizeMismatch:
+        return QStringLiteral("sizeMismatch");
+    case DownloadFailure::shaMismatch:
+        return QStringLiteral("shaMismatch");
     }
     return QString();
 }
@@ -457,16 +446,17 @@ DownloadResult DownloadResult::failed(DownloadFailure failure, QString detail)
     return result;
 }
 
-void BinaryDownloader::download(const AppPlatformArtifact &artifact, const QString &folder, Progress onProgress,
-                                std::function<void()> onVerifying, const AppVersion &version, QObject *context,
-                                Done done) const
+void BinaryDownloader::download(const AppPlatformArtifact &artifact, const QString &folder,
+                                Progress onProgress, std::function<void()> onVerifying,
+                                const AppVersion &version, QObject *context, Done done) const
 {
     QPointer<QObject> receiver(context);
-    auto *job = new BinaryDownloadJob(artifact, folder, version, std::move(onProgress), std::move(onVerifying),
-                                      [receiver, done = std::move(done)](const DownloadResult &result) {
-                                          if (receiver && done)
-                                              done(result);
-                                      });
+    auto *job =
+        new BinaryDownloadJob(artifact, folder, version, std::move(onProgress), std::move(onVerifying),
+                              [receiver, done = std::move(done)](const DownloadResult &result) {
+                                  if (receiver && done)
+                                      done(result);
+                              });
     // Nobody left to tell: the job ends with its context.
     QObject::connect(context, &QObject::destroyed, job, [job] { job->abandon(); });
     job->start();

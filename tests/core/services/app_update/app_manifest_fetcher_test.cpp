@@ -19,7 +19,8 @@ const QByteArray kReleaseSha(64, 'b');
 QByteArray releaseBody(const QByteArray &version = "1.5.0", const QByteArray &extra = {})
 {
     return R"({"version":")" + version + R"(",)" + extra +
-           R"("platforms":{"linux":{"url":"https://cdn.example/k.zip","sha256":")" + kReleaseSha + R"(","size":7}}})";
+           R"("platforms":{"linux":{"url":"https://cdn.example/k.zip","sha256":")" + kReleaseSha +
+           R"(","size":7}}})";
 }
 
 QByteArray releaseSignature(const QByteArray &body)
@@ -111,7 +112,8 @@ TEST_F(AppManifestFetcherTest, AnUnprovenBodyIsNeverParsed)
         {"a blank header", QByteArray("   "), ManifestSignatureVerdict::signatureMissing},
         {"another length", releaseSignature(body).left(40), ManifestSignatureVerdict::signatureMismatch},
         {"the wrong digest", QByteArray(64, 'c'), ManifestSignatureVerdict::signatureMismatch},
-        {"another body's digest", releaseSignature(releaseBody()), ManifestSignatureVerdict::signatureMismatch},
+        {"another body's digest", releaseSignature(releaseBody()),
+         ManifestSignatureVerdict::signatureMismatch},
     };
     for (const auto &c : cases) {
         server.enqueue("GET", "/app/manifest.json", releaseAnswer(body, c.signature));
@@ -175,7 +177,8 @@ TEST_F(AppManifestFetcherTest, ASilentServerTimesOutAtFifteenSeconds)
 
 TEST_F(AppManifestFetcherTest, ANonAsciiManifestVerifiesOverItsBytes)
 {
-    const QByteArray body = releaseBody("1.6.0", QStringLiteral(R"("headline":"Schneller für alle ✓",)").toUtf8());
+    const QByteArray body =
+        releaseBody("1.6.0", QStringLiteral(R"("headline":"Schneller für alle ✓",)").toUtf8());
     HttpResponse answer = releaseAnswer(body, releaseSignature(body));
     answer.header("Content-Type", "application/json; charset=iso-8859-1");
     server.route("GET", "/app/manifest.json", answer);
@@ -201,9 +204,10 @@ TEST_F(AppManifestFetcherTest, TheGetIsInjectableAndBoundedAllTheSame)
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->detail, "timeout");
 
-    AppManifestFetcher throwing([](const QUrl &, QObject *, HttpClient::ResultCallback) -> QPointer<HttpCall> {
-        throw std::runtime_error("no network stack");
-    });
+    AppManifestFetcher throwing(
+        [](const QUrl &, QObject *, HttpClient::ResultCallback) -> QPointer<HttpCall> {
+            throw std::runtime_error("no network stack");
+        });
     result.reset();
     throwing.fetch(manifestUrl(), &context, [this](const AppManifestFetchResult &r) { result = r; });
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));

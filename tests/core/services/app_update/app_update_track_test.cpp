@@ -38,7 +38,8 @@ TEST(AppUpdateTrack, ReadsTheStoredTrackOrStable)
         AppUpdateTrack track([&]() -> KeyValueBox & { return box; });
         EXPECT_EQ(track.read(), c.track) << c.name;
         EXPECT_EQ(track.isBeta(), c.beta) << c.name;
-        EXPECT_EQ(appManifestUrlForTrack(track.read(), "https://static.example").path(), c.manifestPath) << c.name;
+        EXPECT_EQ(appManifestUrlForTrack(track.read(), "https://static.example").path(), c.manifestPath)
+            << c.name;
     }
 
     AppUpdateTrack closed([]() -> KeyValueBox & { throw std::runtime_error("the store is not open"); });

@@ -46,11 +46,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        artifact = {server.url("/releases/Kestrevan 1.5.0.zip"), sha256Of(body), kArtifactSize};
+        artifact = {server.url("/releases/Kestrevan-1.5.0.zip"), sha256Of(body), kArtifactSize};
     }
 
     QString folder() const { return dir.filePath("update"); }
-    QString finalPath() const { return QDir(folder()).filePath(artifactFileName(kArtifactVersion, artifact)); }
+    QString finalPath() const
+    {
+        return QDir(folder()).filePath(artifactFileName(kArtifactVersion, artifact));
+    }
     QString partialPath() const { return finalPath() + ".part"; }
     QString validatorPath() const { return finalPath() + ".part.etag"; }
 
@@ -75,14 +78,17 @@ protected:
         response.servesRanges = ranges;
         if (!etag.isEmpty())
             response.header("ETag", etag);
-        server.route("GET", "/releases/Kestrevan 1.5.0.zip", response);
+        server.route("GET", "/releases/Kestrevan-1.5.0.zip", response);
     }
 
     // Starts a download that reports into `run`; `context` bounds it.
     void start(BinaryRun &run, QObject *context)
     {
         downloader.download(
-            artifact, folder(), [&run](qint64 received, qint64 expected) { run.progress.append({received, expected}); },
+            artifact, folder(),
+            [&run](qint64 received, qint64 expected) {
+                run.progress.append({received, expected});
+            },
             [&run] { ++run.verifying; }, kArtifactVersion, context,
             [&run](const DownloadResult &result) { run.result = result; });
     }
@@ -96,7 +102,8 @@ protected:
     }
     void expectFinalFile(const BinaryRun &run) const
     {
-        ASSERT_TRUE(run.result && run.result->ok()) << (run.result ? run.result->detail.toStdString() : "none");
+        ASSERT_TRUE(run.result && run.result->ok())
+            << (run.result ? run.result->detail.toStdString() : "none");
         EXPECT_EQ(*run.result->file, finalPath());
         QFile file(finalPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -163,7 +170,7 @@ TEST_F(BinaryDownloaderTest, ResumesOnlyWhereTheAnswerAllows)
 {
     const QByteArray strong = "\"v1\"";
     const QByteArray weak = "W/\"v1\"";
-    const QByteArray path = "/releases/Kestrevan 1.5.0.zip";
+    const QByteArray path = "/releases/Kestrevan-1.5.0.zip";
     struct Case {
         const char *name;
         qint64 partial;
@@ -176,13 +183,38 @@ TEST_F(BinaryDownloaderTest, ResumesOnlyWhereTheAnswerAllows)
         bool partialKept = false;
         qint64 firstProgressAtLeast = 0;
     } cases[] = {
-        {"a strong validator: Range and If-Range, the 206 appends", kArtifactPartial, strong, [&] { serve(strong); },
-         "bytes=500-", strong, {}, false, kArtifactPartial + 1},
-        {"a weak validator is not sent", kArtifactPartial, weak, [&] { serve(weak); }, "bytes=500-", {}, {}, false,
+        {"a strong validator: Range and If-Range, the 206 appends",
+         kArtifactPartial,
+         strong,
+         [&] { serve(strong); },
+         "bytes=500-",
+         strong,
+         {},
+         false,
          kArtifactPartial + 1},
-        {"no validator: Range alone", kArtifactPartial, std::nullopt, [&] { serve({}); }, "bytes=500-", {}, {}},
-        {"a 200 to the Range restarts from byte 0", kArtifactPartial, strong, [&] { serve(strong, false); },
-         "bytes=500-", strong, {}},
+        {"a weak validator is not sent",
+         kArtifactPartial,
+         weak,
+         [&] { serve(weak); },
+         "bytes=500-",
+         {},
+         {},
+         false,
+         kArtifactPartial + 1},
+        {"no validator: Range alone",
+         kArtifactPartial,
+         std::nullopt,
+         [&] { serve({}); },
+         "bytes=500-",
+         {},
+         {}},
+        {"a 200 to the Range restarts from byte 0",
+         kArtifactPartial,
+         strong,
+         [&] { serve(strong, false); },
+         "bytes=500-",
+         strong,
+         {}},
         {"a 206 from byte 0", kArtifactPartial, strong,
          [&] {
              HttpResponse wrong = HttpResponse::text(206, body.left(100));
@@ -191,21 +223,33 @@ TEST_F(BinaryDownloaderTest, ResumesOnlyWhereTheAnswerAllows)
          },
          "bytes=500-", strong, "content-range does not match the resume offset"},
         {"a 206 without Content-Range", kArtifactPartial, strong,
-         [&] { server.route("GET", path, HttpResponse::text(206, body.mid(kArtifactPartial))); }, "bytes=500-", strong,
-         "content-range does not match the resume offset"},
-        {"a 206 of another ETag", kArtifactPartial, weak,
+         [&] { server.route("GET", path, HttpResponse::text(206, body.mid(kArtifactPartial))); },
+         "bytes=500-", strong, "content-range does not match the resume offset"},
+        {"a 206 of another ETag",
+         kArtifactPartial,
+         weak,
          [&] {
              HttpResponse changed = HttpResponse::text(206, body.mid(kArtifactPartial));
              changed.header("Content-Range", "bytes 500-299999/300000").header("ETag", "W/\"v2\"");
              server.route("GET", path, changed);
          },
-         "bytes=500-", {}, "artifact changed (ETag) since the partial was started"},
+         "bytes=500-",
+         {},
+         "artifact changed (ETag) since the partial was started"},
         {"416", kArtifactPartial, strong,
-         [&] { server.route("GET", path, HttpResponse::text(416, "").header("Content-Range", "bytes */300000")); },
+         [&] {
+             server.route("GET", path, HttpResponse::text(416, "").header("Content-Range", "bytes */300000"));
+         },
          "bytes=500-", strong, "HTTP 416 (partial larger than the artifact)"},
         {"another status keeps the partial", kArtifactPartial, strong,
-         [&] { server.route("GET", path, HttpResponse::text(503, "busy")); }, "bytes=500-", strong, "HTTP 503", true},
-        {"a partial larger than the artifact starts over", kArtifactSize + 10, strong, [&] { serve(strong); }, {}, {},
+         [&] { server.route("GET", path, HttpResponse::text(503, "busy")); }, "bytes=500-", strong,
+         "HTTP 503", true},
+        {"a partial larger than the artifact starts over",
+         kArtifactSize + 10,
+         strong,
+         [&] { serve(strong); },
+         {},
+         {},
          {}},
     };
     for (const auto &c : cases) {
@@ -242,7 +286,8 @@ TEST_F(BinaryDownloaderTest, AnOversizedOrWrongBodyIsThrownAway)
 {
     serve("\"v1\"");
     artifact.size = kArtifactSize - 10;
-    expectFailure(download(), DownloadFailure::sizeMismatch, QStringLiteral("received more than %1 bytes").arg(kArtifactSize - 10));
+    expectFailure(download(), DownloadFailure::sizeMismatch,
+                  QStringLiteral("received more than %1 bytes").arg(kArtifactSize - 10));
     EXPECT_FALSE(QFile::exists(partialPath()));
     EXPECT_FALSE(QFile::exists(validatorPath()));
 
@@ -282,7 +327,7 @@ TEST_F(BinaryDownloaderTest, AStallKeepsThePartialForTheNextAttempt)
     stalling.writeSize = 16 * 1024;
     stalling.stallAfterBytes = 64 * 1024;
     stalling.header("ETag", "\"v1\"");
-    server.enqueue("GET", "/releases/Kestrevan 1.5.0.zip", stalling);
+    server.enqueue("GET", "/releases/Kestrevan-1.5.0.zip", stalling);
     serve("\"v1\"");
 
     QObject context;
@@ -305,7 +350,7 @@ TEST_F(BinaryDownloaderTest, AStallKeepsThePartialForTheNextAttempt)
 
 TEST_F(BinaryDownloaderTest, SilentHeadersFailAtThirtySeconds)
 {
-    server.route("GET", "/releases/Kestrevan 1.5.0.zip", HttpResponse::stall());
+    server.route("GET", "/releases/Kestrevan-1.5.0.zip", HttpResponse::stall());
     QObject context;
     BinaryRun run;
     start(run, &context);
@@ -370,7 +415,8 @@ TEST(ArtifactFile, TheNameCarriesVersionDigestAndASafeFileName)
         {"https://cdn.example/releases/", "kestrevan-1.5.0-3fa1c2b4d5e6-releases"},
         {"https://cdn.example", "kestrevan-1.5.0-3fa1c2b4d5e6-artifact"},
         {"https://cdn.example/a/..%2F..%2Fevil", "kestrevan-1.5.0-3fa1c2b4d5e6-.._.._evil"},
-        {QString::fromUtf8("https://cdn.example/r/Kestrevän.zip"), "kestrevan-1.5.0-3fa1c2b4d5e6-Kestrev_n.zip"},
+        {QString::fromUtf8("https://cdn.example/r/Kestrevän.zip"),
+         "kestrevan-1.5.0-3fa1c2b4d5e6-Kestrev_n.zip"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(artifactFileName(kArtifactVersion, {QUrl(c.url), sha, 1}), c.name) << c.url.toStdString();
@@ -397,7 +443,8 @@ TEST(ArtifactFile, VerificationChecksPresenceSizeAndDigest)
         {"a folder", dir.path(), sha256Of(content), 0, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(verifyArtifactFile(c.path, {QUrl("https://cdn.example/a.zip"), c.sha, c.size}), c.verified) << c.name;
+        EXPECT_EQ(verifyArtifactFile(c.path, {QUrl("https://cdn.example/a.zip"), c.sha, c.size}), c.verified)
+            << c.name;
     EXPECT_EQ(sha256OfFile(file), sha256Of(content));
 }
 
