@@ -374,4 +374,34 @@ bool isWeakEtag(const QString &etag)
     return QStringView(etag).mid(i).startsWith(u"W/");
 }
 
+std::optional<QString> responseHeaderText(QNetworkReply *reply, const QByteArray &name)
+{
+    if (!reply->hasRawHeader(name))
+        return std::nullopt;
+    return QString::fromLatin1(reply->rawHeader(name));
+}
+
+std::optional<qint64> responseContentLength(QNetworkReply *reply)
+{
+    const auto text = responseHeaderText(reply, "Content-Length");
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void releaseReply(QNetworkReply *reply, QObject *receiver)
+{
+    QObject::disconnect(reply, nullptr, receiver, nullptr);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    if (reply->isFinished())
+        reply->deleteLater();
+}
+
 } // namespace kestrevan

@@ -111,4 +111,13 @@ struct ContentRange {
 // True when the ETag, leading white space removed, begins with "W/". If-Range takes strong ones only.
 bool isWeakEtag(const QString &etag);
 
+// The header `name` of a download's response as Latin-1 text, or none when absent.
+std::optional<QString> responseHeaderText(QNetworkReply *reply, const QByteArray &name);
+// The response's Content-Length when it is a valid count, else none.
+std::optional<qint64> responseContentLength(QNetworkReply *reply);
+// A status the network layer follows by itself: its target answers later.
+bool isRedirectStatus(int status);
+// Unhooks `reply` from `receiver` and lets it delete itself once it ends (at once when it has).
+void releaseReply(QNetworkReply *reply, QObject *receiver);
+
 } // namespace kestrevan

@@ -18,14 +18,6 @@ constexpr auto kManifestTag = "[CoachUpdater] ";
 const QString kProductionPath = QStringLiteral("/coach/manifest.json");
 const QString kStagingPath = QStringLiteral("/coach/staging/manifest.json");
 
-QUrl onHost(const QString &baseUrl, const QString &path)
-{
-    QString base = baseUrl;
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    return QUrl(base + path);
-}
-
 QString headerOr(const ApiResponse &response, const QByteArray &name, const QString &fallback)
 {
     const auto value = response.headers.value(name);
@@ -44,12 +36,41 @@ QString resolveTrack(const std::optional<QJsonValue> &stored)
 QUrl manifestUrlForTrack(const QString &track, const QString &baseUrl)
 {
     const bool staging = track.compare(QLatin1String("staging"), Qt::CaseInsensitive) == 0;
-    return onHost(baseUrl, staging ? kStagingPath : kProductionPath);
+    return staticContentUrl(baseUrl, staging ? kStagingPath : kProductionPath);
 }
 
 QUrl productionManifestUrl(const QString &baseUrl)
 {
-    return onHost(baseUrl, kProductionPath);
+    return staticContentUrl(baseUrl, kProductionPath);
+}
+
+QUrl staticContentUrl(const QString &baseUrl, const QString &path)
+{
+    QString base = baseUrl;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return QUrl(base + path);
+}
+
+HttpClient plainManifestClient()
+{
+    HttpClient client;
+    // Every status is an answer here: the caller reads it, not the HTTP layer.
+    client.options().validateStatus = [](int) { return true; };
+    return client;
+}
+
+QPointer<HttpCall> getManifestBytes(const HttpClient &client, const QUrl &location, const HttpHeaders &headers,
+                                    std::chrono::milliseconds deadline, QObject *context,
+                                    HttpClient::ResultCallback done)
+{
+    PerRequestOptions request;
+    request.headers = headers;
+    // The signature covers the bytes as they came.
+    request.responseType = ResponseType::Bytes;
+    if (deadline > std::chrono::milliseconds{0})
+        request.deadline = deadline;
+    return client.get(location.toString(), context, std::move(done), {}, request);
 }
 
 std::optional<CoachManifestRejection> classifySignatureRejection(const std::optional<QString> &header, bool verified)
@@ -62,22 +83,15 @@ std::optional<CoachManifestRejection> classifySignatureRejection(const std::opti
 }
 
 CoachManifestFetcher::CoachManifestFetcher(CoachManifestReports &reports, QByteArray key, QObject *parent)
-    : QObject(parent), m_reports(reports), m_key(std::move(key))
+    : QObject(parent), m_reports(reports), m_key(std::move(key)), m_client(plainManifestClient())
 {
-    BaseOptions &options = m_client.options();
-    // Every status is an answer here: the attempt reads it, not the HTTP layer.
-    options.validateStatus = [](int) { return true; };
 }
 
 void CoachManifestFetcher::fetchManifestOnce(const QUrl &location, const HttpHeaders &extraHeaders,
                                              OutcomeCallback done)
 {
-    PerRequestOptions request;
-    request.headers = extraHeaders;
-    request.responseType = ResponseType::Bytes;
-    request.deadline = kTimeout;
-    m_client.get(
-        location.toString(), this,
+    getManifestBytes(
+        m_client, location, extraHeaders, kTimeout, this,
         [this, location, done = std::move(done)](const HttpResult &result) {
             if (!result.isOk()) {
                 const TransportError &error = result.error();
@@ -89,8 +103,7 @@ void CoachManifestFetcher::fetchManifestOnce(const QUrl &location, const HttpHea
                 return;
             }
             done(readResponse(location, result.response()));
-        },
-        {}, request);
+        });
 }
 
 ManifestFetchOutcome CoachManifestFetcher::readResponse(const QUrl &location, const ApiResponse &response) const

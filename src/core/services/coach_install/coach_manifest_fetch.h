@@ -25,6 +25,17 @@ QString resolveTrack(const std::optional<QJsonValue> &stored);
 // "/coach/manifest.json", on the static content host.
 QUrl manifestUrlForTrack(const QString &track, const QString &baseUrl);
 QUrl productionManifestUrl(const QString &baseUrl);
+// `path` on the static content host at `baseUrl` (a trailing "/" of the base is dropped).
+QUrl staticContentUrl(const QString &baseUrl, const QString &path);
+
+// The client of a plain manifest GET: every status is an answer for the caller to read, with no
+// backend identity headers and no retries of the HTTP layer.
+HttpClient plainManifestClient();
+// A plain GET of `location` with `headers`, its body kept as the bytes received; a `deadline` of
+// zero sets none. `done` runs as HttpClient::get runs it.
+QPointer<HttpCall> getManifestBytes(const HttpClient &client, const QUrl &location, const HttpHeaders &headers,
+                                    std::chrono::milliseconds deadline, QObject *context,
+                                    HttpClient::ResultCallback done);
 
 // A manifest that verified: its body text (UTF-8), the model and the signature as sent (trimmed,
 // lower-cased).

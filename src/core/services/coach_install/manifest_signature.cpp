@@ -19,6 +19,9 @@ QString manifestSignatureVerdictName(ManifestSignatureVerdict verdict)
 
 bool verifyHmacSha256Hex(const QByteArray &key, const QByteArray &message, const QString &expectedHex)
 {
+    // Anyone can sign with an empty key.
+    if (key.isEmpty())
+        return false;
     try {
         const QByteArray expected = expectedHex.trimmed().toLower().toUtf8();
         const QByteArray actual =

@@ -19,7 +19,7 @@ QString manifestSignatureVerdictName(ManifestSignatureVerdict verdict);
 
 // True when `expectedHex` (either letter case, surrounding white space ignored) is the hex
 // HMAC-SHA256 of `message` under `key`. Compared over the whole length whatever the input, so the
-// time says nothing about where a wrong digit sits. Never throws; an empty text never matches.
+// time says nothing about where a wrong digit sits. Never throws; an empty text or key never matches.
 bool verifyHmacSha256Hex(const QByteArray &key, const QByteArray &message, const QString &expectedHex);
 
 // The verdict on `body` and its signature header under the configured manifest key (its 64-byte

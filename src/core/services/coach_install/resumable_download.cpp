@@ -22,28 +22,6 @@ namespace {
 // or past the cap when none was announced.
 struct TooManyBytes {};
 
-bool isRedirectStatus(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::optional<QString> headerText(QNetworkReply *reply, const QByteArray &name)
-{
-    if (!reply->hasRawHeader(name))
-        return std::nullopt;
-    return QString::fromLatin1(reply->rawHeader(name));
-}
-
-std::optional<qint64> contentLength(QNetworkReply *reply)
-{
-    const auto text = headerText(reply, "Content-Length");
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->trimmed().toLongLong(&ok);
-    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
-}
-
 QString urlText(const QUrl &url)
 {
     return url.toString(QUrl::RemoveUserInfo);
@@ -190,13 +168,9 @@ void ResumableDownload::attempt(bool resume)
 QNetworkReply *ResumableDownload::takeReply()
 {
     QNetworkReply *reply = m_reply;
-    if (reply) {
-        disconnect(reply, nullptr, this, nullptr);
-        // The reply goes with the attempt, whichever way it ends.
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        if (reply->isFinished())
-            reply->deleteLater();
-    }
+    // The reply goes with the attempt, whichever way it ends.
+    if (reply)
+        releaseReply(reply, this);
     m_reply.clear();
     return reply;
 }
@@ -234,8 +208,8 @@ void ResumableDownload::onHeaders()
     disconnect(reply, nullptr, this, nullptr);
 
     const QUrl &url = m_options.url;
-    const auto etag = headerText(reply, "ETag");
-    const auto length = contentLength(reply);
+    const auto etag = responseHeaderText(reply, "ETag");
+    const auto length = responseContentLength(reply);
     const auto expected = m_options.expectedBytes;
 
     if (status == 200) {
@@ -268,7 +242,7 @@ void ResumableDownload::onHeaders()
         fail(std::make_exception_ptr(DownloadHttpException(QStringLiteral("unrequested 206 for ") + urlText(url), url)));
         return;
     }
-    const auto contentRange = headerText(reply, "Content-Range");
+    const auto contentRange = responseHeaderText(reply, "Content-Range");
     if (rangeProblem(m_offset, expected, contentRange, length, etag, m_storedEtag)) {
         // The problem itself is not reported: the fresh attempt is the answer to it.
         refuseResume(false);
@@ -304,7 +278,7 @@ void ResumableDownload::beginBody(qint64 announced)
 {
     const QString &target = m_options.target;
     const QString etagFile = etagFileFor(target);
-    const auto etag = m_reply ? headerText(m_reply, "ETag") : std::nullopt;
+    const auto etag = m_reply ? responseHeaderText(m_reply, "ETag") : std::nullopt;
     m_announced = announced;
     m_limit = announced > 0 ? announced : m_options.maxUnsizedBytes;
 

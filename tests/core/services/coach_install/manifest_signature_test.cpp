@@ -56,6 +56,8 @@ TEST(ManifestSignature, TheKeyIsItsSixtyFourCharacterText)
     EXPECT_FALSE(verifyHmacSha256Hex(QByteArray(), QByteArray(), QString()));
     EXPECT_TRUE(verifyHmacSha256Hex("k", "m", hmacHex("k", "m")));
     EXPECT_FALSE(verifyHmacSha256Hex("k", "m", hmacHex("K", "m")));
+    // Anyone can compute a digest under an empty key.
+    EXPECT_FALSE(verifyHmacSha256Hex(QByteArray(), "m", hmacHex(QByteArray(), "m")));
 }
 
 } // namespace
