@@ -113,7 +113,7 @@ TEST_F(AccountRowsTest, DeleteDataSignsOutWithoutARequest)
 
 TEST_F(AccountRowsTest, AnAcceptedAccountDeletionSignsOutOntoLogin)
 {
-    backend.reply("POST", "/account/delete", FakeBackend::json(200, QJsonObject{}));
+    backend.reply("POST", "/account/delete", test::FakeBackend::json(200, QJsonObject{}));
     signInManually();
     storage->setMatchLogAutoUpload(false);
     DeleteAccountRow row(dependencies(), &window);
@@ -132,7 +132,7 @@ TEST_F(AccountRowsTest, AnAcceptedAccountDeletionSignsOutOntoLogin)
 
 TEST_F(AccountRowsTest, ARefusedDeletionKeepsTheDialogAndTheUser)
 {
-    backend.reply("POST", "/account/delete", FakeBackend::json(404, QJsonObject{}));
+    backend.reply("POST", "/account/delete", test::FakeBackend::json(404, QJsonObject{}));
     signInManually();
     DeleteAccountRow row(dependencies(), &window);
     row.deleteButton()->activate();
@@ -169,6 +169,11 @@ TEST_F(AccountRowsTest, TheAccountDialogCannotBeClosedWhileDeleting)
     EXPECT_FALSE(dialog->field()->options().enabled);
     EXPECT_FALSE(DialogRoute::of(dialog)->maybePop());
     EXPECT_EQ(openDialog(), dialog);
+
+    // The request's time limit ends the deletion; "Go back" works again.
+    test::advanceSettling(clock, std::chrono::seconds{31});
+    ASSERT_TRUE(test::waitUntil([&] { return !provider->isDeletingAccount(); }));
+    EXPECT_TRUE(dialog->backButton()->isEnabled());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "wait.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>

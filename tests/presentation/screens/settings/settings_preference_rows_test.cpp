@@ -4,6 +4,7 @@
 #include "core/services/storage_service.h"
 #include "presentation/providers/ui_scale_controller.h"
 #include "presentation/screens/settings/widget/settings_chip.h"
+#include "presentation/screens/settings/widget/settings_kit.h"
 #include "presentation/screens/settings/widget/settings_switch.h"
 #include "presentation/widgets/custom/styled_text.h"
 

@@ -80,6 +80,15 @@ QString UiSizeRow::describe(const UiScaleController &zoom)
            u'.';
 }
 
+void UiSizeRow::chooseStep(int index)
+{
+    if (!m_zoom)
+        return;
+    m_zoom->choose(UiScaleSetting::steps().at(index).value);
+    // Choosing the current size changes no value, only the choice.
+    refresh();
+}
+
 void UiSizeRow::refresh()
 {
     if (!m_zoom)
@@ -95,17 +104,10 @@ void UiSizeRow::refresh()
     for (int i = 0; i < m_chips.size(); ++i) {
         const UiScaleStep step = steps.at(i);
         const bool on = i == selected;
-        QPointer<UiSizeRow> self(this);
+        // The tap replaces these options while it runs: it reads nothing of them after the call.
         m_chips.at(i)->setOptions({.label = uiSizeLabel(step),
                                    .selected = on,
-                                   .onTap =
-                                       [self, step] {
-                                           if (!self || !self->m_zoom)
-                                               return;
-                                           self->m_zoom->choose(step.value);
-                                           // Choosing the current size changes no value, only the choice.
-                                           self->refresh();
-                                       },
+                                   .onTap = [this, i] { chooseStep(i); },
                                    .direction = m_relay->edgeFor(on),
                                    .slot = m_relay->slot(i)});
     }

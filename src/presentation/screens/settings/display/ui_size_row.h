@@ -32,6 +32,7 @@ public:
     const QList<SettingsChip *> &chips() const { return m_chips; }
 
 private:
+    void chooseStep(int index);
     void refresh();
 
     QPointer<UiScaleController> m_zoom;

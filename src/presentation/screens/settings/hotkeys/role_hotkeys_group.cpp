@@ -48,7 +48,7 @@ RoleHotkeysGroup::RoleHotkeysGroup(Dependencies dependencies, QWidget *parent)
     refresh();
 }
 
-const QList<std::pair<QString, QString>> &RoleHotkeysGroup::slots()
+const QList<std::pair<QString, QString>> &RoleHotkeysGroup::roleSlots()
 {
     static const QList<std::pair<QString, QString>> table{{QStringLiteral("1"), QStringLiteral("Carry")},
                                                           {QStringLiteral("2"), QStringLiteral("Mid")},
@@ -60,7 +60,7 @@ const QList<std::pair<QString, QString>> &RoleHotkeysGroup::slots()
 
 QString RoleHotkeysGroup::roleOf(const QString &position)
 {
-    for (const auto &[at, label] : slots())
+    for (const auto &[at, label] : roleSlots())
         if (at == position)
             return label;
     return QString();
@@ -100,7 +100,7 @@ void RoleHotkeysGroup::rebuildSlots()
     const HotkeyBindingModel &bindings = *m_deps.goals->hotkeyBindings();
     const bool ready = m_deps.goals->isBackendReady();
     const HotkeyRowsStyle style;
-    for (const auto &[position, role] : slots()) {
+    for (const auto &[position, role] : roleSlots()) {
         const std::optional<SingleHotkey> binding = bindings.binding(position);
         if (!binding)
             continue;

@@ -44,7 +44,7 @@ public:
     explicit RoleHotkeysGroup(Dependencies dependencies, QWidget *parent = nullptr);
 
     // The slots in order: position and role label.
-    static const QList<std::pair<QString, QString>> &slots();
+    static const QList<std::pair<QString, QString>> &roleSlots();
 
     SettingsGroup *group() const { return m_group; }
     RowStatus *status() const { return m_status; }
