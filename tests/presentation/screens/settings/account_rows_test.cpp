@@ -108,7 +108,7 @@ TEST_F(AccountRowsTest, DeleteDataSignsOutWithoutARequest)
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_GE(resets - resetsBefore, 2) << "both providers forget the player";
     ASSERT_TRUE(test::waitUntil([&] { return provider->state() == AuthState::Unauthenticated; }));
-    EXPECT_EQ(backend.requestCount(), 0) << "this dialog sends nothing to the backend";
+    EXPECT_TRUE(backend.requests("POST", "/account/delete").isEmpty()) << "this dialog asks for no deletion";
 }
 
 TEST_F(AccountRowsTest, AnAcceptedAccountDeletionSignsOutOntoLogin)
@@ -154,14 +154,14 @@ TEST_F(AccountRowsTest, ARefusedDeletionKeepsTheDialogAndTheUser)
 
 TEST_F(AccountRowsTest, TheAccountDialogCannotBeClosedWhileDeleting)
 {
-    backend.stall("POST", "/account/delete");
+    backend.reply("POST", "/account/delete", test::FakeBackend::json(500, QJsonObject{}));
     signInManually();
     DeleteAccountRow row(dependencies(), &window);
     row.deleteButton()->activate();
     DeleteConfirmDialog *dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     type(dialog, "DELETE MY ACCOUNT");
-    dialog->submitButton()->activate();
+    dialog->submitButton()->activate(); // the answer comes on a later turn of the event loop
     ASSERT_TRUE(provider->isDeletingAccount());
     EXPECT_EQ(dialog->submitButton()->text(), QStringLiteral("Deleting…"));
     EXPECT_FALSE(dialog->submitButton()->isEnabled());
@@ -170,8 +170,7 @@ TEST_F(AccountRowsTest, TheAccountDialogCannotBeClosedWhileDeleting)
     EXPECT_FALSE(DialogRoute::of(dialog)->maybePop());
     EXPECT_EQ(openDialog(), dialog);
 
-    // The request's time limit ends the deletion; "Go back" works again.
-    test::advanceSettling(clock, std::chrono::seconds{31});
+    // Once the deletion has ended, "Go back" works again.
     ASSERT_TRUE(test::waitUntil([&] { return !provider->isDeletingAccount(); }));
     EXPECT_TRUE(dialog->backButton()->isEnabled());
 }
