@@ -154,7 +154,7 @@ TEST_F(AccountRowsTest, ARefusedDeletionKeepsTheDialogAndTheUser)
 
 TEST_F(AccountRowsTest, TheAccountDialogCannotBeClosedWhileDeleting)
 {
-    backend.reply("POST", "/account/delete", test::FakeBackend::json(500, QJsonObject{}));
+    backend.reply("POST", "/account/delete", test::FakeBackend::json(404, QJsonObject{}));
     signInManually();
     DeleteAccountRow row(dependencies(), &window);
     row.deleteButton()->activate();

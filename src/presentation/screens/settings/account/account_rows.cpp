@@ -1,6 +1,7 @@
 #include "presentation/screens/settings/account/account_rows.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/future_result.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/settings_row_styles.h"
 #include "platform/url_launcher.h"
@@ -90,11 +91,12 @@ DeleteAccountRow::DeleteAccountRow(AccountRowsDependencies dependencies, QWidget
     m_delete = accountRowButton(QStringLiteral("Delete account"), [this] {
         if (m_deps.auth)
             m_deps.auth->resetDeleteAccountFlow();
-        QPointer<DeleteAccountRow> self(this);
-        DeleteConfirmDialog::open(this, DeleteConfirmDialog::Kind::account, m_deps).then(this, [self](const QVariant &) {
-            if (self && self->m_deps.auth)
-                self->m_deps.auth->resetDeleteAccountFlow();
-        });
+        // The watcher goes with the row, so a dialog that outlives it resets nothing.
+        onFutureResult(QFuture<void>(DeleteConfirmDialog::open(this, DeleteConfirmDialog::Kind::account, m_deps)),
+                       this, [this] {
+                           if (m_deps.auth)
+                               m_deps.auth->resetDeleteAccountFlow();
+                       });
     });
     m_delete->setObjectName(QStringLiteral("delete-account"));
     m_row = new SettingsRow({.title = QStringLiteral("Delete my account"),
