@@ -68,9 +68,9 @@ void settleSettingsRows()
 }
 
 // Groups in one column, each with a caption.
-class SettingsRowsPage : public ComponentsPage {
+class SettingsRowsEntryPage : public ComponentsPage {
 public:
-    explicit SettingsRowsPage(const QString &title) : ComponentsPage(title) {}
+    explicit SettingsRowsEntryPage(const QString &title) : ComponentsPage(title) {}
 
 protected:
     void add(const QString &caption, QWidget *group)
@@ -99,10 +99,10 @@ private:
     QStringList m_captions;
 };
 
-class SettingsGroupsPage final : public SettingsRowsPage {
+class SettingsRowsGroupsPage final : public SettingsRowsEntryPage {
 public:
-    explicit SettingsGroupsPage(bool coachReady)
-        : SettingsRowsPage(coachReady ? QStringLiteral("Settings · rows, coach running")
+    explicit SettingsRowsGroupsPage(bool coachReady)
+        : SettingsRowsEntryPage(coachReady ? QStringLiteral("Settings · rows, coach running")
                                       : QStringLiteral("Settings · rows, coach offline")),
           m_fixtures(coachReady)
     {
@@ -126,9 +126,9 @@ private:
     SettingsRowsFixtures m_fixtures;
 };
 
-class VoiceListPage final : public SettingsRowsPage {
+class SettingsRowsVoiceListPage final : public SettingsRowsEntryPage {
 public:
-    VoiceListPage() : SettingsRowsPage(QStringLiteral("Settings · the voice list")), m_fixtures(true)
+    SettingsRowsVoiceListPage() : SettingsRowsEntryPage(QStringLiteral("Settings · the voice list")), m_fixtures(true)
     {
         auto *picker = new VoicePickerRow(m_fixtures.goals, {});
         picker->showForPreview({{QStringLiteral("fin"), QStringLiteral("Fin"), QStringLiteral("calm")},
@@ -146,9 +146,9 @@ private:
 };
 
 // A page with a dialog open over it.
-class SettingsDialogPage final : public SettingsRowsPage {
+class SettingsRowsDialogPage final : public SettingsRowsEntryPage {
 public:
-    explicit SettingsDialogPage(const QString &title) : SettingsRowsPage(title), m_fixtures(true) {}
+    explicit SettingsRowsDialogPage(const QString &title) : SettingsRowsEntryPage(title), m_fixtures(true) {}
 
     SettingsRowsFixtures &fixtures() { return m_fixtures; }
 
@@ -156,9 +156,9 @@ private:
     SettingsRowsFixtures m_fixtures;
 };
 
-std::unique_ptr<QWidget> captureDialogPage()
+std::unique_ptr<QWidget> settingsRowsCapturePage()
 {
-    auto page = std::make_unique<SettingsDialogPage>(QStringLiteral("Settings · hotkey capture"));
+    auto page = std::make_unique<SettingsRowsDialogPage>(QStringLiteral("Settings · hotkey capture"));
     page->resize(1440, 900);
     HotkeyCaptureDialog::open(page.get(), {&page->fixtures().goals, {}, nullptr}, QStringLiteral("4"),
                               QStringLiteral("Soft Support"));
@@ -172,9 +172,9 @@ std::unique_ptr<QWidget> captureDialogPage()
     return page;
 }
 
-std::unique_ptr<QWidget> deleteDialogPage(DeleteConfirmDialog::Kind kind, const QString &typed)
+std::unique_ptr<QWidget> settingsRowsDeletePage(DeleteConfirmDialog::Kind kind, const QString &typed)
 {
-    auto page = std::make_unique<SettingsDialogPage>(QStringLiteral("Settings · delete dialog"));
+    auto page = std::make_unique<SettingsRowsDialogPage>(QStringLiteral("Settings · delete dialog"));
     page->resize(1440, 900);
     AccountRowsDependencies deps;
     deps.auth = &page->fixtures().auth;
@@ -185,46 +185,46 @@ std::unique_ptr<QWidget> deleteDialogPage(DeleteConfirmDialog::Kind kind, const 
     return page;
 }
 
-const Registration kCoachRunning({
+const Registration kSettingsRowsCoachRunning({
     QStringLiteral("settings_rows_coach_running"),
     QStringLiteral("The voice, display, hotkey and coach groups while the coach runs"),
     kWindowSizes,
-    [] { return std::make_unique<SettingsGroupsPage>(true); },
+    [] { return std::make_unique<SettingsRowsGroupsPage>(true); },
 });
 
-const Registration kCoachOffline({
+const Registration kSettingsRowsCoachOffline({
     QStringLiteral("settings_rows_coach_offline"),
     QStringLiteral("The voice, display, hotkey and coach groups while the coach is offline"),
     kWindowSizes,
-    [] { return std::make_unique<SettingsGroupsPage>(false); },
+    [] { return std::make_unique<SettingsRowsGroupsPage>(false); },
 });
 
-const Registration kVoiceList({
+const Registration kSettingsRowsVoiceList({
     QStringLiteral("settings_voice_list"),
     QStringLiteral("The open voice list with a pending and a failed preview"),
     kWindowSizes,
-    [] { return std::make_unique<VoiceListPage>(); },
+    [] { return std::make_unique<SettingsRowsVoiceListPage>(); },
 });
 
-const Registration kCapture({
+const Registration kSettingsRowsCapture({
     QStringLiteral("settings_hotkey_capture"),
     QStringLiteral("The hotkey capture dialog with a combination Dota 2 also uses"),
     kWindowSizes,
-    [] { return captureDialogPage(); },
+    [] { return settingsRowsCapturePage(); },
 });
 
-const Registration kDeleteData({
+const Registration kSettingsRowsDeleteData({
     QStringLiteral("settings_delete_data_dialog"),
     QStringLiteral("The data-deletion dialog with the phrase typed"),
     kWindowSizes,
-    [] { return deleteDialogPage(DeleteConfirmDialog::Kind::data, QStringLiteral("DELETE MY DATA")); },
+    [] { return settingsRowsDeletePage(DeleteConfirmDialog::Kind::data, QStringLiteral("DELETE MY DATA")); },
 });
 
-const Registration kDeleteAccount({
+const Registration kSettingsRowsDeleteAccount({
     QStringLiteral("settings_delete_account_dialog"),
     QStringLiteral("The account-deletion dialog, phrase not yet complete"),
     kWindowSizes,
-    [] { return deleteDialogPage(DeleteConfirmDialog::Kind::account, QStringLiteral("DELETE MY")); },
+    [] { return settingsRowsDeletePage(DeleteConfirmDialog::Kind::account, QStringLiteral("DELETE MY")); },
 });
 
 } // namespace
