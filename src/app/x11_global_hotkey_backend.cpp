@@ -178,6 +178,42 @@ quint32 X11GlobalHotkeyBackend::keysymFor(Qt::Key key)
     }
 }
 
+Qt::Key X11GlobalHotkeyBackend::keyForKeysym(quint32 keysym)
+{
+    if (keysym >= XK_0 && keysym <= XK_9)
+        return Qt::Key(Qt::Key_0 + (keysym - XK_0));
+    if (keysym >= XK_a && keysym <= XK_z)
+        return Qt::Key(Qt::Key_A + (keysym - XK_a));
+    if (keysym >= XK_A && keysym <= XK_Z)
+        return Qt::Key(Qt::Key_A + (keysym - XK_A));
+    if (keysym >= XK_F1 && keysym <= XK_F24)
+        return Qt::Key(Qt::Key_F1 + (keysym - XK_F1));
+    if (keysym == XK_KP_Enter)
+        return Qt::Key_Return;
+    static const Qt::Key named[] = {Qt::Key_Space,  Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab,
+                                    Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Home,
+                                    Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up,
+                                    Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right};
+    for (Qt::Key key : named)
+        if (keysymFor(key) == keysym)
+            return key;
+    return Qt::Key_unknown;
+}
+
+const platform::UnshiftedKeyReader *X11GlobalHotkeyBackend::keyReader() const
+{
+    return isAvailable() ? this : nullptr;
+}
+
+Qt::Key X11GlobalHotkeyBackend::unshiftedKey(quint32 nativeScanCode) const
+{
+    if (!isAvailable() || nativeScanCode == 0 || nativeScanCode > 255)
+        return Qt::Key_unknown;
+    // Column 0: the symbol without Shift, which is also what the grabs are made for.
+    const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(m_x->symbols, xcb_keycode_t(nativeScanCode), 0);
+    return keysym == XCB_NO_SYMBOL ? Qt::Key_unknown : keyForKeysym(keysym);
+}
+
 void X11GlobalHotkeyBackend::registerHotkey(const GlobalHotkey &hotkey, Pressed pressed, Done done)
 {
     if (!isAvailable())

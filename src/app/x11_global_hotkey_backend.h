@@ -12,7 +12,9 @@ namespace kestrevan::host {
 // Global hotkeys on an X11 display: passive key grabs on the root window through a connection of
 // its own, so they work whatever Qt's own platform is. Each combination is grabbed four times, with
 // and without Caps Lock and Num Lock, since X matches the modifier state exactly.
-class X11GlobalHotkeyBackend final : public QObject, public platform::GlobalHotkeyBackend {
+class X11GlobalHotkeyBackend final : public QObject,
+                                     public platform::GlobalHotkeyBackend,
+                                     public platform::UnshiftedKeyReader {
     Q_OBJECT
 
 public:
@@ -25,9 +27,15 @@ public:
 
     void registerHotkey(const platform::GlobalHotkey &hotkey, Pressed pressed, Done done) override;
     void unregisterAll(Done done) override;
+    const platform::UnshiftedKeyReader *keyReader() const override;
+
+    // The keycode's first keysym on this display's keyboard map, as a hotkey key.
+    Qt::Key unshiftedKey(quint32 nativeScanCode) const override;
 
     // The X keysym a hotkey key is grabbed by; 0 for a key the hotkeys do not use.
     static quint32 keysymFor(Qt::Key key);
+    // The reverse: the hotkey key of a keysym (either case of a letter); Qt::Key_unknown for others.
+    static Qt::Key keyForKeysym(quint32 keysym);
 
 private:
     struct Connection;

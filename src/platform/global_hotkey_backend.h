@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform_service.h"
+#include "platform/unshifted_key_reader.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,9 @@ public:
     virtual void registerHotkey(const GlobalHotkey &hotkey, Pressed pressed, Done done) = 0;
     // Releases every combination this process grabbed.
     virtual void unregisterAll(Done done) = 0;
+
+    // How key presses map to the keys this service grabs; null where it cannot tell.
+    virtual const UnshiftedKeyReader *keyReader() const { return nullptr; }
 };
 
 // The service where the desktop offers none (a Wayland session, no display): it reports

@@ -311,3 +311,25 @@ TEST(HotkeyBackendChoiceTest, OnlyAnX11DisplayGetsKeyGrabs)
     EXPECT_TRUE(x11->isAvailable());
     EXPECT_NE(dynamic_cast<X11GlobalHotkeyBackend *>(x11.get()), nullptr);
 }
+
+TEST_F(X11HotkeyTest, AKeycodeReadsAsItsUnshiftedKey)
+{
+    ASSERT_EQ(backend->keyReader(), backend.get());
+    const struct {
+        xcb_keysym_t keysym;
+        Qt::Key key;
+    } rows[] = {
+        {XK_1, Qt::Key_1},          {XK_exclam, Qt::Key_1}, // Shift+1 is still the "1" key
+        {XK_q, Qt::Key_Q},          {XK_F5, Qt::Key_F5},    {XK_Return, Qt::Key_Return},
+        {XK_Tab, Qt::Key_Tab},      {XK_Up, Qt::Key_Up},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.keysym);
+        const xcb_keycode_t code = other->keycode(row.keysym);
+        ASSERT_NE(code, 0);
+        EXPECT_EQ(backend->unshiftedKey(code), row.key);
+    }
+    EXPECT_EQ(backend->unshiftedKey(0), Qt::Key_unknown);
+    EXPECT_EQ(X11GlobalHotkeyBackend::keyForKeysym(XK_Q), Qt::Key_Q);
+    EXPECT_EQ(X11GlobalHotkeyBackend::keyForKeysym(XK_Super_L), Qt::Key_unknown);
+}

@@ -59,7 +59,7 @@ const Call getVoice = [](auto &s, auto r) { s.getVoice(answer<std::optional<QStr
 const Call voiceList = [](auto &s, auto r) { s.getVoiceList(answer<std::optional<QJsonObject>>(r)); };
 const Call previewVoice = [](auto &s, auto r) { s.previewVoice("nova", answer<bool>(r)); };
 const Call previewCallout = [](auto &s, auto r) { s.previewCallout("Ward the rune", answer<bool>(r)); };
-const Call toggleOn = [](auto &s, auto r) { s.toggleTTS(true, answer<bool>(r)); };
+const Call toggleOn = [](auto &s, auto r) { s.toggleTTS(true, answer<std::optional<bool>>(r)); };
 const Call ttsStatus = [](auto &s, auto r) { s.isTTSEnabled(answer<std::optional<bool>>(r)); };
 const Call roleMid = [](auto &s, auto r) { s.callRoleOverride("Mid", answer<bool>(r)); };
 const Call hotkeys = [](auto &s, auto r) { s.pushHotkeyConfig(HotkeyBindingModel::defaultBindings(), answer<bool>(r)); };
@@ -112,7 +112,7 @@ TEST_F(CoachControlApiTest, EachEndpointTurnsStatusAndBodyIntoItsResult)
         {"GET /volume_get", 200, R"({"volume": 55})", getVolume, "55"},
         {"GET /volume_get", 200, R"({})", getVolume, "none"},
         {"GET /volume_get", 500, R"({"volume": 55})", getVolume, "none"},
-        {"POST /voice_set", 500, "", setVoice, "ok"},
+        {"POST /voice_set", 500, "", setVoice, "error"},
         {"GET /voice_get", 200, R"({"voice": "nova"})", getVoice, "nova"},
         {"GET /voice_get", 404, R"({"voice": "nova"})", getVoice, "none"},
         {"GET /voice_list", 200, R"({"voices":["nova"]})", voiceList, R"({"voices":["nova"]})"},
@@ -123,7 +123,7 @@ TEST_F(CoachControlApiTest, EachEndpointTurnsStatusAndBodyIntoItsResult)
         {"POST /callout_preview", 404, "", previewCallout, "false"},
         {"POST /tts_toggle", 200, R"({"message": "x"})", toggleOn, "true", "[Backend] TTS toggle response: x"},
         {"POST /tts_toggle", 200, R"({"message": "off", "enabled": false})", toggleOn, "false"},
-        {"POST /tts_toggle", 500, "", toggleOn, "false", "[Backend] TTS toggle failed: 500"},
+        {"POST /tts_toggle", 500, "", toggleOn, "none", "[Backend] TTS toggle failed: 500"},
         {"GET /tts_status", 200, R"({"enabled": true})", ttsStatus, "true"},
         {"GET /tts_status", 200, R"({"enabled": "yes"})", ttsStatus, "none"},
         {"POST /role_override", 200, R"({"status": "success"})", roleMid, "true"},
@@ -221,7 +221,7 @@ TEST_F(CoachControlApiTest, ACoachThatNeverAnswersHitsEachLimit)
         {"GET /voice_list", voiceList, 5s, "none"},
         {"POST /voice_sample", previewVoice, 10s, "false"},
         {"POST /callout_preview", previewCallout, 5s, "false"},
-        {"POST /tts_toggle", toggleOn, 5s, "false"},
+        {"POST /tts_toggle", toggleOn, 5s, "none"},
         {"GET /tts_status", ttsStatus, 5s, "none"},
         {"POST /role_override", roleMid, 3s, "false"},
         {"POST /hotkey_config", hotkeys, 5s, "false"},

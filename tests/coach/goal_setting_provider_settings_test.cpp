@@ -151,7 +151,7 @@ TEST_F(GoalSettingSettingsTest, VoiceAndVolumeWaitForTheCoach)
 
     const int before = notifications;
     bool toggled = false;
-    goals.toggleTTSFeedback(false, [&] { toggled = true; });
+    goals.toggleTTSFeedback(false, [&](bool) { toggled = true; });
     ASSERT_TRUE(drive([&] { return toggled; }));
     EXPECT_GT(notifications, before) << "a confirmed toggle notifies";
 }

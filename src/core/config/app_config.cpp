@@ -153,6 +153,11 @@ QString AppConfig::privacyPolicyUrl()
     return legalPage(envValue(QStringLiteral("PRIVACY_POLICY_URL")), "/privacy");
 }
 
+QString AppConfig::dataDeletionUrl()
+{
+    return legalPage(envValue(QStringLiteral("DATA_DELETION_URL")), "/data-deletion");
+}
+
 std::optional<QString> AppConfig::localServiceUrl(const char *name)
 {
     QString value = qEnvironmentVariable(name).trimmed();

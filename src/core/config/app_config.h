@@ -44,6 +44,9 @@ public:
     // (asset only), trimmed; missing or blank gives the legal site's "/terms" and "/privacy".
     static QString termsOfUseUrl();
     static QString privacyPolicyUrl();
+    // The public page that explains how to have one's data deleted: "DATA_DELETION_URL" (asset
+    // only), trimmed; missing or blank gives the legal site's "/data-deletion".
+    static QString dataDeletionUrl();
 
     // The base URL the environment variable `name` gives a service, without a trailing "/": only
     // http or https to a loopback host is taken, so these variables lead nowhere but this machine.

@@ -124,6 +124,29 @@ QStringList HotkeyManagerService::keyNames()
     return keyTable().keys();
 }
 
+std::optional<QString> HotkeyManagerService::keyNameFor(Qt::Key key)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return QString::number(key - Qt::Key_0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QLatin1Char(char('a' + (key - Qt::Key_A))));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return QStringLiteral("f%1").arg(key - Qt::Key_F1 + 1);
+    // Of the names that share a key, the short one.
+    static const std::pair<Qt::Key, const char *> named[] = {
+        {Qt::Key_Space, "space"},   {Qt::Key_Return, "enter"},      {Qt::Key_Enter, "enter"},
+        {Qt::Key_Escape, "escape"}, {Qt::Key_Tab, "tab"},           {Qt::Key_Backspace, "backspace"},
+        {Qt::Key_Delete, "delete"}, {Qt::Key_Insert, "insert"},     {Qt::Key_Home, "home"},
+        {Qt::Key_End, "end"},       {Qt::Key_PageUp, "pageup"},     {Qt::Key_PageDown, "pagedown"},
+        {Qt::Key_Up, "up"},         {Qt::Key_Down, "down"},         {Qt::Key_Left, "left"},
+        {Qt::Key_Right, "right"},
+    };
+    for (const auto &[namedKey, name] : named)
+        if (namedKey == key)
+            return QString::fromLatin1(name);
+    return std::nullopt;
+}
+
 void HotkeyManagerService::registerAll(const HotkeyBindingModel &bindings, Registered done)
 {
     enqueue([this, bindings, done](std::function<void()> finished) {

@@ -61,6 +61,9 @@ public:
     static std::optional<Qt::Key> keyFor(const QString &name);
     // Every key name the key table holds.
     static QStringList keyNames();
+    // The name a binding stores for `key` (one of keyNames: "1", "q", "f5", "enter", "up", ...);
+    // none for a key the hotkeys do not use.
+    static std::optional<QString> keyNameFor(Qt::Key key);
 
     // True after a registerAll that registered at least one position, until the next release.
     bool active() const { return m_active; }

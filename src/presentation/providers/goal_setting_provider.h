@@ -152,12 +152,14 @@ public:
     // --- Voice, volume and hotkeys.
     void getAvailableVoices(std::function<void(std::optional<QList<QVariantMap>>)> done);
     void getCurrentVoice(std::function<void(std::optional<QString>)> done);
-    void setKestroVoice(const QString &voice, std::function<void()> done = {});
+    // `done` gets whether the coach took the voice.
+    void setKestroVoice(const QString &voice, std::function<void(bool accepted)> done = {});
     void previewKestroVoice(const QString &voice, std::function<void(bool)> done);
     void getKestroVolume(std::function<void(std::optional<int>)> done);
     void setKestroVolume(int volume, std::function<void()> done = {});
     void isTtsAvailable(std::function<void(std::optional<bool>)> done);
-    void toggleTTSFeedback(bool enabled, std::function<void()> done = {});
+    // `done` gets whether the coach confirmed the wanted state.
+    void toggleTTSFeedback(bool enabled, std::function<void(bool accepted)> done = {});
     // None on success, else the message for the user.
     void updateHotkeyBinding(const QString &key, const QStringList &modifiers, const QString &slot,
                              std::function<void(std::optional<QString>)> done);

@@ -60,18 +60,18 @@ void GoalSettingProvider::getCurrentVoice(std::function<void(std::optional<QStri
     m_control.backend->getVoice([done](const std::optional<QString> &voice) { done(voice); });
 }
 
-void GoalSettingProvider::setKestroVoice(const QString &voice, std::function<void()> done)
+void GoalSettingProvider::setKestroVoice(const QString &voice, std::function<void(bool accepted)> done)
 {
     if (!m_backendReady || !m_control.backend) {
         if (done)
-            done();
+            done(false);
         return;
     }
     m_control.backend->setVoice(voice, [done](const std::exception_ptr &error) {
         if (error)
             qDebug().noquote() << "[GoalSettingProvider] voice not set:" << errorText(error);
         if (done)
-            done();
+            done(!error);
     });
 }
 
@@ -117,23 +117,24 @@ void GoalSettingProvider::isTtsAvailable(std::function<void(std::optional<bool>)
     m_control.backend->isTTSEnabled([done](const std::optional<bool> &enabled) { done(enabled); });
 }
 
-void GoalSettingProvider::toggleTTSFeedback(bool enabled, std::function<void()> done)
+void GoalSettingProvider::toggleTTSFeedback(bool enabled, std::function<void(bool accepted)> done)
 {
     if (!m_backendReady || !m_control.backend) {
         if (done)
-            done();
+            done(false);
         return;
     }
     QPointer<GoalSettingProvider> self(this);
-    m_control.backend->toggleTTS(enabled, [self, enabled, done](bool answer) {
-        if (answer == enabled) {
+    m_control.backend->toggleTTS(enabled, [self, enabled, done](const std::optional<bool> &now) {
+        const bool accepted = now == enabled;
+        if (accepted) {
             if (self)
                 self->notify();
         } else {
             qDebug().noquote() << "[GoalSettingProvider] voice feedback toggle not confirmed";
         }
         if (done)
-            done();
+            done(accepted);
     });
 }
 

@@ -264,3 +264,15 @@ TEST(EnvFile, ParsesKeyValueLines)
     };
     EXPECT_EQ(parsed, expected);
 }
+
+TEST_F(AppConfigTest, TheDataDeletionPageIsConfiguredOrOnTheLegalSite)
+{
+    QString site = QString::fromUtf8(config::kDefaultLegalSite);
+    while (site.endsWith('/'))
+        site.chop(1);
+    EXPECT_EQ(AppConfig::dataDeletionUrl(), site + "/data-deletion");
+    AppConfig::setEnvForTesting(Values{{"DATA_DELETION_URL", "  https://d.example/delete  "}});
+    EXPECT_EQ(AppConfig::dataDeletionUrl(), "https://d.example/delete");
+    AppConfig::setEnvForTesting(Values{{"DATA_DELETION_URL", " "}});
+    EXPECT_EQ(AppConfig::dataDeletionUrl(), site + "/data-deletion");
+}

@@ -175,6 +175,18 @@ TEST(HotkeyConversionTest, ModifierAndKeyNamesConvertAfterLowerCasing)
         EXPECT_EQ(HotkeyManagerService::keyFor(QString::fromUtf8(name)), expected) << name;
     EXPECT_EQ(HotkeyManagerService::keyNames().size(), 80);
 
+    // Every key the table holds has one stored name, which reads back as that key.
+    for (const QString &name : HotkeyManagerService::keyNames()) {
+        const Qt::Key key = *HotkeyManagerService::keyFor(name);
+        const std::optional<QString> stored = HotkeyManagerService::keyNameFor(key);
+        ASSERT_TRUE(stored) << name.toStdString();
+        EXPECT_EQ(HotkeyManagerService::keyFor(*stored), key) << name.toStdString();
+    }
+    EXPECT_EQ(HotkeyManagerService::keyNameFor(Qt::Key_Enter), "enter");
+    EXPECT_EQ(HotkeyManagerService::keyNameFor(Qt::Key_Up), "up");
+    EXPECT_EQ(HotkeyManagerService::keyNameFor(Qt::Key_Exclam), std::nullopt);
+    EXPECT_EQ(HotkeyManagerService::keyNameFor(Qt::Key_Super_L), std::nullopt);
+
     const QStringList roles{"Carry", "Mid", "Offlane", "Soft Support", "Hard Support"};
     for (int position = 1; position <= 5; ++position)
         EXPECT_EQ(HotkeyManagerService::roleFor(position), roles[position - 1]);

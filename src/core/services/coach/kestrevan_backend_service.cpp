@@ -367,7 +367,7 @@ void KestrevanBackendService::previewCallout(const QString &text, BoolDone done)
     m_control->previewCallout(text, std::move(done));
 }
 
-void KestrevanBackendService::toggleTTS(bool enabled, BoolDone done)
+void KestrevanBackendService::toggleTTS(bool enabled, Answer<bool> done)
 {
     m_control->toggleTTS(enabled, std::move(done));
 }

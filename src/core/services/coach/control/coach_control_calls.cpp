@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <stdexcept>
+#include <string>
 
 namespace kestrevan {
 
@@ -146,7 +147,14 @@ void CoachControlCalls::setVoice(const QString &voice, Done done)
 {
     m_client.post(
         QStringLiteral("/voice_set"), jsonBody({{"voice", voice}}), kUnbounded, this,
-        [done](const CoachHttpResult &result) { done(result.isAnswer() ? nullptr : failure(result)); });
+        [done](const CoachHttpResult &result) {
+            if (!result.isAnswer())
+                return done(failure(result));
+            if (result.status() / 100 != 2)
+                return done(std::make_exception_ptr(
+                    std::runtime_error("voice_set answered " + std::to_string(result.status()))));
+            done(nullptr);
+        });
 }
 
 void CoachControlCalls::getVoice(Answer<QString> done)
@@ -187,17 +195,17 @@ void CoachControlCalls::previewCallout(const QString &text, BoolDone done)
                   });
 }
 
-void CoachControlCalls::toggleTTS(bool enabled, BoolDone done)
+void CoachControlCalls::toggleTTS(bool enabled, Answer<bool> done)
 {
     m_client.post(QStringLiteral("/tts_toggle"), jsonBody({{"enabled", enabled}}), kUnbounded, this,
                   [this, enabled, done](const CoachHttpResult &result) {
                       if (!result.isAnswer()) {
                           m_print(QStringLiteral("[Backend] TTS toggle error: ") + result.error);
-                          return done(false);
+                          return done(std::nullopt);
                       }
                       if (result.status() != 200) {
                           m_print(QStringLiteral("[Backend] TTS toggle failed: %1").arg(result.status()));
-                          return done(false);
+                          return done(std::nullopt);
                       }
                       try {
                           const QJsonObject reply = replyObject(result);
@@ -207,7 +215,7 @@ void CoachControlCalls::toggleTTS(bool enabled, BoolDone done)
                           done(now.isBool() ? now.toBool() : enabled);
                       } catch (const std::exception &error) {
                           m_print(QStringLiteral("[Backend] TTS toggle error: ") + whatText(error));
-                          done(false);
+                          done(std::nullopt);
                       }
                   });
 }

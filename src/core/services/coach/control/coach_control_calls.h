@@ -44,12 +44,14 @@ public:
     void getPlayerInfo(Answer<QJsonObject> done);
     void setVolume(int volume, Done done);
     void getVolume(Answer<int> done);
+    // Fails on a transport error or an answer other than 2xx.
     void setVoice(const QString &voice, Done done);
     void getVoice(Answer<QString> done);
     void getVoiceList(Answer<QJsonObject> done);
     void previewVoice(const QString &voice, BoolDone done);
     void previewCallout(const QString &text, BoolDone done);
-    void toggleTTS(bool enabled, BoolDone done);
+    // The coach's state after the toggle; none when it refused or could not be reached.
+    void toggleTTS(bool enabled, Answer<bool> done);
     void isTTSEnabled(Answer<bool> done);
     void callRoleOverride(const QString &role, BoolDone done);
     void pushHotkeyConfig(const HotkeyBindingModel &model, BoolDone done);

@@ -245,6 +245,14 @@ SettingsIcon::SettingsIcon(const QString &path, int size, QRgb color, QWidget *p
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void SettingsIcon::setColor(QRgb color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 QSize SettingsIcon::sizeHint() const
 {
     return {zoomedPx(m_size), zoomedPx(m_size)};

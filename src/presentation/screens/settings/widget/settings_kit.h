@@ -184,6 +184,7 @@ public:
 
     const QString &path() const { return m_path; }
     QRgb color() const { return m_color; }
+    void setColor(QRgb color);
     QSize sizeHint() const override;
 
 protected:
