@@ -176,8 +176,9 @@ double SettingsChip::labelScale() const
 
 void SettingsChip::onActivated()
 {
-    if (m_options.onTap)
-        m_options.onTap();
+    // A copy: the tap may give the chip new options, which would free the running callback.
+    if (const std::function<void()> tap = m_options.onTap)
+        tap();
 }
 
 void SettingsChip::paintContent(QPainter &painter, const QRectF &rect)
