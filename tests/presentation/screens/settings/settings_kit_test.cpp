@@ -541,3 +541,19 @@ TEST_F(SettingsKitTest, TheSliderLook)
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(14, 14));
     EXPECT_EQ(slider->value(), 0);
 }
+
+TEST_F(SettingsKitTest, AChipsTapMayGiveTheChipNewOptions)
+{
+    // The tap's state lives in the callback itself; replacing the options frees the stored one.
+    auto taps = std::make_shared<int>(0);
+    SettingsChip chip({.label = QStringLiteral("Normal")});
+    SettingsChip *self = &chip;
+    chip.setOptions({.label = QStringLiteral("Normal"), .onTap = [self, taps, text = QString(64, QLatin1Char('x'))] {
+                         ++*taps;
+                         self->setOptions({.label = QStringLiteral("Large"), .selected = true});
+                         EXPECT_EQ(text.size(), 64) << "the running tap is still whole";
+                     }});
+    chip.activate();
+    EXPECT_EQ(*taps, 1);
+    EXPECT_TRUE(chip.options().selected);
+}
