@@ -226,6 +226,8 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     screens.errors = services.reports;
     screens.staticData = services.staticData;
     screens.picker = inputs.picker;
+    screens.webView = inputs.webView;
+    screens.urlLauncher = inputs.urlLauncher;
     screens.openUrl = inputs.openUrl;
     screens.sessionLog = inputs.sessionLog;
     screens.mainLayout = std::move(inputs.mainLayout);

@@ -3,18 +3,23 @@
 #include "core/di/provider_tree.h"
 #include "core/errors/error_sink.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/navigation_history.h"
+#include "core/navigation/route_extras.h"
 #include "core/network/static_data/static_shared_data.h"
 #include "core/services/analytics_service.h"
 #include "core/services/storage_service.h"
+#include "core/utils/app_lifecycle.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
+#include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
 #include "presentation/screens/auth/login_screen.h"
 #include "presentation/screens/auth/manual_auth_screen.h"
 #include "presentation/screens/goals/goals_screen.h"
+#include "presentation/screens/lessons/lesson_viewer_screen.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
@@ -157,6 +162,23 @@ ProfileScreenServices profileServices(const AppScreenSources &sources)
     return services;
 }
 
+LessonViewerServices lessonViewerServices(const AppScreenSources &sources)
+{
+    LessonViewerServices services;
+    services.lessons = providerIn<LessonsProvider>(sources.providers);
+    services.webView = sources.webView;
+    services.launcher = sources.urlLauncher;
+    QPointer<NavigationHistory> history(sources.history);
+    services.canGoBack = [history] { return history && history->canGoBack(); };
+    services.goBack = [history] {
+        if (history)
+            history->goBack();
+    };
+    services.go = goThrough(sources.router);
+    services.lifecycle = &AppLifecycle::instance();
+    return services;
+}
+
 } // namespace
 
 ScreenRegistry appScreens(const AppScreenSources &sources)
@@ -188,6 +210,11 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
     screens.addScreen(ScreenKey::Profile, [sources](const ScreenArguments &) -> QWidget * {
         ProfileScreenServices services = profileServices(sources);
         return services.profile ? new ProfileScreen(std::move(services)) : nullptr;
+    });
+    screens.addScreen(ScreenKey::LessonViewer, [sources](const ScreenArguments &arguments) {
+        return new LessonViewerScreen(arguments.value(QStringLiteral("matchId")).toString(),
+                                      arguments.value(route_extras::viewerUrl).toString(),
+                                      lessonViewerServices(sources));
     });
 
     MainLayoutSources layout;
