@@ -41,7 +41,7 @@ void LessonBackChip::paintContent(QPainter &painter, const QRectF &rect)
 {
     const LessonViewerStyle &style = lessonViewerStyle();
     painter.setRenderHint(QPainter::Antialiasing);
-    const CutShapeBorder border(CutShapeBorder::kCutSmall, BorderSide{.color = style.chipBorder, .width = 1});
+    const CutShapeBorder border(CutShapeBorder::kCutSmall, BorderSide::inside(style.chipBorder, 1));
     painter.fillPath(border.outerPath(rect), QColor::fromRgba(style.chipFill));
     border.paint(painter, rect, &m_paths);
     const QRectF icon(rect.left() + kLessonChipInsetX, rect.center().y() - style.chipIconSize / 2,

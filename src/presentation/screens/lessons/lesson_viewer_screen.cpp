@@ -18,6 +18,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace kestrevan {
 
 namespace {
@@ -375,21 +377,15 @@ void LessonViewerScreen::sync()
 {
     if (m_error && m_page) {
         // No page under the error; it may be the one reporting, so it goes on a later turn.
-        std::shared_ptr<platform::WebPage> retired(m_page.release());
-        retired->widget()->hide();
+        retirePage();
         m_pageIdentity.clear();
-        QMetaObject::invokeMethod(this, [retired] {}, Qt::QueuedConnection);
     }
     if (!m_error && m_currentUrl && m_services.webView) {
         const QString identity = *m_currentUrl + QLatin1Char('#') + QString::number(m_webViewGeneration);
         // Each identity gets one page: one torn down under an error is not loaded again.
         if (identity != m_lastCreatedIdentity) {
             m_lastCreatedIdentity = identity;
-            std::shared_ptr<platform::WebPage> retired(m_page.release());
-            if (retired) {
-                retired->widget()->hide();
-                QMetaObject::invokeMethod(this, [retired] {}, Qt::QueuedConnection);
-            }
+            retirePage();
             const auto current = [this, identity] { return identity == m_pageIdentity; };
             platform::WebPageCallbacks callbacks;
             callbacks.loadStopped = [this, current] {
@@ -435,6 +431,17 @@ void LessonViewerScreen::sync()
     m_overlay->raise();
     m_backChip->raise();
     layoutLayers();
+}
+
+void LessonViewerScreen::retirePage()
+{
+    if (!m_page)
+        return;
+    std::shared_ptr<platform::WebPage> retired(m_page.release());
+    if (QWidget *view = retired->widget())
+        view->hide();
+    // Destroyed on a later turn: the page may be the one reporting right now.
+    QMetaObject::invokeMethod(this, [retired] {}, Qt::QueuedConnection);
 }
 
 void LessonViewerScreen::layoutLayers()

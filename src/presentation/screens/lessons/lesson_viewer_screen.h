@@ -113,6 +113,7 @@ private:
     // Brings the layers in line with the state: the page for the current identity, the error
     // panel, the overlay and the chip.
     void sync();
+    void retirePage();
     void layoutLayers();
 
     QString m_matchId;

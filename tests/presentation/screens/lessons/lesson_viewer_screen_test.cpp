@@ -280,7 +280,7 @@ TEST_F(LessonViewerScreenTest, RenewalsWithoutAPageEndInTheirError)
 
 TEST_F(LessonViewerScreenTest, NeverLoadsAViewerUrlThatIsNotHttps)
 {
-    for (const QString url : {QStringLiteral("file:///home/user/lesson.html"), QStringLiteral("javascript:alert(1)"),
+    for (const QString &url : {QStringLiteral("file:///home/user/lesson.html"), QStringLiteral("javascript:alert(1)"),
                               QStringLiteral("http://lessons.example.test/lesson.html"),
                               QStringLiteral("http://127.0.0.1:8080/lesson.html")}) {
         open(url);

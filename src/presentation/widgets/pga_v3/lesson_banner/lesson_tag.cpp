@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace kestrevan::pga_lesson {
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrevan::pga_lesson {
@@ -161,7 +162,10 @@ void RequestBanner::refresh()
         if (m_stage->currentKey() != line) {
             auto *text = new DisplayText(
                 line, [] { return AppTextStyles::control().withColor(lessonBannerStyle().stage); }, Qt::AlignLeft, 1);
-            m_stage->switchTo(text, line, SwitchTransition{.inDuration = kStageFade, .outDuration = kStageFade});
+            SwitchTransition fade;
+            fade.inDuration = kStageFade;
+            fade.outDuration = kStageFade;
+            m_stage->switchTo(text, line, fade);
         }
     }
 
