@@ -59,7 +59,7 @@ void CinematicOverlay::resizeEvent(QResizeEvent *event)
     m_route = QPixmap();
     for (int i = 0; i < m_tags.size(); ++i) {
         const QPointF spot = kLessonMomentSpots[i];
-        m_tags[i]->setGeometry(QRect(QPoint(int(spot.x() * width()), int(spot.y() * height())), m_tags[i]->sizeHint()));
+        m_tags[i]->setGeometry(QRect(QPoint(qRound(spot.x() * width()), qRound(spot.y() * height())), m_tags[i]->sizeHint()));
     }
 }
 

@@ -87,8 +87,10 @@ void PgaLessonBanner::replace(QWidget *child, const QString &key)
     }
     m_current = child;
     m_key = key;
-    if (child)
+    if (child) {
         layout()->addWidget(child);
+        child->show(); // a child added to a shown widget stays hidden otherwise
+    }
     updateGeometry();
 }
 
