@@ -35,8 +35,10 @@ class WebEngineViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        lessons.server.route("GET", "/lesson.html", HttpResponse::text(200, kWebEngineLessonPage).header("Content-Type", "text/html"));
-        lessons.server.route("GET", "/denied.html", HttpResponse::text(403, "denied").header("Content-Type", "text/html"));
+        lessons.server.route("GET", "/lesson.html",
+                             HttpResponse::text(200, kWebEngineLessonPage).header("Content-Type", "text/html"));
+        lessons.server.route("GET", "/denied.html",
+                             HttpResponse::text(403, "denied").header("Content-Type", "text/html"));
     }
 
     LessonViewerScreen &open(const QString &viewerUrl)
@@ -60,13 +62,35 @@ protected:
 TEST_F(WebEngineViewTest, APageReachesCompleteAndTheOverlayGoes)
 {
     ASSERT_TRUE(kWebEngineTestSetUp);
-    open(lessons.server.url(QStringLiteral("/lesson.html")).toString());
-    ASSERT_TRUE(waitUntil([&] { return screen->readyState() == QLatin1String("complete"); }, 60s))
-        << screen->readyState().toStdString() << " " << screen->error().value_or(QString()).toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    const QUrl page = lessons.server.url(QStringLiteral("/lesson.html"));
+    open(page.toString());
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 60s));
+    EXPECT_FALSE(screen->error()) << screen->error().value_or(QString()).toStdString();
     EXPECT_FALSE(screen->overlay()->isVisible());
-    EXPECT_FALSE(screen->error());
     EXPECT_NE(screen->webViewWidget(), nullptr);
+
+    // The probe the screen polls with, run in its own world, reads the page's ready state.
+    QWidget host;
+    platform::WebPageCallbacks callbacks;
+    callbacks.navigation = [](const platform::WebNavigation &) { return platform::NavigationDecision::Allow; };
+    const std::unique_ptr<platform::WebPage> probe = webView.createPage(&host, std::move(callbacks));
+    probe->load(page);
+    QString state;
+    bool pending = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!pending) {
+                pending = true;
+                probe->evaluate(LessonViewerScreen::kReadyStateScript, &host, [&](const std::optional<QVariant> &r) {
+                    pending = false;
+                    if (r)
+                        state = r->toString();
+                });
+            }
+            return state == QLatin1String("complete");
+        },
+        60s))
+        << state.toStdString();
 }
 
 TEST_F(WebEngineViewTest, AMainFrame403RenewsThePage)
@@ -77,7 +101,7 @@ TEST_F(WebEngineViewTest, AMainFrame403RenewsThePage)
     ASSERT_TRUE(waitUntil([&] { return screen->httpRefreshes() == 1; }, 60s))
         << screen->error().value_or(QString()).toStdString();
     EXPECT_TRUE(waitUntil([&] { return screen->currentUrl() == fresh; }));
-    EXPECT_TRUE(waitUntil([&] { return screen->readyState() == QLatin1String("complete"); }, 60s));
+    EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 60s));
     EXPECT_FALSE(screen->error());
 }
 
