@@ -38,9 +38,11 @@
 #include "core/utils/timer.h"
 #include "data/datasources/local/auth_local_datasource.h"
 #include "data/datasources/remote/auth_remote_datasource.h"
+#include "platform/embedded_web_view.h"
 #include "platform/file_picker.h"
 #include "platform/package_info.h"
 #include "platform/platform_registry.h"
+#include "platform/url_launcher.h"
 #include "platform/window_manager.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/ui_scale_controller.h"
@@ -308,6 +310,8 @@ void buildApplicationView(QWidget &view, AuthProvider &auth, AppServices &servic
     inputs.window = hostService<platform::WindowManager>(platform::ServiceKind::WindowManager);
     inputs.picker = hostService<platform::FilePicker>(platform::ServiceKind::FilePicker);
     inputs.openUrl = &openInSystemBrowser;
+    inputs.webView = hostService<platform::EmbeddedWebView>(platform::ServiceKind::WebView);
+    inputs.urlLauncher = hostService<platform::UrlLauncher>(platform::ServiceKind::UrlLauncher);
     MyApp &root = installAppRoot(view, auth, std::move(inputs));
     // Sign-in links (and the one this copy was started with): the window comes forward first.
     if (auto *links = ProcessInstance<DeepLinkReceiver>::find()) {

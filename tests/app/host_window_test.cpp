@@ -149,8 +149,8 @@ TEST_F(HostWindowTest, RegistersTheNativeServicesInOrder)
     const auto &registry = PlatformRegistry::instance();
     EXPECT_EQ(registry.registrationOrder(), expected);
 
-    const QSet<ServiceKind> available{ServiceKind::FilePicker, ServiceKind::SecureStorage, ServiceKind::PackageInfo,
-                                      ServiceKind::StandardDirectories, ServiceKind::UrlLauncher,
+    const QSet<ServiceKind> available{ServiceKind::FilePicker, ServiceKind::WebView, ServiceKind::SecureStorage,
+                                      ServiceKind::PackageInfo, ServiceKind::StandardDirectories, ServiceKind::UrlLauncher,
                                       ServiceKind::WindowManager};
     for (ServiceKind kind : expected)
         EXPECT_EQ(registry.get(kind)->isAvailable(), available.contains(kind)) << qPrintable(serviceKey(kind));

@@ -19,23 +19,12 @@
 #include "fake_reachability.h"
 #include "fake_services.h"
 #include "in_memory_key_value_box.h"
+#include "recording_url_launcher.h"
 
 #include <QDir>
 #include <QJsonDocument>
 
 namespace kestrevan::test {
-
-// Opens what it is asked to and says whether it could.
-class RecordingUrlLauncher final : public platform::UrlLauncher {
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened.append(url);
-        return answer;
-    }
-    QList<QUrl> opened;
-    bool answer = true;
-};
 
 class SilentNetworkSink final : public NetworkFailureSink {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // The application's route paths, as callers pass them to the router's `go`.
 namespace kestrevan::routes {
@@ -23,5 +24,16 @@ inline const QString coachCallouts = QStringLiteral("/settings/coach-callouts");
 inline const QString performanceProfileNoData = QStringLiteral("/performance-profile-no-data");
 inline const QString postgameAnalysis = QStringLiteral("/postgame-game-analysis/:matchId");
 inline const QString session = QStringLiteral("/session");
+
+} // namespace kestrevan::routes
+
+namespace kestrevan::routes {
+
+// `pattern` with its ":matchId" segment filled with `matchId`, percent-encoded.
+inline QString withMatchId(const QString &pattern, const QString &matchId)
+{
+    QString path = pattern;
+    return path.replace(QStringLiteral(":matchId"), QString::fromLatin1(QUrl::toPercentEncoding(matchId)));
+}
 
 } // namespace kestrevan::routes

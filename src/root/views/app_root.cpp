@@ -248,6 +248,8 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     screens.picker = inputs.picker;
     screens.perf = services.perf;
     screens.lifecycle = inputs.views ? &inputs.views->lifecycle() : nullptr;
+    screens.webView = inputs.webView;
+    screens.urlLauncher = inputs.urlLauncher;
     screens.openUrl = inputs.openUrl;
     screens.sessionLog = inputs.sessionLog;
     screens.mainLayout = std::move(inputs.mainLayout);

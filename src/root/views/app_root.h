@@ -19,7 +19,9 @@ class QWidget;
 namespace kestrevan {
 
 namespace platform {
+class EmbeddedWebView;
 class FilePicker;
+class UrlLauncher;
 class WindowManager;
 } // namespace platform
 
@@ -100,6 +102,9 @@ struct AppRootInputs {
     platform::WindowManager *window = nullptr;
     platform::FilePicker *picker = nullptr;
     std::function<bool(const QUrl &url)> openUrl{};
+    // The lesson viewer's web view and the launcher its links open in.
+    platform::EmbeddedWebView *webView = nullptr;
+    platform::UrlLauncher *urlLauncher = nullptr;
 };
 
 // Called by start-up once the session is restored: builds the provider tree around the restored

@@ -6,15 +6,18 @@
 #include "core/navigation/navigation_history.h"
 #include "core/network/backend_endpoints.h"
 #include "core/network/host_resolver.h"
+#include "core/navigation/route_extras.h"
 #include "core/network/static_data/static_shared_data.h"
 #include "core/services/analytics_service.h"
 #include "core/services/coach/launch/coach_ports.h"
 #include "core/services/storage_paths.h"
 #include "core/services/storage_service.h"
 #include "core/utils/game_data/hero_icon_helper.h"
+#include "core/utils/app_lifecycle.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
+#include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
@@ -22,6 +25,7 @@
 #include "presentation/screens/auth/manual_auth_screen.h"
 #include "presentation/screens/diagnostics/diagnostics_screen.h"
 #include "presentation/screens/goals/goals_screen.h"
+#include "presentation/screens/lessons/lesson_viewer_screen.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
@@ -221,6 +225,23 @@ DiagnosticsScreenServices diagnosticsServices(const AppScreenSources &sources)
     return services;
 }
 
+LessonViewerServices lessonViewerServices(const AppScreenSources &sources)
+{
+    LessonViewerServices services;
+    services.lessons = providerIn<LessonsProvider>(sources.providers);
+    services.webView = sources.webView;
+    services.launcher = sources.urlLauncher;
+    QPointer<NavigationHistory> history(sources.history);
+    services.canGoBack = [history] { return history && history->canGoBack(); };
+    services.goBack = [history] {
+        if (history)
+            history->goBack();
+    };
+    services.go = goThrough(sources.router);
+    services.lifecycle = sources.lifecycle ? sources.lifecycle : &AppLifecycle::instance();
+    return services;
+}
+
 } // namespace
 
 ScreenRegistry appScreens(const AppScreenSources &sources)
@@ -263,6 +284,11 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
 
     screens.addScreen(ScreenKey::Diagnostics, [sources](const ScreenArguments &) {
         return new DiagnosticsScreen(diagnosticsServices(sources));
+    });
+    screens.addScreen(ScreenKey::LessonViewer, [sources](const ScreenArguments &arguments) {
+        return new LessonViewerScreen(arguments.value(QStringLiteral("matchId")).toString(),
+                                      arguments.value(route_extras::viewerUrl).toString(),
+                                      lessonViewerServices(sources));
     });
 
     MainLayoutSources layout;

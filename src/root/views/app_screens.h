@@ -10,8 +10,10 @@
 namespace kestrevan {
 
 namespace platform {
+class EmbeddedWebView;
 class FilePicker;
-}
+class UrlLauncher;
+} // namespace platform
 
 class AnalyticsService;
 class AppLifecycle;
@@ -45,6 +47,9 @@ struct AppScreenSources {
     // The performance monitor screen's monitor and the window's lifecycle.
     PerfMonitor *perf = nullptr;
     AppLifecycle *lifecycle = nullptr;
+    // The lesson viewer's page and the launcher its web links open in.
+    platform::EmbeddedWebView *webView = nullptr;
+    platform::UrlLauncher *urlLauncher = nullptr;
     // Opens a page in the system browser: false when it could not; it may throw.
     std::function<bool(const QUrl &url)> openUrl{};
     // The session log ("[tag] message").

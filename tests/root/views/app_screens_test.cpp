@@ -8,6 +8,7 @@
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/screens/auth/login_screen.h"
 #include "presentation/screens/goals/goals_screen.h"
+#include "presentation/screens/lessons/lesson_viewer_screen.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
@@ -83,7 +84,7 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     const ScreenRegistry screens = appScreens(sources());
     const QList<ScreenKey> built{ScreenKey::GsiSetup,   ScreenKey::Login, ScreenKey::EndUserLicenseAgreement,
                                  ScreenKey::ManualAuth, ScreenKey::Goals, ScreenKey::Profile,
-                                 ScreenKey::PerformanceMonitor};
+                                 ScreenKey::PerformanceMonitor, ScreenKey::LessonViewer, ScreenKey::Diagnostics};
     for (ScreenKey key : kAllKeys)
         EXPECT_EQ(screens.hasScreen(key), built.contains(key)) << screenKeyName(key).toStdString();
     EXPECT_TRUE(screens.shell());
@@ -92,6 +93,11 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     EXPECT_NE(qobject_cast<GoalsScreen *>(build(screens, ScreenKey::Goals).get()), nullptr);
     EXPECT_NE(qobject_cast<ProfileScreen *>(build(screens, ScreenKey::Profile).get()), nullptr);
     EXPECT_NE(qobject_cast<PerformanceMonitorScreen *>(build(screens, ScreenKey::PerformanceMonitor).get()), nullptr);
+    const auto lesson = build(screens, ScreenKey::LessonViewer,
+                              {{"matchId", "7000000001"}, {"viewerUrl", "https://lessons.example.test/a.html"}});
+    const auto *viewer = qobject_cast<LessonViewerScreen *>(lesson.get());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->matchId(), "7000000001");
 }
 
 TEST_F(AppScreensTest, TheTermsRouteHandsItsReconsentFlagToTheScreen)

@@ -2,6 +2,7 @@
 #include "fake_process_runner.h"
 #include "manual_clock.h"
 #include "platform/url_launcher.h"
+#include "recording_url_launcher.h"
 #include "wait.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@ using namespace kestrevan;
 using namespace kestrevan::test;
 
 namespace {
-
-class RecordingUrlLauncher final : public platform::UrlLauncher {
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened.append(url);
-        return answer;
-    }
-    QList<QUrl> opened;
-    bool answer = true;
-};
 
 class GameLauncherTest : public ::testing::Test {
 protected:
