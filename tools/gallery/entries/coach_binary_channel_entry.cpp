@@ -5,7 +5,6 @@
 #include "core/errors/error_sink.h"
 #include "core/services/key_value_box.h"
 #include "core/services/storage_service.h"
-#include "core/theme/app_dimensions.h"
 #include "presentation/screens/settings/coach/coach_binary_channel_widget.h"
 #include "presentation/screens/settings/widget/settings_kit.h"
 #include "presentation/screens/settings/widget/settings_switch.h"
@@ -102,17 +101,7 @@ public:
 protected:
     void arrange() override
     {
-        const double left = AppDimensions::spaceXl();
-        const int column = int(width() - 2 * left);
-        double y = contentTop();
-        for (int i = 0; i < m_groups.size(); ++i) {
-            caption({left, y}, m_captions.at(i));
-            y += 20;
-            SettingsGroup *group = m_groups.at(i);
-            const int h = group->heightForWidth(column);
-            group->setGeometry(int(left), int(y), column, h > 0 ? h : group->sizeHint().height());
-            y += group->height() + 24;
-        }
+        arrangeCaptionedColumn({m_groups.begin(), m_groups.end()}, m_captions, 24);
     }
 
 private:

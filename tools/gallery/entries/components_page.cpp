@@ -46,4 +46,20 @@ void ComponentsPage::resizeEvent(QResizeEvent *event)
     arrange();
 }
 
+void ComponentsPage::arrangeCaptionedColumn(const QList<QWidget *> &widgets, const QStringList &captions,
+                                            double gap)
+{
+    const double left = AppDimensions::spaceXl();
+    const int column = int(width() - 2 * left);
+    double y = contentTop();
+    for (int i = 0; i < widgets.size(); ++i) {
+        caption({left, y}, captions.value(i));
+        y += 20;
+        QWidget *widget = widgets.at(i);
+        const int h = widget->heightForWidth(column);
+        widget->setGeometry(int(left), int(y), column, h > 0 ? h : widget->sizeHint().height());
+        y += widget->height() + gap;
+    }
+}
+
 } // namespace kestrevan::gallery

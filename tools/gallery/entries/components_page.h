@@ -22,6 +22,9 @@ protected:
     void caption(QPointF topLeft, const QString &text, const TextStyle &style);
     // Where content starts, below the heading.
     double contentTop() const;
+    // Lays `widgets` out in one full-width column below the heading, each under its caption and
+    // as tall as it asks for at that width, `gap` apart.
+    void arrangeCaptionedColumn(const QList<QWidget *> &widgets, const QStringList &captions, double gap);
 
     void paintPage(QPainter &painter) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -6,7 +6,6 @@
 
 #include "core/errors/error_sink.h"
 #include "core/services/storage_service.h"
-#include "core/theme/app_dimensions.h"
 #include "data/datasources/remote/auth_remote_datasource.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
@@ -79,20 +78,7 @@ protected:
         m_groups.append(group);
         m_captions.append(caption);
     }
-    void arrange() override
-    {
-        const double left = AppDimensions::spaceXl();
-        const int column = int(width() - 2 * left);
-        double y = contentTop();
-        for (int i = 0; i < m_groups.size(); ++i) {
-            caption({left, y}, m_captions.at(i));
-            y += 20;
-            QWidget *group = m_groups.at(i);
-            const int h = group->heightForWidth(column);
-            group->setGeometry(int(left), int(y), column, h > 0 ? h : group->sizeHint().height());
-            y += group->height() + 20;
-        }
-    }
+    void arrange() override { arrangeCaptionedColumn(m_groups, m_captions, 20); }
 
 private:
     QList<QWidget *> m_groups;

@@ -2,7 +2,6 @@
 #include "../gallery_registry.h"
 #include "components_page.h"
 
-#include "core/theme/app_dimensions.h"
 #include "data/repositories/settings_repository.h"
 #include "presentation/providers/settings_provider.h"
 #include "presentation/screens/settings/troubleshooting/troubleshooting_group.h"
@@ -41,20 +40,7 @@ public:
     }
 
 protected:
-    void arrange() override
-    {
-        const double left = AppDimensions::spaceXl();
-        const int column = int(width() - 2 * left);
-        double y = contentTop();
-        for (int i = 0; i < m_groups.size(); ++i) {
-            caption({left, y}, m_captions.at(i));
-            y += 20;
-            QWidget *group = m_groups.at(i);
-            const int h = group->heightForWidth(column);
-            group->setGeometry(int(left), int(y), column, h > 0 ? h : group->sizeHint().height());
-            y += group->height() + 16;
-        }
-    }
+    void arrange() override { arrangeCaptionedColumn(m_groups, m_captions, 16); }
 
 private:
     void add(const QString &caption, bool answers, int taps)
