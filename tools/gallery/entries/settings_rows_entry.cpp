@@ -85,26 +85,33 @@ private:
     QStringList m_captions;
 };
 
+// Two groups a page, so each page fits the window: voice and display, or hotkeys and coach.
 class SettingsRowsGroupsPage final : public SettingsRowsEntryPage {
 public:
-    explicit SettingsRowsGroupsPage(bool coachReady)
+    enum class Groups { VoiceAndDisplay, HotkeysAndCoach };
+
+    SettingsRowsGroupsPage(bool coachReady, Groups groups)
         : SettingsRowsEntryPage(coachReady ? QStringLiteral("Settings · rows, coach running")
-                                      : QStringLiteral("Settings · rows, coach offline")),
+                                           : QStringLiteral("Settings · rows, coach offline")),
           m_fixtures(coachReady)
     {
         auto &f = m_fixtures;
-        add(coachReady ? QStringLiteral("VOICE (THE COACH OFFERS NO VOICES YET)") : QStringLiteral("VOICE"),
-            new SettingsGroup(QStringLiteral("VOICE COACHING"),
-                              {new VoiceCoachingRow(f.goals, {}), new VoicePickerRow(f.goals, {}),
-                               new VoiceVolumeRow(f.goals, &f.storage)}));
-        add(QStringLiteral("DISPLAY"),
-            new SettingsGroup(QStringLiteral("DISPLAY"),
-                              {new UiSizeRow(f.zoom), PreferenceSwitchRow::hideDuringMatches(f.storage)}));
-        add(QStringLiteral("HOTKEYS"), new RoleHotkeysGroup({&f.goals, {}, nullptr}));
-        add(QStringLiteral("COACH"),
-            new SettingsGroup(QStringLiteral("COACH"), {PreferenceSwitchRow::coachInBotLobbies(f.storage),
-                                                        PreferenceSwitchRow::uploadMatchLogs(f.storage, &f.goals),
-                                                        new CoachBinaryChannelWidget(f.storage)}));
+        if (groups == Groups::VoiceAndDisplay) {
+            add(coachReady ? QStringLiteral("VOICE (THE COACH OFFERS NO VOICES YET)") : QStringLiteral("VOICE"),
+                new SettingsGroup(QStringLiteral("VOICE COACHING"),
+                                  {new VoiceCoachingRow(f.goals, {}), new VoicePickerRow(f.goals, {}),
+                                   new VoiceVolumeRow(f.goals, &f.storage)}));
+            add(QStringLiteral("DISPLAY"),
+                new SettingsGroup(QStringLiteral("DISPLAY"),
+                                  {new UiSizeRow(f.zoom), PreferenceSwitchRow::hideDuringMatches(f.storage)}));
+        } else {
+            add(QStringLiteral("HOTKEYS"), new RoleHotkeysGroup({&f.goals, {}, nullptr}));
+            add(QStringLiteral("COACH"),
+                new SettingsGroup(QStringLiteral("COACH"),
+                                  {PreferenceSwitchRow::coachInBotLobbies(f.storage),
+                                   PreferenceSwitchRow::uploadMatchLogs(f.storage, &f.goals),
+                                   new CoachBinaryChannelWidget(f.storage)}));
+        }
         settleSettingsRows();
     }
 
@@ -173,16 +180,30 @@ std::unique_ptr<QWidget> settingsRowsDeletePage(DeleteConfirmDialog::Kind kind, 
 
 const Registration kSettingsRowsCoachRunning({
     QStringLiteral("settings_rows_coach_running"),
-    QStringLiteral("The voice, display, hotkey and coach groups while the coach runs"),
+    QStringLiteral("The voice and display groups while the coach runs"),
     kWindowSizes,
-    [] { return std::make_unique<SettingsRowsGroupsPage>(true); },
+    [] { return std::make_unique<SettingsRowsGroupsPage>(true, SettingsRowsGroupsPage::Groups::VoiceAndDisplay); },
+});
+
+const Registration kSettingsRowsCoachRunningHotkeys({
+    QStringLiteral("settings_rows_coach_running_hotkeys"),
+    QStringLiteral("The hotkey and coach groups while the coach runs"),
+    kWindowSizes,
+    [] { return std::make_unique<SettingsRowsGroupsPage>(true, SettingsRowsGroupsPage::Groups::HotkeysAndCoach); },
 });
 
 const Registration kSettingsRowsCoachOffline({
     QStringLiteral("settings_rows_coach_offline"),
-    QStringLiteral("The voice, display, hotkey and coach groups while the coach is offline"),
+    QStringLiteral("The voice and display groups while the coach is offline"),
     kWindowSizes,
-    [] { return std::make_unique<SettingsRowsGroupsPage>(false); },
+    [] { return std::make_unique<SettingsRowsGroupsPage>(false, SettingsRowsGroupsPage::Groups::VoiceAndDisplay); },
+});
+
+const Registration kSettingsRowsCoachOfflineHotkeys({
+    QStringLiteral("settings_rows_coach_offline_hotkeys"),
+    QStringLiteral("The hotkey and coach groups while the coach is offline"),
+    kWindowSizes,
+    [] { return std::make_unique<SettingsRowsGroupsPage>(false, SettingsRowsGroupsPage::Groups::HotkeysAndCoach); },
 });
 
 const Registration kSettingsRowsVoiceList({
