@@ -7,7 +7,7 @@
 #include "app/secure_storage_impl.h"
 #include "app/standard_directories_impl.h"
 #include "app/url_launcher_impl.h"
-#include "app/web_engine_view.h"
+#include "app/lazy_web_view.h"
 #include "app/window_manager_impl.h"
 #include "app/x11_global_hotkey_backend.h"
 #include "app_main.h"
@@ -39,7 +39,7 @@ void registerPlatformServices(platform::PlatformRegistry &registry, MainHostWind
     registry.registerService(unavailable(ServiceKind::DeepLinks));
     registry.registerService(unavailable(ServiceKind::Connectivity));
     registry.registerService(std::make_shared<FilePickerImpl>());
-    registry.registerService(std::make_shared<WebEngineViewService>());
+    registry.registerService(std::make_shared<LazyWebView>());
     registry.registerService(std::make_shared<SecureStorageImpl>());
     registry.registerService(createGlobalHotkeyBackend(QGuiApplication::platformName(), qgetenv("DISPLAY")));
     registry.registerService(std::make_shared<PackageInfoImpl>());

@@ -1,6 +1,6 @@
 // The lesson viewer on the host's real web view, against pages from a loopback server. Offscreen
 // the engine loads pages, runs scripts and reports its loads, though it paints nothing.
-#include "app/web_engine_view.h"
+#include "app/lazy_web_view.h"
 
 #include "../presentation/lessons_service_stand_in.h"
 #include "presentation/screens/lessons/lesson_viewer_screen.h"
@@ -55,7 +55,8 @@ protected:
 
     ManualClock clock; // the lessons service's polls only; the viewer runs on the process clock
     LessonsServiceStandIn lessons{clock};
-    host::WebEngineViewService webView;
+    // The module as the application loads it, from the build folder.
+    host::LazyWebView webView{QStringLiteral(KESTREVAN_WEBENGINE_MODULE_DIR)};
     std::unique_ptr<LessonViewerScreen> screen;
 };
 
@@ -103,6 +104,15 @@ TEST_F(WebEngineViewTest, AMainFrame403RenewsThePage)
     EXPECT_TRUE(waitUntil([&] { return screen->currentUrl() == fresh; }));
     EXPECT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 60s));
     EXPECT_FALSE(screen->error());
+}
+
+TEST(LazyWebViewTest, AMissingModuleGivesNoPage)
+{
+    host::LazyWebView missing(QStringLiteral("/nonexistent/kestrevan"));
+    QWidget parent;
+    EXPECT_EQ(missing.createPage(&parent, {}), nullptr);
+    EXPECT_FALSE(missing.isLoaded());
+    EXPECT_EQ(missing.createPage(&parent, {}), nullptr) << "and it does not try again";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/web_engine_view.h"
+#include "app/webengine/web_engine_view.h"
 
 #include <QMetaEnum>
 #include <QPointer>
