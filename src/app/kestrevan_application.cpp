@@ -5,19 +5,7 @@
 
 namespace kestrevan::host {
 
-namespace {
-
-// The embedded web view shares the application's OpenGL contexts: this must be set before the
-// application object exists, or the engine warns at start.
-int &beforeApplication(int &argc)
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return argc;
-}
-
-} // namespace
-
-KestrevanApplication::KestrevanApplication(int &argc, char **argv) : QApplication(beforeApplication(argc), argv) {}
+KestrevanApplication::KestrevanApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool KestrevanApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -5,8 +5,32 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLibrary>
+#include <QOpenGLContext>
+
+// Qt's setter of the context every other context shares with. Qt makes that context when the
+// application starts, but only with AA_ShareOpenGLContexts set before then, and making it there
+// loads the OpenGL driver into every start (about 140 ms and 57 MiB measured here).
+void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace kestrevan::host {
+
+namespace {
+
+// What the web engine expects the application to have made at start: the shared OpenGL context.
+void makeTheSharedOpenGLContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *shared = new QOpenGLContext(QCoreApplication::instance()); // kept for the process
+    // Without OpenGL (the offscreen platform) the engine draws in software, but still asks the
+    // context for its format: it gets the context even then, as Qt's own start-up gives it.
+    if (!shared->create())
+        qDebug().noquote() << "[WebView] no OpenGL here; pages draw in software";
+    qt_gl_set_global_share_context(shared);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+} // namespace
 
 LazyWebView::LazyWebView(QString moduleDirectory) : m_directory(std::move(moduleDirectory)) {}
 
@@ -16,6 +40,7 @@ platform::EmbeddedWebView *LazyWebView::engine()
 {
     if (m_engine || m_failed)
         return m_engine.get();
+    makeTheSharedOpenGLContext();
     const QString directory = m_directory.isEmpty() ? QCoreApplication::applicationDirPath() : m_directory;
     // Never unloaded: pages and their widgets live in the module's code until the process ends.
     QLibrary module(directory + QLatin1Char('/') + QLatin1String(kKestrevanWebEngineModule));

@@ -19,10 +19,9 @@ using namespace kestrevan::test;
 
 namespace {
 
-// Before the application object exists: the engine shares the OpenGL contexts, and its sandbox,
-// which will not start as root, is off for this test process only.
+// Before the application object exists: the engine's sandbox, which will not start as root, is off
+// for this test process only. As in the application, nothing else is set up for the engine.
 const bool kWebEngineTestSetUp = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     return true;
