@@ -85,6 +85,8 @@ private:
     qint64 m_expected = 0;
     bool m_oversize = false;
     std::unique_ptr<QFile> m_file;
+    // Follows the body into the partial, so the check needs no second pass over the file.
+    std::unique_ptr<GrowingFileDigest> m_digest;
     bool m_finished = false;
 };
 
@@ -298,6 +300,7 @@ void BinaryDownloadJob::beginBody(std::optional<qint64> contentLength)
     m_expected = size > 0 ? size : contentLength ? *contentLength + m_offset : 0;
     m_received = m_offset;
     m_oversize = false;
+    m_digest = std::make_unique<GrowingFileDigest>(m_partial, m_offset);
 
     QNetworkReply *body = m_reply;
     disconnect(body, nullptr, this, nullptr);
@@ -305,12 +308,13 @@ void BinaryDownloadJob::beginBody(std::optional<qint64> contentLength)
     m_reply.clear();
     writeBodyWithDeadlines(
         body,
-        [this, size](qint64 length) {
-            if (size > 0 && m_received + length > size) {
+        [this, size](const QByteArray &chunk) {
+            if (size > 0 && m_received + chunk.size() > size) {
                 m_oversize = true;
                 throw BinaryDownloadOversize{};
             }
-            m_received += length;
+            m_digest->append(chunk);
+            m_received += chunk.size();
             if (m_onProgress)
                 m_onProgress(m_received, m_expected);
         },
@@ -328,6 +332,7 @@ void BinaryDownloadJob::onBodyDone(const BodyWriteResult &result)
         finishPartial();
         return;
     }
+    m_digest.reset();
     if (m_oversize) {
         dropPartial();
         fail(DownloadFailure::sizeMismatch,
@@ -353,12 +358,13 @@ void BinaryDownloadJob::finishPartial()
     verifying();
     const qint64 length = QFileInfo(m_partial).size();
     if (m_artifact.size > 0 && length != m_artifact.size) {
+        m_digest.reset();
         QFile::remove(m_partial);
         fail(DownloadFailure::sizeMismatch,
              QStringLiteral("got %1 bytes, expected %2").arg(length).arg(m_artifact.size));
         return;
     }
-    sha256FileHexInBackground(m_partial, this, [this](const FileDigest &digest) {
+    auto checked = [this](const FileDigest &digest) {
         if (!digest.error.isEmpty()) {
             fail(DownloadFailure::io, digest.error);
             return;
@@ -379,7 +385,11 @@ void BinaryDownloadJob::finishPartial()
         }
         QFile::remove(m_validator);
         finish(DownloadResult::ofFile(m_final));
-    });
+    };
+    if (m_digest)
+        m_digest->finish(this, std::move(checked));
+    else
+        sha256FileHexInBackground(m_partial, this, std::move(checked));
 }
 
 void BinaryDownloadJob::dropPartial()

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <openssl/evp.h>
 
 namespace kestrevan {
@@ -84,6 +89,158 @@ void sha256FileHexInBackground(const QString &path, QObject *context,
                        }
                    }),
                    context, std::move(done));
+}
+
+struct GrowingFileDigest::State {
+    // Chunks held for the thread beyond this are read back from the file instead.
+    static constexpr qint64 kHeldBytes = 2 * 1024 * 1024;
+
+    struct Chunk {
+        qint64 offset;
+        QByteArray bytes;
+    };
+
+    QString path;
+    std::mutex mutex;
+    std::condition_variable wake;
+    qint64 target = 0;       // the file's length once the writer's chunks are in
+    qint64 starvedAt = -1;   // a file read came up short at this target: wait for more
+    std::deque<Chunk> held;  // in file order
+    qint64 heldBytes = 0;
+    bool finishing = false;
+    bool stopping = false;
+    QObject *context = nullptr;
+    std::function<void(const FileDigest &)> done;
+    // Read and cleared on the context's thread only: a result posted just before the owner went.
+    std::shared_ptr<bool> ownerAlive = std::make_shared<bool>(true);
+    std::thread worker;
+
+    void run();
+    FileDigest hashAlong();
+};
+
+FileDigest GrowingFileDigest::State::hashAlong()
+{
+    QFile file(path);
+    Sha256 hash;
+    QByteArray buffer;
+    qint64 position = 0;
+    for (;;) {
+        QByteArray piece;
+        qint64 want = 0;
+        {
+            std::unique_lock lock(mutex);
+            const auto nextHeld = [&] { return !held.empty() && held.front().offset <= position; };
+            wake.wait(lock, [&] {
+                return stopping || finishing || nextHeld() || (position < target && target != starvedAt);
+            });
+            if (stopping)
+                return {};
+            if (nextHeld()) {
+                Chunk chunk = std::move(held.front());
+                held.pop_front();
+                heldBytes -= chunk.bytes.size();
+                piece = chunk.bytes.mid(position - chunk.offset);
+            } else {
+                // A gap the writer did not hand over, or the rest of the file at the end.
+                const qint64 until = held.empty() ? (finishing ? -1 : target) : held.front().offset;
+                want = until < 0 ? kReadBytes : std::min<qint64>(until - position, kReadBytes);
+            }
+        }
+        if (!piece.isEmpty()) {
+            hash.add(piece);
+            position += piece.size();
+            continue;
+        }
+        if (want <= 0)
+            continue;
+        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
+            throw FileDigestException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        if (buffer.isEmpty())
+            buffer.resize(kReadBytes);
+        if (file.pos() != position && !file.seek(position))
+            throw FileDigestException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        const qint64 n = file.read(buffer.data(), want);
+        if (n < 0)
+            throw FileDigestException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        if (n == 0) {
+            std::lock_guard lock(mutex);
+            if (finishing && held.empty())
+                break;
+            starvedAt = target; // reported, not yet written
+            continue;
+        }
+        hash.add(buffer.constData(), n);
+        position += n;
+    }
+    return FileDigest{QString::fromLatin1(hash.hexDigest()), {}};
+}
+
+void GrowingFileDigest::State::run()
+{
+    FileDigest digest;
+    try {
+        digest = hashAlong();
+    } catch (const std::exception &error) {
+        digest.error = QString::fromUtf8(error.what());
+    }
+    std::unique_lock lock(mutex);
+    if (stopping)
+        return;
+    // The owner joins this thread before `context` can go, so posting to it is safe here.
+    QMetaObject::invokeMethod(
+        context,
+        [alive = ownerAlive, done = std::move(done), digest] {
+            if (*alive)
+                done(digest);
+        },
+        Qt::QueuedConnection);
+}
+
+GrowingFileDigest::GrowingFileDigest(const QString &path, qint64 alreadyWritten)
+    : d(std::make_unique<State>())
+{
+    d->path = path;
+    d->target = std::max<qint64>(alreadyWritten, 0);
+    d->worker = std::thread([state = d.get()] { state->run(); });
+}
+
+GrowingFileDigest::~GrowingFileDigest()
+{
+    *d->ownerAlive = false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_one();
+    d->worker.join();
+}
+
+void GrowingFileDigest::append(const QByteArray &chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    {
+        std::lock_guard lock(d->mutex);
+        // Shares the chunk's bytes; past the bound the thread reads them back from the file.
+        if (d->heldBytes + chunk.size() <= State::kHeldBytes) {
+            d->held.push_back({d->target, chunk});
+            d->heldBytes += chunk.size();
+        }
+        d->target += chunk.size();
+    }
+    d->wake.notify_one();
+}
+
+void GrowingFileDigest::finish(QObject *context, std::function<void(const FileDigest &)> done)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->context = context;
+        d->done = std::move(done);
+        d->finishing = true;
+    }
+    d->wake.notify_one();
 }
 
 } // namespace kestrevan

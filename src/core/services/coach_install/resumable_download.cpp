@@ -316,8 +316,8 @@ void ResumableDownload::beginBody(qint64 announced)
     m_reply.clear();
     writeBodyWithDeadlines(
         body,
-        [this](qint64 length) {
-            m_received += length;
+        [this](const QByteArray &chunk) {
+            m_received += chunk.size();
             if (m_received > m_limit) {
                 m_tooManyBytes = true;
                 throw TooManyBytes{};

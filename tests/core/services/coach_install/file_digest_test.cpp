@@ -1,7 +1,13 @@
 #include "core/services/coach_install/file_digest.h"
 #include "temp_dir.h"
+#include "wait.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QCoreApplication>
+#include <QObject>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +36,83 @@ TEST(FileDigest, AFileThatCannotBeReadThrows)
     TempDir dir;
     EXPECT_THROW(sha256FileHex(dir.filePath("missing.zip")), FileDigestException);
     EXPECT_THROW(sha256FileHex(dir.path()), FileDigestException) << "a folder is not a file";
+}
+
+QByteArray growingDigestContent(qsizetype size)
+{
+    QByteArray content(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        content[i] = char(i * 13 % 251);
+    return content;
+}
+
+// The writer's side as the download drives it: a kept prefix, each chunk handed over before it
+// is written, then the close and the finish. The digest must match one plain pass whichever way
+// each byte reached the hash (from memory, or read back from the file).
+TEST(GrowingFileDigest, FollowsAWriterToTheSameDigestAsOnePass)
+{
+    struct Case {
+        const char *name;
+        qsizetype kept;
+        qsizetype chunk;
+        qsizetype total;
+        bool handAllOverFirst; // the writer runs far ahead of the file
+    };
+    const Case cases[] = {
+        {"fresh, over two read sizes", 0, 300 * 1000, 2 * 1024 * 1024 + 777, false},
+        {"a resumed partial hashed from its start", 1024 * 1024 + 5, 64 * 1024, 3 * 1024 * 1024, false},
+        {"past the held bound, read back from the file", 0, 64 * 1024, 5 * 1024 * 1024 + 3, true},
+        {"an empty file", 0, 1, 0, false},
+        {"one chunk", 0, 4096, 4096, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QByteArray content = growingDigestContent(c.total);
+        const QString path = dir.write("kestrevan.part", content.left(c.kept));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        QObject context;
+        std::optional<FileDigest> result;
+        {
+            GrowingFileDigest digest(path, c.kept);
+            if (c.handAllOverFirst) {
+                for (qsizetype at = c.kept; at < c.total; at += c.chunk)
+                    digest.append(content.mid(at, c.chunk));
+                file.write(content.mid(c.kept));
+            } else {
+                for (qsizetype at = c.kept; at < c.total; at += c.chunk) {
+                    digest.append(content.mid(at, c.chunk));
+                    file.write(content.mid(at, c.chunk));
+                }
+            }
+            file.close();
+            digest.finish(&context, [&](const FileDigest &d) { result = d; });
+            ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        }
+        EXPECT_EQ(result->error, QString());
+        EXPECT_EQ(result->hex.toLatin1(), QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    }
+}
+
+TEST(GrowingFileDigest, GoingAwayFirstDeliversNothingAndAMissingFileIsAnError)
+{
+    TempDir dir;
+    QObject context;
+    bool called = false;
+    {
+        GrowingFileDigest digest(dir.write("a.part", "abc"), 3);
+        digest.finish(&context, [&](const FileDigest &) { called = true; });
+    } // joined before the queued result could run
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+
+    std::optional<FileDigest> missing;
+    GrowingFileDigest digest(dir.filePath("gone.part"), 0);
+    digest.finish(&context, [&](const FileDigest &d) { missing = d; });
+    ASSERT_TRUE(waitUntil([&] { return missing.has_value(); }));
+    EXPECT_TRUE(missing->hex.isEmpty());
+    EXPECT_TRUE(missing->error.contains(QStringLiteral("gone.part"))) << missing->error.toStdString();
 }
 
 } // namespace
