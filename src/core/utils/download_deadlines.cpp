@@ -93,7 +93,7 @@ class BodyWriteJob final : public QObject {
 public:
     using Done = std::function<void(const BodyWriteResult &)>;
 
-    BodyWriteJob(QNetworkReply *reply, std::function<void(const QByteArray &)> onChunk, QFile &file,
+    BodyWriteJob(QNetworkReply *reply, std::function<void(qint64)> onChunk, QFile &file,
                  std::chrono::microseconds remaining, QObject *context, Done done)
         : QObject(context), m_reply(reply), m_file(&file), m_onChunk(std::move(onChunk)), m_context(context),
           m_done(std::move(done)), m_remaining(remaining), m_overall(this), m_stall(this)
@@ -176,7 +176,7 @@ private:
         }
         try {
             if (m_onChunk)
-                m_onChunk(chunk);
+                m_onChunk(chunk.size());
         } catch (...) {
             fail(std::current_exception());
             return false;
@@ -241,7 +241,7 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QPointer<QFile> m_file;
-    std::function<void(const QByteArray &)> m_onChunk;
+    std::function<void(qint64)> m_onChunk;
     QPointer<QObject> m_context;
     Done m_done;
     std::chrono::microseconds m_remaining;
@@ -327,7 +327,7 @@ private:
 
 } // namespace
 
-void writeBodyWithDeadlines(QNetworkReply *body, std::function<void(const QByteArray &)> onChunk, QFile &file,
+void writeBodyWithDeadlines(QNetworkReply *body, std::function<void(qint64)> onChunk, QFile &file,
                             std::chrono::microseconds remaining, QObject *context,
                             std::function<void(const BodyWriteResult &)> done)
 {

@@ -68,7 +68,7 @@ inline constexpr qint64 kDownloadChunkBytes = 64 * 1024;
 
 // Streams the body of `body` into `file` (open for writing or appending, positioned where writing
 // starts) under an overall deadline of `remaining` and a stall limit of 60 s without data.
-// `onChunk` gets each chunk before it is written; an exception it throws ends the
+// `onChunk` gets each chunk's length before it is written; an exception it throws ends the
 // download with that exception. Whatever the response holds is written in the turn it arrives in,
 // a chunk at a time, so nothing stays in it between turns; its read buffer is bounded (once what
 // it buffered before it came here is written), so it reads the socket again only after the writer
@@ -84,7 +84,7 @@ inline constexpr qint64 kDownloadChunkBytes = 64 * 1024;
 // `done` runs exactly once, from the event loop, unless `context` is destroyed first. On a
 // failure the reply is aborted; bytes already written stay in the file; the caller closes it.
 // Timers run on the project clock.
-void writeBodyWithDeadlines(QNetworkReply *body, std::function<void(const QByteArray &)> onChunk, QFile &file,
+void writeBodyWithDeadlines(QNetworkReply *body, std::function<void(qint64)> onChunk, QFile &file,
                             std::chrono::microseconds remaining, QObject *context,
                             std::function<void(const BodyWriteResult &)> done);
 

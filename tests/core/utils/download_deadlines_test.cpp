@@ -47,7 +47,7 @@ protected:
     void start(QNetworkReply *reply, std::chrono::microseconds remaining)
     {
         writeBodyWithDeadlines(
-            reply, [this](const QByteArray &chunk) { chunks.append(chunk.size()); }, file, remaining, context.get(),
+            reply, [this](qint64 n) { chunks.append(n); }, file, remaining, context.get(),
             [this](const BodyWriteResult &r) { result = r; });
     }
 
@@ -323,7 +323,7 @@ TEST_F(BodyWriteTest, AThrowingProgressCallbackEndsTheDownloadWithItsError)
     server.route("GET", "/big", HttpResponse::text(200, patternBody(10000)));
     QNetworkReply *reply = get("/big");
     writeBodyWithDeadlines(
-        reply, [](const QByteArray &) { throw std::runtime_error("progress sink gone"); }, file, 1min, context.get(),
+        reply, [](qint64) { throw std::runtime_error("progress sink gone"); }, file, 1min, context.get(),
         [this](const BodyWriteResult &r) { result = r; });
     ASSERT_TRUE(settle());
     EXPECT_EQ(result->errorMessage(), "progress sink gone");

@@ -300,7 +300,7 @@ void BinaryDownloadJob::beginBody(std::optional<qint64> contentLength)
     m_expected = size > 0 ? size : contentLength ? *contentLength + m_offset : 0;
     m_received = m_offset;
     m_oversize = false;
-    m_digest = std::make_unique<GrowingFileDigest>(m_partial, m_offset);
+    m_digest = std::make_unique<GrowingFileDigest>(m_partial);
 
     QNetworkReply *body = m_reply;
     disconnect(body, nullptr, this, nullptr);
@@ -308,13 +308,14 @@ void BinaryDownloadJob::beginBody(std::optional<qint64> contentLength)
     m_reply.clear();
     writeBodyWithDeadlines(
         body,
-        [this, size](const QByteArray &chunk) {
-            if (size > 0 && m_received + chunk.size() > size) {
+        [this, size](qint64 length) {
+            if (size > 0 && m_received + length > size) {
                 m_oversize = true;
                 throw BinaryDownloadOversize{};
             }
-            m_digest->append(chunk);
-            m_received += chunk.size();
+            // Called before the chunk is written: what came before it is in the file.
+            m_digest->grewTo(m_received);
+            m_received += length;
             if (m_onProgress)
                 m_onProgress(m_received, m_expected);
         },

@@ -6,7 +6,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -92,21 +91,10 @@ void sha256FileHexInBackground(const QString &path, QObject *context,
 }
 
 struct GrowingFileDigest::State {
-    // Chunks held for the thread beyond this are read back from the file instead.
-    static constexpr qint64 kHeldBytes = 2 * 1024 * 1024;
-
-    struct Chunk {
-        qint64 offset;
-        QByteArray bytes;
-    };
-
     QString path;
     std::mutex mutex;
     std::condition_variable wake;
-    qint64 target = 0;       // the file's length once the writer's chunks are in
-    qint64 starvedAt = -1;   // a file read came up short at this target: wait for more
-    std::deque<Chunk> held;  // in file order
-    qint64 heldBytes = 0;
+    qint64 written = 0; // what the writer says is in the file
     bool finishing = false;
     bool stopping = false;
     QObject *context = nullptr;
@@ -122,53 +110,30 @@ struct GrowingFileDigest::State {
 FileDigest GrowingFileDigest::State::hashAlong()
 {
     QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileDigestException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     Sha256 hash;
-    QByteArray buffer;
+    QByteArray buffer(kReadBytes, Qt::Uninitialized);
     qint64 position = 0;
     for (;;) {
-        QByteArray piece;
+        bool last = false;
         qint64 want = 0;
         {
             std::unique_lock lock(mutex);
-            const auto nextHeld = [&] { return !held.empty() && held.front().offset <= position; };
-            wake.wait(lock, [&] {
-                return stopping || finishing || nextHeld() || (position < target && target != starvedAt);
-            });
+            // Whole batches while the writer goes on: reading right at its heels slows it down.
+            wake.wait(lock, [&] { return stopping || finishing || written - position >= kReadBytes; });
             if (stopping)
                 return {};
-            if (nextHeld()) {
-                Chunk chunk = std::move(held.front());
-                held.pop_front();
-                heldBytes -= chunk.bytes.size();
-                piece = chunk.bytes.mid(position - chunk.offset);
-            } else {
-                // A gap the writer did not hand over, or the rest of the file at the end.
-                const qint64 until = held.empty() ? (finishing ? -1 : target) : held.front().offset;
-                want = until < 0 ? kReadBytes : std::min<qint64>(until - position, kReadBytes);
-            }
+            last = finishing;
+            want = last ? qint64(kReadBytes) : std::min<qint64>(written - position, kReadBytes);
         }
-        if (!piece.isEmpty()) {
-            hash.add(piece);
-            position += piece.size();
-            continue;
-        }
-        if (want <= 0)
-            continue;
-        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
-            throw FileDigestException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        if (buffer.isEmpty())
-            buffer.resize(kReadBytes);
-        if (file.pos() != position && !file.seek(position))
-            throw FileDigestException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         const qint64 n = file.read(buffer.data(), want);
         if (n < 0)
             throw FileDigestException(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         if (n == 0) {
-            std::lock_guard lock(mutex);
-            if (finishing && held.empty())
+            if (last)
                 break;
-            starvedAt = target; // reported, not yet written
-            continue;
+            throw FileDigestException(QStringLiteral("cannot read %1: shorter than written").arg(path));
         }
         hash.add(buffer.constData(), n);
         position += n;
@@ -185,6 +150,8 @@ void GrowingFileDigest::State::run()
         digest.error = QString::fromUtf8(error.what());
     }
     std::unique_lock lock(mutex);
+    // An early error still waits for the finish, which says where the result goes.
+    wake.wait(lock, [&] { return stopping || finishing; });
     if (stopping)
         return;
     // The owner joins this thread before `context` can go, so posting to it is safe here.
@@ -197,11 +164,9 @@ void GrowingFileDigest::State::run()
         Qt::QueuedConnection);
 }
 
-GrowingFileDigest::GrowingFileDigest(const QString &path, qint64 alreadyWritten)
-    : d(std::make_unique<State>())
+GrowingFileDigest::GrowingFileDigest(const QString &path) : d(std::make_unique<State>())
 {
     d->path = path;
-    d->target = std::max<qint64>(alreadyWritten, 0);
     d->worker = std::thread([state = d.get()] { state->run(); });
 }
 
@@ -216,18 +181,13 @@ GrowingFileDigest::~GrowingFileDigest()
     d->worker.join();
 }
 
-void GrowingFileDigest::append(const QByteArray &chunk)
+void GrowingFileDigest::grewTo(qint64 length)
 {
-    if (chunk.isEmpty())
-        return;
     {
         std::lock_guard lock(d->mutex);
-        // Shares the chunk's bytes; past the bound the thread reads them back from the file.
-        if (d->heldBytes + chunk.size() <= State::kHeldBytes) {
-            d->held.push_back({d->target, chunk});
-            d->heldBytes += chunk.size();
-        }
-        d->target += chunk.size();
+        if (length <= d->written)
+            return;
+        d->written = length;
     }
     d->wake.notify_one();
 }

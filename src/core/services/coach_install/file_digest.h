@@ -51,19 +51,19 @@ void sha256FileHexInBackground(const QString &path, QObject *context,
                                std::function<void(const FileDigest &)> done);
 
 // Hashes a file while something else appends to it, on a thread of its own, so the digest is
-// ready soon after the last byte lands instead of needing a second pass. The appended chunks are
-// hashed from memory while the thread keeps up; what it falls behind on (past a small bound) and
-// the bytes the file held at the start are read back from the file. Destroying it stops the
-// thread and drops a result not yet delivered.
+// ready soon after the last byte lands instead of needing a second pass. It reads the bytes back
+// from the file (the page cache), a batch at a time, behind the writer: holding the writer's own
+// buffers instead costs the writer more than the reads do. Destroying it stops the thread and
+// drops a result not yet delivered.
 class GrowingFileDigest {
 public:
-    GrowingFileDigest(const QString &path, qint64 alreadyWritten);
+    explicit GrowingFileDigest(const QString &path);
     ~GrowingFileDigest();
     GrowingFileDigest(const GrowingFileDigest &) = delete;
     GrowingFileDigest &operator=(const GrowingFileDigest &) = delete;
 
-    // The writer is adding `chunk` at the end of the file.
-    void append(const QByteArray &chunk);
+    // The first `length` bytes of the file are written.
+    void grewTo(qint64 length);
     // Once the writer has closed the file: hashes what is left up to its end, then `done` runs on
     // `context`'s thread. `context` must outlive this object. Call once.
     void finish(QObject *context, std::function<void(const FileDigest &)> done);

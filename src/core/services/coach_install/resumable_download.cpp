@@ -316,8 +316,8 @@ void ResumableDownload::beginBody(qint64 announced)
     m_reply.clear();
     writeBodyWithDeadlines(
         body,
-        [this](const QByteArray &chunk) {
-            m_received += chunk.size();
+        [this](qint64 length) {
+            m_received += length;
             if (m_received > m_limit) {
                 m_tooManyBytes = true;
                 throw TooManyBytes{};

@@ -46,9 +46,8 @@ QByteArray growingDigestContent(qsizetype size)
     return content;
 }
 
-// The writer's side as the download drives it: a kept prefix, each chunk handed over before it
-// is written, then the close and the finish. The digest must match one plain pass whichever way
-// each byte reached the hash (from memory, or read back from the file).
+// The writer's side as the download drives it: a kept prefix, each chunk reported before it is
+// written (so only what came before it counts), then the close and the finish.
 TEST(GrowingFileDigest, FollowsAWriterToTheSameDigestAsOnePass)
 {
     struct Case {
@@ -56,14 +55,13 @@ TEST(GrowingFileDigest, FollowsAWriterToTheSameDigestAsOnePass)
         qsizetype kept;
         qsizetype chunk;
         qsizetype total;
-        bool handAllOverFirst; // the writer runs far ahead of the file
     };
     const Case cases[] = {
-        {"fresh, over two read sizes", 0, 300 * 1000, 2 * 1024 * 1024 + 777, false},
-        {"a resumed partial hashed from its start", 1024 * 1024 + 5, 64 * 1024, 3 * 1024 * 1024, false},
-        {"past the held bound, read back from the file", 0, 64 * 1024, 5 * 1024 * 1024 + 3, true},
-        {"an empty file", 0, 1, 0, false},
-        {"one chunk", 0, 4096, 4096, false},
+        {"fresh, over two read sizes", 0, 300 * 1000, 2 * 1024 * 1024 + 777},
+        {"a resumed partial hashed from its start", 1024 * 1024 + 5, 64 * 1024, 3 * 1024 * 1024},
+        {"chunks larger than a read", 0, 3 * 1024 * 1024, 7 * 1024 * 1024 + 1},
+        {"an empty file", 0, 1, 0},
+        {"one chunk", 0, 4096, 4096},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,16 +73,11 @@ TEST(GrowingFileDigest, FollowsAWriterToTheSameDigestAsOnePass)
         QObject context;
         std::optional<FileDigest> result;
         {
-            GrowingFileDigest digest(path, c.kept);
-            if (c.handAllOverFirst) {
-                for (qsizetype at = c.kept; at < c.total; at += c.chunk)
-                    digest.append(content.mid(at, c.chunk));
-                file.write(content.mid(c.kept));
-            } else {
-                for (qsizetype at = c.kept; at < c.total; at += c.chunk) {
-                    digest.append(content.mid(at, c.chunk));
-                    file.write(content.mid(at, c.chunk));
-                }
+            GrowingFileDigest digest(path);
+            for (qsizetype at = c.kept; at < c.total; at += c.chunk) {
+                digest.grewTo(at);
+                ASSERT_TRUE(file.write(content.mid(at, c.chunk)) >= 0);
+                ASSERT_TRUE(file.flush());
             }
             file.close();
             digest.finish(&context, [&](const FileDigest &d) { result = d; });
@@ -101,14 +94,15 @@ TEST(GrowingFileDigest, GoingAwayFirstDeliversNothingAndAMissingFileIsAnError)
     QObject context;
     bool called = false;
     {
-        GrowingFileDigest digest(dir.write("a.part", "abc"), 3);
+        GrowingFileDigest digest(dir.write("a.part", "abc"));
+        digest.grewTo(3);
         digest.finish(&context, [&](const FileDigest &) { called = true; });
     } // joined before the queued result could run
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 
     std::optional<FileDigest> missing;
-    GrowingFileDigest digest(dir.filePath("gone.part"), 0);
+    GrowingFileDigest digest(dir.filePath("gone.part"));
     digest.finish(&context, [&](const FileDigest &d) { missing = d; });
     ASSERT_TRUE(waitUntil([&] { return missing.has_value(); }));
     EXPECT_TRUE(missing->hex.isEmpty());
