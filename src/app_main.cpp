@@ -292,10 +292,13 @@ void buildApplicationView(QWidget &view, AuthProvider &auth, AppServices &servic
     inputs.quit.unregisterHotkeys = [&hotkeys] {
         return callAsFuture(hotkeys, &HotkeyManagerService::unregisterAll);
     };
+    RestartLoopGuard &loopGuard = services.restartLoopGuard();
+    inputs.quit.markBootStable = [&loopGuard] { loopGuard.markBootStable(); };
     inputs.coach = services.coachedSessionControl();
     inputs.coachUpdater = &services.coachUpdater();
     inputs.updateService = &services.updates();
     inputs.binaryUpdate = &services.binaryUpdates();
+    inputs.loopGuard = &services.restartLoopGuard();
     // The monitor's diagnostics go to the coach log, which is open while a coach launch runs.
     CoachLog *coachLog = &services.coachLog();
     inputs.coachLog = [coachLog](const QString &line) { coachLog->write(line); };

@@ -177,8 +177,14 @@ void AppServices::makeAppUpdates()
     m_updates = std::make_unique<UpdateService>();
     m_binaryUpdates = std::make_unique<BinaryUpdateService>();
     SentryService *sentry = m_sentry.get();
-    m_restartLoopGuard = std::make_unique<RestartLoopGuard>(
-        [sentry](const QString &message) { sentry->captureHandledWarning(message, std::nullopt, {}); });
+    UpdateService *updates = m_updates.get();
+    RestartLoopGuard::Dependencies guard;
+    guard.report = [sentry](const RestartLoopReport &report) {
+        sentry->captureMessageWithContext(report.message, report.level, report.tags, report.contextName,
+                                          report.context);
+    };
+    guard.currentPatch = [updates] { return updates->bootedPatchNumber(); };
+    m_restartLoopGuard = std::make_unique<RestartLoopGuard>(std::move(guard));
 }
 
 } // namespace kestrevan

@@ -226,6 +226,24 @@ void SentryService::captureHandledWarning(const QString &message,
     }
 }
 
+void SentryService::captureMessageWithContext(const QString &message, const QString &level,
+                                              const QMap<QString, QString> &tags, const QString &contextName,
+                                              const QJsonObject &context)
+{
+    if (!consent())
+        return;
+    try {
+        ensurePlatformAndVersion();
+        ReportEvent event;
+        event.level = level;
+        event.message = message;
+        event.tags = tagFields(tags);
+        event.setContext(contextName, withoutSteamIds(OrderedFields::fromJsonObject(context)));
+        submit(std::move(event));
+    } catch (...) {
+    }
+}
+
 void SentryService::captureMessage(const QString &message, const QString &level, const QStringList &fingerprint,
                                    const QMap<QString, QString> &tags)
 {

@@ -97,6 +97,10 @@ public:
     // A message report at level "warning"; non-empty extras go to the "handled_warning" context.
     void captureHandledWarning(const QString &message, const std::optional<QStringList> &fingerprint,
                                const QMap<QString, QString> &tags, const QVariantMap &extras = {});
+    // A message report at `level` carrying `tags` and one named context.
+    void captureMessageWithContext(const QString &message, const QString &level,
+                                   const QMap<QString, QString> &tags, const QString &contextName,
+                                   const QJsonObject &context);
     // A message report at `level` ("error", "warning") grouped by `fingerprint`.
     void captureMessage(const QString &message, const QString &level, const QStringList &fingerprint,
                         const QMap<QString, QString> &tags);

@@ -233,9 +233,10 @@ inline constexpr Setting<Kind::Text>           kLegacyCoachManifestSig    {Box::
 inline constexpr Setting<Kind::Json>           kCoachPriorExitReported    {Box::CoachUpdater, "coach_prior_exit_reported",   std::nullopt, "",                                ""};
 inline constexpr Setting<Kind::Json>           kCoachCalibration          {Box::CoachUpdater, "calibration_last_result_v1",  std::nullopt, "",                                ""};
 // update_guard: read and written whole by the restart-loop guard
-inline constexpr Setting<Kind::Json>           kLoopGuardLaunches         {Box::UpdateGuard,  "launches",                    std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::Json>           kLoopGuardLaunches         {Box::UpdateGuard,  "launch_timestamps",           std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::Json>           kLoopGuardUncleanLaunches  {Box::UpdateGuard,  "unclean_launch_timestamps",   std::nullopt, "",                                ""};
 inline constexpr Setting<Kind::Bool>           kLoopGuardBootInProgress   {Box::UpdateGuard,  "boot_in_progress",            false,        "",                                ""};
-inline constexpr Setting<Kind::Json>           kLoopGuardDetectedAt       {Box::UpdateGuard,  "loop_detected_at",            std::nullopt, "",                                ""};
+inline constexpr Setting<Kind::NonEmptyText>   kLoopGuardDetectedAt       {Box::UpdateGuard,  "loop_detected_at",            std::nullopt, "",                                ""};
 // update_settings: the coach build track; the coach's manifest source also reads the box whole
 inline constexpr Setting<Kind::NonEmptyText>   kCoachBinaryTrack          {Box::UpdateSettings, "coach_binary_track",        std::nullopt, "coachBinaryTrack",                "setCoachBinaryTrack"};
 // clang-format on

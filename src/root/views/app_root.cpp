@@ -253,6 +253,7 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     screens.openUrl = inputs.openUrl;
     screens.sessionLog = inputs.sessionLog;
     screens.mainLayout = std::move(inputs.mainLayout);
+    screens.loopGuard = inputs.loopGuard;
     if (inputs.views) {
         screens.images = &inputs.views->images();
         screens.coachedSessionCue = &inputs.views->coachedSessionCue();

@@ -38,6 +38,7 @@ class KestrevanBackendService;
 class MyApp;
 class PerfMonitor;
 class PublicAccountCheckRepository;
+class RestartLoopGuard;
 class SentryService;
 class StaticSharedData;
 class StorageService;
@@ -91,6 +92,8 @@ struct AppRootInputs {
     QObject *coachUpdater = nullptr;
     QObject *updateService = nullptr;
     QObject *binaryUpdate = nullptr;
+    // The restart-loop warning under the app bar.
+    RestartLoopGuard *loopGuard = nullptr;
     QObject *coachPatch = nullptr;
     // What the main layout's app bar reaches of the coach.
     MainLayoutCoach mainLayout{};

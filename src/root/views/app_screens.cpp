@@ -298,6 +298,7 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
     layout.storage = sources.storage;
     layout.analytics = sources.analytics;
     layout.coachedSessionCue = sources.coachedSessionCue;
+    layout.loopGuard = sources.loopGuard;
     layout.coach = sources.mainLayout;
     screens.setShell(
         [layout](QWidget *child) { return new MainLayoutScreen(child, mainLayoutServices(layout)); });

@@ -25,6 +25,7 @@ class NavigationHistory;
 class NetworkImageLoader;
 class PerfMonitor;
 class ProviderTree;
+class RestartLoopGuard;
 class StaticSharedData;
 class StorageService;
 class TelemetryService;
@@ -43,6 +44,7 @@ struct AppScreenSources {
     StaticSharedData *staticData = nullptr;
     NetworkImageLoader *images = nullptr;
     CoachedSessionCue *coachedSessionCue = nullptr;
+    RestartLoopGuard *loopGuard = nullptr;
     platform::FilePicker *picker = nullptr;
     // The performance monitor screen's monitor and the window's lifecycle.
     PerfMonitor *perf = nullptr;

@@ -1,9 +1,11 @@
 #include "root/views/main_layout_wiring.h"
 
 #include "core/di/provider_tree.h"
+#include "core/navigation/app_route_paths.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigation_history.h"
 #include "core/services/analytics_service.h"
+#include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/storage_service.h"
 #include "presentation/providers/game_analysis_provider.h"
@@ -12,6 +14,7 @@
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
 #include "presentation/widgets/tour/tour_overlay.h"
+#include "presentation/widgets/update/loop_guard_banner.h"
 #include "root/app_providers.h"
 
 namespace kestrevan {
@@ -75,6 +78,22 @@ MainLayoutServices mainLayoutServices(const MainLayoutSources &sources)
                 router->go(location);
         };
         return new TourOverlay(std::move(overlay));
+    };
+    QPointer<RestartLoopGuard> guard(sources.loopGuard);
+    services.loopGuardBanner = [guard, router]() -> QWidget * {
+        if (!guard || !guard->hasPendingLoopWarning())
+            return nullptr;
+        LoopGuardBannerServices banner;
+        banner.hasPendingWarning = [guard] { return guard && guard->hasPendingLoopWarning(); };
+        banner.clearWarning = [guard] {
+            if (guard)
+                guard->clearLoopWarning();
+        };
+        banner.openSettings = [router] {
+            if (router)
+                router->go(routes::settings);
+        };
+        return new LoopGuardBanner(std::move(banner));
     };
     return services;
 }

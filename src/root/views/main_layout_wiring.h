@@ -12,6 +12,7 @@ class CoachedSessionCue;
 class CoachLifecycleNotifier;
 class NavigationHistory;
 class ProviderTree;
+class RestartLoopGuard;
 class StorageService;
 
 // What the app bar in the main layout reaches of the coach and the sign-in, as start-up hands it.
@@ -32,6 +33,7 @@ struct MainLayoutSources {
     AnalyticsService *analytics = nullptr;
     CoachedSessionCue *coachedSessionCue = nullptr;
     MainLayoutCoach coach{};
+    RestartLoopGuard *loopGuard = nullptr;
 };
 
 MainLayoutServices mainLayoutServices(const MainLayoutSources &sources);

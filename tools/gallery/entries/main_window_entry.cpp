@@ -5,6 +5,7 @@
 #include "first_frames.h"
 
 #include "core/theme/color_tokens.h"
+#include "presentation/widgets/update/loop_guard_banner.h"
 #include "signed_in_layout_host.h"
 
 #include <QPainter>
@@ -25,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor::fromRgba(tokens::surfaceSunken)); }
 };
 
-enum class WindowScene { Open, SetupStatus, SetupUpdate, CheckError, NoData };
+enum class WindowScene { Open, SetupStatus, SetupUpdate, CheckError, NoData, LoopWarning };
 
 struct WindowVariant {
     QString name;
@@ -44,6 +45,7 @@ public:
         coach->set(variant.coach, variant.cause);
         switch (variant.scene) {
         case WindowScene::Open:
+        case WindowScene::LoopWarning:
             goals->setBackendReady(true);
             profile->setCheckAnswer(1, false);
             break;
@@ -64,9 +66,15 @@ public:
             break;
         }
         mount(
-            [](MainLayoutServices &s) {
+            [scene = variant.scene](MainLayoutServices &s) {
                 s.appBar.canRetryCoach = [] { return true; };
                 s.appBar.retryCoach = [] {};
+                if (scene == WindowScene::LoopWarning)
+                    s.loopGuardBanner = [] {
+                        LoopGuardBannerServices banner;
+                        banner.hasPendingWarning = [] { return true; };
+                        return new LoopGuardBanner(std::move(banner));
+                    };
             },
             new TitleBarSlot);
     }
@@ -87,6 +95,8 @@ const QList<WindowVariant> kWindowVariants{
     {"main_window_check_error", "Main window, the public-account check failed", WindowScene::CheckError,
      CoachLifecycle::ready, {}},
     {"main_window_no_data", "Main window, the no-data page without tabs", WindowScene::NoData, CoachLifecycle::ready, {}},
+    {"main_window_loop_warning", "Main window, the restart-loop warning under the app bar", WindowScene::LoopWarning,
+     CoachLifecycle::ready, {}},
 };
 
 const bool kWindowRegistered = [] {

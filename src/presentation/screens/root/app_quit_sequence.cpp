@@ -27,6 +27,13 @@ void AppQuitSequence::onWindowClose()
     // Set before the first wait: a second close while this runs is ignored.
     m_closing = true;
     logAppQuitSafely();
+    if (m_hooks.steps.markBootStable) {
+        try {
+            m_hooks.steps.markBootStable();
+        } catch (...) {
+            qWarning().noquote() << "[App] boot-stable mark failed: " + errorText(std::current_exception());
+        }
+    }
     shutdownPerfThenBackend([this](std::function<void()> done) { stopBackendSafely(std::move(done)); },
                             [this] {
                                 // After the cache clean-up, so that its changes are written too.

@@ -16,6 +16,8 @@ class Clock;
 struct QuitSteps {
     std::function<QFuture<void>()> stopCoach{};
     std::function<QFuture<void>()> unregisterHotkeys{};
+    // An exit on purpose is a clean start for the restart-loop guard, however soon it comes.
+    std::function<void()> markBootStable{};
 };
 
 // What the root view does when the window closes or the application detaches. Every step is

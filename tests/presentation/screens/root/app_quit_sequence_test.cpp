@@ -218,5 +218,26 @@ TEST_F(AppQuitSequenceTest, TheCacheCleanUpIsOnDiskWhenTheApplicationExits)
     EXPECT_TRUE(errors.errors.isEmpty());
 }
 
+TEST(AppQuitSequenceBootStable, CloseMarksTheStartStableBeforeItWaitsOnAnything)
+{
+    test::ManualClock clock;
+    QStringList journal;
+    AppQuitSequence::Hooks hooks;
+    hooks.clock = &clock;
+    hooks.steps.markBootStable = [&journal] { journal << "boot stable"; };
+    hooks.steps.stopCoach = [&journal] {
+        journal << "coach stop";
+        return QtFuture::makeReadyFuture();
+    };
+    hooks.exitApplication = [&journal](int code) { journal << QStringLiteral("exit %1").arg(code); };
+    AppQuitSequence quit(std::move(hooks));
+    quit.onWindowClose();
+    test::drainEvents();
+    ASSERT_GE(journal.size(), 2);
+    EXPECT_EQ(journal.mid(0, 2), QStringList({"boot stable", "coach stop"}));
+    EXPECT_EQ(journal.last(), "exit 0");
+    EXPECT_EQ(journal.count("boot stable"), 1);
+}
+
 } // namespace
 } // namespace kestrevan
