@@ -95,6 +95,9 @@ struct PgaV3PhaseStyle {
     QRgb bad = tokens::danger;
     QRgb toneFlat = tokens::border;
     double mutedOpacity = 0.55;
+    // The net-worth race's sample lines: the player's and the opponent's.
+    QRgb sampleYou = tokens::accent;
+    QRgb sampleOpponent = tokens::textMuted;
     // The buyback timeline.
     QRgb track = tokens::divider;
     QRgb buybackUsed = tokens::accent;

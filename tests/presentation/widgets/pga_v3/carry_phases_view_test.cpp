@@ -147,7 +147,7 @@ TEST_F(CarryPhasesViewTest, LaneVerdictAndDifferences)
     } golds[] = {
         {R"({"gold_diff": 1234})", "+1,234", tokens::positive},
         {R"({"gold_diff": -80})", "-80", tokens::danger},
-        {R"({"gold_diff": 0})", "0", tokens::textMuted},
+        {R"({"gold_diff": 0})", "0", tokens::textBody},
         {R"({})", "—", tokens::textMuted},
     };
     for (const auto &row : golds) {
@@ -316,7 +316,8 @@ TEST_F(CarryPhasesViewTest, PostAegisBlockShowsWhoGotTheAegisAndEmphasisesTheLea
     EXPECT_FALSE(rowsShown.at(0)->opponentEmphasised());
     EXPECT_EQ(rowsShown.at(0)->teamStyle().color, tokens::textStrong);
     EXPECT_EQ(rowsShown.at(0)->teamStyle().weight, 600);
-    EXPECT_EQ(rowsShown.at(0)->opponentStyle().color, tokens::textMuted);
+    EXPECT_EQ(rowsShown.at(0)->opponentStyle().color, tokens::textBody);
+    EXPECT_EQ(rowsShown.at(0)->opponentStyle().weight, 500);
     // Building damage 0 : 0 leads nowhere; tower 0 : 300 emphasises the opponent in red.
     EXPECT_FALSE(rowsShown.at(1)->teamEmphasised());
     EXPECT_FALSE(rowsShown.at(1)->opponentEmphasised());

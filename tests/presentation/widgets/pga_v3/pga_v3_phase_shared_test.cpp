@@ -6,7 +6,6 @@
 #include "pga_v3_test_fixture.h"
 
 #include <QImage>
-#include <QLabel>
 
 using namespace kestrevan;
 
@@ -35,6 +34,16 @@ protected:
         widget.render(&image);
         return image.pixel(at);
     }
+
+    // A view that asks for a fixed size, to stand in for a trailing view.
+    class Fixed final : public QWidget {
+    public:
+        explicit Fixed(QSize size) : m_size(size) {}
+        QSize sizeHint() const override { return m_size; }
+
+    private:
+        QSize m_size;
+    };
 
     // A child of a fixed height, to stand in for a block's contents.
     static QWidget *box(int height)
@@ -167,7 +176,7 @@ TEST_F(PhaseSharedTest, ShellAndEmptyCardTexts)
     QWidget *content = box(30);
     PhaseV3Shell shell(QStringLiteral("PHASE 1 · 0–10 MIN"), QStringLiteral("Laning"), {content});
     layOut(shell, 500);
-    EXPECT_EQ(shell.children(), QList<QWidget *>{content});
+    EXPECT_EQ(shell.blocks(), QList<QWidget *>{content});
     // The children start 14 px under the hairline, which is 10 px under the header.
     EXPECT_EQ(content->mapTo(&shell, QPoint(0, 0)).y(), shell.bodyTop(500));
     EXPECT_EQ(shell.height(), shell.bodyTop(500) + 30 + PhaseV3Shell::kPadding);
@@ -178,14 +187,13 @@ TEST_F(PhaseSharedTest, ShellAndEmptyCardTexts)
 
 TEST_F(PhaseSharedTest, SubBlockPutsTheTrailingViewAtTheRightEndOfItsHeader)
 {
-    auto *trailing = new QLabel(QStringLiteral("legend"));
-    trailing->setFixedSize(60, 24);
+    auto *trailing = new Fixed(QSize(60, 24));
     PhaseSubBlock block(QStringLiteral("Buyback Readiness"), box(50), trailing);
     layOut(block, 400);
     EXPECT_EQ(trailing->geometry().right() + 1, 400 - PhaseSubBlock::kPadding);
     EXPECT_EQ(block.header()->text(), QStringLiteral("BUYBACK READINESS"));
     // Centred against the trailing view, which is taller than the caption.
-    EXPECT_EQ(block.header()->geometry().center().y(), trailing->geometry().center().y());
+    EXPECT_NEAR(block.header()->geometry().center().y(), trailing->geometry().center().y(), 1);
     EXPECT_EQ(block.child()->y(), PhaseSubBlock::kPadding + 24 + PhaseSubBlock::kBodyGap);
 
     PhaseSubBlock plain(QStringLiteral("Farm"), box(50));

@@ -34,10 +34,10 @@ void carryHeightForWidth(QWidget *widget)
     widget->setSizePolicy(policy);
 }
 
-// Rajdhani 10 captions in the muted colour, upper-cased by the caller.
+// Rajdhani 10 captions in the view's muted colour (the secondary text), upper-cased by the caller.
 TextStyle carryCaption(int weight, double spacing, QRgb color = 0)
 {
-    return phaseFace(fonts::kRajdhani, 10, weight, color ? color : carryStyle().textMuted, spacing);
+    return phaseFace(fonts::kRajdhani, 10, weight, color ? color : carryStyle().textSecondary, spacing);
 }
 
 TextStyle carryVerdictValueStyle()
@@ -80,10 +80,13 @@ QString CarryDiff::text() const
 QRgb CarryDiff::color() const
 {
     const PgaV3PhaseStyle &st = carryStyle();
+    // A missing figure is dimmer than a zero.
     if (preformatted)
         return st.textPrimary;
-    if (!value || *value == 0)
+    if (!value)
         return st.textMuted;
+    if (*value == 0)
+        return st.textSecondary;
     return *value > 0 ? st.good : st.bad;
 }
 
@@ -505,7 +508,7 @@ TextStyle PostAegisRow::teamStyle() const
 {
     const PgaV3PhaseStyle &st = carryStyle();
     if (!teamEmphasised())
-        return carryMono(10, 500, st.textMuted, std::nullopt);
+        return carryMono(10, 500, st.textSecondary, std::nullopt);
     return carryMono(10, 600, m_teamGotAegis ? st.good : st.textPrimary, std::nullopt);
 }
 
@@ -513,7 +516,7 @@ TextStyle PostAegisRow::opponentStyle() const
 {
     const PgaV3PhaseStyle &st = carryStyle();
     if (!opponentEmphasised())
-        return carryMono(10, 500, st.textMuted, std::nullopt);
+        return carryMono(10, 500, st.textSecondary, std::nullopt);
     return carryMono(10, 600, m_teamGotAegis ? st.textPrimary : st.bad, std::nullopt);
 }
 
@@ -557,12 +560,10 @@ PostAegisBlock::PostAegisBlock(bool teamGotAegis, const QJsonObject &team, const
               paRow(QStringLiteral("total_tower_damage"), QStringLiteral("Tower Dmg"))};
 }
 
-PostAegisRow *PostAegisBlock::paRow(const QString &key, const QString &label) const
+PostAegisRow *PostAegisBlock::paRow(const QString &key, const QString &label)
 {
-    auto *row = new PostAegisRow(label, CarryPhaseFormat::intOf(m_team.value(key)),
-                                 CarryPhaseFormat::intOf(m_opponent.value(key)), m_teamGotAegis);
-    row->setParent(const_cast<PostAegisBlock *>(this));
-    return row;
+    return new PostAegisRow(label, CarryPhaseFormat::intOf(m_team.value(key)),
+                            CarryPhaseFormat::intOf(m_opponent.value(key)), m_teamGotAegis, this);
 }
 
 int PostAegisBlock::headingsTop() const

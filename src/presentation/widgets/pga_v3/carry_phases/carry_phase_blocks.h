@@ -321,7 +321,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    PostAegisRow *paRow(const QString &key, const QString &label) const;
+    PostAegisRow *paRow(const QString &key, const QString &label);
     int headingsTop() const;
     int ruleTop() const;
 

@@ -53,10 +53,10 @@ QWidget *carryNetWorthCard(const CarryPhaseStats &stats)
     const QRgb gapColor = tone == PhaseTone::flat ? st.textPrimary : st.toneColor(tone);
 
     auto *youReadout = new NWReadout(QStringLiteral("You"), CarryPhaseFormat::fmtNum(carryReal(you)),
-                                     new NWSample(st.buybackUsed, false), st.textPrimary, true);
+                                     new NWSample(st.sampleYou, false), st.textPrimary, true);
     youReadout->setObjectName(QStringLiteral("carry-nw-you"));
     auto *opponentReadout = new NWReadout(QStringLiteral("Opponent"), CarryPhaseFormat::fmtNum(carryReal(opponent)),
-                                          new NWSample(st.textMuted, true), st.textPrimary, false);
+                                          new NWSample(st.sampleOpponent, true), st.textPrimary, false);
     opponentReadout->setObjectName(QStringLiteral("carry-nw-opponent"));
     auto *gapReadout = new NWReadout(QStringLiteral("Gap"), gapText, nullptr, gapColor, false);
     gapReadout->setObjectName(QStringLiteral("carry-nw-gap"));

@@ -270,7 +270,7 @@ QString PhaseV3Shell::subtitle() const
     return m_subtitle->text();
 }
 
-QList<QWidget *> PhaseV3Shell::children() const
+QList<QWidget *> PhaseV3Shell::blocks() const
 {
     return m_body->items();
 }

@@ -123,7 +123,8 @@ public:
 
     QString title() const;
     QString subtitle() const;
-    QList<QWidget *> children() const;
+    // The blocks passed in, top to bottom.
+    QList<QWidget *> blocks() const;
     // Where the body starts below the card's top.
     int bodyTop(int width) const;
 
