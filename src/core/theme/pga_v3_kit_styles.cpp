@@ -38,16 +38,9 @@ QRgb PgaV3PhaseStyle::toneColor(PhaseTone tone) const
 
 QRgb PgaV3PhaseStyle::chipBorder(PhaseChipVariant variant) const
 {
-    switch (variant) {
-    case PhaseChipVariant::good:
-        return good;
-    case PhaseChipVariant::bad:
-        return bad;
-    case PhaseChipVariant::flat:
-    case PhaseChipVariant::muted:
-        break;
-    }
-    return border;
+    // A judged chip is outlined in its figure's colour; the others keep the hairline.
+    const bool judged = variant == PhaseChipVariant::good || variant == PhaseChipVariant::bad;
+    return judged ? chipFigure(variant) : border;
 }
 
 QRgb PgaV3PhaseStyle::chipFigure(PhaseChipVariant variant) const

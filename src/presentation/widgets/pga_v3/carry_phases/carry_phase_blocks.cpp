@@ -129,7 +129,7 @@ QList<QRectF> CarryVerdict::diffRects(int width) const
     for (qsizetype i = 0; i < m_diffs.size(); ++i) {
         const double w = diffSize(m_diffs.at(i)).width();
         if (lines.isEmpty() || (!lines.last().isEmpty() && lineWidths.last() + gapX + w > room)) {
-            lines.append({});
+            lines.append(QList<qsizetype>());
             lineWidths.append(0);
         }
         lineWidths.last() += (lines.last().isEmpty() ? 0 : gapX) + w;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/pga_v3/carry_phases/carry_phases_view.h"
 
+#include "presentation/widgets/pga_v3/atoms/pga_v3_panels.h"
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_legend.h"
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_timeline.h"
 #include "presentation/widgets/pga_v3/carry_phases/carry_phase_blocks.h"
