@@ -39,8 +39,10 @@ public:
         : QWidget(parent), m_marker(marker), m_parts(std::move(parts))
     {
         setObjectName(key);
-        if (m_marker)
+        if (m_marker) {
             m_marker->setParent(this);
+            m_marker->show();
+        }
     }
 
     QStringList texts() const

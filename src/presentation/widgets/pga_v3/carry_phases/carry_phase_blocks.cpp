@@ -324,8 +324,10 @@ NWReadout::NWReadout(const QString &label, const QString &value, NWSample *sampl
                      QWidget *parent)
     : QWidget(parent), m_label(label), m_value(value), m_sample(sample), m_valueColor(valueColor), m_first(first)
 {
-    if (m_sample)
+    if (m_sample) {
         m_sample->setParent(this);
+        m_sample->show();
+    }
     if (!first)
         m_divider = new NWDivider(this);
     setAccessibleName(label);
