@@ -303,8 +303,9 @@ TEST_F(CarryPhasesViewTest, PostAegisBlockShowsWhoGotTheAegisAndEmphasisesTheLea
             CarryPhasesView::late(CarryPhaseStats::fromJson(phase, MatchPhase::Minutes30Plus), 2712));
         auto *block = late->findChild<PostAegisBlock *>();
         ASSERT_EQ(block != nullptr, row.shown);
-        if (block)
+        if (block) {
             EXPECT_EQ(block->tag()->text(), QString::fromLatin1(row.tag));
+        }
     }
 
     PostAegisBlock tie(false, json(R"({"total_hero_damage": 5000, "total_tower_damage": 0})"),

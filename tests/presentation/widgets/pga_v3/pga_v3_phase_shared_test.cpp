@@ -31,7 +31,8 @@ protected:
     {
         QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        widget.render(&image);
+        // Without the window background, so the chip's own alpha shows.
+        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
         return image.pixel(at);
     }
 
@@ -45,13 +46,8 @@ protected:
         QSize m_size;
     };
 
-    // A child of a fixed height, to stand in for a block's contents.
-    static QWidget *box(int height)
-    {
-        auto *w = new QWidget;
-        w->setFixedHeight(height);
-        return w;
-    }
+    // A child that asks for a height, to stand in for a block's contents.
+    static QWidget *box(int height) { return new Fixed(QSize(0, height)); }
 };
 
 } // namespace
