@@ -4,6 +4,7 @@
 #include "components_page.h"
 #include "page_surface.h"
 
+#include "core/theme/bundled_fonts.h"
 #include "data/models/pga_detailed/pga_details_model.h"
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_legend.h"
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_timeline.h"
@@ -56,6 +57,7 @@ class PhasesViewPage final : public PageSurface {
 public:
     PhasesViewPage(const PGADetailsModel &model, bool fromBottom) : m_fromBottom(fromBottom)
     {
+        registerBundledFonts();
         m_view = new CarryPhasesView(model, this);
     }
 

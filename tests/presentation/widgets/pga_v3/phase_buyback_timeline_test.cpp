@@ -105,17 +105,21 @@ TEST_F(PhaseBuybackTimelineTest, AxisTicksAndEndsOfTheTrack)
     PhaseBuybackTimeline timeline({buybackDeath(1800), buybackDeath(2800, true)}, 1800, 2701);
     EXPECT_EQ(timeline.axisTexts(), (QStringList{"30:00", "37:30", "45:01"}));
 
-    layOut(timeline, 400);
-    const PhaseBuybackTimeline::Track track = timeline.trackFor(400);
+    // The track keeps half a hover box clear at each end, so the end markers show whole.
+    layOut(timeline, 418);
+    const PhaseBuybackTimeline::Track track = timeline.trackFor(418);
+    EXPECT_EQ(track.left, 9);
+    EXPECT_EQ(track.width, 400);
     EXPECT_EQ(track.xs, (QList<double>{0, 400}));
-    // The label at the start starts at 0; the one past the end ends at the track's end.
-    EXPECT_EQ(label(timeline, 0)->x(), 0);
-    EXPECT_NEAR(label(timeline, 1)->x() + track.labelWidths.at(1), 400, 1);
-    EXPECT_EQ(box(timeline, 0)->geometry(), QRect(-9, 0, 18, 18));
+    // The label at the start starts at the track's start; the one past the end ends at its end.
+    EXPECT_EQ(label(timeline, 0)->x(), 9);
+    EXPECT_NEAR(label(timeline, 1)->x() + track.labelWidths.at(1), 409, 1);
+    EXPECT_EQ(box(timeline, 0)->geometry(), QRect(0, 0, 18, 18));
+    EXPECT_EQ(box(timeline, 1)->geometry(), QRect(400, 0, 18, 18));
 
     // A duration equal to the start spans 1 s rather than dividing by zero.
     PhaseBuybackTimeline flat({buybackDeath(1801)}, 1800, 1800);
-    EXPECT_EQ(flat.trackFor(300).xs, QList<double>{300});
+    EXPECT_EQ(flat.trackFor(318).xs, QList<double>{300});
 }
 
 TEST_F(PhaseBuybackTimelineTest, OneLaneLeavesTheTrackAtTheTopAndTheUpperLaneMovesItDown)
@@ -249,7 +253,7 @@ TEST_F(PhaseBuybackTimelineTest, NearTheWindowsEdgesTheCardStaysFourPixelsInside
     timeline->setGeometry(0, 0, 300, timeline->heightForWidth(300));
     window.resize(300, 100);
     window.show();
-    // At x = 0 the card would leave the window on the left: the window keeps it 4 px inside.
+    // At the track's start the card would leave the window on the left: it stays 4 px inside.
     enter(*box(*timeline, 0));
     test::drainEvents();
     ASSERT_NE(timeline->hoverCard(), nullptr);

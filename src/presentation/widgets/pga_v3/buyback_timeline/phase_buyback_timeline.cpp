@@ -101,7 +101,9 @@ QStringList PhaseBuybackTimeline::axisTexts() const
 PhaseBuybackTimeline::Track PhaseBuybackTimeline::trackFor(int width) const
 {
     Track track;
-    const double w = width;
+    track.left = zoomed(kHoverBox) / 2;
+    track.width = std::max(0.0, width - 2 * track.left);
+    const double w = track.width;
     for (const DeathLog &death : m_deaths)
         track.xs.append(std::clamp((static_cast<double>(death.deathTime - m_start)) / span(), 0.0, 1.0) * w);
     track.labelWidths = m_labelWidths;
@@ -137,7 +139,7 @@ void PhaseBuybackTimeline::resizeEvent(QResizeEvent *)
     const double box = zoomed(kHoverBox);
     for (qsizetype i = 0; i < m_boxes.size(); ++i) {
         QWidget *hoverBox = m_boxes.at(i);
-        hoverBox->setGeometry(QRectF(track.xs.at(i) - box / 2, track.lift, box, box).toRect());
+        hoverBox->setGeometry(QRectF(track.left + track.xs.at(i) - box / 2, track.lift, box, box).toRect());
         auto *marker = hoverBox->findChild<PhaseBuybackMarker *>();
         const QSize s = marker->sizeHint();
         marker->setGeometry((hoverBox->width() - s.width()) / 2, (hoverBox->height() - s.height()) / 2, s.width(),
@@ -148,7 +150,7 @@ void PhaseBuybackTimeline::resizeEvent(QResizeEvent *)
         if (!lane)
             continue;
         const double top = *lane == 1 ? 0 : track.lift + zoomed(kTrackToLabel);
-        label->setGeometry(QRectF(track.labelLefts.at(i), top, std::ceil(track.labelWidths.at(i)) + 1,
+        label->setGeometry(QRectF(track.left + track.labelLefts.at(i), top, std::ceil(track.labelWidths.at(i)) + 1,
                                   track.labelHeight)
                                .toRect());
     }
@@ -165,10 +167,10 @@ void PhaseBuybackTimeline::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double line = zoomed(1);
-    painter.fillRect(QRectF(0, track.centerY() - line / 2, width(), line),
+    painter.fillRect(QRectF(track.left, track.centerY() - line / 2, track.width, line),
                      QColor::fromRgba(pgaV3KitStyle().phase.track));
     const TextStyle style = axisStyle();
-    const QRectF axisRow(0, track.height() + zoomed(kAxisGap), width(), style.lineHeight());
+    const QRectF axisRow(track.left, track.height() + zoomed(kAxisGap), track.width, style.lineHeight());
     const QStringList ticks = axisTexts();
     TextPainter::draw(painter, axisRow, Qt::AlignLeft | Qt::AlignVCenter, ticks.at(0), style);
     TextPainter::draw(painter, axisRow, Qt::AlignHCenter | Qt::AlignVCenter, ticks.at(1), style);

@@ -30,8 +30,12 @@ public:
     static constexpr double kLaneLift = 2;
     static constexpr double kAxisGap = 6;
 
-    // The track area at one width.
+    // The track area at one width. Qt clips a child to its parent, so the track keeps half a hover
+    // box (9 px) clear at each end of the view and the end markers show whole: `xs` are along the
+    // track, which starts at `left` in the view and is `width` long.
     struct Track {
+        double left = 0;
+        double width = 0;
         QList<double> xs;
         QList<std::optional<int>> lanes;
         QList<double> labelWidths;
@@ -41,7 +45,7 @@ public:
         double lift = 0;
         double centerY() const { return lift + 9; }
         double height() const { return labelHeight + lift + 20; }
-        // The left edge of label `i`; its top is 0 in lane 1 and lift + 20 in lane 0.
+        // The left edge of label `i` along the track; its top is 0 in lane 1 and lift + 20 in lane 0.
         QList<double> labelLefts;
     };
 
