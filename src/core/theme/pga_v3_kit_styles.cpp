@@ -23,6 +23,40 @@ QRgb PgaV3ItemTileStyle::drawnIconBackdrop(uint seed)
     return QColor::fromHsv(static_cast<int>(seed % 360), 110, 96).rgba();
 }
 
+QRgb PgaV3PhaseStyle::toneColor(PhaseTone tone) const
+{
+    switch (tone) {
+    case PhaseTone::up:
+        return good;
+    case PhaseTone::down:
+        return bad;
+    case PhaseTone::flat:
+        break;
+    }
+    return toneFlat;
+}
+
+QRgb PgaV3PhaseStyle::chipBorder(PhaseChipVariant variant) const
+{
+    // A judged chip is outlined in its figure's colour; the others keep the hairline.
+    const bool judged = variant == PhaseChipVariant::good || variant == PhaseChipVariant::bad;
+    return judged ? chipFigure(variant) : border;
+}
+
+QRgb PgaV3PhaseStyle::chipFigure(PhaseChipVariant variant) const
+{
+    switch (variant) {
+    case PhaseChipVariant::good:
+        return good;
+    case PhaseChipVariant::bad:
+        return bad;
+    case PhaseChipVariant::flat:
+    case PhaseChipVariant::muted:
+        break;
+    }
+    return textPrimary;
+}
+
 const PgaV3KitStyle &pgaV3KitStyle()
 {
     static const PgaV3KitStyle style;

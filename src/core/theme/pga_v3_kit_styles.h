@@ -78,6 +78,37 @@ struct PgaV3SparklineStyle {
     QRgb hoverBenchmarkValue = tokens::textBody;
 };
 
+// The outcome of a role phase view's verdict.
+enum class PhaseTone { up, flat, down };
+// How a phase chip judges its figure; `muted` dims the whole chip.
+enum class PhaseChipVariant { good, bad, flat, muted };
+
+// The role phase views: phase cards, inset blocks, chips, verdicts and the buyback timeline.
+struct PgaV3PhaseStyle {
+    QRgb cardFill = tokens::surfaceRaised;
+    QRgb border = tokens::divider;
+    double radius = 2;
+    QRgb textPrimary = tokens::textStrong;
+    QRgb textSecondary = tokens::textBody;
+    QRgb textMuted = tokens::textMuted;
+    QRgb good = tokens::positive;
+    QRgb bad = tokens::danger;
+    QRgb toneFlat = tokens::border;
+    double mutedOpacity = 0.55;
+    // The net-worth race's sample lines: the player's and the opponent's.
+    QRgb sampleYou = tokens::accent;
+    QRgb sampleOpponent = tokens::textMuted;
+    // The buyback timeline.
+    QRgb track = tokens::divider;
+    QRgb buybackUsed = tokens::accent;
+    // The halo around a marker on the track: the window's background.
+    QRgb markerHalo = tokens::surfacePage;
+
+    QRgb toneColor(PhaseTone tone) const;
+    QRgb chipBorder(PhaseChipVariant variant) const;
+    QRgb chipFigure(PhaseChipVariant variant) const;
+};
+
 struct PgaV3KitStyle {
     PgaV3SurfaceStyle surface;
     PgaV3TipStyle tip;
@@ -85,6 +116,7 @@ struct PgaV3KitStyle {
     PgaV3BenchmarkBarStyle benchmarkBar;
     PgaV3ItemTileStyle itemTile;
     PgaV3SparklineStyle sparkline;
+    PgaV3PhaseStyle phase;
 };
 
 const PgaV3KitStyle &pgaV3KitStyle();

@@ -109,6 +109,11 @@ QString PgaV3Format::fmtNum(double value, int decimals, bool group)
     return group ? groupThousands(text) : text;
 }
 
+QString fmtN(qint64 n)
+{
+    return groupThousands(QString::number(n));
+}
+
 QString PgaV3Format::fmtK(double value)
 {
     if (value >= 1000)

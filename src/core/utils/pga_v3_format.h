@@ -49,4 +49,8 @@ public:
     static QString heroInitials(QStringView name);
 };
 
+// An integer with "," between thousands and no sign for positives: 1234567 is "1,234,567",
+// -1000 is "-1,000", 999 is "999". The integer format of every role phase view.
+QString fmtN(qint64 n);
+
 } // namespace kestrevan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,32 +13,61 @@ namespace kestrevan {
 // turn causes no restyle, and a restyle never happens inside layout or painting.
 //
 // The host calls `setHoverIntentHost(this)` in its constructor and `setHovered` from its enter
-// and leave events; `hoverApplied` is its restyle (by default a repaint).
-class HoverIntent {
+// and leave events; `hoverApplied` is its restyle (by default a repaint). `T` is what is hovered:
+// a flag for a single view, an optional index for a view of several hover targets, where all the
+// changes of one turn end in one restyle with the last value.
+template <typename T> class HoverIntentOf {
 public:
-    HoverIntent() = default;
-    virtual ~HoverIntent() = default;
-    HoverIntent(const HoverIntent &) = delete;
-    HoverIntent &operator=(const HoverIntent &) = delete;
+    HoverIntentOf() = default;
+    virtual ~HoverIntentOf() = default;
+    HoverIntentOf(const HoverIntentOf &) = delete;
+    HoverIntentOf &operator=(const HoverIntentOf &) = delete;
 
-    bool hovered() const { return m_hovered; }
-    std::optional<bool> pendingHover() const { return m_pending; }
+    const T &hovered() const { return m_hovered; }
+    const std::optional<T> &pendingHover() const { return m_pending; }
     // Restyles caused by hover so far.
     int hoverRebuilds() const { return m_rebuilds; }
 
-    void setHovered(bool value);
+    void setHovered(T value)
+    {
+        if (m_pending ? *m_pending == value : value == m_hovered)
+            return;
+        const bool scheduled = m_pending.has_value();
+        m_pending = std::move(value);
+        if (scheduled || !m_host)
+            return;
+        // After the current turn; the host's lifetime guards the call.
+        QMetaObject::invokeMethod(m_host, [this] { applyPending(); }, Qt::QueuedConnection);
+        m_host->update();
+    }
 
 protected:
     void setHoverIntentHost(QWidget *host) { m_host = host; }
-    virtual void hoverApplied();
+    virtual void hoverApplied()
+    {
+        if (m_host)
+            m_host->update();
+    }
 
 private:
-    void applyPending();
+    void applyPending()
+    {
+        std::optional<T> taken = std::move(m_pending);
+        m_pending.reset();
+        if (!taken || *taken == m_hovered)
+            return;
+        m_hovered = std::move(*taken);
+        ++m_rebuilds;
+        hoverApplied();
+    }
 
     QPointer<QWidget> m_host;
-    bool m_hovered = false;
-    std::optional<bool> m_pending;
+    T m_hovered{};
+    std::optional<T> m_pending;
     int m_rebuilds = 0;
 };
+
+extern template class HoverIntentOf<bool>;
+using HoverIntent = HoverIntentOf<bool>;
 
 } // namespace kestrevan

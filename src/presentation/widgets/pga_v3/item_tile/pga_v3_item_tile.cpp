@@ -12,7 +12,6 @@
 #include "presentation/widgets/pga_v3/atoms/pga_v3_box_paint.h"
 #include "presentation/widgets/pga_v3/tip/pga_v3_tip_card.h"
 
-#include <QAbstractScrollArea>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -159,22 +158,10 @@ QRectF PgaV3ItemTile::tileRect() const
 
 std::optional<QRectF> PgaV3ItemTile::measureBounds() const
 {
-    const QWidget *host = window();
-    if (!host || !isVisible() || host == this)
+    const std::optional<QRectF> area = pgaV3VisibleArea(this);
+    if (!area)
         return std::nullopt;
-    QRectF area(0, 0, host->width(), host->height());
-    for (const QWidget *w = parentWidget(); w && w != host; w = w->parentWidget()) {
-        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(w);
-        if (!scroll || !scroll->viewport() || !scroll->viewport()->isVisible())
-            continue;
-        const QWidget *viewport = scroll->viewport();
-        const QRectF visible = QRectF(QRectF(viewport->mapTo(host, QPoint(0, 0)), QSizeF(viewport->size())))
-                                   .intersected(area);
-        if (visible.left() < visible.right() && visible.top() < visible.bottom())
-            area = visible;
-        break;
-    }
-    return area.translated(-(QPointF(mapTo(host, QPoint(0, 0))) + tileOrigin()));
+    return area->translated(-tileOrigin());
 }
 
 PgaV3ItemTipLayout PgaV3ItemTile::tipLayout() const

@@ -5,6 +5,7 @@
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/pga_v3/atoms/pga_v3_box_paint.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -109,6 +110,26 @@ void PgaV3TipCard::paintEvent(QPaintEvent *)
         TextPainter::draw(painter, QRectF(x, y, room, h), Qt::AlignLeft | Qt::AlignVCenter, shown, row.style);
         y += h;
     }
+}
+
+std::optional<QRectF> pgaV3VisibleArea(const QWidget *widget)
+{
+    const QWidget *host = widget ? widget->window() : nullptr;
+    if (!host || !widget->isVisible() || host == widget)
+        return std::nullopt;
+    QRectF area(0, 0, host->width(), host->height());
+    for (const QWidget *w = widget->parentWidget(); w && w != host; w = w->parentWidget()) {
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(w);
+        if (!scroll || !scroll->viewport() || !scroll->viewport()->isVisible())
+            continue;
+        const QWidget *viewport = scroll->viewport();
+        const QRectF visible = QRectF(QRectF(viewport->mapTo(host, QPoint(0, 0)), QSizeF(viewport->size())))
+                                   .intersected(area);
+        if (visible.left() < visible.right() && visible.top() < visible.bottom())
+            area = visible;
+        break;
+    }
+    return area.translated(-QPointF(widget->mapTo(host, QPoint(0, 0))));
 }
 
 } // namespace kestrevan

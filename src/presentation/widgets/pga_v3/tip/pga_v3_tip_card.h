@@ -57,4 +57,9 @@ private:
     QRectF m_boxInAnchor;
 };
 
+// The part of `widget`'s window that can show a read-out for it: the window's rectangle, cut to
+// the viewport of the nearest enclosing scroll area when the two overlap, in `widget`'s own
+// coordinates. None while `widget` is not shown in a window.
+std::optional<QRectF> pgaV3VisibleArea(const QWidget *widget);
+
 } // namespace kestrevan
