@@ -37,15 +37,17 @@ HeaderBand::HeaderBand(const QString &title, const QString &subtitle, const QStr
     m_headline->setObjectName(QStringLiteral("header-band-headline"));
     m_headlineReveal = new Reveal(m_headline, headlineOptions, this);
     column->addWidget(m_headlineReveal);
-    gaps->add(column, 8);
 
-    RevealOptions subtitleOptions;
-    subtitleOptions.delay = std::chrono::milliseconds(60);
-    subtitleOptions.animate = !m_atRest;
-    m_subtitle = new DisplayText(subtitle, [] { return DsType::body(); }, text, 0);
-    m_subtitle->setMaxWidth(kSubtitleMaxWidth);
-    m_subtitleReveal = new Reveal(m_subtitle, subtitleOptions, this);
-    column->addWidget(m_subtitleReveal);
+    if (!subtitle.isEmpty()) {
+        gaps->add(column, 8);
+        RevealOptions subtitleOptions;
+        subtitleOptions.delay = std::chrono::milliseconds(60);
+        subtitleOptions.animate = !m_atRest;
+        m_subtitle = new DisplayText(subtitle, [] { return DsType::body(); }, text, 0);
+        m_subtitle->setMaxWidth(kSubtitleMaxWidth);
+        m_subtitleReveal = new Reveal(m_subtitle, subtitleOptions, this);
+        column->addWidget(m_subtitleReveal);
+    }
     // Given more height than it needs, the band stays at the top.
     column->addStretch();
 }

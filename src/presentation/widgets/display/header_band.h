@@ -10,7 +10,7 @@ class DisplayText;
 class Reveal;
 
 // A page's header: an optional leading view, 24 px, an optional upper-cased eyebrow, 8 px, the
-// headline (at most 2 lines) and, 8 px below, the subtitle (at most 520 px wide). Headline and
+// headline (at most 2 lines) and, 8 px below, the subtitle (at most 520 px wide; none when empty). Headline and
 // subtitle rise in with `Reveal` (the subtitle 60 ms later) the first time a band with this
 // `revealKey` is built in the process; later bands with the same key show at rest.
 class HeaderBand : public QWidget {

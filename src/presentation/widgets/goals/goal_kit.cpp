@@ -1,69 +1,23 @@
 #include "presentation/widgets/goals/goal_kit.h"
 
 #include "core/theme/goal_styles.h"
-#include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/display_text.h"
 #include "presentation/widgets/goals/goal_type.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-
-#include <cmath>
 
 namespace kestrevan {
 
 GoalTag::GoalTag(const QString &text, bool numeric, std::optional<QRgb> fill, QWidget *parent)
-    : QWidget(parent), m_text(text), m_numeric(numeric), m_fill(fill)
+    : PerfTag(text, numeric, PerfTone::neutral, kPaddingHorizontal, fill, parent), m_fill(fill)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(displayText());
-    UiScale::follow(this, [this] {
-        updateGeometry();
-        update();
-    });
-}
-
-QString GoalTag::displayText() const
-{
-    return m_numeric ? m_text : m_text.toUpper();
-}
-
-TextStyle GoalTag::textStyle() const
-{
-    return m_numeric ? GoalType::tagNumber() : GoalType::tag();
-}
-
-QSize GoalTag::sizeHint() const
-{
-    const QSizeF text = TextPainter::size(textStyle(), displayText());
-    return {static_cast<int>(std::ceil(text.width() + 2 * zoomed(kPaddingHorizontal))),
-            static_cast<int>(std::ceil(text.height() + 2 * zoomed(kPaddingVertical)))};
-}
-
-void GoalTag::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(QColor::fromRgba(goalTagStyle().border), 1));
-    painter.setBrush(QColor::fromRgba(m_fill.value_or(goalTagStyle().fill)));
-    painter.drawRoundedRect(box, zoomed(kRadius), zoomed(kRadius));
-    TextPainter::draw(painter, rect(), Qt::AlignCenter, displayText(), textStyle());
 }
 
 GoalEyebrow::GoalEyebrow(const QString &text, QWidget *parent)
-    : QWidget(parent), m_label(new DisplayText(text.toUpper(), &GoalType::eyebrow, Qt::AlignLeft, 1, this))
+    : PerfEyebrow(text, std::nullopt, parent)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_label);
-}
-
-QString GoalEyebrow::text() const
-{
-    return m_label->text();
 }
 
 GoalCardTitle::GoalCardTitle(const QString &iconPath, const QString &title, QWidget *parent)

@@ -3,6 +3,8 @@
 #include "core/theme/text_style.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/perf_chip.h"
+#include "presentation/widgets/custom/perf_panel.h"
+#include "presentation/widgets/custom/perf_tag.h"
 #include "presentation/widgets/motion/select_sweep_direction.h"
 
 #include <QList>
@@ -16,47 +18,28 @@ namespace kestrevan {
 
 class DisplayText;
 
-// A small label with a hairline border: a figure as given in tabular figures, or words in
-// capitals in the tag style.
-class GoalTag : public QWidget {
+// The skin's neutral tag with a wider padding and, when given, a fill behind the text.
+class GoalTag : public PerfTag {
     Q_OBJECT
 
 public:
     static constexpr double kPaddingHorizontal = 5;
-    static constexpr double kPaddingVertical = 1;
-    static constexpr double kRadius = 2;
 
     GoalTag(const QString &text, bool numeric = false, std::optional<QRgb> fill = std::nullopt,
             QWidget *parent = nullptr);
 
-    // What is drawn: the text itself when numeric, else upper-cased.
-    QString displayText() const;
-    TextStyle textStyle() const;
-    bool isNumeric() const { return m_numeric; }
     std::optional<QRgb> fill() const { return m_fill; }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    QString m_text;
-    bool m_numeric;
     std::optional<QRgb> m_fill;
 };
 
 // A section eyebrow, upper-cased.
-class GoalEyebrow : public QWidget {
+class GoalEyebrow : public PerfEyebrow {
     Q_OBJECT
 
 public:
     explicit GoalEyebrow(const QString &text, QWidget *parent = nullptr);
-    QString text() const;
-
-private:
-    DisplayText *m_label;
 };
 
 // A card title: a 20 × 20 icon, 8 units, then the title, cut to the space left.

@@ -3,6 +3,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/goal_styles.h"
+#include "core/theme/perf_type.h"
 #include "core/theme/ui_scale.h"
 
 namespace kestrevan {
@@ -27,23 +28,20 @@ TextStyle GoalType::number()
     return makeGoalStyle(fonts::kGeistMono, 500, 12, 17, goalTypeStyle().text).withTabularFigures();
 }
 
+// Tags and eyebrows are the profile skin's.
 TextStyle GoalType::tag()
 {
-    TextStyle s = makeGoalStyle(fonts::kRajdhani, 600, 10, 14, goalTypeStyle().text);
-    s.letterSpacing = zoomed(0.6);
-    return s;
+    return PerfType::tag();
 }
 
 TextStyle GoalType::tagNumber()
 {
-    return makeGoalStyle(fonts::kGeistMono, 500, 10, 14, goalTypeStyle().text).withTabularFigures();
+    return PerfType::tagNumber();
 }
 
 TextStyle GoalType::eyebrow()
 {
-    TextStyle s = makeGoalStyle(fonts::kRajdhani, 600, 11, 15, goalTypeStyle().eyebrow);
-    s.letterSpacing = zoomed(1.54); // 0.14 em
-    return s;
+    return PerfType::eyebrow();
 }
 
 TextStyle GoalType::control()
@@ -53,7 +51,7 @@ TextStyle GoalType::control()
 
 TextStyle GoalType::bodyStrong()
 {
-    return makeGoalStyle(fonts::kGeist, 600, 13, 20, goalTypeStyle().strong);
+    return PerfType::bodyStrong();
 }
 
 TextStyle GoalType::title()
