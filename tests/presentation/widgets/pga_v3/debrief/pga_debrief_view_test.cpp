@@ -281,8 +281,10 @@ TEST_F(PgaDebriefViewTest, TimelinePlacesIconsOnTheAxis)
     DebriefKeyItemsSection section({{"bkb", 2400, 116, 1}, {"blink", 65, 1, 1}}, 2400);
     EXPECT_EQ(section.title(), QString::fromUtf8("KEY ITEMS \u00B7 2"));
     EXPECT_EQ(section.summary(), QString::fromUtf8("FIRST @ 01:05 \u00B7 LAST @ 40:00"));
+    layOut(section, 548 + 2 * int(DebriefKeyItemsSection::kBoxPadding));
     DebriefKeyItemTimeline &timeline = *section.timeline();
-    timeline.resize(548, int(DebriefKeyItemTimeline::kStripHeight));
+    ASSERT_EQ(timeline.width(), 548);
+    EXPECT_EQ(timeline.height(), int(DebriefKeyItemTimeline::kStripHeight));
     ASSERT_TRUE(timeline.drawsTimeline());
     ASSERT_EQ(timeline.positions().size(), 2);
     EXPECT_DOUBLE_EQ(timeline.positions()[1], 500);

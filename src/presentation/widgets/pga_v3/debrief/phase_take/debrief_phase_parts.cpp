@@ -146,7 +146,7 @@ int DebriefInsightEmpty::preferredWidth() const
 
 int DebriefInsightEmpty::arrange(int width, bool apply) const
 {
-    return placeDebriefStack({{m_title}, {m_text, DebriefPhaseProof::kStatGap / 2}}, zoomedPx(kIndent), 0,
+    return placeDebriefStack({{m_title}, {m_text, kTitleGap}}, zoomedPx(kIndent), 0,
                              std::max(0, width - zoomedPx(kIndent)), apply);
 }
 

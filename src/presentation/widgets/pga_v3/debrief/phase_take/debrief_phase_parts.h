@@ -42,6 +42,7 @@ class DebriefInsightEmpty final : public Arranged<QWidget> {
 
 public:
     static constexpr double kIndent = 14;
+    static constexpr double kTitleGap = 6;
 
     DebriefInsightEmpty(const QString &title, const QString &text, QWidget *parent = nullptr);
 
