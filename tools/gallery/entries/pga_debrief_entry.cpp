@@ -45,7 +45,7 @@ public:
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setWidgetResizable(true);
         m_scroll->viewport()->setAutoFillBackground(false);
-        auto *content = new QWidget;
+        auto *content = new PageSurface;
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(kDebriefPageMargin, 0, kDebriefPageMargin, 0);
         column->addWidget(m_view);
