@@ -20,10 +20,11 @@ void DebriefFitText::setStyleFn(StyleFn style)
     update();
 }
 
-TextStyle DebriefFitText::fittedStyle(int width) const
+TextStyle DebriefFitText::fittedStyle(int width) const { return fit(m_style(), m_text, width); }
+
+TextStyle DebriefFitText::fit(const TextStyle &style, const QString &text, double width)
 {
-    TextStyle style = m_style();
-    const double natural = TextPainter::width(style, m_text);
+    const double natural = TextPainter::width(style, text);
     if (natural <= width || natural <= 0 || !style.size)
         return style;
     TextStyle fitted = style.withSize(*style.size * std::max(0.1, width / natural));

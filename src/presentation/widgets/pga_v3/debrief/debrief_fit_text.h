@@ -22,6 +22,8 @@ public:
     void setStyleFn(StyleFn style);
     // The style as drawn at `width`: the full size when the text fits, else scaled down.
     TextStyle fittedStyle(int width) const;
+    // `style` scaled down so that `text` fits in `width`, keeping its line box.
+    static TextStyle fit(const TextStyle &style, const QString &text, double width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

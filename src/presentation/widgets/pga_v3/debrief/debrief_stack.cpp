@@ -2,6 +2,8 @@
 
 #include "core/theme/ui_scale.h"
 
+#include <cmath>
+
 namespace kestrevan {
 
 int placeDebriefStack(const QList<DebriefStackItem> &items, int left, int top, int width, bool apply)
@@ -21,6 +23,20 @@ int placeDebriefStack(const QList<DebriefStackItem> &items, int left, int top, i
         y += h;
     }
     return y;
+}
+
+void placeDebriefRow(const QList<QWidget *> &widgets, double gap, int width, int height)
+{
+    if (widgets.isEmpty())
+        return;
+    const int n = int(widgets.size());
+    const int space = zoomedPx(gap);
+    const double each = std::max(0, width - space * (n - 1)) / double(n);
+    for (int i = 0; i < n; ++i) {
+        const int left = int(std::lround(i * (each + space)));
+        const int right = int(std::lround(i * (each + space) + each));
+        widgets[i]->setGeometry(left, 0, right - left, height);
+    }
 }
 
 DebriefStack::DebriefStack(QList<DebriefStackItem> items, QWidget *parent)

@@ -21,6 +21,9 @@ struct DebriefStackItem {
 // widgets take no room and no gap.
 int placeDebriefStack(const QList<DebriefStackItem> &items, int left, int top, int width, bool apply);
 
+// `widgets` side by side in equal widths `gap` apart across `width`, all `height` tall.
+void placeDebriefRow(const QList<QWidget *> &widgets, double gap, int width, int height);
+
 // A plain column of parts: the Debrief's texts and cards, stacked with their gaps.
 class DebriefStack final : public Arranged<QWidget> {
 public:

@@ -79,18 +79,12 @@ int DebriefEconomyGraphs::arrange(int width, bool apply) const
     if (m_cards.isEmpty())
         return 0;
     const int n = int(m_cards.size());
-    const int gap = zoomedPx(kCardGap);
-    const double each = std::max(0, width - gap * (n - 1)) / double(n);
+    const int each = std::max(0, width - zoomedPx(kCardGap) * (n - 1)) / n;
     int height = 0;
     for (PgaV3SparklineCard *card : m_cards)
-        height = std::max(height, preferredHeight(card, int(each)));
-    if (apply) {
-        for (int i = 0; i < n; ++i) {
-            const int left = int(std::lround(i * (each + gap)));
-            const int right = int(std::lround(i * (each + gap) + each));
-            m_cards[i]->setGeometry(left, 0, right - left, height);
-        }
-    }
+        height = std::max(height, preferredHeight(card, each));
+    if (apply)
+        placeDebriefRow({m_cards.begin(), m_cards.end()}, kCardGap, width, height);
     return height;
 }
 

@@ -9,6 +9,8 @@
 #include "core/utils/timer.h"
 #include "data/models/pga_detailed/pga_details_model.h"
 #include "presentation/widgets/pga_v3/atoms/pga_v3_box_paint.h"
+#include "presentation/widgets/pga_v3/debrief/debrief_fit_text.h"
+#include "presentation/widgets/pga_v3/debrief/debrief_stack.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,15 +30,6 @@ TextStyle metaChipValueStyle(bool numeric)
     const PgaDebriefStyle &st = pgaDebriefStyle();
     return numeric ? PgaV3TextStyles::number({.color = st.textPrimary, .size = 14})
                    : pgaV3Face(fonts::kGeist, zoomed(13), 500, st.textPrimary);
-}
-
-// The value shrinks to its room rather than being cut.
-TextStyle metaChipFitted(const TextStyle &style, const QString &text, double width)
-{
-    const double natural = TextPainter::width(style, text);
-    if (natural <= width || natural <= 0 || !style.size)
-        return style;
-    return style.withSize(*style.size * std::max(0.1, width / natural));
 }
 
 } // namespace
@@ -133,7 +126,7 @@ void DebriefMetaChip::paintContent(QPainter &painter, const QRectF &rect)
     const TextStyle label = metaChipLabelStyle(labelColor());
     TextPainter::draw(painter, QRectF(inner.left(), inner.top(), textWidth, label.lineHeight()),
                       Qt::AlignLeft | Qt::AlignTop, shownLabel(), label);
-    const TextStyle value = metaChipFitted(metaChipValueStyle(m_numeric), m_value, textWidth);
+    const TextStyle value = DebriefFitText::fit(metaChipValueStyle(m_numeric), m_value, textWidth);
     TextPainter::draw(painter,
                       QRectF(inner.left(), inner.top() + label.lineHeight() + zoomed(kGap), textWidth,
                              metaChipValueStyle(m_numeric).lineHeight()),
@@ -191,16 +184,7 @@ QSize DebriefMatchMetaStrip::minimumSizeHint() const { return {0, sizeHint().hei
 
 void DebriefMatchMetaStrip::resizeEvent(QResizeEvent *)
 {
-    if (m_chips.isEmpty())
-        return;
-    const int gap = zoomedPx(kChipGap);
-    const int n = int(m_chips.size());
-    const double each = std::max(0, width() - gap * (n - 1)) / double(n);
-    for (int i = 0; i < n; ++i) {
-        const int left = int(std::lround(i * (each + gap)));
-        const int right = int(std::lround(i * (each + gap) + each));
-        m_chips[i]->setGeometry(left, 0, right - left, height());
-    }
+    placeDebriefRow({m_chips.begin(), m_chips.end()}, kChipGap, width(), height());
 }
 
 } // namespace kestrevan
