@@ -3,6 +3,7 @@
 #include "../gallery_registry.h"
 #include "components_page.h"
 #include "page_surface.h"
+#include "pga_corpus.h"
 
 #include "core/theme/bundled_fonts.h"
 #include "data/models/pga_detailed/pga_details_model.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,10 +22,7 @@ namespace {
 // A document of the analysis corpus the record's tests read.
 QJsonObject phasesCorpusDocument(const char *name)
 {
-    QFile file(QStringLiteral(KESTREVAN_SOURCE_DIR "/tests/data/models/pga_corpus/%1.json").arg(QLatin1String(name)));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(pgaCorpusBytes(name)).object();
 }
 
 PGADetailsModel phasesCorpusModel(const char *name)
