@@ -68,8 +68,6 @@ private:
             {"id": "buy_back_check", "role": "Carry", "text": "Keep gold for buyback",
              "trigger": {"type": "time", "at_time_seconds": 1800},
              "user_editable": {"time": true, "enabled": true, "text": true}},
-            {"id": "first_item_timing", "role": "Carry", "text": "Your first item should be done",
-             "trigger": {"type": "time", "at_time_seconds": 840}, "user_editable": {"time": true, "enabled": true}},
             {"id": "lasthit_good", "role": "Carry", "text": "Nice farming, keep it up",
              "trigger": {"type": "event"}, "user_editable": {"enabled": true, "text": true}},
             {"id": "gold_bank", "role": "Mid", "text": "Spend your gold",

@@ -73,8 +73,10 @@ protected:
 
     CustomButton *dialogButton(const QString &name) const
     {
-        auto *route = window.findChild<DialogRoute *>();
-        return route && !route->isClosed() ? route->findChild<CustomButton *>(name) : nullptr;
+        for (DialogRoute *route : window.findChildren<DialogRoute *>())
+            if (!route->isClosed())
+                return route->findChild<CustomButton *>(name);
+        return nullptr;
     }
 
     QWidget window;
@@ -241,7 +243,10 @@ TEST_F(BuiltinCalloutsTabTest, StagedEditsAreCheckedForOverlapsAndSavedInTheirOr
     test::ManualClock clock;
     test::ScopedClockOverride useClock(clock);
     load({{"late_game_check", QJsonObject{{"enabled", false}}}});
-    backend.reply("PUT", "/callouts/rules/builtin/early_pull", HttpResponse::json(200, "{}"));
+    // The write takes a moment of real time, so the tab can be seen saving.
+    HttpResponse slow = HttpResponse::json(200, "{}");
+    slow.delay = 300ms;
+    backend.reply("PUT", "/callouts/rules/builtin/early_pull", slow);
     backend.reply("DELETE", "/callouts/rules/builtin/late_game_check", HttpResponse::json(200, "{}"));
     openTab();
 
@@ -263,6 +268,7 @@ TEST_F(BuiltinCalloutsTabTest, StagedEditsAreCheckedForOverlapsAndSavedInTheirOr
     test::drainEvents();
     ASSERT_NE(dialogButton("callout-clash-keep"), nullptr);
     dialogButton("callout-clash-keep")->activate();
+    ASSERT_TRUE(test::waitUntil([&] { return provider.saving(); }));
     EXPECT_EQ(saveBar()->saveButton()->text(), "Saving\u2026");
     EXPECT_FALSE(saveBar()->saveButton()->isEnabled());
     EXPECT_FALSE(saveBar()->discardButton()->isEnabled());

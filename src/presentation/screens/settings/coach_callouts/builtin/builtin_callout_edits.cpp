@@ -16,7 +16,7 @@ const QString kCalloutsRewordAction = QStringLiteral("Reword");
 
 // A changed field that equals the catalog's value is cleared, so the rule follows the catalog.
 template <class T>
-std::optional<T> unlessDefault(const T &value, const std::optional<T> &catalog)
+std::optional<T> builtinUnlessDefault(const T &value, const std::optional<T> &catalog)
 {
     return catalog && *catalog == value ? std::nullopt : std::optional<T>(value);
 }
@@ -130,7 +130,7 @@ void BuiltinCalloutEdits::editTime(const CatalogRule &rule)
 void BuiltinCalloutEdits::setTime(const CatalogRule &rule, int seconds)
 {
     BuiltinOverride next = copyOf(rule.id);
-    next.atTimeSeconds = unlessDefault(seconds, rule.trigger.atTimeSeconds);
+    next.atTimeSeconds = builtinUnlessDefault(seconds, rule.trigger.atTimeSeconds);
     m_provider.stageBuiltin(rule.id, next);
 }
 
@@ -155,7 +155,7 @@ void BuiltinCalloutEdits::editHold(const CatalogRule &rule)
 void BuiltinCalloutEdits::setHold(const CatalogRule &rule, int seconds)
 {
     BuiltinOverride next = copyOf(rule.id);
-    next.durationSeconds = unlessDefault(seconds, std::optional<int>(rule.trigger.durationSeconds.value_or(0)));
+    next.durationSeconds = builtinUnlessDefault(seconds, std::optional<int>(rule.trigger.durationSeconds.value_or(0)));
     m_provider.stageBuiltin(rule.id, next);
 }
 
@@ -171,7 +171,7 @@ void BuiltinCalloutEdits::editThreshold(const CatalogRule &rule)
 void BuiltinCalloutEdits::setThreshold(const CatalogRule &rule, int value)
 {
     BuiltinOverride next = copyOf(rule.id);
-    next.value = unlessDefault(value, rule.trigger.value);
+    next.value = builtinUnlessDefault(value, rule.trigger.value);
     m_provider.stageBuiltin(rule.id, next);
 }
 
@@ -187,7 +187,7 @@ void BuiltinCalloutEdits::editText(const CatalogRule &rule)
 void BuiltinCalloutEdits::setText(const CatalogRule &rule, const QString &text)
 {
     BuiltinOverride next = copyOf(rule.id);
-    next.text = unlessDefault(text, std::optional<QString>(rule.text));
+    next.text = builtinUnlessDefault(text, std::optional<QString>(rule.text));
     m_provider.stageBuiltin(rule.id, next);
 }
 
@@ -230,7 +230,7 @@ void BuiltinCalloutEdits::editTextEvent(const CatalogRule &rule)
                 const QString key = keyFor(rule, *scope);
                 BuiltinOverride next;
                 next.enabled = copyOf(key).enabled;
-                next.text = unlessDefault(words, std::optional<QString>(rule.text));
+                next.text = builtinUnlessDefault(words, std::optional<QString>(rule.text));
                 m_provider.stageBuiltin(key, next);
             });
     });
