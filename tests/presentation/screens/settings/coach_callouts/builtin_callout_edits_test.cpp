@@ -2,7 +2,7 @@
 
 #include "builtin_callouts_fixture.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 using namespace kestrevan;
 
@@ -81,7 +81,7 @@ TEST_F(BuiltinCalloutEditsTest, NudgesStayWithinTheLimitsAndGoingBackStagesNothi
         {"stack_camps", {15, -15}, std::nullopt}, // back at the catalog's time
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.rule + QStringLiteral(" ") + QString::number(c.steps.size()).toStdString());
+        SCOPED_TRACE(std::string(c.rule) + " x" + std::to_string(c.steps.size()));
         provider.discardPending();
         for (const int step : c.steps)
             edits.nudge(rule(c.rule), step);
@@ -154,7 +154,7 @@ TEST_F(BuiltinCalloutEditsTest, HoldTogglesAndResetsCopyTheEffectiveOverride)
     EXPECT_EQ(staged("gold_bank")->durationSeconds, 25);
     EXPECT_EQ(staged("gold_bank")->value, 4000);
     edits.setHold(rule("gold_bank"), 10);
-    EXPECT_EQ(staged("gold_bank")->durationSeconds, std::nullopt);
+    EXPECT_FALSE(provider.hasUnsavedChanges()) << "the catalog's hold: back to what is saved";
 
     edits.toggle(rule("gold_bank"), false);
     EXPECT_EQ(staged("gold_bank")->enabled, false);
@@ -191,7 +191,7 @@ TEST_F(BuiltinCalloutEditsTest, RewordingStagesTheWordsAndUseDefaultClearsThem)
 TEST_F(BuiltinCalloutEditsTest, AnAllRolesEventIsMutedForTheScopeTheUserPicks)
 {
     load({{"power_rune_reminder", QJsonObject{{"text", "Rune soon"}}}});
-    const CatalogRule &rune = rule("power_rune_reminder");
+    const CatalogRule rune = rule("power_rune_reminder");
     EXPECT_EQ(BuiltinCalloutEdits::roleKey("Soft Support"), "soft_support");
     EXPECT_EQ(BuiltinCalloutEdits::roleKey("All Roles"), "all");
     EXPECT_EQ(BuiltinCalloutEdits::roleKey("Support"), "all");
@@ -204,14 +204,9 @@ TEST_F(BuiltinCalloutEditsTest, AnAllRolesEventIsMutedForTheScopeTheUserPicks)
     EXPECT_EQ(staged("carry:power_rune_reminder")->enabled, false);
     EXPECT_EQ(staged("carry:power_rune_reminder")->text, std::nullopt) << "the words of that key";
     EXPECT_TRUE(edits.resolveEvent(rune).scoped);
-
     run([&] { edits.toggleEvent(rune, true); });
-    ASSERT_TRUE(provider.isBuiltinPending("carry:power_rune_reminder")) << "unmuting the same key";
-    EXPECT_TRUE(staged("carry:power_rune_reminder")->isEmpty());
-    EXPECT_FALSE(edits.resolveEvent(rune).scoped) << "the row falls back to every role's override";
-    EXPECT_EQ(edits.resolveEvent(rune).override->text, "Rune soon");
+    EXPECT_FALSE(provider.hasUnsavedChanges()) << "unmuting what was only staged";
 
-    provider.discardPending();
     dialogs.scope = CalloutScope::AllRoles;
     run([&] { edits.toggleEvent(rune, false); });
     EXPECT_EQ(staged("power_rune_reminder")->enabled, false);
@@ -221,12 +216,22 @@ TEST_F(BuiltinCalloutEditsTest, AnAllRolesEventIsMutedForTheScopeTheUserPicks)
     dialogs.scope = std::nullopt;
     run([&] { edits.toggleEvent(rune, false); });
     EXPECT_FALSE(provider.hasUnsavedChanges()) << "no answer";
+
+    // A saved Carry mute, unmuted.
+    load({{"power_rune_reminder", QJsonObject{{"text", "Rune soon"}}},
+          {"carry:power_rune_reminder", QJsonObject{{"enabled", false}}}});
+    ASSERT_TRUE(edits.resolveEvent(rune).scoped);
+    run([&] { edits.toggleEvent(rune, true); });
+    ASSERT_TRUE(provider.isBuiltinPending("carry:power_rune_reminder")) << "the same key";
+    EXPECT_TRUE(staged("carry:power_rune_reminder")->isEmpty());
+    EXPECT_FALSE(edits.resolveEvent(rune).scoped) << "the row falls back to every role's override";
+    EXPECT_EQ(edits.resolveEvent(rune).override->text, "Rune soon");
 }
 
 TEST_F(BuiltinCalloutEditsTest, AnAllRolesEventIsRewordedAndResetUnderItsKey)
 {
     load({{"mid:power_rune_reminder", QJsonObject{{"enabled", false}}}});
-    const CatalogRule &rune = rule("power_rune_reminder");
+    const CatalogRule rune = rule("power_rune_reminder");
     edits.setRole("Mid");
     ASSERT_TRUE(edits.resolveEvent(rune).scoped);
 
@@ -240,7 +245,7 @@ TEST_F(BuiltinCalloutEditsTest, AnAllRolesEventIsRewordedAndResetUnderItsKey)
 
     dialogs.words = QStringLiteral("Power rune soon");
     run([&] { edits.editTextEvent(rune); });
-    EXPECT_EQ(staged("mid:power_rune_reminder")->text, std::nullopt) << "the catalog's words";
+    EXPECT_FALSE(provider.hasUnsavedChanges()) << "the catalog's words: back to the saved mute";
 
     provider.discardPending();
     const qsizetype before = dialogs.asked.size();

@@ -21,6 +21,8 @@
 
 using namespace kestrevan;
 using namespace std::chrono_literals;
+using test::HttpRequest;
+using test::HttpResponse;
 
 namespace {
 
@@ -212,17 +214,16 @@ TEST_F(BuiltinCalloutsTabTest, OnlyTheBuiltinTextCapabilityOffersEdit)
 
 TEST_F(BuiltinCalloutsTabTest, ALoadFailureBeforeAnyRulesOffersARetryThatForcesTheLoad)
 {
-    backend.stall("GET", "/callouts/rules");
-    provider.loadRules();
+    HttpResponse failing = HttpResponse::json(500, "{}");
+    failing.delay = 200ms;
+    backend.reply("GET", "/callouts/rules", failing);
+    bool done = false;
+    provider.loadRules(false, [&] { done = true; });
     openTab();
     auto *loader = tab->body()->findChild<MarkLoader *>();
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->label(), "Loading your callouts");
-    provider.updateAuth(QStringLiteral("other-user-token-0123")); // drops the stalled load
 
-    backend.reply("GET", "/callouts/rules", HttpResponse::json(500, "{}"));
-    bool done = false;
-    provider.loadRules(false, [&] { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
     auto *failed = qobject_cast<EmptyState *>(tab->body());
     ASSERT_NE(failed, nullptr);
