@@ -112,6 +112,8 @@ public:
     explicit BuiltinGalleryPage(BuiltinGalleryState state)
         : m_provider(std::make_unique<BuiltinGalleryDatasource>(state.load, state.saved))
     {
+        // The chips' and the kind bar's sweeps at rest.
+        settleEntrances({});
         m_provider.updateAuth(QStringLiteral("gallery-token"));
         m_provider.loadRules();
         for (const auto &[key, override] : state.staged)

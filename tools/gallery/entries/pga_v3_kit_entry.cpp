@@ -11,6 +11,7 @@
 #include "presentation/widgets/pga_v3/item_tile/pga_v3_item_tile.h"
 #include "presentation/widgets/pga_v3/sparkline/pga_v3_sparkline_card.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 
 namespace kestrevan::gallery {

@@ -31,6 +31,12 @@ PressableSurfaceParams builtinInertSurface()
 
 } // namespace
 
+void addBuiltinCentred(WrapLayout *wrap, QWidget *item)
+{
+    wrap->addWidget(item);
+    wrap->setAlignment(item, Qt::AlignVCenter);
+}
+
 void paintBuiltinCutBox(QPainter &painter, const QRectF &rect, const BuiltinCalloutStyle &style)
 {
     const double line = zoomed(1.0);
@@ -153,9 +159,9 @@ RuleRowLayout::RuleRowLayout(RuleRowContent content, QWidget *parent)
     m_name = new StyledText(content.name);
     m_name->setObjectName(kNameKey);
     m_name->followStyle([] { return AppTextStyles::bodyStrong().withColor(builtinCalloutStyle().name); });
-    wrap->addWidget(m_name);
+    addBuiltinCentred(wrap, m_name);
     for (QWidget *tag : std::as_const(m_tags))
-        wrap->addWidget(tag);
+        addBuiltinCentred(wrap, tag);
     column->addWidget(head);
 
     if (m_conditionLine) {

@@ -17,6 +17,7 @@ namespace kestrevan {
 
 class CalloutPhraseLine;
 class StyledText;
+class WrapLayout;
 
 // A 28 × 28 cut box with a centred 14 px icon. Without ripple; it is one accessible button that
 // carries its label and its enabled state.
@@ -75,6 +76,9 @@ private:
     std::function<void()> m_onTap;
     std::optional<double> m_width;
 };
+
+// Adds `item` to a row of a built-in rule, centred in the height of its run.
+void addBuiltinCentred(WrapLayout *wrap, QWidget *item);
 
 // Draws the fill and hairline of a stepper button or value box.
 void paintBuiltinCutBox(QPainter &painter, const QRectF &rect, const BuiltinCalloutStyle &style);

@@ -117,7 +117,7 @@ ConditionBuiltinRow::ConditionBuiltinRow(BuiltinRowOptions options, QWidget *par
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("callout-condition-line"));
     auto *wrap = new WrapLayout(kConditionSpacing, kConditionSpacing, line);
-    wrap->addWidget(builtinSmallText(bc::conditionLead(o.rule)));
+    addBuiltinCentred(wrap, builtinSmallText(bc::conditionLead(o.rule)));
     // A value the catalog lets the user change is a box to tap; otherwise plain figures.
     auto value = [&o](const QString &text, bool editable, const std::function<void()> &onTap) -> QWidget * {
         if (!editable) {
@@ -130,11 +130,11 @@ ConditionBuiltinRow::ConditionBuiltinRow(BuiltinRowOptions options, QWidget *par
     m_threshold = value(QString::number(bc::effectiveThreshold(o.rule, o.override)), o.rule.userEditable.threshold,
                         o.onEditThreshold);
     m_threshold->setObjectName(QStringLiteral("callout-threshold"));
-    wrap->addWidget(m_threshold);
-    wrap->addWidget(builtinSmallText(QStringLiteral("and stays there for")));
+    addBuiltinCentred(wrap, m_threshold);
+    addBuiltinCentred(wrap, builtinSmallText(QStringLiteral("and stays there for")));
     m_hold = value(formatMmss(bc::effectiveHold(o.rule, o.override)), o.rule.userEditable.duration, o.onEditHold);
     m_hold->setObjectName(QStringLiteral("callout-hold"));
-    wrap->addWidget(m_hold);
+    addBuiltinCentred(wrap, m_hold);
 
     build(tags, bc::conditionDetail(o.rule, o.override), line, nullptr);
 }

@@ -106,7 +106,7 @@ SaveBar::SaveBar(int count, bool saving, std::function<void()> onDiscard, std::f
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(m_message, 1);
+    row->addWidget(m_message, 1, Qt::AlignVCenter);
     row->addWidget(m_discard);
     addZoomedSpacing(row, kButtonGap);
     row->addWidget(m_save);
