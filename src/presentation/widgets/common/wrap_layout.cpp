@@ -77,6 +77,16 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
     int y = area.y();
     int lineHeight = 0;
     bool lineEmpty = true;
+    QList<std::pair<QLayoutItem *, QRect>> line;
+    // Places a finished run; an item aligned to the vertical centre sits in the middle of it.
+    const auto placeLine = [&] {
+        if (apply)
+            for (const auto &[item, box] : line) {
+                const int offset = item->alignment() & Qt::AlignVCenter ? (lineHeight - box.height()) / 2 : 0;
+                item->setGeometry(box.translated(0, offset));
+            }
+        line.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
@@ -84,6 +94,7 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
         if (item->hasHeightForWidth())
             hint.setHeight(item->heightForWidth(std::min(hint.width(), std::max(area.width(), 1))));
         if (!lineEmpty && x + gap + hint.width() > area.right() + 1) {
+            placeLine();
             x = area.x();
             y += lineHeight + runGap;
             lineHeight = 0;
@@ -92,12 +103,12 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
         if (!lineEmpty)
             x += gap;
         const int width = area.width() > 0 ? std::min(hint.width(), area.width()) : hint.width();
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+        line.append({item, QRect(QPoint(x, y), QSize(width, hint.height()))});
         x += width;
         lineHeight = std::max(lineHeight, hint.height());
         lineEmpty = false;
     }
+    placeLine();
     const QMargins m = contentsMargins();
     return y + lineHeight - area.y() + m.top() + m.bottom();
 }

@@ -6,7 +6,8 @@
 namespace kestrevan {
 
 // Lays its items out left to right at their size hints and wraps onto a new line when the next
-// one would not fit. Gaps are design lengths at zoom 1, drawn at the UI zoom.
+// one would not fit. Gaps are design lengths at zoom 1, drawn at the UI zoom. An item aligned
+// Qt::AlignVCenter is centred in the height of its run.
 class WrapLayout final : public QLayout {
 public:
     WrapLayout(double spacing, double runSpacing, QWidget *parent = nullptr);
