@@ -77,6 +77,16 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
     int y = area.y();
     int lineHeight = 0;
     bool lineEmpty = true;
+    // A line's items are placed once its height is known.
+    QList<std::pair<QLayoutItem *, QRect>> line;
+    const auto placeLine = [&] {
+        for (auto &[item, box] : line) {
+            if (m_centeredAcross)
+                box.translate(0, (lineHeight - box.height()) / 2);
+            item->setGeometry(box);
+        }
+        line.clear();
+    };
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
@@ -84,6 +94,7 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
         if (item->hasHeightForWidth())
             hint.setHeight(item->heightForWidth(std::min(hint.width(), std::max(area.width(), 1))));
         if (!lineEmpty && x + gap + hint.width() > area.right() + 1) {
+            placeLine();
             x = area.x();
             y += lineHeight + runGap;
             lineHeight = 0;
@@ -93,11 +104,12 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
             x += gap;
         const int width = area.width() > 0 ? std::min(hint.width(), area.width()) : hint.width();
         if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+            line.append({item, QRect(QPoint(x, y), QSize(width, hint.height()))});
         x += width;
         lineHeight = std::max(lineHeight, hint.height());
         lineEmpty = false;
     }
+    placeLine();
     const QMargins m = contentsMargins();
     return y + lineHeight - area.y() + m.top() + m.bottom();
 }
