@@ -6,6 +6,8 @@
 #include "presentation/widgets/pga_v3/atoms/pga_v3_atoms.h"
 #include "presentation/widgets/pga_v3/scorecard/sc_info_tip.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +66,12 @@ void ScLabelWithTip::resizeEvent(QResizeEvent *)
         m_tip->setGeometry(textWidth + zoomedPx(kTipGap), (firstLine - tip.height()) / 2, tip.width(),
                            tip.height());
     }
+}
+
+double scBaselineIn(const TextStyle &style)
+{
+    const QFontMetricsF metrics(style.font());
+    return (style.lineHeight() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
 }
 
 ScLabelWithTip *scTitleRow(const QString &title, const std::optional<QString> &tooltip, QWidget *parent)

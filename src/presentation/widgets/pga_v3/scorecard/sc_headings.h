@@ -6,6 +6,7 @@
 
 namespace kestrevan {
 
+struct TextStyle;
 class DisplayText;
 class ScInfoTip;
 
@@ -40,6 +41,10 @@ private:
     DisplayText *m_text;
     ScInfoTip *m_tip = nullptr;
 };
+
+// How far below the top of its line box one line of `style` has its baseline, as `TextPainter`
+// draws it: for texts of two styles that stand on one baseline.
+double scBaselineIn(const TextStyle &style);
 
 // The heading row of a card or a stat card: the title upper-cased in the kit's label style.
 ScLabelWithTip *scTitleRow(const QString &title, const std::optional<QString> &tooltip,

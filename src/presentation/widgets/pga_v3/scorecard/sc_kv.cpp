@@ -10,7 +10,6 @@
 #include "presentation/widgets/pga_v3/scorecard/sc_headings.h"
 #include "presentation/widgets/pga_v3/scorecard/sc_verdict_marks.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,16 +22,6 @@ namespace {
 TextStyle scKvOutOfStyle()
 {
     return PgaV3TextStyles::number({.color = scScorecardStyle().textMuted, .size = 11});
-}
-
-// The baseline of one line of `style` drawn centred in a box `height` tall from `top`, as
-// `TextPainter::draw` places it.
-double scKvBaseline(const TextStyle &style, double top, double height)
-{
-    const QFontMetricsF metrics(style.font());
-    const double lineBox = style.lineHeight();
-    return top + (height - lineBox) / 2 + (lineBox - metrics.ascent() - metrics.descent()) / 2 +
-           metrics.ascent();
 }
 
 } // namespace
@@ -153,7 +142,8 @@ void ScKv::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The value and its " / outOf" share one baseline.
-    const QPointF baseline(box.left(), scKvBaseline(valueStyle, box.top(), box.height()));
+    const QPointF baseline(box.left(), box.top() + (box.height() - valueStyle.lineHeight()) / 2 +
+                                           scBaselineIn(valueStyle));
     TextPainter::drawAtBaseline(painter, baseline, m_input.value, valueStyle);
     if (m_input.outOf) {
         const double x = box.left() + TextPainter::width(valueStyle, m_input.value);

@@ -9,7 +9,6 @@
 #include "presentation/widgets/pga_v3/atoms/pga_v3_box_paint.h"
 #include "presentation/widgets/pga_v3/scorecard/sc_headings.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -27,13 +26,6 @@ TextStyle scStatValueStyle()
 TextStyle scStatSmallStyle(QRgb color)
 {
     return PgaV3TextStyles::number({.color = color, .size = 11});
-}
-
-// How far below the top of its line box a one-line text's baseline sits.
-double scStatBaselineIn(const TextStyle &style)
-{
-    const QFontMetricsF metrics(style.font());
-    return (style.lineHeight() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
 }
 
 // `box` on whole pixels, each edge rounded on its own, so a half fill ends where the mark's middle is.
@@ -118,8 +110,8 @@ ScStatCard::Layout ScStatCard::layoutFor(int width) const
     // The value and the benchmark stand on one baseline.
     const TextStyle valueStyle = m_value->style();
     const TextStyle vsStyle = m_vs->style();
-    const double valueBase = scStatBaselineIn(valueStyle);
-    const double vsBase = scStatBaselineIn(vsStyle);
+    const double valueBase = scBaselineIn(valueStyle);
+    const double vsBase = scBaselineIn(vsStyle);
     const double base = std::max(valueBase, vsBase);
     const int valueWidth = std::min(m_value->sizeHint().width(), inner);
     out.value = QRect(inset, y + qRound(base - valueBase), valueWidth, scStatLine(valueStyle));
