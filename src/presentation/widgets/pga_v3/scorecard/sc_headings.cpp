@@ -31,14 +31,21 @@ int ScLabelWithTip::tipSpace() const
     return m_tip ? zoomedPx(kTipGap) + m_tip->sizeHint().width() : 0;
 }
 
+int ScLabelWithTip::naturalTextWidth() const
+{
+    // Text layout measures a scaled (fractional) size a little wider than the font metrics do; a
+    // pixel of room keeps a label that fits on one line.
+    return m_text->sizeHint().width() + 1;
+}
+
 int ScLabelWithTip::textWidthFor(int width) const
 {
-    return std::clamp(m_text->sizeHint().width(), 0, std::max(0, width - tipSpace()));
+    return std::clamp(naturalTextWidth(), 0, std::max(0, width - tipSpace()));
 }
 
 QSize ScLabelWithTip::sizeHint() const
 {
-    const int width = m_text->sizeHint().width() + tipSpace();
+    const int width = naturalTextWidth() + tipSpace();
     return {width, heightForWidth(width)};
 }
 

@@ -36,6 +36,7 @@ protected:
 
 private:
     int tipSpace() const;
+    int naturalTextWidth() const;
     int textWidthFor(int width) const;
 
     DisplayText *m_text;

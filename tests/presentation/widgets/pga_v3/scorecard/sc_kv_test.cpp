@@ -211,3 +211,18 @@ TEST_F(ScKvTest, LevelChipsKeepTheirOrderAndWrap)
     EXPECT_EQ(dots.height(), 4 * line + 3 * 8) << "two chips a line, 8 px between lines";
     EXPECT_EQ(dots.chips()[2]->geometry().topLeft(), QPoint(0, line + 8));
 }
+
+// At a scaled text size a label that fits its own width stays on one line.
+TEST_F(ScKvTest, ALabelKeepsOneLineAtAScaledTextSize)
+{
+    UiScale::instance().apply(QSizeF(1280, 800), 1.0);
+    for (const char *label : {"XPM Efficiency", "GPM Efficiency", "Teamfight participation"}) {
+        SCOPED_TRACE(label);
+        ScKvInput input = row(ScVerdict{ScVerdictTone::good, QStringLiteral("Strong"), 56});
+        input.label = QString::fromUtf8(label);
+        ScKv kv(input);
+        layOut(kv, 400);
+        const DisplayText *text = kv.labelWidget()->textWidget();
+        EXPECT_EQ(text->linesFor(text->width()), QStringList{QString::fromUtf8(label)});
+    }
+}
