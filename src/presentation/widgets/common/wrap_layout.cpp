@@ -78,12 +78,13 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
     int lineHeight = 0;
     bool lineEmpty = true;
     QList<std::pair<QLayoutItem *, QRect>> line;
-    // Places a finished run; an item aligned to the vertical centre sits in the middle of it.
+    // Places a finished run; an item aligned to the vertical centre, or every item when the
+    // layout centres across, sits in the middle of it.
     const auto placeLine = [&] {
         if (apply)
             for (const auto &[item, box] : line) {
-                const int offset = item->alignment() & Qt::AlignVCenter ? (lineHeight - box.height()) / 2 : 0;
-                item->setGeometry(box.translated(0, offset));
+                const bool centred = m_centeredAcross || (item->alignment() & Qt::AlignVCenter);
+                item->setGeometry(box.translated(0, centred ? (lineHeight - box.height()) / 2 : 0));
             }
         line.clear();
     };

@@ -21,6 +21,8 @@ public:
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // Centres each item across its line (vertically) instead of on the line's top.
+    void setCenteredAcross(bool on) { m_centeredAcross = on; }
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
@@ -32,6 +34,7 @@ private:
     QList<QLayoutItem *> m_items;
     double m_spacing;
     double m_runSpacing;
+    bool m_centeredAcross = false;
 };
 
 } // namespace kestrevan

@@ -13,8 +13,8 @@
 
 namespace kestrevan {
 
-PgaV3TipCard::PgaV3TipCard(QWidget *anchor)
-    : QWidget(anchor ? anchor->window() : nullptr), m_anchor(anchor)
+PgaV3TipCard::PgaV3TipCard(QWidget *anchor, const PgaV3TipStyle &style)
+    : QWidget(anchor ? anchor->window() : nullptr), m_anchor(anchor), m_style(style)
 {
     setObjectName(QStringLiteral("pga-tip-card"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -53,7 +53,7 @@ double PgaV3TipCard::rowHeight(const Row &row) const
 
 QSize PgaV3TipCard::sizeFor(std::optional<double> maxWidth) const
 {
-    const QMarginsF pad = zoomed(pgaV3KitStyle().tip.padding);
+    const QMarginsF pad = zoomed(m_style.padding);
     double width = 0;
     double height = 0;
     for (const Row &row : m_rows) {
@@ -83,7 +83,7 @@ void PgaV3TipCard::showOver(const QRectF &box)
 
 void PgaV3TipCard::paintEvent(QPaintEvent *)
 {
-    const PgaV3TipStyle &st = pgaV3KitStyle().tip;
+    const PgaV3TipStyle &st = m_style;
     QPainter painter(this);
     paintPgaV3Box(painter, rect(), st.fill, st.border, st.radius);
     const QMarginsF pad = zoomed(st.padding);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/pga_v3_kit_styles.h"
 #include "core/theme/text_style.h"
 
 #include <QList>
@@ -12,7 +13,8 @@ namespace kestrevan {
 
 // The kit's hover read-out: a small box of plain-text rows. It lives in the anchor's window, above
 // everything (the window's root overlay), so no scrolling or clipping view around the anchor cuts
-// it; it ignores the pointer. The anchor owns it: it goes when the anchor goes.
+// it; it ignores the pointer. The anchor owns it: it goes when the anchor goes. The box has the
+// kit's tip look unless the caller gives another.
 class PgaV3TipCard : public QWidget {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ public:
     static constexpr double kDot = 6;
     static constexpr double kDotGap = 5;
 
-    explicit PgaV3TipCard(QWidget *anchor);
+    explicit PgaV3TipCard(QWidget *anchor, const PgaV3TipStyle &style = pgaV3KitStyle().tip);
     ~PgaV3TipCard() override;
 
     void setRows(QList<Row> rows);
@@ -53,6 +55,7 @@ private:
     double rowHeight(const Row &row) const;
 
     QPointer<QWidget> m_anchor;
+    PgaV3TipStyle m_style;
     QList<Row> m_rows;
     QRectF m_boxInAnchor;
 };
