@@ -200,8 +200,9 @@ void BinaryUpdateService::checkNow(std::function<void()> done)
     auto finish = OneShot<bool>::make();
     m_checkInFlight = finish;
     QPointer<BinaryUpdateService> self(this);
-    finish->then([self, finish, done](bool) {
-        if (self && self->m_checkInFlight == finish)
+    // No owning capture: the outcome must not keep itself alive.
+    finish->then([self, check = finish.get(), done](bool) {
+        if (self && self->m_checkInFlight.get() == check)
             self->m_checkInFlight.reset();
         if (done)
             done();

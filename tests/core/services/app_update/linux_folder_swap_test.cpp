@@ -137,8 +137,9 @@ TEST_F(LinuxFolderSwapTest, SwapsOnceTheApplicationHasExitedAndStartsTheNewOne)
     EXPECT_TRUE(marker(QStringLiteral("new")).isEmpty());
     exitApplication();
     ASSERT_TRUE(waitUntil([&] { return !marker(QStringLiteral("new")).isEmpty(); }, 15s));
-    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(applier->oldBundle()); }, 15s));
+    ASSERT_TRUE(waitUntil([&] { return scriptEnded(*applier); }, 15s));
     EXPECT_EQ(installedVersion(), "1.5.0\n");
+    EXPECT_FALSE(QFileInfo::exists(applier->oldBundle()));
     EXPECT_TRUE(QFileInfo::exists(installed + QStringLiteral("/libkestrevan_webengine.so")));
     EXPECT_FALSE(QFileInfo::exists(applier->stagingDir()));
     EXPECT_TRUE(marker(QStringLiteral("old")).isEmpty());
