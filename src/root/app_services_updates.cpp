@@ -69,6 +69,19 @@ ZipRefusalReporter zipRefusalReports(SentryService &sentry)
     };
 }
 
+using CoachStepDone = std::function<void(const std::exception_ptr &error)>;
+
+// A stop or start of the coach service for the updaters; once the service is gone, an error.
+std::function<void(CoachStepDone)> coachStep(QPointer<KestrevanBackendService> coach,
+                                             std::function<void(KestrevanBackendService &, CoachStepDone)> step)
+{
+    return [coach, step](CoachStepDone done) {
+        if (!coach)
+            return done(std::make_exception_ptr(std::runtime_error("the coach service is gone")));
+        step(*coach, std::move(done));
+    };
+}
+
 } // namespace
 
 void AppServices::makeCoachInstall()
@@ -137,17 +150,10 @@ void AppServices::makeCoachUpdates()
     };
     CoachLog *coachLog = m_coachLog.get();
     patch.log = [coachLog](const QString &line) { coachLog->write(line); };
-    const auto gone = [] { return std::make_exception_ptr(std::runtime_error("the coach service is gone")); };
-    patch.stopCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
-        if (!coach)
-            return done(gone());
-        coach->stopBackend(std::move(done));
-    };
-    patch.startCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
-        if (!coach)
-            return done(gone());
-        coach->startBackend(std::move(done));
-    };
+    patch.stopCoach = coachStep(coach, &KestrevanBackendService::stopBackend);
+    patch.startCoach = coachStep(coach, [](KestrevanBackendService &service, CoachStepDone done) {
+        service.startBackend(std::move(done));
+    });
     patch.reportWarning = [sentry](const QString &message, const QStringList &fingerprint,
                                    const QMap<QString, QString> &tags, const QVariantMap &extras) {
         sentry->captureHandledWarning(message, fingerprint, tags, extras);
@@ -230,17 +236,10 @@ void AppServices::makeBinaryUpdates()
         sources.probeGame = [monitor](std::function<void(bool)> found) { monitor->isDotaRunning(std::move(found)); };
         binaryUpdateApplyBlockedReason(sources, std::move(done));
     };
-    const auto gone = [] { return std::make_exception_ptr(std::runtime_error("the coach service is gone")); };
-    binary.stopCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
-        if (!coach)
-            return done(gone());
-        coach->stopBackend(std::move(done));
-    };
-    binary.startCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
-        if (!coach)
-            return done(gone());
-        coach->startBackend(std::move(done));
-    };
+    binary.stopCoach = coachStep(coach, &KestrevanBackendService::stopBackend);
+    binary.startCoach = coachStep(coach, [](KestrevanBackendService &service, CoachStepDone done) {
+        service.startBackend(std::move(done));
+    });
     binary.unregisterHotkeys = [hotkeys](std::function<void(const std::exception_ptr &)> done) {
         hotkeys->unregisterAll(std::move(done));
     };

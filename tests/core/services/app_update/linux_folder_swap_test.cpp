@@ -180,8 +180,8 @@ TEST_F(LinuxFolderSwapTest, AnApplicationThatNeverExitsIsLeftAlone)
     ScopedEnv env;
     env.set("PATH", QFile::encodeName(stubs) + ":" + qgetenv("PATH"));
     ASSERT_TRUE(applier->launch().ok);
-    ASSERT_TRUE(waitUntil([&] { return scriptEnded(*applier); }, 30s));
-    EXPECT_FALSE(QFileInfo::exists(applier->stagingDir()));
+    // The log line comes first, then the staging folder goes.
+    ASSERT_TRUE(waitUntil([&] { return scriptEnded(*applier) && !QFileInfo::exists(applier->stagingDir()); }, 30s));
     EXPECT_EQ(installedVersion(), "1.4.0\n");
     EXPECT_FALSE(QFileInfo::exists(applier->oldBundle()));
     EXPECT_EQ(stand.state(), QProcess::Running);
