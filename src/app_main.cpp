@@ -184,7 +184,7 @@ StartupSteps realSteps(QWidget &viewRef, Root root, AuthProvider *&auth)
         {QStringLiteral("UpdateService"),
          job([services](auto done) { services->updates().initialize(done); })},
         {QStringLiteral("BinaryUpdateService"),
-         job([services](auto done) { services->binaryUpdates().initialize(done); })},
+         job([services](auto done) { initializeBinaryUpdates(services->binaryUpdates(), services->updates(), done); })},
     };
     steps.wireCoachVersion = [services] { wireCoachVersion(services->coachUpdater(), services->perf()); };
     steps.initAnalytics = [services](JobDone done) {

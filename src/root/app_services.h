@@ -21,7 +21,9 @@ class UrlLauncher;
 
 class AfterFirstFrame;
 class AuthLocalDataSource;
+class BinaryUpdateApplier;
 class BinaryUpdateService;
+class BinaryUpdateStore;
 class BootForensicsService;
 class CoachLifecycleLog;
 class CoachLog;
@@ -140,6 +142,7 @@ private:
     void makeCoachRuntime();                    // app_services_coach.cpp
     void makeCoachUpdates();                    // app_services_updates.cpp
     void makeAppUpdates();                      // app_services_updates.cpp
+    void makeBinaryUpdates();                   // app_services_updates.cpp
     void makeAccountServices();                 // app_services.cpp
     void install();
     void uninstall();
@@ -173,6 +176,8 @@ private:
     std::unique_ptr<CoachFailureReporter> m_coachFailures;
     std::unique_ptr<BootForensicsService> m_bootForensics;
     std::unique_ptr<UpdateService> m_updates;
+    std::unique_ptr<BinaryUpdateApplier> m_binaryApplier;
+    std::unique_ptr<BinaryUpdateStore> m_binaryUpdateStore;
     std::unique_ptr<BinaryUpdateService> m_binaryUpdates;
     std::unique_ptr<RestartLoopGuard> m_restartLoopGuard;
     std::unique_ptr<UiScaleController> m_uiScale;

@@ -2,7 +2,14 @@
 #include "root/app_services.h"
 
 #include "core/errors/error_logger.h"
+#include "core/services/analytics_service.h"
+#include "core/services/app_update/app_manifest_fetcher.h"
+#include "core/services/app_update/app_update_track.h"
+#include "core/services/app_update/binary_downloader.h"
+#include "core/services/app_update/binary_update_applier.h"
+#include "core/services/app_update/binary_update_blocked_reason.h"
 #include "core/services/app_update/binary_update_service.h"
+#include "core/services/app_update/binary_update_store.h"
 #include "core/services/app_update/restart_loop_guard.h"
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/control/coach_http_client.h"
@@ -16,12 +23,17 @@
 #include "core/services/coach_install/coach_install_check_service.h"
 #include "core/services/coach_install/coach_install_lock.h"
 #include "core/services/coach_install/coach_manifest_reports.h"
+#include "core/services/coach/exit/coach_exit_guards.h"
+#include "core/services/hibernation_service.h"
+#include "core/services/hotkey_manager_service.h"
 #include "core/startup/after_first_frame.h"
 #include "core/startup/coach_updater_wiring.h"
+#include "core/utils/process_runner.h"
 #include "core/utils/version_helpers.h"
 #include "platform/package_info.h"
 #include "platform/platform_registry.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <stdexcept>
@@ -54,6 +66,19 @@ ZipRefusalReporter zipRefusalReports(SentryService &sentry)
 {
     return [&sentry](const QString &message, const QMap<QString, QString> &tags, const QVariantMap &extras) {
         sentry.captureHandledWarning(message, std::nullopt, tags, extras);
+    };
+}
+
+using CoachStepDone = std::function<void(const std::exception_ptr &error)>;
+
+// A stop or start of the coach service for the updaters; once the service is gone, an error.
+std::function<void(CoachStepDone)> coachStep(QPointer<KestrevanBackendService> coach,
+                                             std::function<void(KestrevanBackendService &, CoachStepDone)> step)
+{
+    return [coach, step](CoachStepDone done) {
+        if (!coach)
+            return done(std::make_exception_ptr(std::runtime_error("the coach service is gone")));
+        step(*coach, std::move(done));
     };
 }
 
@@ -125,17 +150,10 @@ void AppServices::makeCoachUpdates()
     };
     CoachLog *coachLog = m_coachLog.get();
     patch.log = [coachLog](const QString &line) { coachLog->write(line); };
-    const auto gone = [] { return std::make_exception_ptr(std::runtime_error("the coach service is gone")); };
-    patch.stopCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
-        if (!coach)
-            return done(gone());
-        coach->stopBackend(std::move(done));
-    };
-    patch.startCoach = [coach, gone](std::function<void(const std::exception_ptr &)> done) {
-        if (!coach)
-            return done(gone());
-        coach->startBackend(std::move(done));
-    };
+    patch.stopCoach = coachStep(coach, &KestrevanBackendService::stopBackend);
+    patch.startCoach = coachStep(coach, [](KestrevanBackendService &service, CoachStepDone done) {
+        service.startBackend(std::move(done));
+    });
     patch.reportWarning = [sentry](const QString &message, const QStringList &fingerprint,
                                    const QMap<QString, QString> &tags, const QVariantMap &extras) {
         sentry->captureHandledWarning(message, fingerprint, tags, extras);
@@ -175,7 +193,7 @@ void AppServices::makeCoachUpdates()
 void AppServices::makeAppUpdates()
 {
     m_updates = std::make_unique<UpdateService>();
-    m_binaryUpdates = std::make_unique<BinaryUpdateService>();
+    makeBinaryUpdates();
     SentryService *sentry = m_sentry.get();
     UpdateService *updates = m_updates.get();
     RestartLoopGuard::Dependencies guard;
@@ -185,6 +203,61 @@ void AppServices::makeAppUpdates()
     };
     guard.currentPatch = [updates] { return updates->bootedPatchNumber(); };
     m_restartLoopGuard = std::make_unique<RestartLoopGuard>(std::move(guard));
+}
+
+void AppServices::makeBinaryUpdates()
+{
+    StorageService *storage = m_storage.get();
+    HibernationService *hibernation = m_hibernation.get();
+    GameMonitor *monitor = m_gameMonitor.get();
+    HotkeyManagerService *hotkeys = m_hotkeys.get();
+    AnalyticsService *analytics = m_analytics.get();
+    CoachLifecycleLog *lifecycle = m_coachLifecycleLog.get();
+    QPointer<KestrevanBackendService> coach(m_coach.get());
+    const auto updateSettings = [storage]() -> KeyValueBox & { return openStore(*storage).updateSettingsBox(); };
+
+    m_binaryApplier = defaultApplierForPlatform(ProcessRunner::instance(), packageVersion().value_or(QString()));
+    m_binaryUpdateStore = std::make_unique<LocalBinaryUpdateStore>(updateSettings);
+
+    BinaryUpdateService::Dependencies binary;
+    auto fetcher = std::make_shared<AppManifestFetcher>();
+    binary.fetchManifest = [fetcher](const QUrl &uri, QObject *context, AppManifestFetcher::Done done) {
+        fetcher->fetch(uri, context, std::move(done));
+    };
+    binary.download = [](const AppPlatformArtifact &artifact, const QString &folder,
+                         app_update::BinaryDownloader::Progress onProgress, std::function<void()> onVerifying,
+                         const AppVersion &version, QObject *context, app_update::BinaryDownloader::Done done) {
+        app_update::BinaryDownloader().download(artifact, folder, std::move(onProgress), std::move(onVerifying),
+                                                version, context, std::move(done));
+    };
+    binary.applier = m_binaryApplier.get();
+    binary.store = m_binaryUpdateStore.get();
+    binary.installedVersion = [] { return packageVersion().value_or(QString()); };
+    auto track = std::make_shared<AppUpdateTrack>(updateSettings);
+    binary.readTrack = [track] { return track->read(); };
+    binary.blockedReason = [hibernation, monitor](BinaryUpdateService::BlockedReasonDone done) {
+        ApplyBlockSources sources;
+        sources.isHibernating = [hibernation] { return hibernation->isHibernating(); };
+        sources.gameKnownRunning = [monitor] { return monitor->lastRunning(); };
+        sources.probeGame = [monitor](std::function<void(bool)> found) { monitor->isDotaRunning(std::move(found)); };
+        binaryUpdateApplyBlockedReason(sources, std::move(done));
+    };
+    binary.stopCoach = coachStep(coach, &KestrevanBackendService::stopBackend);
+    binary.startCoach = coachStep(coach, [](KestrevanBackendService &service, CoachStepDone done) {
+        service.startBackend(std::move(done));
+    });
+    binary.unregisterHotkeys = [hotkeys](std::function<void(const std::exception_ptr &)> done) {
+        hotkeys->unregisterAll(std::move(done));
+    };
+    // The quit sequence's bounded flush: the last lines before the exit reach the log.
+    binary.flushLog = [lifecycle](std::function<void()> then) {
+        lifecycle->flushWithin(std::chrono::seconds(2), qApp, [then](bool) { then(); });
+    };
+    binary.exit = [] { hardExitProcess(0); };
+    binary.analytics = [analytics](const QString &event, const QVariantMap &properties) {
+        analytics->logEvent(event, properties);
+    };
+    m_binaryUpdates = std::make_unique<BinaryUpdateService>(std::move(binary));
 }
 
 } // namespace kestrevan

@@ -1,4 +1,5 @@
 #include "../core/services/sentry_test_support.h"
+#include "core/services/app_update/binary_update_service.h"
 #include "core/services/coach/launch/coach_launch.h"
 #include "core/services/coach/updates/coach_updater_service.h"
 #include "core/services/coach_install/coach_install_check.h"
@@ -79,4 +80,17 @@ TEST_F(AppServicesUpdatesTest, TheUpdaterSwapsUnderTheInstallersBundleRootAndBot
     ASSERT_TRUE(stamp.open(QIODevice::ReadOnly));
     EXPECT_EQ(stamp.readAll(), QByteArray("1.2.3+45"));
     EXPECT_EQ(services->coachUpdater().manifestSource().currentAppVersion(), QStringLiteral("1.2.3+45"));
+}
+
+TEST_F(AppServicesUpdatesTest, TheAppUpdaterKeepsItsIdInTheUpdateSettingsAndNeverSwapsABuildTree)
+{
+    platform::PlatformRegistry::instance().registerService(std::make_shared<FixedPackageInfo>());
+    services->storage().initialize();
+    BinaryUpdateService &binary = services->binaryUpdates();
+    binary.initialize({});
+    EXPECT_EQ(services->storage().updateSettingsBox().get(QStringLiteral("app_binary_install_id")),
+              QJsonValue(binary.installId()));
+    EXPECT_EQ(binary.installedVersion(), QStringLiteral("1.2.3"));
+    // The test executable has no "VERSION" beside it, as a build tree has none.
+    EXPECT_EQ(binary.unsupportedReason(), QStringLiteral("not running from an installed Kestrevan folder"));
 }

@@ -26,6 +26,12 @@ void FakeProcessRunner::hangOn(const QString &program)
     m_rules.append({program, std::nullopt, {}});
 }
 
+std::optional<QString> FakeProcessRunner::startDetached(const QString &program, const QStringList &arguments)
+{
+    m_detached.append(QStringList{program} + arguments);
+    return m_detachedError;
+}
+
 int FakeProcessRunner::callCount(const QString &program) const
 {
     return int(std::count_if(m_calls.begin(), m_calls.end(),

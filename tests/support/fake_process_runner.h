@@ -26,6 +26,12 @@ public:
 
     void run(const ProcessSpec &spec, QObject *context, Done done) override;
 
+    // Records the start; it succeeds unless failDetachedStarts gave an error text.
+    std::optional<QString> startDetached(const QString &program, const QStringList &arguments) override;
+    void failDetachedStarts(const QString &error) { m_detachedError = error; }
+    // Each detached start: the program first, then its arguments.
+    QList<QStringList> detachedStarts() const { return m_detached; }
+
     QList<ProcessSpec> calls() const { return m_calls; }
     int callCount(const QString &program) const;
 
@@ -42,6 +48,8 @@ private:
     Clock &m_clock;
     QList<Rule> m_rules;
     QList<ProcessSpec> m_calls;
+    QList<QStringList> m_detached;
+    std::optional<QString> m_detachedError;
 };
 
 } // namespace kestrevan::test

@@ -229,6 +229,16 @@ void ProcessRunner::spawn(const ProcessSpec &spec, QObject *context, Spawned spa
     new QProcessChild(spec, context, std::move(spawned));
 }
 
+std::optional<QString> ProcessRunner::startDetached(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!process.startDetached())
+        return process.errorString();
+    return std::nullopt;
+}
+
 void QProcessRunner::run(const ProcessSpec &spec, QObject *context, Done done)
 {
     Q_ASSERT(context);

@@ -85,6 +85,10 @@ public:
     // it runs; with an error when it could not start. Not called when `context` is gone first.
     virtual void spawn(const ProcessSpec &spec, QObject *context, Spawned spawned);
 
+    // Starts `program` with `arguments` detached from this process (no shell, no time limit, not
+    // waited for), so it outlives the application. Gives the error text when it could not start.
+    virtual std::optional<QString> startDetached(const QString &program, const QStringList &arguments);
+
     static ProcessRunner &instance();
     // Test hook: nullptr restores the real runner.
     static void setInstanceForTesting(ProcessRunner *runner);

@@ -39,6 +39,8 @@ void UpdateService::initialize(Done done)
 
 void UpdateService::check()
 {
+    if (m_skipCheck && m_skipCheck())
+        return;
     // Without a code-push client a check finds nothing and the state stays idle.
     ++m_checks;
 }

@@ -37,6 +37,9 @@ public:
     // The patch this process booted with: none without a code-push client.
     std::optional<int> bootedPatchNumber() const { return std::nullopt; }
 
+    // While `skip` answers true (a full release is on offer), checks are skipped.
+    void setCheckSkipRule(std::function<bool()> skip) { m_skipCheck = std::move(skip); }
+
     UpdateState state() const { return m_state; }
     int checksRun() const { return m_checks; }
     void setStateForTesting(UpdateState state);
@@ -51,6 +54,7 @@ private:
     bool m_initialized = false;
     int m_checks = 0;
     Timer *m_timer = nullptr;
+    std::function<bool()> m_skipCheck;
 };
 
 } // namespace kestrevan
