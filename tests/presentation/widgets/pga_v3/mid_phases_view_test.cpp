@@ -5,36 +5,17 @@
 #include "presentation/widgets/pga_v3/mid_phases/mid_phase_blocks.h"
 #include "presentation/widgets/pga_v3/phase_stat_cards/phase_stat_cards.h"
 
-#include "pga_v3_test_fixture.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "role_phases_test_fixture.h"
 
 using namespace kestrevan;
 
 namespace {
 
-class MidPhasesViewTest : public test::PgaV3KitTest {
+class MidPhasesViewTest : public test::RolePhasesTest {
 protected:
-    static QJsonObject json(const char *text)
-    {
-        return QJsonDocument::fromJson(QByteArray(text)).object();
-    }
-
     static MidPhaseStats stats(const char *text)
     {
         return MidPhaseStats::fromJson(json(text));
-    }
-
-    static PGADetailsModel model(const char *position, const char *phases, qint64 duration = 2700)
-    {
-        QJsonObject document;
-        document.insert(QStringLiteral("hero_specific_info"),
-                        QJsonObject{{QStringLiteral("position"), QString::fromLatin1(position)}});
-        document.insert(QStringLiteral("general_match_info"),
-                        QJsonObject{{QStringLiteral("duration_seconds"), duration}});
-        document.insert(QStringLiteral("phase_wise_stats"), json(phases));
-        return PGADetailsModel::fromJson(document);
     }
 
     static QStringList texts(const QList<MidFigureLine *> &lines)

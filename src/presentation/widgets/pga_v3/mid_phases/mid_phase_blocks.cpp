@@ -23,11 +23,6 @@ const PgaV3PhaseStyle &midStyle()
     return pgaV3KitStyle().phase;
 }
 
-int midCeil(double value)
-{
-    return static_cast<int>(std::ceil(value - 1e-6));
-}
-
 TextStyle midCaptionStyle()
 {
     return phaseFace(fonts::kRajdhani, 10, 600, midStyle().textSecondary, 1);
@@ -114,7 +109,7 @@ QSize MidFigureLine::sizeHint() const
                          TextPainter::width(m_captionStyle, m_caption);
     const double height = std::max(m_figure.isEmpty() ? 0 : m_figureStyle.lineHeight(),
                                    m_caption.isEmpty() ? 0 : m_captionStyle.lineHeight());
-    return {midCeil(width + 2 * padX), midCeil(height + 2 * padY)};
+    return {phaseCeil(width + 2 * padX), phaseCeil(height + 2 * padY)};
 }
 
 QSize MidFigureLine::minimumSizeHint() const
@@ -153,8 +148,8 @@ MidSpreadLine::MidSpreadLine(const QString &left, const TextStyle &leftStyle, co
 
 QSize MidSpreadLine::sizeHint() const
 {
-    return {midCeil(TextPainter::width(m_leftStyle, m_left) + zoomed(8) + TextPainter::width(m_rightStyle, m_right)),
-            midCeil(std::max(m_leftStyle.lineHeight(), m_rightStyle.lineHeight()))};
+    return {phaseCeil(TextPainter::width(m_leftStyle, m_left) + zoomed(8) + TextPainter::width(m_rightStyle, m_right)),
+            phaseCeil(std::max(m_leftStyle.lineHeight(), m_rightStyle.lineHeight()))};
 }
 
 QSize MidSpreadLine::minimumSizeHint() const
@@ -197,15 +192,60 @@ MidVsBlock::MidVsBlock(const QString &title, const QString &subtitle, const QLis
 
 namespace {
 
+// The mini cells, 6 px apart, sharing whatever height the row gives them equally.
+class MidRuneMinis : public QWidget {
+public:
+    explicit MidRuneMinis(const QList<QWidget *> &cells) : m_cells(cells)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        for (QWidget *cell : cells)
+            cell->setParent(this);
+    }
+
+    QList<QWidget *> cells() const { return m_cells; }
+
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QWidget *cell : m_cells)
+            width = std::max(width, cell->sizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        int tallest = 0;
+        for (const QWidget *cell : m_cells)
+            tallest = std::max(tallest, cell->heightForWidth(width));
+        return tallest * int(m_cells.size()) + gaps();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const double share = double(height() - gaps()) / std::max<qsizetype>(1, m_cells.size());
+        for (qsizetype i = 0; i < m_cells.size(); ++i) {
+            const int top = qRound(i * (share + zoomed(6)));
+            m_cells[i]->setGeometry(0, top, width(), qRound(i * (share + zoomed(6)) + share) - top);
+        }
+    }
+
+private:
+    int gaps() const { return qRound(zoomed(6) * std::max<qsizetype>(0, m_cells.size() - 1)); }
+
+    QList<QWidget *> m_cells;
+};
+
 QWidget *midRuneMinis(const std::optional<RunesSecured> &runes)
 {
     const RunesSecured counts = runes.value_or(RunesSecured());
-    auto *column = new PhaseColumn;
-    column->add(MidRuneDossier::mini(QStringLiteral("Bounty"), counts.totalBountyRunes));
-    column->add(MidRuneDossier::mini(QStringLiteral("Water"), counts.totalWaterRunes), 6);
+    QList<QWidget *> cells{MidRuneDossier::mini(QStringLiteral("Bounty"), counts.totalBountyRunes),
+                           MidRuneDossier::mini(QStringLiteral("Water"), counts.totalWaterRunes)};
     if (runes)
-        column->add(MidRuneDossier::mini(QStringLiteral("Wisdom"), counts.totalWisdomRunes), 6);
-    return column;
+        cells.append(MidRuneDossier::mini(QStringLiteral("Wisdom"), counts.totalWisdomRunes));
+    return new MidRuneMinis(cells);
 }
 
 } // namespace
@@ -274,10 +314,10 @@ MidFigureLine *MidRuneDossier::runeTypePill(const QString &name, qint64 count)
 QList<MidFigureLine *> MidRuneDossier::miniCells() const
 {
     QList<MidFigureLine *> cells;
-    if (items().size() < 2)
-        return cells;
-    for (QWidget *card : static_cast<PhaseColumn *>(items()[1])->items())
-        cells.append(qobject_cast<MidFigureLine *>(static_cast<PgaV3Card *>(card)->child()));
+    if (const auto *minis = dynamic_cast<const MidRuneMinis *>(items().value(1))) {
+        for (QWidget *card : minis->cells())
+            cells.append(qobject_cast<MidFigureLine *>(static_cast<PgaV3Card *>(card)->child()));
+    }
     return cells;
 }
 

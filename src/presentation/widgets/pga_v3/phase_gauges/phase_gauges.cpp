@@ -23,11 +23,6 @@ const PgaV3PhaseStyle &gaugeStyle()
     return pgaV3KitStyle().phase;
 }
 
-int gaugeCeil(double value)
-{
-    return static_cast<int>(std::ceil(value - 1e-6));
-}
-
 double gaugeClampPercent(std::optional<double> percent)
 {
     if (!percent || std::isnan(*percent))
@@ -124,12 +119,12 @@ QString PhaseParticipationRing::centerText() const
 QSize PhaseParticipationRing::sizeHint() const
 {
     const double labelWidth = m_label.isEmpty() ? 0 : zoomed(kLabelGap) + TextPainter::width(gaugeSideLabelStyle(), m_label);
-    return {gaugeCeil(zoomed(m_size) + labelWidth), gaugeCeil(zoomed(m_size))};
+    return {phaseCeil(zoomed(m_size) + labelWidth), phaseCeil(zoomed(m_size))};
 }
 
 QSize PhaseParticipationRing::minimumSizeHint() const
 {
-    return {gaugeCeil(zoomed(m_size)), gaugeCeil(zoomed(m_size))};
+    return {phaseCeil(zoomed(m_size)), phaseCeil(zoomed(m_size))};
 }
 
 void PhaseParticipationRing::paintEvent(QPaintEvent *)
@@ -209,14 +204,14 @@ QSize PhaseLevelBlock::sizeHint() const
         columnHeight += style.lineHeight() + (columnHeight > 0 ? zoomed(kLineGap) : 0);
     }
     const double pad = zoomed(kPadding);
-    return {gaugeCeil(2 * pad + zoomed(kRing) + zoomed(kColumnGap) + columnWidth),
-            gaugeCeil(2 * pad + std::max(zoomed(kRing), columnHeight))};
+    return {phaseCeil(2 * pad + zoomed(kRing) + zoomed(kColumnGap) + columnWidth),
+            phaseCeil(2 * pad + std::max(zoomed(kRing), columnHeight))};
 }
 
 QSize PhaseLevelBlock::minimumSizeHint() const
 {
     const double pad = zoomed(kPadding);
-    return {gaugeCeil(2 * pad + zoomed(kRing) + zoomed(kColumnGap)), sizeHint().height()};
+    return {phaseCeil(2 * pad + zoomed(kRing) + zoomed(kColumnGap)), sizeHint().height()};
 }
 
 void PhaseLevelBlock::paintEvent(QPaintEvent *)
@@ -298,8 +293,8 @@ QRectF PhaseDiffBar::fillRect(int width) const
 
 QSize PhaseDiffBar::sizeHint() const
 {
-    const QRectF bar = barRect(gaugeCeil(zoomed(kUnboundedWidth)));
-    return {gaugeCeil(bar.width()), gaugeCeil(bar.bottom())};
+    const QRectF bar = barRect(phaseCeil(zoomed(kUnboundedWidth)));
+    return {phaseCeil(bar.width()), phaseCeil(bar.bottom())};
 }
 
 QSize PhaseDiffBar::minimumSizeHint() const

@@ -22,11 +22,6 @@ const PgaV3PhaseStyle &cardStyle()
     return pgaV3KitStyle().phase;
 }
 
-int cardCeil(double value)
-{
-    return static_cast<int>(std::ceil(value - 1e-6));
-}
-
 TextStyle cardCaptionStyle()
 {
     return phaseFace(fonts::kRajdhani, 10, 500, cardStyle().textSecondary);
@@ -76,12 +71,12 @@ QSize PhaseStatCard::sizeHint() const
     const TextStyle header = PhaseSubHeader::style();
     const QSizeF body = bodySize();
     const double width = std::max(TextPainter::width(header, m_title.toUpper()), body.width());
-    return {cardCeil(width + 2 * pad), cardCeil(2 * pad + header.lineHeight() + zoomed(m_bodyGap) + body.height())};
+    return {phaseCeil(width + 2 * pad), phaseCeil(2 * pad + header.lineHeight() + zoomed(m_bodyGap) + body.height())};
 }
 
 QSize PhaseStatCard::minimumSizeHint() const
 {
-    return {cardCeil(2 * zoomed(kPadding)), sizeHint().height()};
+    return {phaseCeil(2 * zoomed(kPadding)), sizeHint().height()};
 }
 
 void PhaseStatCard::paintEvent(QPaintEvent *)

@@ -20,11 +20,6 @@ const PgaV3PhaseStyle &visionStyle()
     return pgaV3KitStyle().phase;
 }
 
-int visionCeil(double value)
-{
-    return static_cast<int>(std::ceil(value - 1e-6));
-}
-
 TextStyle visionCountStyle(QRgb color)
 {
     return phaseFace(fonts::kGeistMono, 10, 500, color).withTabularFigures();
@@ -204,11 +199,11 @@ QSize PhaseVisionBar::sizeHint() const
 {
     if (isEmpty()) {
         const TextStyle s = visionEmptyStyle();
-        return {visionCeil(TextPainter::width(s, emptyText())), visionCeil(s.lineHeight())};
+        return {phaseCeil(TextPainter::width(s, emptyText())), phaseCeil(s.lineHeight())};
     }
     double height = 0;
     legendFor(std::numeric_limits<int>::max() / 2, &height);
-    return {visionCeil(zoomed(200)), visionCeil(height)};
+    return {phaseCeil(zoomed(200)), phaseCeil(height)};
 }
 
 int PhaseVisionBar::heightForWidth(int width) const
@@ -217,7 +212,7 @@ int PhaseVisionBar::heightForWidth(int width) const
         return sizeHint().height();
     double height = 0;
     legendFor(width, &height);
-    return visionCeil(height);
+    return phaseCeil(height);
 }
 
 void PhaseVisionBar::resizeEvent(QResizeEvent *)

@@ -35,7 +35,7 @@ struct VisionHatchPainter {
 
     static constexpr double kStripeStep = 5;
     static constexpr double kStripeWidth = 1.5;
-    // 0xFFC5DCFF at 30 %.
+    // The primary text colour at 30 %.
     static QRgb stripeColor();
 
     void paint(QPainter &painter, QSizeF canvas) const;
