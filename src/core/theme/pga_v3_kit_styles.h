@@ -103,6 +103,12 @@ struct PgaV3PhaseStyle {
     QRgb buybackUsed = tokens::accent;
     // The halo around a marker on the track: the window's background.
     QRgb markerHalo = tokens::surfacePage;
+    // The stat cards and gauges: fills, the faint tracks, the ward bar's ground and dark figures.
+    QRgb accent = tokens::accent;
+    QRgb gaugeTrack = tokens::divider;
+    QRgb barGround = tokens::surfacePage;
+    QRgb inkOnAccent = tokens::inkOnAccent;
+    QRgb inkOnLight = tokens::inkOnLight;
 
     QRgb toneColor(PhaseTone tone) const;
     QRgb chipBorder(PhaseChipVariant variant) const;

@@ -1,5 +1,6 @@
-// The role phase views: the carry view from the analysis corpus (a full match, top and bottom,
-// and one whose phases are all empty), and the buyback timeline with its legend and hover card.
+// The role phase views: the carry and mid views from the analysis corpus (a full match, top and
+// bottom, and one whose phases are all empty), and the buyback timeline with its legend and hover
+// card.
 #include "../gallery_registry.h"
 #include "components_page.h"
 #include "page_surface.h"
@@ -10,6 +11,7 @@
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_legend.h"
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_timeline.h"
 #include "presentation/widgets/pga_v3/carry_phases/carry_phases_view.h"
+#include "presentation/widgets/pga_v3/mid_phases/mid_phases_view.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -52,10 +54,11 @@ PGADetailsModel phasesCarryWithAegis()
 // The view at a reading width, scrolled so that `fromBottom` shows its end.
 class PhasesViewPage final : public PageSurface {
 public:
-    PhasesViewPage(const PGADetailsModel &model, bool fromBottom) : m_fromBottom(fromBottom)
+    // Takes `view` over.
+    PhasesViewPage(QWidget *view, bool fromBottom) : m_view(view), m_fromBottom(fromBottom)
     {
         registerBundledFonts();
-        m_view = new CarryPhasesView(model, this);
+        m_view->setParent(this);
     }
 
 protected:
@@ -68,7 +71,7 @@ protected:
     }
 
 private:
-    CarryPhasesView *m_view;
+    QWidget *m_view;
     bool m_fromBottom;
 };
 
@@ -137,7 +140,7 @@ const Registration kCarryPhases({
     QStringLiteral("carry_phases"),
     QStringLiteral("Carry phases view of the corpus's carry match: laning and mid game"),
     kWindowSizes,
-    [] { return std::make_unique<PhasesViewPage>(phasesCorpusModel("carry"), false); },
+    [] { return std::make_unique<PhasesViewPage>(new CarryPhasesView(phasesCorpusModel("carry")), false); },
 });
 
 const Registration kCarryPhasesLate({
@@ -145,14 +148,28 @@ const Registration kCarryPhasesLate({
     QStringLiteral("Carry phases view of the corpus's carry match, with a post-Aegis comparison and objective "
                    "focus added: the end of the late game"),
     kWindowSizes,
-    [] { return std::make_unique<PhasesViewPage>(phasesCarryWithAegis(), true); },
+    [] { return std::make_unique<PhasesViewPage>(new CarryPhasesView(phasesCarryWithAegis()), true); },
 });
 
 const Registration kCarryPhasesEmpty({
     QStringLiteral("carry_phases_empty"),
     QStringLiteral("Carry phases view of the corpus's empty analysis: three empty phases"),
     kWindowSizes,
-    [] { return std::make_unique<PhasesViewPage>(phasesCorpusModel("empty"), false); },
+    [] { return std::make_unique<PhasesViewPage>(new CarryPhasesView(phasesCorpusModel("empty")), false); },
+});
+
+const Registration kMidPhases({
+    QStringLiteral("mid_phases"),
+    QStringLiteral("Mid phases view of the corpus's mid match: laning and mid game"),
+    kWindowSizes,
+    [] { return std::make_unique<PhasesViewPage>(new MidPhasesView(phasesCorpusModel("mid")), false); },
+});
+
+const Registration kMidPhasesLate({
+    QStringLiteral("mid_phases_late"),
+    QStringLiteral("Mid phases view of the corpus's mid match: the end of the late game"),
+    kWindowSizes,
+    [] { return std::make_unique<PhasesViewPage>(new MidPhasesView(phasesCorpusModel("mid")), true); },
 });
 
 const Registration kBuybackTimeline({

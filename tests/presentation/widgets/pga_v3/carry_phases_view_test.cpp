@@ -5,10 +5,7 @@
 #include "presentation/widgets/pga_v3/carry_phases/carry_phase_blocks.h"
 #include "presentation/widgets/pga_v3/carry_phases/carry_phase_format.h"
 
-#include "pga_v3_test_fixture.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "role_phases_test_fixture.h"
 
 #include <memory>
 
@@ -36,28 +33,11 @@ TEST(CarryPhaseFormatTest, NumberRules)
 
 namespace {
 
-class CarryPhasesViewTest : public test::PgaV3KitTest {
+class CarryPhasesViewTest : public test::RolePhasesTest {
 protected:
-    static QJsonObject json(const char *text)
-    {
-        return QJsonDocument::fromJson(QByteArray(text)).object();
-    }
-
     static CarryPhaseStats stats(const char *text, MatchPhase phase)
     {
         return CarryPhaseStats::fromJson(json(text), phase);
-    }
-
-    // A whole analysis whose phases are `phases` ("{...}" for "phase_wise_stats").
-    static PGADetailsModel model(const char *position, const char *phases, qint64 duration = 2700)
-    {
-        QJsonObject document;
-        document.insert(QStringLiteral("hero_specific_info"),
-                        QJsonObject{{QStringLiteral("position"), QString::fromLatin1(position)}});
-        document.insert(QStringLiteral("general_match_info"),
-                        QJsonObject{{QStringLiteral("duration_seconds"), duration}});
-        document.insert(QStringLiteral("phase_wise_stats"), json(phases));
-        return PGADetailsModel::fromJson(document);
     }
 
     template <typename T> static QList<T *> all(QWidget *root)

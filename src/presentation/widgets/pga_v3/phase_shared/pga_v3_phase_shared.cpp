@@ -22,11 +22,6 @@ const PgaV3PhaseStyle &phaseStyle()
     return pgaV3KitStyle().phase;
 }
 
-int phaseCeil(double value)
-{
-    return static_cast<int>(std::ceil(value - 1e-6));
-}
-
 void phaseHeightForWidthPolicy(QWidget *widget)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -68,6 +63,11 @@ TextStyle phaseVerdictStyle()
 } // namespace
 
 // --- shared drawing ----------------------------------------------------------------------------
+
+int phaseCeil(double value)
+{
+    return static_cast<int>(std::ceil(value - 1e-6));
+}
 
 TextStyle phaseFace(const QString &family, double size, int weight, QRgb color, double letterSpacing)
 {

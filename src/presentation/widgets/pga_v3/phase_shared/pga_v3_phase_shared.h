@@ -33,6 +33,8 @@ struct PhaseVerdictStat {
     QString value;
 };
 
+// A length rounded up to whole pixels, ignoring rounding noise just above a whole number.
+int phaseCeil(double value);
 // A face of the phase views at `size` screen-scaled font units.
 TextStyle phaseFace(const QString &family, double size, int weight, QRgb color, double letterSpacing = 0);
 // Where the baseline of a line in `style` lies below the top of its line box.
