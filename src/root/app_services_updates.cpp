@@ -253,7 +253,17 @@ void AppServices::makeBinaryUpdates()
     binary.flushLog = [lifecycle](std::function<void()> then) {
         lifecycle->flushWithin(std::chrono::seconds(2), qApp, [then](bool) { then(); });
     };
-    binary.exit = [] { hardExitProcess(0); };
+    // An exit on purpose is a clean start for the restart-loop guard, made after this service.
+    binary.exit = [this] {
+        if (m_restartLoopGuard) {
+            try {
+                m_restartLoopGuard->markBootStable();
+            } catch (...) {
+                // the exit goes on: the guard only counts starts
+            }
+        }
+        hardExitProcess(0);
+    };
     binary.analytics = [analytics](const QString &event, const QVariantMap &properties) {
         analytics->logEvent(event, properties);
     };
