@@ -204,61 +204,50 @@ void SentryService::setTag(const QString &key, const QString &value)
         m_scopeTags.insert(key, value);
 }
 
-void SentryService::captureHandledWarning(const QString &message,
-                                          const std::optional<QStringList> &fingerprint,
-                                          const QMap<QString, QString> &tags, const QVariantMap &extras)
+void SentryService::sendMessage(const QString &message, const QString &level, const QMap<QString, QString> &tags,
+                                const std::function<void(ReportEvent &)> &fill)
 {
     if (!consent())
         return;
     try {
         ensurePlatformAndVersion();
         ReportEvent event;
-        event.level = QStringLiteral("warning");
+        event.level = level;
         event.message = message;
-        if (fingerprint)
-            event.fingerprint = *fingerprint;
         event.tags = tagFields(tags);
-        if (!extras.isEmpty())
-            event.setContext(QStringLiteral("handled_warning"),
-                             withoutSteamIds(OrderedFields::fromVariantMap(extras)));
+        if (fill)
+            fill(event);
         submit(std::move(event));
     } catch (...) {
     }
+}
+
+void SentryService::captureHandledWarning(const QString &message,
+                                          const std::optional<QStringList> &fingerprint,
+                                          const QMap<QString, QString> &tags, const QVariantMap &extras)
+{
+    sendMessage(message, QStringLiteral("warning"), tags, [&](ReportEvent &event) {
+        if (fingerprint)
+            event.fingerprint = *fingerprint;
+        if (!extras.isEmpty())
+            event.setContext(QStringLiteral("handled_warning"),
+                             withoutSteamIds(OrderedFields::fromVariantMap(extras)));
+    });
 }
 
 void SentryService::captureMessageWithContext(const QString &message, const QString &level,
                                               const QMap<QString, QString> &tags, const QString &contextName,
                                               const QJsonObject &context)
 {
-    if (!consent())
-        return;
-    try {
-        ensurePlatformAndVersion();
-        ReportEvent event;
-        event.level = level;
-        event.message = message;
-        event.tags = tagFields(tags);
+    sendMessage(message, level, tags, [&](ReportEvent &event) {
         event.setContext(contextName, withoutSteamIds(OrderedFields::fromJsonObject(context)));
-        submit(std::move(event));
-    } catch (...) {
-    }
+    });
 }
 
 void SentryService::captureMessage(const QString &message, const QString &level, const QStringList &fingerprint,
                                    const QMap<QString, QString> &tags)
 {
-    if (!consent())
-        return;
-    try {
-        ensurePlatformAndVersion();
-        ReportEvent event;
-        event.level = level;
-        event.message = message;
-        event.fingerprint = fingerprint;
-        event.tags = tagFields(tags);
-        submit(std::move(event));
-    } catch (...) {
-    }
+    sendMessage(message, level, tags, [&](ReportEvent &event) { event.fingerprint = fingerprint; });
 }
 
 void SentryService::breadcrumb(const QString &message, const QString &category, const QVariantMap &data,

@@ -161,6 +161,9 @@ private:
     void ensurePlatformAndVersion();
     // Hands a report to the client; enrichment runs on a later turn of the event loop.
     void submit(ReportEvent event);
+    // A message report with `tags`, completed by `fill`, sent only with consent; never throws.
+    void sendMessage(const QString &message, const QString &level, const QMap<QString, QString> &tags,
+                     const std::function<void(ReportEvent &)> &fill);
     OrderedFields kestrevanContext(const ReportEvent &event);
     OrderedFields displayTags() const;
     void applyUserAndTags(ReportEvent &event) const;

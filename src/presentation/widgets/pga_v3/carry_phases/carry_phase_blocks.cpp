@@ -22,11 +22,6 @@ const PgaV3PhaseStyle &carryStyle()
     return pgaV3KitStyle().phase;
 }
 
-int carryCeil(double value)
-{
-    return static_cast<int>(std::ceil(value - 1e-6));
-}
-
 void carryHeightForWidth(QWidget *widget)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -156,7 +151,7 @@ QSize CarryVerdict::sizeHint() const
     double diffs = 0;
     for (const CarryDiff &diff : m_diffs)
         diffs += diffSize(diff).width() + zoomed(kDiffGapX);
-    const int width = carryCeil(zoomed(kEdge) + zoomed(kInset) + leftWidth() + diffs);
+    const int width = phaseCeil(zoomed(kEdge) + zoomed(kInset) + leftWidth() + diffs);
     return {width, heightForWidth(width)};
 }
 
@@ -165,7 +160,7 @@ int CarryVerdict::heightForWidth(int width) const
     double height = carryCaption(500, 1.4).lineHeight() + zoomed(kTitleGap) + carryVerdictValueStyle().lineHeight();
     for (const QRectF &r : diffRects(width))
         height = std::max(height, r.bottom());
-    return carryCeil(height);
+    return phaseCeil(height);
 }
 
 void CarryVerdict::paintEvent(QPaintEvent *)
@@ -209,9 +204,9 @@ QSize CarryStatCell::sizeHint() const
     const TextStyle label = carryCaption(500, 1.0);
     const TextStyle value = carryCellValueStyle(carryStyle().textPrimary);
     const double pad = zoomed(kPadding);
-    return {carryCeil(2 * pad + std::max(TextPainter::width(label, m_stat.label.toUpper()),
+    return {phaseCeil(2 * pad + std::max(TextPainter::width(label, m_stat.label.toUpper()),
                                           TextPainter::width(value, m_stat.value))),
-            carryCeil(2 * pad + label.lineHeight() + zoomed(kLineGap) + value.lineHeight())};
+            phaseCeil(2 * pad + label.lineHeight() + zoomed(kLineGap) + value.lineHeight())};
 }
 
 QSize CarryStatCell::minimumSizeHint() const
@@ -343,9 +338,9 @@ QSize NWReadout::sizeHint() const
     const TextStyle label = carryCaption(600, 1.0);
     const TextStyle value = carryCellValueStyle(m_valueColor);
     const double sample = m_sample ? m_sample->sizeHint().width() + zoomed(kSampleGap) : 0;
-    return {carryCeil(inset() + std::max(sample + TextPainter::width(label, m_label.toUpper()),
+    return {phaseCeil(inset() + std::max(sample + TextPainter::width(label, m_label.toUpper()),
                                          TextPainter::width(value, m_value))),
-            carryCeil(label.lineHeight() + zoomed(kLineGap) + value.lineHeight())};
+            phaseCeil(label.lineHeight() + zoomed(kLineGap) + value.lineHeight())};
 }
 
 QSize NWReadout::minimumSizeHint() const
@@ -404,9 +399,9 @@ QSize DeathSituationSegment::sizeHint() const
     const TextStyle count = carryMono(13, 500, countColor());
     const TextStyle caption = carryCaption(500, 0.8);
     const double pad = zoomed(kPadding);
-    return {carryCeil(2 * pad + std::max(TextPainter::width(count, m_count),
+    return {phaseCeil(2 * pad + std::max(TextPainter::width(count, m_count),
                                           TextPainter::width(caption, m_caption.toUpper()))),
-            carryCeil(2 * pad + count.lineHeight() + zoomed(kLineGap) + caption.lineHeight())};
+            phaseCeil(2 * pad + count.lineHeight() + zoomed(kLineGap) + caption.lineHeight())};
 }
 
 QSize DeathSituationSegment::minimumSizeHint() const
@@ -469,7 +464,7 @@ QRgb AegisTag::color() const
 QSize AegisTag::sizeHint() const
 {
     const TextStyle s = carryCaption(700, 1.0, color());
-    return {carryCeil(TextPainter::width(s, text()) + 2 * zoomed(6)), carryCeil(s.lineHeight() + 2 * zoomed(2))};
+    return {phaseCeil(TextPainter::width(s, text()) + 2 * zoomed(6)), phaseCeil(s.lineHeight() + 2 * zoomed(2))};
 }
 
 void AegisTag::paintEvent(QPaintEvent *)
@@ -528,7 +523,7 @@ QSize PostAegisRow::sizeHint() const
     const double height = std::max({teamStyle().lineHeight(), opponentStyle().lineHeight(), label.lineHeight()});
     const double width = TextPainter::width(teamStyle(), teamText()) + zoomed(kMiddle) +
                          TextPainter::width(opponentStyle(), opponentText());
-    return {carryCeil(width), carryCeil(height)};
+    return {phaseCeil(width), phaseCeil(height)};
 }
 
 void PostAegisRow::paintEvent(QPaintEvent *)
@@ -576,7 +571,7 @@ int PostAegisBlock::headingsTop() const
 
 int PostAegisBlock::ruleTop() const
 {
-    return headingsTop() + carryCeil(carryCaption(600, 1.0).lineHeight()) + zoomedPx(kRowGap) / 2;
+    return headingsTop() + phaseCeil(carryCaption(600, 1.0).lineHeight()) + zoomedPx(kRowGap) / 2;
 }
 
 QSize PostAegisBlock::sizeHint() const
