@@ -46,6 +46,11 @@ QStringList DisplayText::linesFor(int width) const
     const QFontMetricsF metrics(font);
     if (m_maxLines == 1)
         return {metrics.elidedText(m_text, Qt::ElideRight, width)};
+    // A text as wide as its own size hint stays on one line: at a fractional size the text layout
+    // measures a little wider than the hint does, and would wrap the last word.
+    const bool breaks = m_text.contains(QLatin1Char('\n')) || m_text.contains(QChar::LineSeparator);
+    if (!breaks && std::ceil(TextPainter::width(style(), m_text)) <= width)
+        return {m_text};
     QTextLayout layout(m_text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -134,6 +134,25 @@ TEST_F(DisplayComponentsTest, DisplayTextCutsTheLastAllowedLineAndHonoursItsMaxi
     EXPECT_LE(free.sizeHint().width(), 100);
 }
 
+// At a scaled (fractional) size the text layout measures a little wider than the size hint; a
+// text laid out at its own hint must still keep one line.
+TEST_F(DisplayComponentsTest, DisplayTextKeepsOneLineAtItsOwnWidthAtEveryScaledSize)
+{
+    for (const double size : {9.2, 9.78, 10.4, 11.0, 11.6, 12.3, 13.7}) {
+        for (const char *text : {"XPM Efficiency", "GPM Efficiency", "Teamfight participation", "Last hits at 10"}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(QString::fromUtf8(text)).arg(size).toStdString());
+            DisplayText label(QString::fromUtf8(text), [size] {
+                TextStyle style = bodyLike();
+                style.size = size;
+                return style;
+            });
+            const int width = label.sizeHint().width();
+            EXPECT_EQ(label.linesFor(width), QStringList{QString::fromUtf8(text)});
+            EXPECT_EQ(label.heightForWidth(width), label.heightForWidth(width + 40));
+        }
+    }
+}
+
 TEST_F(DisplayComponentsTest, ScoreDeltaTagTones)
 {
     ScoreDeltaTag up(QStringLiteral("+4.2"), true);

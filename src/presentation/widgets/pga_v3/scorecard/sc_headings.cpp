@@ -33,9 +33,7 @@ int ScLabelWithTip::tipSpace() const
 
 int ScLabelWithTip::naturalTextWidth() const
 {
-    // Text layout measures a scaled (fractional) size a little wider than the font metrics do; a
-    // pixel of room keeps a label that fits on one line.
-    return m_text->sizeHint().width() + 1;
+    return m_text->sizeHint().width();
 }
 
 int ScLabelWithTip::textWidthFor(int width) const
