@@ -6,6 +6,7 @@
 #include "core/theme/pga_v3_text_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
+#include "core/utils/game_data/asset_file.h"
 #include "core/utils/game_data/key_item_helper.h"
 #include "core/utils/json_errors.h"
 #include "core/utils/pga_v3_format.h"
@@ -116,9 +117,7 @@ QString PgaV3ItemTile::initials(const QString &name)
 
 QImage PgaV3ItemTile::loadIcon(const QString &path, const QString &seedText, bool *drawn)
 {
-    const QString file = path.startsWith(QLatin1Char(':')) || QFileInfo(path).isAbsolute()
-                             ? path
-                             : QStringLiteral(":/") + path;
+    const QString file = assetFile(path);
     if (drawn)
         *drawn = false;
     if (!QFileInfo::exists(file)) {

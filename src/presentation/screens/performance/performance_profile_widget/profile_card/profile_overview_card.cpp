@@ -4,6 +4,7 @@
 #include "core/theme/color_tokens.h"
 #include "core/theme/ds_type.h"
 #include "core/theme/ui_scale.h"
+#include "core/utils/game_data/asset_file.h"
 #include "core/utils/game_data/rank_icon_helper.h"
 #include "presentation/screens/performance/performance_profile_widget/performace_summary/overall_score_card.h"
 #include "presentation/widgets/common/zoomed_layout.h"
@@ -12,7 +13,6 @@
 #include "presentation/widgets/display/coach_line.h"
 #include "presentation/widgets/display/display_text.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -33,9 +33,7 @@ TextStyle profileRankNameStyle(QRgb color)
 
 QPixmap profileRankEmblem(const QString &path)
 {
-    const QString file = path.startsWith(QLatin1Char(':')) || QFileInfo(path).isAbsolute() ? path
-                                                                                            : QStringLiteral(":/") + path;
-    return QPixmap(file);
+    return QPixmap(assetFile(path));
 }
 
 } // namespace
