@@ -121,11 +121,7 @@ TrendAnalysisChart::TrendAnalysisChart(QList<TrendRow> rows, TrendChartProviders
     setObjectName(QStringLiteral("trend-analysis-chart"));
     m_metricRelay = new SweepRelay(this);
 
-    auto *body = new TrendChartBody(*this);
-    m_body = body;
-    CustomContainerOptions card;
-    card.hasInnerShadow = true;
-    m_card = new CustomContainer(body, card, this);
+    m_body = new TrendChartBody(*this);
 
     const QStringList metrics = Rules::metrics();
     for (int i = 0; i < metrics.size(); ++i) {
@@ -144,6 +140,10 @@ TrendAnalysisChart::TrendAnalysisChart(QList<TrendRow> rows, TrendChartProviders
     m_lineChart = new LineChart({}, m_plotArea);
     const int bleed = zoomedPx(kPlotBleed);
     m_lineChart->setContentsMargins(bleed, bleed, bleed, bleed);
+    // The card last: it measures its content, which needs every part above.
+    CustomContainerOptions card;
+    card.hasInnerShadow = true;
+    m_card = new CustomContainer(m_body, card, this);
 
     if (m_providers.pga)
         connect(m_providers.pga, &ChangeNotifier::changed, this, [this] { build(); });
