@@ -1,6 +1,7 @@
 #include "presentation/screens/performance/performance_profile_widget/trend_analysis_chart/trend_hover_tooltip.h"
 
 #include "core/theme/trend_analysis_styles.h"
+#include "scoped_time_zone.h"
 
 #include <QJsonValue>
 
@@ -10,31 +11,9 @@
 #include <optional>
 
 using namespace kestrevan;
+using kestrevan::test::ScopedTimeZone;
 
 namespace {
-
-// Pins the local time zone for a test and puts the old one back.
-class TooltipTimeZone {
-public:
-    explicit TooltipTimeZone(const char *zone)
-    {
-        if (qEnvironmentVariableIsSet("TZ"))
-            m_saved = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TooltipTimeZone()
-    {
-        if (m_saved)
-            qputenv("TZ", *m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<QByteArray> m_saved;
-};
 
 TrendRow tooltipRow(QJsonValue score, QString result = QStringLiteral("won"))
 {
@@ -52,7 +31,7 @@ PgaTrendStatus status(bool pendingOrFailed, std::optional<bool> won)
 
 TEST(TrendHoverFields, StatusValueAndLabelByRowAndAnalysis)
 {
-    TooltipTimeZone zone("UTC0");
+    ScopedTimeZone zone("UTC0");
     const QString score = QStringLiteral("Kestrevan Score");
     const struct {
         const char *name;
@@ -87,7 +66,7 @@ TEST(TrendHoverFields, StatusValueAndLabelByRowAndAnalysis)
 
 TEST(TrendHoverFields, AMissingStartTimeShowsTheEpochInLocalTime)
 {
-    TooltipTimeZone zone("JST-9");
+    ScopedTimeZone zone("JST-9");
     for (const QJsonValue start : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue("soon")}) {
         TrendRow row = tooltipRow(5);
         if (start.isUndefined())
@@ -117,7 +96,7 @@ TEST(TrendAnalysisHoverTooltip, StatusColours)
 
 TEST(TrendAnalysisHoverTooltip, LaysOutTheFailedAndTheScoredCard)
 {
-    TooltipTimeZone zone("UTC0");
+    ScopedTimeZone zone("UTC0");
     const TrendAnalysisHoverTooltip failed(TrendHoverFields::of(tooltipRow(QJsonValue::Null), "GPM", std::nullopt));
     QStringList texts;
     for (const auto &line : failed.linesFor(194)) {
