@@ -188,19 +188,22 @@ double TrendChartRules::labelFontSize(std::optional<double> baseSize, double spa
     return base;
 }
 
+QString trendMatchId(const TrendRow &row)
+{
+    const QJsonValue value = row.value(QStringLiteral("match_id"));
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return {};
+}
+
 QStringList trendMatchIds(const QList<TrendRow> &rows)
 {
     QStringList ids;
-    for (const TrendRow &row : rows) {
-        const QJsonValue value = row.value(QStringLiteral("match_id"));
-        QString id;
-        if (value.isString())
-            id = value.toString();
-        else if (value.isDouble())
-            id = QString::number(value.toInteger());
-        if (!id.isEmpty())
+    for (const TrendRow &row : rows)
+        if (QString id = trendMatchId(row); !id.isEmpty())
             ids.append(id);
-    }
     return ids;
 }
 

@@ -106,6 +106,9 @@ public:
     static double labelFontSize(std::optional<double> baseSize, double spacing);
 };
 
+// A row's "match_id" as text: a text as it is, a number in decimal, anything else empty.
+QString trendMatchId(const TrendRow &row);
+
 // The non-empty "match_id" texts of all rows, in row order.
 QStringList trendMatchIds(const QList<TrendRow> &rows);
 

@@ -1,6 +1,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/metric_names.h"
 #include "core/utils/string_extensions.h"
+#include "scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -9,32 +10,7 @@
 
 using namespace kestrevan;
 
-namespace {
-
-// Pins the local time zone for a test and puts the old one back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char *zone)
-    {
-        if (qEnvironmentVariableIsSet("TZ"))
-            m_saved = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_saved)
-            qputenv("TZ", *m_saved);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<QByteArray> m_saved;
-};
-
-} // namespace
+using kestrevan::test::ScopedTimeZone;
 
 TEST(DateFormatter, FormatsUnixSecondsInLocalTime)
 {
