@@ -36,6 +36,12 @@ void HeroPortrait::setShape(double aspect, double radius)
     update();
 }
 
+void HeroPortrait::setPlaceholderColors(QRgb fill, QRgb icon)
+{
+    m_placeholderColors = std::make_pair(fill, icon);
+    update();
+}
+
 QSize HeroPortrait::sizeHint() const
 {
     const double zoom = UiScale::instance().zoom();
@@ -86,10 +92,12 @@ void HeroPortrait::paintEvent(QPaintEvent *)
         painter.drawImage(square, m_image, coverSource(m_image.size(), box, m_alignment));
         return;
     }
-    painter.fillRect(square, QColor::fromRgba(heroPortraitStyle().placeholderFill));
+    const auto [fill, tint] = m_placeholderColors.value_or(
+        std::make_pair(heroPortraitStyle().placeholderFill, heroPortraitStyle().placeholderIcon));
+    painter.fillRect(square, QColor::fromRgba(fill));
     const double icon = placeholderIconSize() * UiScale::instance().zoom();
     SvgIcon::paint(painter, QRectF(square.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                   kPersonIconPath, heroPortraitStyle().placeholderIcon);
+                   kPersonIconPath, tint);
 }
 
 } // namespace kestrevan

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace kestrevan {
 
@@ -23,6 +24,8 @@ public:
     // square without corners by default.
     void setShape(double aspect, double radius);
     double aspect() const { return m_aspect; }
+    // The placeholder's colours, where a view's look differs from the shared one.
+    void setPlaceholderColors(QRgb fill, QRgb icon);
 
     bool showsPlaceholder() const { return m_image.isNull(); }
     // The placeholder icon's side in logical pixels at zoom 1.
@@ -42,6 +45,7 @@ private:
     double m_size;
     double m_aspect = 1;
     double m_radius = 0;
+    std::optional<std::pair<QRgb, QRgb>> m_placeholderColors;
     std::optional<double> m_iconSize;
     Qt::Alignment m_alignment;
     QImage m_image;

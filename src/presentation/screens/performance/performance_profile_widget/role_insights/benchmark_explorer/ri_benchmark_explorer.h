@@ -104,8 +104,11 @@ public:
     QList<PerfChip *> roleChips() const { return m_roleChips; }
     SweepRelay *roleRelay() const { return m_roleRelay; }
 
+    // As wide as the window's share within its limits, as tall as the content up to the window's share.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The height comes from the size hint, which caps it; the results scroll.
+    bool hasHeightForWidth() const override { return false; }
 
 private:
     void load();

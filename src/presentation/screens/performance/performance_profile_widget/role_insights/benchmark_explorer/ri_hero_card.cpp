@@ -37,6 +37,7 @@ RiHeroCard::RiHeroCard(const RiHeroTally &tally, bool selected, std::function<vo
 {
     m_portrait = new HeroPortrait(riCardIconPath(tally.heroId), kPortraitHeight, kPortraitIcon);
     m_portrait->setShape(kPortraitAspect, riBenchmarkExplorerStyle().radius);
+    m_portrait->setPlaceholderColors(riBenchmarkExplorerStyle().placeholderFill, riBenchmarkExplorerStyle().placeholderIcon);
     const QRgb strong = riBenchmarkExplorerStyle().strong;
     m_name = new DisplayText(
         riExplorerHeroName(tally.heroId), [strong] { return AppTextStyles::bodyStrongAt(1).withColor(strong); },

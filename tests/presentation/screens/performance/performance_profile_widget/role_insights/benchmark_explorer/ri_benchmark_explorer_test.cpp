@@ -6,6 +6,7 @@
 #include "presentation/widgets/custom/dialog_route.h"
 #include "presentation/widgets/custom/perf_chip.h"
 #include "presentation/widgets/display/display_text.h"
+#include "presentation/widgets/display/hero_portrait.h"
 #include "presentation/widgets/display/mark_loader.h"
 #include "presentation/widgets/status/empty_state.h"
 
@@ -196,6 +197,10 @@ TEST_F(RiBenchmarkExplorerTest, AFoldedRankNamesItsBracketAndTheQuickPickHoldsFi
     EXPECT_EQ(modal->heroCards()[0]->borderColor({}), modal->heroCards()[0]->borderColor(WidgetState::Hovered));
     EXPECT_NE(modal->heroCards()[1]->borderColor({}), modal->heroCards()[1]->borderColor(WidgetState::Hovered));
     EXPECT_FALSE(modal->heroCards()[1]->fillColor());
+    // The portrait is 74 high at 71 : 94, the picture cover-cropped to that box.
+    EXPECT_EQ(modal->heroCards()[0]->portrait()->sizeHint(), QSize(56, 74));
+    EXPECT_EQ(HeroPortrait::coverSource(QSizeF(100, 100), QSizeF(50, 100), Qt::AlignCenter),
+              QRectF(25, 0, 50, 100));
     ASSERT_TRUE(settled(modal));
 
     auto *entry = open(QStringLiteral(""), heroes);
