@@ -5,6 +5,7 @@
 #include "core/theme/ui_scale.h"
 #include "core/utils/string_extensions.h"
 #include "presentation/screens/performance/performance_profile_widget/role_insights/benchmark_explorer/ri_benchmark_results.h"
+#include "presentation/screens/performance/performance_profile_widget/role_insights/benchmark_explorer/ri_benchmark_tiles.h"
 #include "presentation/screens/performance/performance_profile_widget/role_insights/benchmark_explorer/ri_explorer_parts.h"
 #include "presentation/screens/performance/performance_profile_widget/role_insights/benchmark_explorer/ri_hero_card.h"
 #include "presentation/widgets/common/zoomed_layout.h"
@@ -37,11 +38,6 @@ constexpr std::chrono::milliseconds kRiOpenDuration{200};
 QPair<int, int> riCacheKey(int heroId, RiRole role)
 {
     return {heroId, int(role)};
-}
-
-DisplayText *riExplorerText(const QString &text, TextStyle (*style)(double), QRgb color, int maxLines = 0)
-{
-    return new DisplayText(text, [style, color] { return style(1).withColor(color); }, Qt::AlignLeft, maxLines);
 }
 
 // A box holding `child` with design-pixel margins.

@@ -54,13 +54,9 @@ RiBenchmarkResults::RiBenchmarkResults(RiBenchmarkResultsInputs inputs, QWidget 
     gamesRow->setContentsMargins(0, 0, 0, 0);
     gamesRow->setSpacing(0);
     const qint64 total = totalGames(m_inputs.byDuration);
-    m_gamesCount = new DisplayText(
-        QString::number(total), [ink = style.body] { return AppTextStyles::numberAt(1).withColor(ink); },
-        Qt::AlignLeft, 1);
+    m_gamesCount = riExplorerText(QString::number(total), &AppTextStyles::numberAt, style.body, 1);
     gamesRow->addWidget(m_gamesCount, 0, Qt::AlignBottom);
-    gamesRow->addWidget(new DisplayText(
-                            QStringLiteral(" games in your bracket"),
-                            [ink = style.body] { return AppTextStyles::smallAt(1).withColor(ink); }, Qt::AlignLeft, 1),
+    gamesRow->addWidget(riExplorerText(QStringLiteral(" games in your bracket"), &AppTextStyles::smallAt, style.body, 1),
                         0, Qt::AlignBottom);
     addZoomedSpacing(headingRow, 12);
     headingRow->addWidget(m_gamesLine, 0, Qt::AlignBottom);
@@ -101,8 +97,7 @@ RiBenchmarkResults::RiBenchmarkResults(RiBenchmarkResultsInputs inputs, QWidget 
     column->addWidget(m_reveal);
     addZoomedSpacing(column, 16);
 
-    auto *note = new DisplayText(
-        kNote, [ink = style.eyebrow] { return AppTextStyles::smallAt(1).withColor(ink); }, Qt::AlignLeft, 0);
+    DisplayText *note = riExplorerText(kNote, &AppTextStyles::smallAt, style.eyebrow);
     note->setMaxWidth(kNoteMaxWidth);
     column->addWidget(note);
     setObjectName(QStringLiteral("ri-benchmark-results"));

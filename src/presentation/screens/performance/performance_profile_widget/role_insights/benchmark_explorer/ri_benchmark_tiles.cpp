@@ -24,12 +24,6 @@ constexpr double kRiDashGap = 4;
 constexpr double kRiDashCapRoom = 2.5;
 constexpr double kRiMinDash = 2.5;
 
-DisplayText *riTileText(const QString &text, TextStyle (*style)(double), QRgb color, int maxLines)
-{
-    return new DisplayText(
-        text, [style, color] { return style(1).withColor(color); }, Qt::AlignLeft | Qt::AlignTop, maxLines);
-}
-
 // A box of fixed height holding one child at its top (or bottom).
 QWidget *riFixedBox(QWidget *child, double height, Qt::Alignment alignment)
 {
@@ -47,6 +41,12 @@ QWidget *riFixedBox(QWidget *child, double height, Qt::Alignment alignment)
 }
 
 } // namespace
+
+DisplayText *riExplorerText(const QString &text, TextStyle (*style)(double), QRgb color, int maxLines,
+                            Qt::Alignment alignment)
+{
+    return new DisplayText(text, [style, color] { return style(1).withColor(color); }, alignment, maxLines);
+}
 
 QList<std::pair<double, double>> riLegendDashSpans(int count, double width)
 {
@@ -101,7 +101,7 @@ void RiLegendLine::paintEvent(QPaintEvent *)
 
 RiLegendChip::RiLegendChip(QWidget *sample, const QString &caption, QWidget *parent)
     : QWidget(parent), m_sample(sample),
-      m_caption(riTileText(caption, &AppTextStyles::smallAt, riBenchmarkExplorerStyle().body, 1))
+      m_caption(riExplorerText(caption, &AppTextStyles::smallAt, riBenchmarkExplorerStyle().body, 1))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -138,16 +138,16 @@ RiStatTile::RiStatTile(RiStatTileInputs inputs, QWidget *parent) : QWidget(paren
     column->addWidget(head);
     addZoomedSpacing(column, 8);
 
-    m_name = riTileText(statName(m_inputs.stat), &AppTextStyles::bodyStrongAt, style.strong, 2);
+    m_name = riExplorerText(statName(m_inputs.stat), &AppTextStyles::bodyStrongAt, style.strong, 2);
     column->addWidget(riFixedBox(m_name, kNameBox, Qt::AlignTop));
     addZoomedSpacing(column, 2);
 
     const std::optional<double> typical =
         m_inputs.summary ? std::optional<double>(m_inputs.summary->typical) : std::nullopt;
-    m_typical = riTileText(riFormatBenchmark(m_inputs.stat, typical), &AppTextStyles::numberLgAt, style.strong, 1);
+    m_typical = riExplorerText(riFormatBenchmark(m_inputs.stat, typical), &AppTextStyles::numberLgAt, style.strong, 1);
     column->addWidget(m_typical);
     addZoomedSpacing(column, 2);
-    m_caption = riTileText(caption(m_inputs.stat, m_inputs.bracketLabel), &AppTextStyles::smallAt, style.eyebrow, 1);
+    m_caption = riExplorerText(caption(m_inputs.stat, m_inputs.bracketLabel), &AppTextStyles::smallAt, style.eyebrow, 1);
     column->addWidget(m_caption);
     column->addStretch(1);
 
@@ -159,12 +159,12 @@ RiStatTile::RiStatTile(RiStatTileInputs inputs, QWidget *parent) : QWidget(paren
     blockColumn->setSpacing(0);
     blockColumn->addStretch(1);
     if (bands.isEmpty()) {
-        m_bands = riTileText(QStringLiteral("No band data yet"), &AppTextStyles::smallAt, style.eyebrow, 1);
+        m_bands = riExplorerText(QStringLiteral("No band data yet"), &AppTextStyles::smallAt, style.eyebrow, 1);
     } else {
         m_bandEyebrow = new PerfEyebrow(bandEyebrow(int(bands.size())), style.eyebrow);
         blockColumn->addWidget(m_bandEyebrow);
         addZoomedSpacing(blockColumn, 4);
-        m_bands = riTileText(bands.join(kBandSeparator), &AppTextStyles::numberAt, style.body, 1);
+        m_bands = riExplorerText(bands.join(kBandSeparator), &AppTextStyles::numberAt, style.body, 1);
     }
     blockColumn->addWidget(m_bands);
     UiScale::follow(block, [block] { block->setFixedHeight(zoomedPx(kBandBlock)); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/text_style.h"
 #include "data/models/role_insights/benchmark_summary.h"
 #include "data/models/role_insights/goal_sentences.h"
 
@@ -14,6 +15,10 @@ namespace kestrevan {
 
 class DisplayText;
 class PerfTag;
+
+// The explorer's texts: a step of the app's text styles at factor 1, in `color`; no line limit at 0.
+DisplayText *riExplorerText(const QString &text, TextStyle (*style)(double), QRgb color, int maxLines = 0,
+                            Qt::Alignment alignment = Qt::AlignLeft);
 
 // The (start, end) x-ranges of `count` dashes across `width`: 4 px gaps, 1.25 px kept free at each
 // end for the round caps; none when they would be shorter than 2.5 px.

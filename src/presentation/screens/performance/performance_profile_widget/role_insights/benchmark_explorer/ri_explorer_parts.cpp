@@ -4,6 +4,7 @@
 #include "core/theme/cut_shape_border.h"
 #include "core/theme/ri_benchmark_explorer_style.h"
 #include "core/theme/ui_scale.h"
+#include "presentation/screens/performance/performance_profile_widget/role_insights/benchmark_explorer/ri_benchmark_tiles.h"
 #include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/display_text.h"
@@ -102,7 +103,7 @@ RiUnrankedNotice::RiUnrankedNotice(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const auto text = [](const QString &words, TextStyle (*font)(double), QRgb color) {
-        auto *label = new DisplayText(words, [font, color] { return font(1).withColor(color); }, Qt::AlignHCenter);
+        DisplayText *label = riExplorerText(words, font, color, 0, Qt::AlignHCenter);
         label->setMaxWidth(kMaxWidth);
         return label;
     };

@@ -6,6 +6,7 @@
 #include "core/theme/ui_scale.h"
 #include "core/utils/game_data/hero_icon_helper.h"
 #include "presentation/screens/performance/performance_profile_widget/role_insights/benchmark_explorer/ri_benchmark_results.h"
+#include "presentation/screens/performance/performance_profile_widget/role_insights/benchmark_explorer/ri_benchmark_tiles.h"
 #include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/perf_tag.h"
 #include "presentation/widgets/display/display_text.h"
@@ -39,9 +40,7 @@ RiHeroCard::RiHeroCard(const RiHeroTally &tally, bool selected, std::function<vo
     m_portrait->setShape(kPortraitAspect, riBenchmarkExplorerStyle().radius);
     m_portrait->setPlaceholderColors(riBenchmarkExplorerStyle().placeholderFill, riBenchmarkExplorerStyle().placeholderIcon);
     const QRgb strong = riBenchmarkExplorerStyle().strong;
-    m_name = new DisplayText(
-        riExplorerHeroName(tally.heroId), [strong] { return AppTextStyles::bodyStrongAt(1).withColor(strong); },
-        Qt::AlignLeft, 1);
+    m_name = riExplorerText(riExplorerHeroName(tally.heroId), &AppTextStyles::bodyStrongAt, strong, 1);
     m_games = new PerfTag(QString::number(tally.gamesPlayed) + QLatin1Char('g'), true, PerfTone::neutral);
     m_wins = new PerfTag(QString::number(tally.wins()) + QLatin1Char('W'), true, PerfTone::radiant);
 
