@@ -14,6 +14,7 @@
 #include "fake_backend.h"
 
 #include <QFuture>
+#include <QPointer>
 
 using namespace std::chrono_literals;
 using namespace kestrevan;
@@ -228,7 +229,7 @@ TEST_F(RiBenchmarkExplorerTest, TheModalSitsInTheWindowAndClosesFromItsButtonOrT
 {
     answer(1, "legend", "carry", HttpResponse::json(200, kFilled));
     RiExplorerModal *modal = open(QStringLiteral("Legend"), heroes);
-    DialogRoute *route = DialogRoute::of(modal);
+    QPointer<DialogRoute> route = DialogRoute::of(modal);
     ASSERT_TRUE(route);
     EXPECT_EQ(route->accessibleName(), "Dismiss the benchmark explorer");
     EXPECT_EQ(modal->width(), 1080);
@@ -244,7 +245,7 @@ TEST_F(RiBenchmarkExplorerTest, TheModalSitsInTheWindowAndClosesFromItsButtonOrT
     EXPECT_EQ(close->toolTip(), "Close");
     close->activate();
     ASSERT_TRUE(waitUntil([this] { return closed.isFinished(); }));
-    EXPECT_TRUE(route->isClosed());
+    EXPECT_TRUE(!route || route->isClosed()); // deleted once closed
 
     modal = open(QStringLiteral("Legend"), heroes);
     DialogRoute::of(modal)->maybePop();
