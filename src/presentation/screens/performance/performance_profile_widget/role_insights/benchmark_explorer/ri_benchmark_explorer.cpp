@@ -386,6 +386,7 @@ void RiExplorerModal::rebuildQuickPick()
         body = new RevealGroup(cards, reveal);
     }
     body->setObjectName(QStringLiteral("ri-quick-pick-") + RiRoleX::key(role));
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_quickPickBody->setChild(body, RiRoleX::key(role));
 }
 
