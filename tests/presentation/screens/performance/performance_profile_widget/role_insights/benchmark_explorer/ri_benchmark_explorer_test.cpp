@@ -120,6 +120,9 @@ TEST_F(RiBenchmarkExplorerTest, ASelectionSeenBeforeIsAnsweredFromTheCache)
     // Picking another hero's card fetches it; tapping it again answers from the cache.
     answer(8, "archon", "carry", HttpResponse::json(200, kFilled));
     ASSERT_EQ(modal->heroCards().size(), 2);
+    // Fewer heroes make wider cards: two equal cells across the section.
+    EXPECT_EQ(modal->heroCards()[0]->width(), modal->heroCards()[1]->width());
+    EXPECT_GT(modal->heroCards()[0]->width(), 400);
     modal->heroCards()[1]->activate();
     ASSERT_TRUE(settled(modal));
     EXPECT_TRUE(modal->heroCards()[1]->isSelected());
