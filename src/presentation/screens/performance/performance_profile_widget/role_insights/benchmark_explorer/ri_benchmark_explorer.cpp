@@ -113,6 +113,10 @@ RiExplorerModal::RiExplorerModal(RiExplorerInputs inputs, RiBenchmarkFetch fetch
     }
 
     m_results = new SwapContent(new QWidget, QString(), SwapContent::kDistance, Qt::AlignTop | Qt::AlignHCenter);
+    // The scroll area sizes its widget by height-for-width only when the policy says so.
+    QSizePolicy resultsPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    resultsPolicy.setHeightForWidth(true);
+    m_results->setSizePolicy(resultsPolicy);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("ri-explorer-results-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
