@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -27,19 +28,39 @@ HeroPortrait::HeroPortrait(const QString &heroIconPath, double size, std::option
     });
 }
 
+void HeroPortrait::setShape(double aspect, double radius)
+{
+    m_aspect = aspect > 0 ? aspect : 1;
+    m_radius = std::max(0.0, radius);
+    updateGeometry();
+    update();
+}
+
+void HeroPortrait::setPlaceholderColors(QRgb fill, QRgb icon)
+{
+    m_placeholderColors = std::make_pair(fill, icon);
+    update();
+}
+
 QSize HeroPortrait::sizeHint() const
 {
-    const int side = static_cast<int>(std::round(m_size * UiScale::instance().zoom()));
-    return {side, side};
+    const double zoom = UiScale::instance().zoom();
+    const int side = static_cast<int>(std::round(m_size * zoom));
+    return {static_cast<int>(std::round(m_size * m_aspect * zoom)), side};
 }
 
 QRectF HeroPortrait::coverSource(QSizeF image, double side, Qt::Alignment alignment)
 {
-    if (image.isEmpty() || side <= 0)
+    return coverSource(image, QSizeF(side, side), alignment);
+}
+
+QRectF HeroPortrait::coverSource(QSizeF image, QSizeF box, Qt::Alignment alignment)
+{
+    if (image.isEmpty() || box.isEmpty())
         return {};
-    // Scale so the picture covers the square, then crop the overflow by the alignment.
-    const double scale = std::max(side / image.width(), side / image.height());
-    const QSizeF crop(side / scale, side / scale);
+    // Scale so the picture covers the box, then crop the overflow by the alignment.
+    const double scale = std::max(box.width() / image.width(), box.height() / image.height());
+    const QSizeF crop(box.width() / scale, box.height() / scale);
     double x = (image.width() - crop.width()) / 2;
     double y = (image.height() - crop.height()) / 2;
     if (alignment & Qt::AlignLeft)
@@ -58,16 +79,25 @@ void HeroPortrait::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double side = std::min(width(), height());
-    const QRectF square(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
+    const double high = std::min(double(height()), width() / m_aspect);
+    const QSizeF box(high * m_aspect, high);
+    const QRectF square(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+    if (m_radius > 0) {
+        QPainterPath clip;
+        const double radius = m_radius * UiScale::instance().zoom();
+        clip.addRoundedRect(square, radius, radius);
+        painter.setClipPath(clip);
+    }
     if (!m_image.isNull()) {
-        painter.drawImage(square, m_image, coverSource(m_image.size(), side, m_alignment));
+        painter.drawImage(square, m_image, coverSource(m_image.size(), box, m_alignment));
         return;
     }
-    painter.fillRect(square, QColor::fromRgba(heroPortraitStyle().placeholderFill));
+    const auto [fill, tint] = m_placeholderColors.value_or(
+        std::make_pair(heroPortraitStyle().placeholderFill, heroPortraitStyle().placeholderIcon));
+    painter.fillRect(square, QColor::fromRgba(fill));
     const double icon = placeholderIconSize() * UiScale::instance().zoom();
     SvgIcon::paint(painter, QRectF(square.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                   kPersonIconPath, heroPortraitStyle().placeholderIcon);
+                   kPersonIconPath, tint);
 }
 
 } // namespace kestrevan

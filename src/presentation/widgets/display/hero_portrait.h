@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace kestrevan {
 
@@ -19,11 +20,20 @@ public:
     HeroPortrait(const QString &heroIconPath, double size, std::optional<double> iconSize = std::nullopt,
                  Qt::Alignment alignment = Qt::AlignCenter, QWidget *parent = nullptr);
 
+    // A box `aspect` (width ÷ height) times as wide as it is high, with rounded corners; the
+    // square without corners by default.
+    void setShape(double aspect, double radius);
+    double aspect() const { return m_aspect; }
+    // The placeholder's colours, where a view's look differs from the shared one.
+    void setPlaceholderColors(QRgb fill, QRgb icon);
+
     bool showsPlaceholder() const { return m_image.isNull(); }
     // The placeholder icon's side in logical pixels at zoom 1.
     double placeholderIconSize() const { return m_iconSize.value_or(m_size / 2); }
     // The part of the picture shown in a square of `side`: the cover crop at the alignment.
     static QRectF coverSource(QSizeF image, double side, Qt::Alignment alignment);
+    // The same for a box of any shape.
+    static QRectF coverSource(QSizeF image, QSizeF box, Qt::Alignment alignment);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -33,6 +43,9 @@ protected:
 
 private:
     double m_size;
+    double m_aspect = 1;
+    double m_radius = 0;
+    std::optional<std::pair<QRgb, QRgb>> m_placeholderColors;
     std::optional<double> m_iconSize;
     Qt::Alignment m_alignment;
     QImage m_image;
