@@ -143,6 +143,8 @@ private:
     void makeCoachUpdates();                    // app_services_updates.cpp
     void makeAppUpdates();                      // app_services_updates.cpp
     void makeBinaryUpdates();                   // app_services_updates.cpp
+    // An exit on purpose is a clean start for the restart-loop guard; a failing mark never stops it.
+    void markBootStableQuietly();               // app_services_updates.cpp
     void makeAccountServices();                 // app_services.cpp
     void install();
     void uninstall();

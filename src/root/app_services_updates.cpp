@@ -10,7 +10,10 @@
 #include "core/services/app_update/binary_update_blocked_reason.h"
 #include "core/services/app_update/binary_update_service.h"
 #include "core/services/app_update/binary_update_store.h"
+#include "core/services/app_update/code_push_client.h"
+#include "core/services/app_update/quit_sequence.h"
 #include "core/services/app_update/restart_loop_guard.h"
+#include "core/services/app_update/shorebird_update_checker.h"
 #include "core/services/app_update/update_service.h"
 #include "core/services/coach/control/coach_http_client.h"
 #include "core/services/coach/game/game_monitor.h"
@@ -192,17 +195,58 @@ void AppServices::makeCoachUpdates()
 
 void AppServices::makeAppUpdates()
 {
-    m_updates = std::make_unique<UpdateService>();
+    StorageService *storage = m_storage.get();
+    CoachLifecycleLog *lifecycle = m_coachLifecycleLog.get();
+    CoachLog *coachLog = m_coachLog.get();
+
+    // This platform has no code-push service: the unavailable client makes the build behave as
+    // one without code-push.
+    auto client = std::make_shared<UnavailableCodePushClient>();
+    ShorebirdUpdateChecker::Dependencies checker;
+    checker.client = client;
+    auto track = std::make_shared<AppUpdateTrack>(
+        [storage]() -> KeyValueBox & { return openStore(*storage).updateSettingsBox(); });
+    checker.readTrack = [track] { return track->read(); };
+    ProductionQuitParts quit;
+    quit.coach = m_coach.get();
+    quit.hotkeys = m_hotkeys.get();
+    quit.lifecycle = lifecycle;
+    quit.coachLog = coachLog;
+    quit.markBootStable = [this] { markBootStableQuietly(); };
+    quit.startDetached = [](const QString &program, const QStringList &arguments) {
+        return ProcessRunner::instance().startDetached(program, arguments);
+    };
+    checker.relaunch = [quit] { relaunchAfterExitAndQuit(quit); };
+    UpdateService::Dependencies updates;
+    updates.client = client;
+    updates.checker = std::make_shared<ShorebirdUpdateChecker>(std::move(checker));
+    updates.appVersion = [] {
+        const std::optional<QString> version = packageVersion();
+        if (!version)
+            throw std::runtime_error("no package information registered");
+        return *version;
+    };
+    m_updates = std::make_unique<UpdateService>(std::move(updates));
     makeBinaryUpdates();
     SentryService *sentry = m_sentry.get();
-    UpdateService *updates = m_updates.get();
     RestartLoopGuard::Dependencies guard;
     guard.report = [sentry](const RestartLoopReport &report) {
         sentry->captureMessageWithContext(report.message, report.level, report.tags, report.contextName,
                                           report.context);
     };
-    guard.currentPatch = [updates] { return updates->bootedPatchNumber(); };
+    guard.currentPatch = [client] { return readCurrentPatchNumber(*client); };
     m_restartLoopGuard = std::make_unique<RestartLoopGuard>(std::move(guard));
+}
+
+void AppServices::markBootStableQuietly()
+{
+    if (!m_restartLoopGuard)
+        return;
+    try {
+        m_restartLoopGuard->markBootStable();
+    } catch (...) {
+        // the exit goes on: the guard only counts starts
+    }
 }
 
 void AppServices::makeBinaryUpdates()
@@ -255,13 +299,7 @@ void AppServices::makeBinaryUpdates()
     };
     // An exit on purpose is a clean start for the restart-loop guard, made after this service.
     binary.exit = [this] {
-        if (m_restartLoopGuard) {
-            try {
-                m_restartLoopGuard->markBootStable();
-            } catch (...) {
-                // the exit goes on: the guard only counts starts
-            }
-        }
+        markBootStableQuietly();
         hardExitProcess(0);
     };
     binary.analytics = [analytics](const QString &event, const QVariantMap &properties) {

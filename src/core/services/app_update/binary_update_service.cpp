@@ -475,26 +475,11 @@ void BinaryUpdateService::_safeBlockedReason(BlockedReasonDone done)
 
 void BinaryUpdateService::_bounded(const AsyncHook &hook, std::function<void()> then)
 {
-    auto settled = std::make_shared<bool>(false);
-    const auto settle = [settled, then] {
-        if (std::exchange(*settled, true))
-            return;
+    // Errors are ignored: the step only has to be over, one way or the other.
+    runBoundedStep(m_clock, kStepBound, this, hook, [then = std::move(then)](BoundedStepEnd, const std::exception_ptr &) {
         if (then)
             then();
-    };
-    if (!hook)
-        return settle();
-    Timer::singleShot(m_clock, kStepBound, this, settle);
-    QPointer<BinaryUpdateService> self(this);
-    try {
-        // Errors are ignored: the step only has to be over, one way or the other.
-        hook([self, settle](const std::exception_ptr &) {
-            if (self)
-                settle();
-        });
-    } catch (...) {
-        settle();
-    }
+    });
 }
 
 void BinaryUpdateService::_apply(std::function<void()> done)

@@ -4,6 +4,7 @@
 #include "core/services/app_update/app_release_manifest.h"
 #include "core/services/app_update/app_version.h"
 #include "core/services/app_update/binary_downloader.h"
+#include "core/utils/bounded_step.h"
 #include "core/utils/one_shot.h"
 
 #include <QDateTime>
@@ -46,7 +47,7 @@ class BinaryUpdateService : public QObject {
 public:
     using Done = std::function<void(const std::exception_ptr &error)>;
     // A step that ends by calling its argument once, with an error or null.
-    using AsyncHook = std::function<void(std::function<void(const std::exception_ptr &error)> done)>;
+    using AsyncHook = AsyncStep;
     using BlockedReasonDone = std::function<void(const std::optional<QString> &reason)>;
 
     static constexpr std::chrono::seconds kCheckInterval{21600};

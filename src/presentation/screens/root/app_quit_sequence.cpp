@@ -1,12 +1,11 @@
 #include "presentation/screens/root/app_quit_sequence.h"
 
 #include "core/errors/error_text.h"
+#include "core/utils/bounded_step.h"
 #include "core/utils/clock.h"
-#include "core/utils/timer.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFutureWatcher>
 
 #include <exception>
 #include <memory>
@@ -108,46 +107,16 @@ void AppQuitSequence::stopBackendSafely(std::function<void()> done)
 void AppQuitSequence::awaitBounded(const std::function<QFuture<void>()> &start, std::chrono::milliseconds bound,
                                    const QString &what, std::function<void()> next)
 {
-    auto settled = std::make_shared<bool>(false);
-    auto settle = [settled, next = std::move(next)] {
-        if (*settled)
-            return;
-        *settled = true;
-        next();
-    };
-    QFuture<void> operation;
-    try {
-        operation = start ? start() : QtFuture::makeReadyFuture();
-    } catch (...) {
-        qWarning().noquote() << "[App] " + what + " failed: " + errorText(std::current_exception());
-        QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
-        return;
-    }
-    auto *watcher = new QFutureWatcher<void>(this);
-    auto *deadline = new Timer(*m_clock, this);
-    deadline->setSingleShot(true);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, deadline, operation, what, settle]() mutable {
-        watcher->deleteLater();
-        deadline->deleteLater();
-        deadline->stop();
-        try {
-            operation.waitForFinished(); // rethrows what the operation failed with
-        } catch (...) {
-            qWarning().noquote() << "[App] " + what + " failed: " + errorText(std::current_exception());
-        }
-        settle();
-    });
-    connect(deadline, &Timer::timeout, this, [watcher, deadline, what, bound, settle] {
-        qWarning().noquote() << QStringLiteral("[App] %1 did not end within %2 ms; going on")
-                                    .arg(what)
-                                    .arg(qint64(bound.count()));
-        watcher->disconnect();
-        watcher->deleteLater();
-        deadline->deleteLater();
-        settle();
-    });
-    deadline->start(bound);
-    watcher->setFuture(operation);
+    runBoundedStep(*m_clock, bound, this, futureStep(start),
+                   [what, bound, next = std::move(next)](BoundedStepEnd end, const std::exception_ptr &error) {
+                       if (end == BoundedStepEnd::failed)
+                           qWarning().noquote() << "[App] " + what + " failed: " + errorText(error);
+                       else if (end == BoundedStepEnd::timedOut)
+                           qWarning().noquote() << QStringLiteral("[App] %1 did not end within %2 ms; going on")
+                                                       .arg(what)
+                                                       .arg(qint64(bound.count()));
+                       next();
+                   });
 }
 
 void AppQuitSequence::finish()

@@ -5,6 +5,7 @@
 #include "core/services/app_update/linux_folder_applier.h"
 #include "core/services/app_update/rollout_bucket.h"
 #include "core/services/app_update/update_service.h"
+#include "fake_code_push_client.h"
 #include "in_memory_key_value_box.h"
 #include "manual_clock.h"
 #include "scoped_env.h"
@@ -635,7 +636,14 @@ TEST_F(BinaryUpdateServiceTest, OutsideAnInstalledFolderTheOfferStaysAvailableAn
 TEST_F(BinaryUpdateServiceTest, CodePushChecksAreSkippedWhileAReleaseIsOnOffer)
 {
     ScopedClockOverride override(clock);
-    UpdateService codePush;
+    auto client = std::make_shared<FakeCodePushClient>();
+    QStringList lines;
+    UpdateService::Dependencies deps;
+    deps.client = client;
+    deps.appVersion = [] { return QStringLiteral("1.4.0+17"); };
+    deps.log = [&](const QString &line) { lines << line; };
+    deps.clock = &clock;
+    UpdateService codePush(deps);
     make();
     bool done = false;
     initializeBinaryUpdates(*service, codePush, [&](const std::exception_ptr &) { done = true; });
@@ -643,11 +651,13 @@ TEST_F(BinaryUpdateServiceTest, CodePushChecksAreSkippedWhileAReleaseIsOnOffer)
     ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_FALSE(service->holdsOffer());
     advanceSettling(clock, 30s);
-    EXPECT_EQ(codePush.checksRun(), 1);
+    EXPECT_EQ(client->checkedTracks.size(), 1);
     check();
     EXPECT_TRUE(service->holdsOffer());
     advanceSettling(clock, 3600s);
-    EXPECT_EQ(codePush.checksRun(), 1);
+    EXPECT_EQ(client->checkedTracks.size(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("[UpdateService] skipped: a full binary update supersedes patches")));
+    EXPECT_TRUE(codePush.lastCheckTime().has_value());
 }
 
 TEST(BinaryUpdateBlockedReason, TheFirstRuleThatHoldsWins)
