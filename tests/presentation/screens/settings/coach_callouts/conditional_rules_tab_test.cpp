@@ -258,12 +258,23 @@ TEST_F(ConditionalRulesTabTest, AnEditKeepsTheWindowEndAndSendsNoEnabledFlag)
     EXPECT_EQ(body["text"].toString(), "Use your manta");
 }
 
-TEST_F(ConditionalRulesTabTest, SwitchingADisabledRuleOnSavesAtOnce)
+TEST_F(ConditionalRulesTabTest, SwitchingADisabledRuleOnSavesAtOnceWithEverythingDisabledMeanwhile)
 {
-    load(QJsonArray{conditionalPromptJson("c0", false)});
-    backend.reply("PUT", "/callouts/rules/conditional/c0", test::FakeBackend::json(200, QJsonObject{}));
+    load(QJsonArray{conditionalPromptJson("c0", false), conditionalPromptJson("c1")});
+    // The write takes a moment of real time, so the tab can be seen saving.
+    HttpResponse slow = test::FakeBackend::json(200, QJsonObject{});
+    slow.delay = 300ms;
+    backend.reply("PUT", "/callouts/rules/conditional/c0", slow);
     openTab();
     tab->row("c0")->enabledSwitch()->activate();
+    ASSERT_TRUE(test::waitUntil([&] { return provider.saving(); }));
+    EXPECT_FALSE(tab->addButton()->isEnabled());
+    EXPECT_EQ(tab->addButton()->toolTip(), "Saving your changes\u2026");
+    for (ConditionalRuleRow *row : tab->rows()) {
+        EXPECT_FALSE(row->editButton()->isEnabled());
+        EXPECT_FALSE(row->deleteButton()->isEnabled());
+        EXPECT_FALSE(row->enabledSwitch()->isEnabled());
+    }
     ASSERT_TRUE(test::waitUntil([&] { return tab->result()->text().has_value(); }));
     ASSERT_EQ(writes().size(), 1);
     EXPECT_EQ(writes()[0].body, R"({"enabled":true})");
