@@ -6,14 +6,10 @@
 namespace kestrevan {
 
 struct ConditionalRuleStyle {
-    // The pills of a condition sentence, the times-per-match buttons and the phrase menu.
-    QRgb pillFill = tokens::surfaceRaised;
-    QRgb pillBorder = tokens::border;
+    // The pills' arrows and icons (the pills are the built-in rows' cut boxes) and the phrase menu.
     QRgb arrow = tokens::textBody;
     QRgb menuFill = tokens::surfaceRaised;
     double menuRadius = 2;
-    QRgb stepIcon = tokens::textBody;
-    QRgb stepIconDisabled = tokens::textMuted;
     // The editor's section cards end in this rule.
     QRgb sectionRule = tokens::divider;
     QRgb error = tokens::danger;

@@ -1,5 +1,6 @@
 #include "presentation/screens/settings/coach_callouts/conditional/conditional_rule_dialog.h"
 
+#include "presentation/screens/settings/coach_callouts/builtin/builtin_row_parts.h"
 #include "presentation/screens/settings/coach_callouts/conditional/condition_sentence_row.h"
 #include "presentation/screens/settings/coach_callouts/conditional/subject_picker_dialog.h"
 #include "presentation/screens/settings/coach_callouts/widget/callout_delivery_toggle.h"

@@ -1,10 +1,10 @@
 #include "presentation/screens/settings/coach_callouts/conditional/condition_sentence_row.h"
 
 #include "core/theme/app_text_styles.h"
-#include "core/theme/cut_shape_border.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "data/models/callout_text.h"
+#include "presentation/screens/settings/coach_callouts/builtin/builtin_row_parts.h"
 #include "presentation/screens/settings/coach_callouts/conditional/subject_picker_dialog.h"
 #include "presentation/screens/settings/coach_callouts/widget/mmss_wheel_picker.h"
 #include "presentation/screens/settings/widget/settings_field.h"
@@ -85,12 +85,8 @@ QSize ConditionPill::minimumSizeHint() const
 
 void ConditionPill::paintContent(QPainter &painter, const QRectF &rect)
 {
-    const double line = zoomed(1.0);
-    const QSizeF cut = zoomed(CutShapeBorder::kCutSmall);
-    painter.fillPath(CutShapeBorder::pathFor(rect, cut), QColor::fromRgba(m_style.pillFill));
-    painter.setPen(QPen(QColor::fromRgba(m_style.pillBorder), line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(CutShapeBorder::pathFor(rect, cut, line / 2));
+    // The pills share the built-in rows' cut box.
+    paintBuiltinCutBox(painter, rect, builtinCalloutStyle());
 
     QRectF inner = rect.adjusted(zoomed(kPadH), zoomed(kPadV), -zoomed(kPadH), -zoomed(kPadV));
     const TextStyle style = m_options.style();

@@ -1,10 +1,11 @@
 #include "presentation/screens/settings/coach_callouts/conditional/conditional_timing.h"
 
 #include "core/theme/app_text_styles.h"
-#include "core/theme/cut_shape_border.h"
+#include "core/theme/conditional_rule_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "data/models/callout_text.h"
+#include "presentation/screens/settings/coach_callouts/builtin/builtin_row_parts.h"
 #include "presentation/screens/settings/coach_callouts/widget/info_hint.h"
 #include "presentation/screens/settings/coach_callouts/widget/mmss_picker_field.h"
 #include "presentation/widgets/coach_callouts/callout_icon.h"
@@ -33,44 +34,6 @@ PressableSurfaceParams timingInertSurface()
 constexpr int kTimingTitleGap = 8;
 
 } // namespace
-
-TimingStepButton::TimingStepButton(int icon, const QString &label, std::function<void()> onTap, QWidget *parent)
-    : PressableWidget(timingInertSurface(), parent), m_icon(icon), m_onTap(std::move(onTap))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(label);
-    setEnabled(static_cast<bool>(m_onTap));
-}
-
-QRgb TimingStepButton::iconColor() const
-{
-    return isEnabled() ? conditionalRuleStyle().stepIcon : conditionalRuleStyle().stepIconDisabled;
-}
-
-QSize TimingStepButton::sizeHint() const
-{
-    return {zoomedPx(kSide), zoomedPx(kSide)};
-}
-
-void TimingStepButton::paintContent(QPainter &painter, const QRectF &rect)
-{
-    const ConditionalRuleStyle &style = conditionalRuleStyle();
-    const double line = zoomed(1.0);
-    const QSizeF cut = zoomed(CutShapeBorder::kCutSmall);
-    painter.fillPath(CutShapeBorder::pathFor(rect, cut), QColor::fromRgba(style.pillFill));
-    painter.setPen(QPen(QColor::fromRgba(style.pillBorder), line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(CutShapeBorder::pathFor(rect, cut, line / 2));
-    const double icon = zoomed(kIconSize);
-    CalloutIcon::paint(painter, QRectF(rect.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), m_icon,
-                       iconColor());
-}
-
-void TimingStepButton::onActivated()
-{
-    if (m_onTap)
-        m_onTap();
-}
 
 // The arrow and "Advanced timing" painted, the summary placed after them.
 class AdvancedTimingSection::Header final : public PressableWidget {
@@ -230,14 +193,16 @@ QWidget *AdvancedTimingSection::_timesPerMatch()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const int n = m_texts.timesPerMatch;
-    m_minus = new TimingStepButton(callout_icons::remove, QStringLiteral("Fewer times"),
-                                   n > kMinTimes ? std::function<void()>([this] { stepTimes(-1); }) : nullptr);
+    m_minus = new StepperButton(callout_icons::remove, QStringLiteral("Fewer times"),
+                                n > kMinTimes ? std::function<void()>([this] { stepTimes(-1); }) : nullptr, nullptr,
+                                kStepSide, kStepIconSize);
     m_minus->setObjectName(QStringLiteral("timing-minus"));
     m_times = new StyledText(QString::number(n));
     m_times->setObjectName(QStringLiteral("timing-times-value"));
     m_times->followStyle(&AppTextStyles::number);
-    m_plus = new TimingStepButton(callout_icons::add, QStringLiteral("More times"),
-                                  n < kMaxTimes ? std::function<void()>([this] { stepTimes(1); }) : nullptr);
+    m_plus = new StepperButton(callout_icons::add, QStringLiteral("More times"),
+                               n < kMaxTimes ? std::function<void()>([this] { stepTimes(1); }) : nullptr, nullptr,
+                               kStepSide, kStepIconSize);
     m_plus->setObjectName(QStringLiteral("timing-plus"));
     row->addWidget(m_minus);
     addZoomedSpacing(row, 8);

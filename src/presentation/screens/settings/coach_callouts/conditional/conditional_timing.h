@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/theme/conditional_rule_styles.h"
 #include "presentation/widgets/custom/pressable_widget.h"
 
 #include <QPointer>
@@ -12,6 +11,7 @@ namespace kestrevan {
 
 class DisplayText;
 class MmssPickerField;
+class StepperButton;
 class StyledText;
 
 // The texts of a rule's timing as the editor holds them.
@@ -20,29 +20,6 @@ struct RuleTimingTexts {
     QString rearm{};
     QString hold{};
     QString notBefore{};
-};
-
-// A 30 × 30 cut box with a 15 px icon; disabled without an action.
-class TimingStepButton final : public PressableWidget {
-    Q_OBJECT
-
-public:
-    static constexpr double kSide = 30;
-    static constexpr double kIconSize = 15;
-
-    TimingStepButton(int icon, const QString &label, std::function<void()> onTap, QWidget *parent = nullptr);
-
-    QRgb iconColor() const;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintContent(QPainter &painter, const QRectF &rect) override;
-    void onActivated() override;
-
-private:
-    int m_icon;
-    std::function<void()> m_onTap;
 };
 
 // The rule's "TIMING" section: a header that opens and closes it with a one-line summary, then
@@ -58,6 +35,8 @@ public:
     static constexpr int kRowGap = 8;
     static constexpr int kFieldGap = 12;
     static constexpr int kStepGap = 6;
+    static constexpr double kStepSide = 30;
+    static constexpr double kStepIconSize = 15;
     static inline const QString kTitle = QStringLiteral("Advanced timing");
     static inline const QString kTimesHeading = QStringLiteral("TIMES PER MATCH");
     static inline const QString kTimesInfo =
@@ -96,8 +75,8 @@ public:
     PressableWidget *header() const { return m_header; }
     DisplayText *summaryText() const { return m_summary; }
     // None while closed.
-    TimingStepButton *minus() const { return m_minus; }
-    TimingStepButton *plus() const { return m_plus; }
+    StepperButton *minus() const { return m_minus; }
+    StepperButton *plus() const { return m_plus; }
     StyledText *timesText() const { return m_times; }
     MmssPickerField *rearmField() const { return m_rearm; }
     MmssPickerField *holdField() const { return m_hold; }
@@ -119,8 +98,8 @@ private:
     PressableWidget *m_header;
     DisplayText *m_summary;
     QPointer<QWidget> m_body;
-    TimingStepButton *m_minus = nullptr;
-    TimingStepButton *m_plus = nullptr;
+    StepperButton *m_minus = nullptr;
+    StepperButton *m_plus = nullptr;
     StyledText *m_times = nullptr;
     MmssPickerField *m_rearm = nullptr;
     MmssPickerField *m_hold = nullptr;
