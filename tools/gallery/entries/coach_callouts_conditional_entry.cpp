@@ -186,7 +186,7 @@ const Registration kConditionalPicker({
     [] {
         return std::make_unique<ConditionalDialogPage>([](QWidget *page) {
             showSubjectPicker(page, FactCatalog::fromJson(conditionalGalleryCatalog()));
-            if (auto *picker = page->findChild<SubjectPickerDialog *>())
+            if (auto *picker = page->window()->findChild<SubjectPickerDialog *>())
                 picker->searchField()->lineEdit()->setText(QStringLiteral("mana"));
         });
     },

@@ -224,7 +224,7 @@ TEST_F(ConditionalRuleDialogTest, ResultCarriesEverythingAndKeepsTheWindowEnd)
     auto fresh = open(std::nullopt, {"chime", "quiet_gate"});
     ASSERT_NE(fresh->chimeToggle(), nullptr);
     ASSERT_NE(fresh->quietToggle(), nullptr);
-    fresh->setSubject(0, subject("Stunned"));
+    fresh->setSubject(0, subject("stunned"));
     type(fresh->messageField(), "  Stay calm  ");
     fresh->quietToggle()->setValue(true);
     const std::optional<ConditionalRuleResult> added = fresh->_save();
@@ -279,7 +279,7 @@ TEST_F(ConditionalRuleDialogTest, ANewRulesTimingFollowsTheFactsUntilTyped)
     EXPECT_EQ(dialog->timingTexts().notBefore, "2:00");
     EXPECT_EQ(dialog->_advancedTiming()->summaryText()->text(), "fires once per match, holds 0:20 first, not before 2:00");
 
-    dialog->setSubject(0, subject("Stunned"));
+    dialog->setSubject(0, subject("stunned"));
     EXPECT_EQ(dialog->timingTexts().hold, "0:00");
     EXPECT_EQ(dialog->advisoryTexts(), QStringList({ConditionDrafts::kInstantAdvisory}));
 
