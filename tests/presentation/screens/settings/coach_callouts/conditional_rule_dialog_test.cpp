@@ -6,6 +6,7 @@
 #include "presentation/screens/settings/coach_callouts/widget/callout_delivery_toggle.h"
 #include "presentation/screens/settings/coach_callouts/widget/mmss_picker_field.h"
 #include "presentation/screens/settings/widget/settings_field.h"
+#include "presentation/screens/settings/widget/settings_switch.h"
 #include "presentation/widgets/custom/custom_button.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/display/display_text.h"
@@ -226,7 +227,7 @@ TEST_F(ConditionalRuleDialogTest, ResultCarriesEverythingAndKeepsTheWindowEnd)
     ASSERT_NE(fresh->quietToggle(), nullptr);
     fresh->setSubject(0, subject("stunned"));
     type(fresh->messageField(), "  Stay calm  ");
-    fresh->quietToggle()->setValue(true);
+    fresh->quietToggle()->switchControl()->activate();
     const std::optional<ConditionalRuleResult> added = fresh->_save();
     ASSERT_TRUE(added.has_value());
     EXPECT_FALSE(added->chime);

@@ -100,7 +100,7 @@ TEST_F(SubjectPickerTest, GroupsOpenWhileSearchingAndCollapseWhenTheSearchEmptie
 
     // A group the user closes stays closed while the search stays non-empty.
     dialog.groups()[0]->header()->activate();
-    dialog.searchField()->lineEdit()->setText("man");
+    dialog.searchField()->lineEdit()->setText("ana");
     test::drainEvents();
     EXPECT_EQ(dialog.groups()[0]->title(), "Hero");
     EXPECT_FALSE(dialog.groups()[0]->isOpen());
@@ -133,7 +133,7 @@ TEST_F(SubjectPickerTest, TappingASubjectClosesWithAFreshConditionAndCancelWithN
     option->activate();
     ASSERT_TRUE(test::waitUntil([&] { return picked.isFinished(); }));
     ASSERT_TRUE(picked.result().has_value());
-    const DraftCondition &tango = *picked.result();
+    const DraftCondition tango = *picked.result();
     EXPECT_EQ(tango.kind, DraftConditionKind::item);
     ASSERT_TRUE(tango.item.has_value());
     EXPECT_EQ(tango.item->key, "tango");
