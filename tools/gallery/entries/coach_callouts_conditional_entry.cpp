@@ -14,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -175,6 +178,11 @@ const Registration kConditionalEditorEdit({
                                              rule,
                                              {QStringLiteral("chime")},
                                              conditionalGalleryPreview});
+            // Scrolled down to the timing once the column is laid out.
+            QTimer::singleShot(0, page, [page] {
+                if (auto *scroll = page->window()->findChild<QScrollArea *>(QStringLiteral("rule-scroll")))
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            });
         });
     },
 });

@@ -271,6 +271,8 @@ ConditionalRuleDialog::ConditionalRuleDialog(Parts parts, ConditionalRuleDialogI
     m_column->addStretch(1);
 
     m_scroll->setWidget(column);
+    // The scroll area fills what it holds with the window colour; the dialog's own fill shows.
+    column->setAutoFillBackground(false);
     m_scroll->widget()->installEventFilter(m_scroll);
     rebuildWhen();
     showError();

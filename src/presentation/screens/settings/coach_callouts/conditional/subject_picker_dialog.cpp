@@ -36,6 +36,13 @@ PressableSurfaceParams pickerInertSurface()
     return params;
 }
 
+// The picker's content keeps its fixed size; the dialog would otherwise measure its column.
+class PickerFixedBox final : public QWidget {
+public:
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return minimumSize(); }
+};
+
 const QStringList &pickerFixedGroups()
 {
     static const QStringList groups{QStringLiteral("Items"), QStringLiteral("Hero"), QStringLiteral("Player"),
@@ -167,7 +174,7 @@ SubjectPickerDialog::SubjectPickerDialog(FactCatalog catalog, double windowWidth
           [windowWidth] {
               auto self = std::make_shared<QPointer<SubjectPickerDialog>>();
               const double width = contentWidthFor(windowWidth);
-              auto *content = new QWidget;
+              auto *content = new PickerFixedBox;
               content->setFixedSize(zoomedPx(width), zoomedPx(kHeight));
               auto *column = new QVBoxLayout(content);
               column->setContentsMargins(0, 0, 0, 0);
@@ -335,6 +342,8 @@ void SubjectPickerDialog::rebuildList()
     if (QWidget *old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(list);
+    // The scroll area fills what it holds with the window colour; the dialog's own fill shows.
+    list->setAutoFillBackground(false);
     m_list = list;
 }
 
