@@ -1,65 +1,22 @@
 // The built-in callouts tab from a fixture catalog: the timed kind with changes saved and staged,
 // the smart kind, the event kind with a role's own mute, loading and a failed load.
 #include "../gallery_registry.h"
+#include "callouts_gallery_datasource.h"
 #include "page_surface.h"
 
-#include "data/datasources/remote/coach_callouts_remote_datasource.h"
 #include "presentation/providers/coach_callouts_provider.h"
 #include "presentation/screens/settings/coach_callouts/builtin/builtin_callouts_tab.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace kestrevan::gallery {
 namespace {
 
-enum class BuiltinGalleryLoad { Loaded, Loading, Failed };
+using BuiltinGalleryLoad = CalloutsGalleryDatasource::Load;
 
-// Answers the rules load at once from the fixture, never, or with a failure.
-class BuiltinGalleryDatasource final : public CoachCalloutsRemoteDatasource {
-public:
-    BuiltinGalleryDatasource(BuiltinGalleryLoad load, QJsonObject overrides)
-        : m_load(load), m_overrides(std::move(overrides))
-    {
-    }
-
-    void getRules(const QString &, QObject *, RulesDone done) override
-    {
-        if (m_load == BuiltinGalleryLoad::Failed)
-            done({}, std::make_exception_ptr(CalloutRequestError(QStringLiteral("no answer"))));
-        if (m_load != BuiltinGalleryLoad::Loaded)
-            return;
-        QJsonObject json = QJsonDocument::fromJson(kCatalog).object();
-        json.insert("user_rules", QJsonObject{{"builtin_overrides", m_overrides},
-                                              {"custom_prompts", QJsonArray{QJsonObject{{"id", "p1"}, {"text", "Smoke"}},
-                                                                            QJsonObject{{"id", "p2"}, {"text", "Stack"}}}}});
-        done(CalloutRulesState::fromJson(json), {});
-    }
-    void putBuiltinOverride(const QString &, const QString &, const BuiltinOverride &, QObject *, Done) override {}
-    void deleteBuiltinOverride(const QString &, const QString &, QObject *, Done) override {}
-    void createCustomPrompt(const QString &, const QString &, const CalloutTrigger &, const QStringList &, bool, bool,
-                            QObject *, IdDone) override
-    {
-    }
-    void updateCustomPrompt(const QString &, const QString &, const PromptChanges<CalloutTrigger> &, QObject *,
-                            Done) override
-    {
-    }
-    void deleteCustomPrompt(const QString &, const QString &, QObject *, Done) override {}
-    void createConditionalPrompt(const QString &, const QString &, const ConditionalTrigger &, const QStringList &,
-                                 std::optional<bool>, std::optional<bool>, QObject *, IdDone) override
-    {
-    }
-    void updateConditionalPrompt(const QString &, const QString &, const PromptChanges<ConditionalTrigger> &,
-                                 QObject *, Done) override
-    {
-    }
-    void deleteConditionalPrompt(const QString &, const QString &, QObject *, Done) override {}
-
-private:
-    static constexpr char kCatalog[] = R"({
+constexpr char kBuiltinGalleryCatalog[] = R"({
         "capabilities": ["builtin_text", "role_scoped"],
         "catalog": {"rules": [
             {"id": "stack_camps", "role": "Carry", "text": "Stack the camps now",
@@ -94,9 +51,15 @@ private:
              "trigger": {"type": "event"}, "user_editable": {"enabled": true}}
         ]}})";
 
-    BuiltinGalleryLoad m_load;
-    QJsonObject m_overrides;
-};
+// The fixture catalog with the user's saved overrides and two timed prompts.
+QJsonObject builtinGalleryRules(const QJsonObject &overrides)
+{
+    QJsonObject json = QJsonDocument::fromJson(kBuiltinGalleryCatalog).object();
+    json.insert("user_rules", QJsonObject{{"builtin_overrides", overrides},
+                                          {"custom_prompts", QJsonArray{QJsonObject{{"id", "p1"}, {"text", "Smoke"}},
+                                                                        QJsonObject{{"id", "p2"}, {"text", "Stack"}}}}});
+    return json;
+}
 
 struct BuiltinGalleryState {
     BuiltinGalleryLoad load = BuiltinGalleryLoad::Loaded;
@@ -110,7 +73,7 @@ struct BuiltinGalleryState {
 class BuiltinGalleryPage final : public PageSurface {
 public:
     explicit BuiltinGalleryPage(BuiltinGalleryState state)
-        : m_provider(std::make_unique<BuiltinGalleryDatasource>(state.load, state.saved))
+        : m_provider(std::make_unique<CalloutsGalleryDatasource>(state.load, builtinGalleryRules(state.saved)))
     {
         // The chips' and the kind bar's sweeps at rest.
         settleEntrances({});

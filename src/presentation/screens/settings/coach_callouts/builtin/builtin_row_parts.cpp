@@ -47,8 +47,10 @@ void paintBuiltinCutBox(QPainter &painter, const QRectF &rect, const BuiltinCall
     painter.drawPath(CutShapeBorder::pathFor(rect, cut, line / 2));
 }
 
-StepperButton::StepperButton(int icon, const QString &label, std::function<void()> onTap, QWidget *parent)
-    : PressableWidget(builtinInertSurface(), parent), m_icon(icon), m_onTap(std::move(onTap))
+StepperButton::StepperButton(int icon, const QString &label, std::function<void()> onTap, QWidget *parent,
+                             double side, double iconSize)
+    : PressableWidget(builtinInertSurface(), parent), m_icon(icon), m_onTap(std::move(onTap)), m_side(side),
+      m_iconSize(iconSize)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(label);
@@ -63,13 +65,13 @@ QRgb StepperButton::iconColor() const
 
 QSize StepperButton::sizeHint() const
 {
-    return {zoomedPx(kSide), zoomedPx(kSide)};
+    return {zoomedPx(m_side), zoomedPx(m_side)};
 }
 
 void StepperButton::paintContent(QPainter &painter, const QRectF &rect)
 {
     paintBuiltinCutBox(painter, rect, m_style);
-    const double icon = zoomed(kIconSize);
+    const double icon = zoomed(m_iconSize);
     CalloutIcon::paint(painter, QRectF(rect.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), m_icon,
                        iconColor());
 }

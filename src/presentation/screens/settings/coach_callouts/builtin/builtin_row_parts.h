@@ -19,8 +19,8 @@ class CalloutPhraseLine;
 class StyledText;
 class WrapLayout;
 
-// A 28 × 28 cut box with a centred 14 px icon. Without ripple; it is one accessible button that
-// carries its label and its enabled state.
+// A cut box (28 × 28 unless told) with a centred icon (14 px unless told). Without ripple; it is
+// one accessible button that carries its label and its enabled state.
 class StepperButton : public PressableWidget, public SettingsButtonNode {
     Q_OBJECT
 
@@ -28,7 +28,8 @@ public:
     static constexpr double kSide = 28;
     static constexpr double kIconSize = 14;
 
-    StepperButton(int icon, const QString &label, std::function<void()> onTap, QWidget *parent = nullptr);
+    StepperButton(int icon, const QString &label, std::function<void()> onTap, QWidget *parent = nullptr,
+                  double side = kSide, double iconSize = kIconSize);
 
     QRgb iconColor() const;
 
@@ -46,6 +47,8 @@ private:
     BuiltinCalloutStyle m_style;
     int m_icon;
     std::function<void()> m_onTap;
+    double m_side;
+    double m_iconSize;
 };
 
 // A value in the number style in a cut box 28 high, 8 of space on each side, optionally of a
