@@ -38,7 +38,7 @@ protected:
     static PhaseSubBlock *savesCard(const PhaseV3Shell &shell)
     {
         for (PhaseSubBlock *block : shell.findChildren<PhaseSubBlock *>()) {
-            if (block->header()->text() == u"Saves & Utility")
+            if (block->header()->text() == u"SAVES & UTILITY")
                 return block;
         }
         return nullptr;
