@@ -109,6 +109,9 @@ struct PgaV3PhaseStyle {
     QRgb barGround = tokens::surfacePage;
     QRgb inkOnAccent = tokens::inkOnAccent;
     QRgb inkOnLight = tokens::inkOnLight;
+    // The other side of a comparison bar, and the outline of a name pill.
+    QRgb neutralFill = tokens::surfaceOverlay;
+    QRgb pillBorder = tokens::border;
 
     QRgb toneColor(PhaseTone tone) const;
     QRgb chipBorder(PhaseChipVariant variant) const;

@@ -3,10 +3,8 @@
 // card.
 #include "../gallery_registry.h"
 #include "components_page.h"
-#include "page_surface.h"
-#include "pga_corpus.h"
+#include "pga_phases_page.h"
 
-#include "core/theme/bundled_fonts.h"
 #include "data/models/pga_detailed/pga_details_model.h"
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_legend.h"
 #include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_timeline.h"
@@ -20,17 +18,6 @@
 
 namespace kestrevan::gallery {
 namespace {
-
-// A document of the analysis corpus the record's tests read.
-QJsonObject phasesCorpusDocument(const char *name)
-{
-    return QJsonDocument::fromJson(pgaCorpusBytes(name)).object();
-}
-
-PGADetailsModel phasesCorpusModel(const char *name)
-{
-    return PGADetailsModel::fromJson(phasesCorpusDocument(name));
-}
 
 // The carry match with a post-Aegis comparison in its late game, which the corpus leaves out.
 PGADetailsModel phasesCarryWithAegis()
@@ -50,30 +37,6 @@ PGADetailsModel phasesCarryWithAegis()
     document.insert(QStringLiteral("phase_wise_stats"), phases);
     return PGADetailsModel::fromJson(document);
 }
-
-// The view at a reading width, scrolled so that `fromBottom` shows its end.
-class PhasesViewPage final : public PageSurface {
-public:
-    // Takes `view` over.
-    PhasesViewPage(QWidget *view, bool fromBottom) : m_view(view), m_fromBottom(fromBottom)
-    {
-        registerBundledFonts();
-        m_view->setParent(this);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const int width = std::min(960, this->width() - 80);
-        const int height = m_view->heightForWidth(width);
-        const int top = m_fromBottom ? std::min(40, this->height() - 40 - height) : 40;
-        m_view->setGeometry((this->width() - width) / 2, top, width, height);
-    }
-
-private:
-    QWidget *m_view;
-    bool m_fromBottom;
-};
 
 DeathLog phasesDeath(qint64 time, bool had, bool used)
 {

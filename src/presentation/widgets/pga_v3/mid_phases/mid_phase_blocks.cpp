@@ -23,11 +23,6 @@ const PgaV3PhaseStyle &midStyle()
     return pgaV3KitStyle().phase;
 }
 
-TextStyle midCaptionStyle()
-{
-    return phaseFace(fonts::kRajdhani, 10, 600, midStyle().textSecondary, 1);
-}
-
 TextStyle midNumberStyle(QRgb color)
 {
     return PgaV3TextStyles::number({.color = color});
@@ -36,17 +31,6 @@ TextStyle midNumberStyle(QRgb color)
 TextStyle midNameStyle()
 {
     return phaseFace(fonts::kRajdhani, 12, 600, midStyle().textPrimary);
-}
-
-// Views wrapped left to right, `spacing` apart both ways.
-QWidget *midWrap(const QList<QWidget *> &children, double spacing)
-{
-    auto *wrap = new QWidget;
-    auto *layout = new WrapLayout(spacing, spacing, wrap);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *child : children)
-        layout->addWidget(child);
-    return wrap;
 }
 
 // The in-fight share of the late damage, split in two flexed segments.
@@ -89,6 +73,21 @@ private:
 };
 
 } // namespace
+
+TextStyle midCaptionStyle()
+{
+    return phaseFace(fonts::kRajdhani, 10, 600, midStyle().textSecondary, 1);
+}
+
+QWidget *midWrap(const QList<QWidget *> &children, double spacing)
+{
+    auto *wrap = new QWidget;
+    auto *layout = new WrapLayout(spacing, spacing, wrap);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *child : children)
+        layout->addWidget(child);
+    return wrap;
+}
 
 // --- MidFigureLine -----------------------------------------------------------------------------
 
@@ -371,74 +370,76 @@ MidDamageDelivery::MidDamageDelivery(qint64 heroDamage, std::optional<qint64> fi
         add(midWrap({m_chips.begin(), m_chips.end()}, kChipSpacing), kChipGap);
 }
 
+// --- MidLeadRow --------------------------------------------------------------------------------
+
+MidLeadRow::MidLeadRow(QWidget *lead, QWidget *rest, double gap, QWidget *parent)
+    : QWidget(parent), m_lead(lead), m_rest(rest), m_gap(gap)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    lead->setParent(this);
+    rest->setParent(this);
+}
+
+int MidLeadRow::restWidth(int width) const
+{
+    return std::max(0, width - m_lead->sizeHint().width() - zoomedPx(m_gap));
+}
+
+QSize MidLeadRow::sizeHint() const
+{
+    const QSize lead = m_lead->sizeHint();
+    const QSize rest = m_rest->sizeHint();
+    return {lead.width() + zoomedPx(m_gap) + rest.width(), std::max(lead.height(), rest.height())};
+}
+
+int MidLeadRow::heightForWidth(int width) const
+{
+    return std::max(pgaV3HeightFor(m_lead, m_lead->sizeHint().width()), pgaV3HeightFor(m_rest, restWidth(width)));
+}
+
+void MidLeadRow::resizeEvent(QResizeEvent *)
+{
+    const int leadWidth = m_lead->sizeHint().width();
+    const int leadHeight = pgaV3HeightFor(m_lead, leadWidth);
+    m_lead->setGeometry(0, (height() - leadHeight) / 2, leadWidth, leadHeight);
+    const int restHeight = pgaV3HeightFor(m_rest, restWidth(width()));
+    m_rest->setGeometry(width() - restWidth(width()), (height() - restHeight) / 2, restWidth(width()), restHeight);
+}
+
 // --- MidKpCard ---------------------------------------------------------------------------------
 
 namespace {
 
-// The ring at its own size and the lines beside it taking the rest.
-class MidKpRow : public QWidget {
-public:
-    MidKpRow(QWidget *ring, PhaseColumn *lines) : m_ring(ring), m_lines(lines)
-    {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        ring->setParent(this);
-        lines->setParent(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSize ring = m_ring->sizeHint();
-        const QSize lines = m_lines->sizeHint();
-        return {ring.width() + zoomedPx(MidKpCard::kRingGap) + lines.width(), std::max(ring.height(), lines.height())};
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        const int ring = m_ring->sizeHint().width();
-        return std::max(m_ring->sizeHint().height(),
-                        m_lines->heightForWidth(std::max(0, width - ring - zoomedPx(MidKpCard::kRingGap))));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const QSize ring = m_ring->sizeHint();
-        m_ring->setGeometry(0, (height() - ring.height()) / 2, ring.width(), ring.height());
-        const int left = ring.width() + zoomedPx(MidKpCard::kRingGap);
-        const int linesHeight = m_lines->heightForWidth(std::max(0, width() - left));
-        m_lines->setGeometry(left, (height() - linesHeight) / 2, std::max(0, width() - left), linesHeight);
-    }
-
-private:
-    QWidget *m_ring;
-    PhaseColumn *m_lines;
-};
-
-QWidget *midKpBody(std::optional<double> killParticipation, qint64 kills, qint64 deaths, qint64 assists)
+QWidget *midKpBody(std::optional<double> killParticipation, qint64 kills, qint64 deaths, qint64 assists,
+                   int labelWeight)
 {
     const PgaV3PhaseStyle &st = midStyle();
     auto *column = new PhaseColumn;
-    column->add(MidKpCard::row(QStringLiteral("Kills"), QString::number(kills), st.good));
-    column->add(MidKpCard::row(QStringLiteral("Deaths"), QString::number(deaths), st.bad), MidKpCard::kRowGap);
-    column->add(MidKpCard::row(QStringLiteral("Assists"), QString::number(assists), st.textPrimary), MidKpCard::kRowGap);
-    return new MidKpRow(new PhaseParticipationRing(killParticipation, QString(), 72, 7), column);
+    column->add(MidKpCard::row(QStringLiteral("Kills"), QString::number(kills), st.good, labelWeight));
+    column->add(MidKpCard::row(QStringLiteral("Deaths"), QString::number(deaths), st.bad, labelWeight),
+                MidKpCard::kRowGap);
+    column->add(MidKpCard::row(QStringLiteral("Assists"), QString::number(assists), st.textPrimary, labelWeight),
+                MidKpCard::kRowGap);
+    return new MidLeadRow(new PhaseParticipationRing(killParticipation, QString(), 72, 7), column, MidKpCard::kRingGap);
 }
 
 } // namespace
 
 MidKpCard::MidKpCard(std::optional<double> killParticipation, qint64 kills, qint64 deaths, qint64 assists,
-                     QWidget *parent)
-    : PgaV3Card(midKpBody(killParticipation, kills, deaths, assists), parent)
+                     int labelWeight, QWidget *parent)
+    : PgaV3Card(midKpBody(killParticipation, kills, deaths, assists, labelWeight), parent)
 {
     m_ring = findChild<PhaseParticipationRing *>();
     m_rows = findChildren<MidSpreadLine *>();
 }
 
-MidSpreadLine *MidKpCard::row(const QString &label, const QString &value, QRgb color)
+MidSpreadLine *MidKpCard::row(const QString &label, const QString &value, QRgb color, int labelWeight)
 {
-    return new MidSpreadLine(label.toUpper(), midCaptionStyle(), value, midNumberStyle(color));
+    TextStyle labelStyle = midCaptionStyle();
+    labelStyle.weight = labelWeight;
+    return new MidSpreadLine(label.toUpper(), labelStyle, value, midNumberStyle(color));
 }
 
 } // namespace kestrevan

@@ -16,6 +16,11 @@
 // kill-participation card. Stateless views of the phase's figures; lengths at zoom 1.
 namespace kestrevan {
 
+// Captions of the role blocks: Rajdhani 10, 600, spaced 1, in the muted colour.
+TextStyle midCaptionStyle();
+// Views wrapped left to right, `spacing` apart both ways.
+QWidget *midWrap(const QList<QWidget *> &children, double spacing);
+
 // A figure and a caption on one baseline `gap` apart, optionally in a bordered chip.
 class MidFigureLine : public QWidget {
     Q_OBJECT
@@ -155,18 +160,43 @@ private:
     QList<MidFigureLine *> m_chips;
 };
 
-// The mid's kill participation: the ring and the kills, deaths and assists beside it.
+// A view at its own width and, `gap` to its right, one taking the rest; both centred in the height.
+class MidLeadRow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes both over.
+    MidLeadRow(QWidget *lead, QWidget *rest, double gap, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int restWidth(int width) const;
+
+    QWidget *m_lead;
+    QWidget *m_rest;
+    double m_gap;
+};
+
+// A phase's kill participation: the ring and the kills, deaths and assists beside it. The
+// offlane and soft-support views show the same card.
 class MidKpCard : public PgaV3Card {
     Q_OBJECT
 
 public:
     static constexpr double kRowGap = 4;
     static constexpr double kRingGap = 12;
+    static constexpr int kLabelWeight = 600;
 
     MidKpCard(std::optional<double> killParticipation, qint64 kills, qint64 deaths, qint64 assists,
-              QWidget *parent = nullptr);
+              int labelWeight = kLabelWeight, QWidget *parent = nullptr);
 
-    static MidSpreadLine *row(const QString &label, const QString &value, QRgb color);
+    static MidSpreadLine *row(const QString &label, const QString &value, QRgb color, int labelWeight = kLabelWeight);
 
     PhaseParticipationRing *ring() const { return m_ring; }
     const QList<MidSpreadLine *> &rows() const { return m_rows; }

@@ -1,7 +1,5 @@
 #include "presentation/widgets/pga_v3/mid_phases/mid_phases_view.h"
 
-#include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_legend.h"
-#include "presentation/widgets/pga_v3/buyback_timeline/phase_buyback_timeline.h"
 #include "presentation/widgets/pga_v3/mid_phases/mid_phase_blocks.h"
 #include "presentation/widgets/pga_v3/phase_gauges/phase_gauges.h"
 #include "presentation/widgets/pga_v3/phase_stat_cards/phase_stat_cards.h"
@@ -12,19 +10,6 @@
 namespace kestrevan {
 
 namespace {
-
-constexpr double kMidBlockGap = 12;
-
-PhaseV3Shell *midShell(int phase, const QString &subtitle, const QList<QWidget *> &blocks)
-{
-    QList<QWidget *> children;
-    for (QWidget *block : blocks) {
-        if (!children.isEmpty())
-            children.append(new PhaseGap(kMidBlockGap));
-        children.append(block);
-    }
-    return new PhaseV3Shell(rolePhaseTitles()[static_cast<std::size_t>(phase)].title, subtitle, children);
-}
 
 QString midIntegerText(double value)
 {
@@ -43,29 +28,13 @@ MidPhasesView::MidPhasesView(const PGADetailsModel &model, QWidget *parent) : Ph
     buildRolePhases<MidPhaseStats>(*this, model, {&MidPhasesView::laning, &MidPhasesView::mid, &MidPhasesView::late});
 }
 
-PhaseTone MidPhasesView::laneTone(const QString &result)
-{
-    if (result == u"won")
-        return PhaseTone::up;
-    if (result == u"lost")
-        return PhaseTone::down;
-    return PhaseTone::flat;
-}
-
 PhaseV3Shell *MidPhasesView::laning(const MidPhaseStats &stats)
 {
-    const QString result = stats.laneResult.value_or(QString()).toLower();
-    auto *verdict = new PhaseVerdictCard(QStringLiteral("Lane Result"),
-                                         result.isEmpty() ? QStringLiteral("—") : result.toUpper(), laneTone(result),
-                                         {{QStringLiteral("LH @10"), QString::number(stats.lastHitsAt10.value_or(0))},
-                                          {QStringLiteral("DN @10"), QString::number(stats.deniesAt10.value_or(0))},
-                                          {QStringLiteral("Hero Dmg"), fmtN(stats.heroDamage010.value_or(0))}});
-    const std::optional<LevelAtTen> &level = stats.levelAt10;
-    auto *levelBlock =
-        new PhaseLevelBlock(level ? std::optional<qint64>(level->levelGained) : std::nullopt,
-                            level ? std::optional<qint64>(level->currentXp) : std::nullopt,
-                            level ? std::optional<QString>(level->xpProgressToNextLevel) : std::nullopt,
-                            QStringLiteral("Level @ 10 min"));
+    auto *verdict = laneResultCard(stats.laneResult,
+                                   {{QStringLiteral("LH @10"), QString::number(stats.lastHitsAt10.value_or(0))},
+                                    {QStringLiteral("DN @10"), QString::number(stats.deniesAt10.value_or(0))},
+                                    {QStringLiteral("Hero Dmg"), fmtN(stats.heroDamage010.value_or(0))}});
+    auto *levelBlock = levelAtTenBlock(stats.levelAt10);
     auto *vs = new MidVsBlock(
         QStringLiteral("Head-to-head @ 10 min"), QStringLiteral("vs enemy mid"),
         {{QStringLiteral("Gold"), static_cast<double>(stats.goldDiffVsOpponent.value_or(0)), 1500, &midIntegerText},
@@ -73,7 +42,7 @@ PhaseV3Shell *MidPhasesView::laning(const MidPhaseStats &stats)
     auto *fights = new PhaseKdaCard(QStringLiteral("Early Fights"), stats.killsAt10.value_or(0),
                                     stats.deathsAt10.value_or(0), stats.assists010.value_or(0));
     auto *runes = new PhaseSubBlock(QStringLiteral("Rune Control · Laning"), new MidRuneDossier(stats.runesSecured010));
-    return midShell(0, QStringLiteral("Laning · 1v1 duel"),
+    return rolePhaseShell(0, QStringLiteral("Laning · 1v1 duel"),
                     {new PhaseRow2Hero(verdict, levelBlock), vs, new PhaseRow2Even(fights, runes)});
 }
 
@@ -89,13 +58,13 @@ PhaseV3Shell *MidPhasesView::mid(const MidPhaseStats &stats)
                                          std::nullopt, std::nullopt);
     const qint64 lastHits = stats.lastHits1030.value_or(0);
     const qint64 networth = stats.networth1030.value_or(0);
-    const auto variant = [](qint64 n) { return n < 1 ? PhaseChipVariant::muted : PhaseChipVariant::flat; };
+    const auto variant = &rolePhaseCountVariant;
     auto *farm = new PhaseSubBlock(
         QStringLiteral("Farm Sustain"),
         new PhaseChipRow({{QString::number(lastHits), QStringLiteral("Last Hits"), std::nullopt, variant(lastHits)},
                           {fmtN(networth), QStringLiteral("Net Worth"), std::nullopt, variant(networth)}}));
     auto *runes = new PhaseSubBlock(QStringLiteral("Rune Pressure"), new MidRuneDossier(stats.runesSecured1030));
-    return midShell(1, QStringLiteral("Mid game · Tempo & damage"),
+    return rolePhaseShell(1, QStringLiteral("Mid game · Tempo & damage"),
                     {new PhaseRow2Hero(kp, tf), vs, damage, new PhaseRow2Even(runes, farm)});
 }
 
@@ -109,14 +78,9 @@ PhaseV3Shell *MidPhasesView::late(const MidPhaseStats &stats, qint64 durationSec
                               stats.buildingDamage, stats.roshanParticipation),
         new PhaseRow2Hero(new PhaseKdaCard(QStringLiteral("Fight Impact"), kills, deaths, assists),
                           new PhaseSurvivalCard(deaths, assists))};
-    const QList<DeathLog> deathLogs = stats.buybackReadiness ? stats.buybackReadiness->deathLogs : QList<DeathLog>();
-    if (!deathLogs.isEmpty()) {
-        const qint64 duration = durationSeconds > 0 ? durationSeconds : kLateFallbackEnd;
-        blocks.append(new PhaseSubBlock(QStringLiteral("Buyback Readiness"),
-                                        new PhaseBuybackTimeline(deathLogs, kLateStart, duration),
-                                        new PhaseBuybackLegend(deathLogs)));
-    }
-    return midShell(2, QStringLiteral("Late game · Primary damage dealer"), blocks);
+    if (PhaseSubBlock *buyback = roleBuybackBlock(stats.buybackReadiness, durationSeconds))
+        blocks.append(buyback);
+    return rolePhaseShell(2, QStringLiteral("Late game · Primary damage dealer"), blocks);
 }
 
 } // namespace kestrevan

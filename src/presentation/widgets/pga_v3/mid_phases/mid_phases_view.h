@@ -12,17 +12,11 @@ class MidPhasesView : public PhaseColumn {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kLateStart = 1800;
-    static constexpr qint64 kLateFallbackEnd = 3600;
-
     explicit MidPhasesView(const PGADetailsModel &model, QWidget *parent = nullptr);
 
     static PhaseV3Shell *laning(const MidPhaseStats &stats);
     static PhaseV3Shell *mid(const MidPhaseStats &stats);
     static PhaseV3Shell *late(const MidPhaseStats &stats, qint64 durationSeconds);
-
-    // The lane verdict's tone for a lower-cased "lane_result": up for "won", down for "lost".
-    static PhaseTone laneTone(const QString &result);
 };
 
 } // namespace kestrevan

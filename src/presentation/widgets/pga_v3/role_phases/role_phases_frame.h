@@ -1,8 +1,12 @@
 #pragma once
 
+#include "data/models/pga_detailed/buyback_readiness.h"
+#include "data/models/pga_detailed/level_at_ten.h"
 #include "data/models/pga_detailed/pga_details_model.h"
 #include "presentation/widgets/pga_v3/phase_shared/pga_v3_phase_shared.h"
 
+#include <QJsonArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -20,6 +24,36 @@ struct RolePhaseTitle {
 // "PHASE 1 · 0–10 MIN" / "Laning", "PHASE 2 · 10–30 MIN" / "Mid game", "PHASE 3 · 30+ MIN" /
 // "Late game": the empty cards' texts, and the role blocks' titles.
 const std::array<RolePhaseTitle, 3> &rolePhaseTitles();
+
+// The late game's buyback timeline runs from here to the match's end, or to the fallback end
+// when the duration is unknown.
+inline constexpr qint64 kRolePhaseLateStart = 1800;
+inline constexpr qint64 kRolePhaseLateFallbackEnd = 3600;
+
+// The card of phase `phase` (0, 1 or 2) with its title, `subtitle` and `blocks` 12 px apart.
+PhaseV3Shell *rolePhaseShell(int phase, const QString &subtitle, const QList<QWidget *> &blocks);
+
+// The lane verdict's tone for a lower-cased "lane_result": up for "won", down for "lost", no trimming.
+PhaseTone laneResultTone(const QString &result);
+// "Lane Result": the lower-cased result upper-cased again ("—" when absent or empty) in its tone,
+// over `stats`.
+PhaseVerdictCard *laneResultCard(const std::optional<QString> &laneResult, const QList<PhaseVerdictStat> &stats);
+
+class PhaseLevelBlock;
+
+// "Level @ 10 min" of the laning phase; without values when the level is unknown.
+PhaseLevelBlock *levelAtTenBlock(const std::optional<LevelAtTen> &level);
+
+// "Buyback Readiness" with the late game's deaths on the timeline and the legend; none without
+// deaths. The timeline ends at `durationSeconds`, or at the fallback end when it is 0 or less.
+PhaseSubBlock *roleBuybackBlock(const std::optional<BuybackReadiness> &readiness, qint64 durationSeconds);
+
+// Times of match seconds as "m:ss", joined with " · "; an element that is not a number is left
+// out. None when nothing is left.
+std::optional<QString> rolePhaseTimesNote(const QJsonArray &times);
+
+// A count chip's look: muted below 1, else flat.
+PhaseChipVariant rolePhaseCountVariant(qint64 count);
 
 // The blocks of one role; `late` also gets the match's duration in seconds.
 template <typename Stats> struct RolePhaseBlocks {
