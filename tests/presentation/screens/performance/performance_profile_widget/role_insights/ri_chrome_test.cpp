@@ -208,6 +208,8 @@ TEST_F(RiChromeTest, TheHoverRegionReportsItsKeyThenNone)
                                           new QWidget),
                         QSize(80, 30));
     EXPECT_EQ(region->cursor().shape(), Qt::PointingHandCursor);
+    // The window may have opened under the pointer.
+    seen.clear();
     QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
     QCoreApplication::sendEvent(region, &enter);
     QEvent leave(QEvent::Leave);
