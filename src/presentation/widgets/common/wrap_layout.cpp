@@ -81,11 +81,18 @@ int WrapLayout::arrange(const QRect &rect, bool apply) const
     // Places a finished run; an item aligned to the vertical centre, or every item when the
     // layout centres across, sits in the middle of it.
     const auto placeLine = [&] {
-        if (apply)
+        if (apply && !line.isEmpty()) {
+            const int room = area.right() + 1 - line.last().second.right() - 1;
+            int shift = 0;
+            if (room > 0 && (m_runAlignment & Qt::AlignRight))
+                shift = room;
+            else if (room > 0 && (m_runAlignment & Qt::AlignHCenter))
+                shift = room / 2;
             for (const auto &[item, box] : line) {
                 const bool centred = m_centeredAcross || (item->alignment() & Qt::AlignVCenter);
-                item->setGeometry(box.translated(0, centred ? (lineHeight - box.height()) / 2 : 0));
+                item->setGeometry(box.translated(shift, centred ? (lineHeight - box.height()) / 2 : 0));
             }
+        }
         line.clear();
     };
     for (QLayoutItem *item : m_items) {

@@ -23,6 +23,9 @@ public:
     int heightForWidth(int width) const override;
     // Centres each item across its line (vertically) instead of on the line's top.
     void setCenteredAcross(bool on) { m_centeredAcross = on; }
+    // Where each run sits along its line: Qt::AlignLeft (the default), Qt::AlignHCenter or
+    // Qt::AlignRight.
+    void setRunAlignment(Qt::Alignment alignment) { m_runAlignment = alignment & Qt::AlignHorizontal_Mask; }
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
@@ -35,6 +38,7 @@ private:
     double m_spacing;
     double m_runSpacing;
     bool m_centeredAcross = false;
+    Qt::Alignment m_runAlignment = Qt::AlignLeft;
 };
 
 } // namespace kestrevan

@@ -40,18 +40,23 @@ int DisplayText::usableWidth(int width) const
 
 QStringList DisplayText::linesFor(int width) const
 {
-    if (m_text.isEmpty() || width <= 0)
+    return wrapLines(m_text, style(), width, m_maxLines);
+}
+
+QStringList DisplayText::wrapLines(const QString &text, const TextStyle &style, int width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
         return {};
-    const QFont font = style().font();
+    const QFont font = style.font();
     const QFontMetricsF metrics(font);
-    if (m_maxLines == 1)
-        return {metrics.elidedText(m_text, Qt::ElideRight, width)};
+    if (maxLines == 1)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
     // A text as wide as its own size hint stays on one line: at a fractional size the text layout
     // measures a little wider than the hint does, and would wrap the last word.
-    const bool breaks = m_text.contains(QLatin1Char('\n')) || m_text.contains(QChar::LineSeparator);
-    if (!breaks && std::ceil(TextPainter::width(style(), m_text)) <= width)
-        return {m_text};
-    QTextLayout layout(m_text, font);
+    const bool breaks = text.contains(QLatin1Char('\n')) || text.contains(QChar::LineSeparator);
+    if (!breaks && std::ceil(TextPainter::width(style, text)) <= width)
+        return {text};
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -59,13 +64,13 @@ QStringList DisplayText::linesFor(int width) const
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        if (m_maxLines > 0 && lines.size() == m_maxLines - 1) {
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
             // The last allowed line takes the rest of the text, cut with an ellipsis.
-            const QString rest = m_text.mid(line.textStart()).simplified();
+            const QString rest = text.mid(line.textStart()).simplified();
             lines << metrics.elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;

@@ -31,6 +31,8 @@ public:
 
     // The lines shown at `width`, after wrapping, the line limit and the ellipsis.
     QStringList linesFor(int width) const;
+    // The same for any text and style: what a view that measures text as this one draws it uses.
+    static QStringList wrapLines(const QString &text, const TextStyle &style, int width, int maxLines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
