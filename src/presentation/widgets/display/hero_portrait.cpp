@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -25,6 +26,12 @@ HeroPortrait::HeroPortrait(const QString &heroIconPath, double size, std::option
         updateGeometry();
         update();
     });
+}
+
+void HeroPortrait::setCornerRadius(double radius)
+{
+    m_cornerRadius = std::max(0.0, radius);
+    update();
 }
 
 QSize HeroPortrait::sizeHint() const
@@ -60,6 +67,12 @@ void HeroPortrait::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double side = std::min(width(), height());
     const QRectF square(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
+    if (m_cornerRadius > 0) {
+        QPainterPath clip;
+        const double radius = m_cornerRadius * UiScale::instance().zoom();
+        clip.addRoundedRect(square, radius, radius);
+        painter.setClipPath(clip);
+    }
     if (!m_image.isNull()) {
         painter.drawImage(square, m_image, coverSource(m_image.size(), side, m_alignment));
         return;

@@ -20,6 +20,9 @@ public:
                  Qt::Alignment alignment = Qt::AlignCenter, QWidget *parent = nullptr);
 
     bool showsPlaceholder() const { return m_image.isNull(); }
+    // Rounds the square's corners (logical pixels at zoom 1); 0, the default, keeps them square.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return m_cornerRadius; }
     // The placeholder icon's side in logical pixels at zoom 1.
     double placeholderIconSize() const { return m_iconSize.value_or(m_size / 2); }
     // The part of the picture shown in a square of `side`: the cover crop at the alignment.
@@ -35,6 +38,7 @@ private:
     double m_size;
     std::optional<double> m_iconSize;
     Qt::Alignment m_alignment;
+    double m_cornerRadius = 0;
     QImage m_image;
 };
 
