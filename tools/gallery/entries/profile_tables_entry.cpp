@@ -1,24 +1,34 @@
 // The profile's and the match history's tables: the common table with its loading row, the
 // faction win-rate card and the most played heroes table, each on the page as a screen shows it.
 #include "../gallery_registry.h"
+#include "goal_fixtures.h"
 #include "page_surface.h"
 
 #include "core/theme/app_dimensions.h"
 #include "core/theme/color_tokens.h"
 #include "core/theme/perf_type.h"
+#include "core/utils/game_data/role_icon_helper.h"
 #include "presentation/screens/performance/performance_profile_widget/faction_winrate/faction_winrate_card.h"
 #include "presentation/screens/performance/performance_profile_widget/most_played_hero/most_played_hero_widget.h"
 #include "presentation/widgets/custom/custom_table/common_table_widget.h"
 #include "presentation/widgets/display/display_text.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 
 namespace kestrevan::gallery {
 namespace {
 
+// A cell as the history rows lay theirs out: the text between 14 px of padding above and below.
 QWidget *tableText(const QString &text, QRgb color, Qt::Alignment alignment)
 {
-    return new DisplayText(text, [color] { return PerfType::number().withColor(color); }, alignment | Qt::AlignVCenter, 1);
+    auto *cell = new QWidget;
+    auto *layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(alignment & Qt::AlignLeft ? 12 : 0, 14, 0, 14);
+    layout->addWidget(
+        new DisplayText(text, [color] { return PerfType::number().withColor(color); }, alignment | Qt::AlignVCenter, 1));
+    return cell;
 }
 
 // Match-like rows: hero, result, duration, K/D/A, net worth, coached, score, date.
@@ -99,10 +109,24 @@ public:
     }
 };
 
+// The role icon table, so the role icons show (bounded wait).
+void loadRoleIcons()
+{
+    if (RoleIconHelper::isLoaded())
+        return;
+    RoleIconHelper::initialize();
+    QElapsedTimer waited;
+    waited.start();
+    while (!RoleIconHelper::isLoaded() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 class MostPlayedHeroesPage final : public PageSurface {
 public:
     MostPlayedHeroesPage()
     {
+        loadHeroes();
+        loadRoleIcons();
         const QList<MostPlayedHeroModel> heroes = {
             galleryHero(1, "Anti-Mage", {QStringLiteral("Carry")}, 14),
             galleryHero(74, "Invoker", {QStringLiteral("Mid")}, 11),

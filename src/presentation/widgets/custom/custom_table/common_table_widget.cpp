@@ -240,6 +240,7 @@ void CommonTableWidget::updateLayoutMode()
             m_scroller->setObjectName(QStringLiteral("common-table-scroller"));
         }
         m_scroller->setWidget(m_column);
+        m_column->setAutoFillBackground(false);
         m_scroller->show();
     } else {
         if (m_scroller && m_scroller->widget() == m_column.data())

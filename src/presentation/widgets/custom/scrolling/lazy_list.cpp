@@ -32,8 +32,9 @@ LazyList::LazyList(Builder builder, LazyListOptions options, QWidget *parent)
     setVerticalScrollBar(new TableScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     setWidget(m_content);
+    // The scroll area paints its widget in the window colour; the page shows through instead.
+    m_content->setAutoFillBackground(false);
     // An item whose hints change asks its parent, the content, to lay out again.
     m_content->installEventFilter(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -166,8 +166,11 @@ HorizontalScroller *MostPlayedHeroWidget::setNarrow(bool narrow, QWidget *column
             m_scroller = new HorizontalScroller(m_table);
             m_scroller->setObjectName(QStringLiteral("most-played-heroes-scroller"));
         }
-        if (m_scroller->widget() != column)
+        if (m_scroller->widget() != column) {
             m_scroller->setWidget(column);
+            // The scroll area paints its widget in the window colour; the panel shows through instead.
+            column->setAutoFillBackground(false);
+        }
         m_scroller->show();
     } else if (m_narrow) {
         if (m_scroller && m_scroller->widget() == column)
