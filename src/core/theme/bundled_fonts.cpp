@@ -46,6 +46,8 @@ QStringList bundledFontFiles()
         QStringLiteral(":/assets/fonts/geist/Geist-SemiBold.ttf"),
         QStringLiteral(":/assets/fonts/geist_mono/GeistMono-Regular.ttf"),
         QStringLiteral(":/assets/fonts/geist_mono/GeistMono-Medium.ttf"),
+        QStringLiteral(":/assets/fonts/roboto_mono/RobotoMono-Medium.ttf"),
+        QStringLiteral(":/assets/fonts/roboto_mono/RobotoMono-SemiBold.ttf"),
     };
 }
 

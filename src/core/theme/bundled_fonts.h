@@ -10,6 +10,8 @@ namespace fonts {
 inline const QString kRajdhani = QStringLiteral("Rajdhani");
 inline const QString kGeist = QStringLiteral("Geist");
 inline const QString kGeistMono = QStringLiteral("Geist Mono");
+// Only the faction card's small labels use it.
+inline const QString kRobotoMono = QStringLiteral("Roboto Mono");
 } // namespace fonts
 
 // The font files shipped under ":/assets/fonts", one per weight the type scale uses.

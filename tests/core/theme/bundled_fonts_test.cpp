@@ -12,7 +12,7 @@ using namespace kestrevan;
 TEST(BundledFonts, RegisterOnceAndResolveToTheBundledFiles)
 {
     const QStringList families = registerBundledFonts();
-    EXPECT_EQ(families, QStringList({fonts::kGeist, fonts::kGeistMono, fonts::kRajdhani}));
+    EXPECT_EQ(families, QStringList({fonts::kGeist, fonts::kGeistMono, fonts::kRajdhani, fonts::kRobotoMono}));
     const QList<int> ids = bundledFontIds();
     EXPECT_EQ(ids.size(), bundledFontFiles().size());
 
@@ -38,6 +38,7 @@ TEST(BundledFonts, RegisterOnceAndResolveToTheBundledFiles)
         {fonts::kRajdhani, 600, "SemiBold"}, {fonts::kRajdhani, 700, "Bold"},
         {fonts::kGeist, 400, "Regular"},     {fonts::kGeist, 600, "SemiBold"},
         {fonts::kGeistMono, 400, "Regular"}, {fonts::kGeistMono, 500, "Medium"},
+        {fonts::kRobotoMono, 500, "Medium"}, {fonts::kRobotoMono, 600, "SemiBold"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.family.toStdString() << " " << c.weight);
@@ -56,7 +57,7 @@ TEST(BundledFonts, RegisterOnceAndResolveToTheBundledFiles)
 
 TEST(BundledFonts, LicencesShipWithTheFonts)
 {
-    for (const char *folder : {"rajdhani", "geist", "geist_mono"}) {
+    for (const char *folder : {"rajdhani", "geist", "geist_mono", "roboto_mono"}) {
         QFile licence(QStringLiteral(":/assets/fonts/%1/OFL.txt").arg(QLatin1String(folder)));
         ASSERT_TRUE(licence.open(QIODevice::ReadOnly)) << folder;
         EXPECT_TRUE(licence.readAll().contains("SIL OPEN FONT LICENSE Version 1.1")) << folder;

@@ -42,6 +42,12 @@ void HeroPortrait::setPlaceholderColors(QRgb fill, QRgb icon)
     update();
 }
 
+void HeroPortrait::setCornerRadius(double radius)
+{
+    m_radius = std::max(0.0, radius);
+    update();
+}
+
 QSize HeroPortrait::sizeHint() const
 {
     const double zoom = UiScale::instance().zoom();

@@ -28,6 +28,9 @@ public:
     void setPlaceholderColors(QRgb fill, QRgb icon);
 
     bool showsPlaceholder() const { return m_image.isNull(); }
+    // Rounds the box's corners (logical pixels at zoom 1); 0, the default, keeps them square.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return m_radius; }
     // The placeholder icon's side in logical pixels at zoom 1.
     double placeholderIconSize() const { return m_iconSize.value_or(m_size / 2); }
     // The part of the picture shown in a square of `side`: the cover crop at the alignment.

@@ -83,13 +83,18 @@ RevealGroup::RevealGroup(QList<QWidget *> children, RevealGroupOptions options, 
 
 Reveal *RevealGroup::wrap(QWidget *child, int index)
 {
+    return wrapChild(child, index, m_options, m_atRest);
+}
+
+Reveal *RevealGroup::wrapChild(QWidget *child, int index, const RevealGroupOptions &options, bool atRest)
+{
     const std::optional<std::chrono::milliseconds> delay =
-        delayFor(index, m_options.stagger, m_options.maxStaggered, m_options.startDelay);
+        delayFor(index, options.stagger, options.maxStaggered, options.startDelay);
     RevealOptions o;
     o.delay = delay.value_or(std::chrono::milliseconds(0));
-    o.distance = m_options.distance;
-    o.duration = m_options.duration;
-    o.animate = !m_atRest && delay.has_value();
+    o.distance = options.distance;
+    o.duration = options.duration;
+    o.animate = !atRest && delay.has_value();
     o.replay = delay.has_value();
     return new Reveal(child, o);
 }

@@ -39,6 +39,10 @@ public:
                                                              int maxStaggered = 8,
                                                              std::chrono::milliseconds startDelay = std::chrono::milliseconds(0));
 
+    // The reveal that a group with `options` gives its child `index`; `atRest` is the group's
+    // verdict on its once key. For lists that make their children only as they come into view.
+    static Reveal *wrapChild(QWidget *child, int index, const RevealGroupOptions &options, bool atRest);
+
     // Decided once at set-up: the group's once key was already seen.
     bool isAtRest() const { return m_atRest; }
     const RevealGroupOptions &options() const { return m_options; }
