@@ -138,24 +138,6 @@ private:
     CalloutPreviewButton *m_playing;
 };
 
-// A page with a dialog opened over it when it is shown.
-class CalloutsDialogPage final : public PageSurface {
-public:
-    explicit CalloutsDialogPage(std::function<void(QWidget *)> open) : m_open(std::move(open)) {}
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        PageSurface::showEvent(event);
-        if (!std::exchange(m_opened, true))
-            m_open(this);
-    }
-
-private:
-    std::function<void(QWidget *)> m_open;
-    bool m_opened = false;
-};
-
 const Registration kCalloutsSheet({
     QStringLiteral("coach_callouts_components"),
     QStringLiteral("Coach callouts: tab bar, header, rows active and off, roles, time fields, delivery toggles, "
@@ -169,7 +151,7 @@ const Registration kCalloutsWheel({
     QStringLiteral("Coach callouts: the minutes-and-seconds wheels at 12:30"),
     kWindowSizes,
     [] {
-        return std::make_unique<CalloutsDialogPage>(
+        return std::make_unique<OpenOnShowPage>(
             [](QWidget *page) { showMmssWheelPicker(page, 750, QStringLiteral("Game clock time")); });
     },
 });
@@ -179,7 +161,7 @@ const Registration kCalloutsClash({
     QStringLiteral("Coach callouts: the \"Times overlap\" dialog with 8 clashes"),
     kWindowSizes,
     [] {
-        return std::make_unique<CalloutsDialogPage>([](QWidget *page) {
+        return std::make_unique<OpenOnShowPage>([](QWidget *page) {
             QList<CalloutClash> clashes;
             const char *labels[] = {"Ward check (Soft Support built-in)", "\u201CStack the ancient camp\u201D",
                                     "Bounty runes (All Roles built-in)", "\u201CPull the small camp\u201D",

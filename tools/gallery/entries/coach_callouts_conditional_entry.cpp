@@ -103,24 +103,6 @@ private:
     CoachCalloutsProvider m_provider;
 };
 
-// A page with a dialog opened over it when it is shown.
-class ConditionalDialogPage final : public PageSurface {
-public:
-    explicit ConditionalDialogPage(std::function<void(QWidget *)> open) : m_open(std::move(open)) {}
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        PageSurface::showEvent(event);
-        if (!std::exchange(m_opened, true))
-            m_open(this);
-    }
-
-private:
-    std::function<void(QWidget *)> m_open;
-    bool m_opened = false;
-};
-
 const Registration kConditionalTab({
     QStringLiteral("coach_callouts_conditional_tab"),
     QStringLiteral("Conditional rules: four rules, one switched off, one holding and one starting at 10:00"),
@@ -147,7 +129,7 @@ const Registration kConditionalEditorNew({
     QStringLiteral("Conditional rule editor: a new rule with the delivery options"),
     kWindowSizes,
     [] {
-        return std::make_unique<ConditionalDialogPage>([](QWidget *page) {
+        return std::make_unique<OpenOnShowPage>([](QWidget *page) {
             showConditionalRuleDialog(page, {FactCatalog::fromJson(conditionalGalleryCatalog()),
                                              std::nullopt,
                                              {QStringLiteral("chime"), QStringLiteral("quiet_gate")},
@@ -162,7 +144,7 @@ const Registration kConditionalEditorEdit({
                    "advisory and the timing open"),
     kWindowSizes,
     [] {
-        return std::make_unique<ConditionalDialogPage>([](QWidget *page) {
+        return std::make_unique<OpenOnShowPage>([](QWidget *page) {
             ConditionalPrompt rule;
             rule.id = QStringLiteral("rule0");
             rule.text = QStringLiteral("Use your manta, it's been sitting idle");
@@ -192,7 +174,7 @@ const Registration kConditionalPicker({
     QStringLiteral("Subject picker: searching \"mana\", the matching groups open"),
     kWindowSizes,
     [] {
-        return std::make_unique<ConditionalDialogPage>([](QWidget *page) {
+        return std::make_unique<OpenOnShowPage>([](QWidget *page) {
             showSubjectPicker(page, FactCatalog::fromJson(conditionalGalleryCatalog()));
             if (auto *picker = page->window()->findChild<SubjectPickerDialog *>())
                 picker->searchField()->lineEdit()->setText(QStringLiteral("mana"));

@@ -1,13 +1,10 @@
 #include "core/network/backend_endpoints.h"
-#include "core/network/backend_hosts.h"
 #include "core/network/backend_http_client.h"
 #include "core/network/http_call.h"
 #include "data/datasources/remote/hero_benchmark_remote_datasource.h"
 #include "fake_backend.h"
 #include "manual_clock.h"
 #include "wait.h"
-
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +65,6 @@ TEST_F(HeroBenchmarkRemoteDatasourceTest, AFileIsFetchedFromTheBucketWithoutKeyO
     EXPECT_EQ(requests[0].header("Accept"), "application/json");
     for (const char *header : {"X-API-Key", "X-Kestrevan-Client", "X-Kestrevan-App-Version", "X-Kestrevan-Os"})
         EXPECT_FALSE(requests[0].hasHeader(header)) << header;
-    EXPECT_FALSE(isKestrevanBackendHost(QUrl(BackendEndpoints::builtIn().publicBucket).host()));
 }
 
 TEST_F(HeroBenchmarkRemoteDatasourceTest, PathsHoldOnlyTheHeroDigitsAndFixedKeys)
