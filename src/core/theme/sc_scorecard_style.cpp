@@ -77,6 +77,18 @@ TextStyle ScScorecardStyle::tipText()
     return scScaledFace(fonts::kGeist, 10, 400, scScorecardStyle().textPrimary);
 }
 
+TextStyle ScScorecardStyle::sectionTitle()
+{
+    TextStyle s = scScaledFace(fonts::kRajdhani, 19, 700, scScorecardStyle().textPrimary);
+    s.letterSpacing = 0.2;
+    return s;
+}
+
+TextStyle ScScorecardStyle::sectionDescription()
+{
+    return scScaledFace(fonts::kGeist, 11, 400, scScorecardStyle().textMuted);
+}
+
 const ScScorecardStyle &scScorecardStyle()
 {
     static const ScScorecardStyle style;

@@ -26,6 +26,8 @@ struct ScScorecardStyle {
     QRgb chipKeyBorder = tokens::border;
     QRgb infoIcon = tokens::textMuted;
     PgaV3TipStyle tip{.border = tokens::divider};
+    // The hairline under a Scorecard section's header.
+    QRgb sectionRule = tokens::divider;
 
     // One colour per verdict band, for the row's value, the pill and the bar.
     QRgb verdictElite = tokens::positive;
@@ -54,6 +56,10 @@ struct ScScorecardStyle {
     static TextStyle chipValue();
     // Geist 10 screen-scaled, primary: the info tip's text.
     static TextStyle tipText();
+    // Rajdhani 19 screen-scaled, 700, spaced 0.2, primary: a Scorecard section's title.
+    static TextStyle sectionTitle();
+    // Geist 11 screen-scaled, muted: a Scorecard section's description.
+    static TextStyle sectionDescription();
 };
 
 const ScScorecardStyle &scScorecardStyle();
