@@ -11,6 +11,7 @@
 #include "presentation/widgets/motion/count_up_text.h"
 
 #include "../../../widgets/custom/perf_skin_fixture.h"
+#include "rank_names.h"
 #include "temp_dir.h"
 
 #include <QLabel>
@@ -43,17 +44,7 @@ protected:
     }
 
     // Rank names as the statistics service's tables might give them.
-    void loadRanks(const QByteArray &names)
-    {
-        RankIconHelper::resetForTesting();
-        RankIconHelper::setAssetPathForTesting(
-            dir.write(QStringLiteral("ranks.json"), R"({"rankIconMap": {}, "rankNameMap": )" + names + "}"));
-        bool done = false;
-        QObject context;
-        RankIconHelper::initialize(&context, [&](const auto &) { done = true; });
-        ASSERT_TRUE(test::waitUntil([&] { return done; }));
-        ASSERT_TRUE(RankIconHelper::isLoaded());
-    }
+    void loadRanks(const QByteArray &names) { ASSERT_TRUE(test::loadRankNames(dir, names)); }
 
     test::TempDir dir;
 };

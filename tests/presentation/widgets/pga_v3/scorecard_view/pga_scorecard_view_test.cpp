@@ -17,8 +17,8 @@
 #include "presentation/widgets/pga_v3/soft_support_phases/soft_support_phases_view.h"
 
 #include "../pga_v3_test_fixture.h"
+#include "rank_names.h"
 #include "temp_dir.h"
-#include "wait.h"
 
 #include <memory>
 #include <vector>
@@ -59,16 +59,7 @@ protected:
         return out;
     }
 
-    void loadRanks(const QByteArray &names)
-    {
-        RankIconHelper::resetForTesting();
-        RankIconHelper::setAssetPathForTesting(
-            dir.write(QStringLiteral("ranks.json"), R"({"rankIconMap": {}, "rankNameMap": )" + names + "}"));
-        bool done = false;
-        QObject context;
-        RankIconHelper::initialize(&context, [&](const auto &) { done = true; });
-        ASSERT_TRUE(test::waitUntil([&] { return done; }));
-    }
+    void loadRanks(const QByteArray &names) { ASSERT_TRUE(test::loadRankNames(dir, names)); }
 
     test::TempDir dir;
 };
