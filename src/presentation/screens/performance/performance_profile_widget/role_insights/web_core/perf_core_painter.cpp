@@ -197,7 +197,11 @@ void PerfCorePainter::paint(QPainter &painter, QSizeF size) const
     const auto drawGlow = [&](double width, double sigma, double alpha) {
         painter.setOpacity(std::clamp(alpha, 0.0, 1.0));
         if (blurGlow) {
-            BlurCache::drawShape(painter, riCoreRing(c, m.ringRadius, width), glow, sigma);
+            // A blur this wide has no detail finer than a logical pixel: blurring at one pixel per
+            // unit keeps each step's image a quarter the size on a double-density screen, so the
+            // steps of a large wheel stay in the cache together.
+            const BlurCache::Blurred blurred = BlurCache::shape(riCoreRing(c, m.ringRadius, width), glow, sigma, 1.0);
+            painter.drawImage(QRectF(blurred.topLeft, QSizeF(blurred.image.size())), blurred.image);
         } else {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(QColor::fromRgba(glow), width));
