@@ -111,6 +111,8 @@ public:
             {QStringLiteral("MATCH DATE & TIME"), 14, Qt::AlignHCenter, {}},
         };
         inputs.rows = GameHistoryData::rows(matches, 6.4);
+        // The rows as on a later visit: standing, not rising in.
+        settleEntrances({"gallery.match_history_rows"});
         inputs.storageKey = QStringLiteral("gallery_match_history_rows");
         inputs.revealKey = QStringLiteral("gallery.match_history_rows");
         auto *column = new QVBoxLayout(this);
