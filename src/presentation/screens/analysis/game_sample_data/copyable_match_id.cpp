@@ -4,13 +4,11 @@
 #include "core/theme/match_history_styles.h"
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
-#include "core/utils/timer.h"
+#include "presentation/widgets/common/clipboard_copy_feedback.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/display_text.h"
 #include "presentation/widgets/motion/easing.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -31,19 +29,11 @@ Easing copyableHoverCurve()
 
 CopyableMatchId::CopyableMatchId(const QString &matchId, QWidget *parent)
     : PressableWidget(PressableSurfaceParams{.enabled = false}, parent), m_matchId(matchId),
-      m_hover([this] { update(); })
+      m_feedback(new ClipboardCopyFeedback(kCopiedFor, [this] { update(); }, this)), m_hover([this] { update(); })
 {
     setObjectName(QStringLiteral("copyable-match-id"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_reset = new Timer(this);
-    m_reset->setSingleShot(true);
-    m_reset->setInterval(kCopiedFor);
-    // The timer is our child, so a reset due after we are gone never fires.
-    connect(m_reset, &Timer::timeout, this, [this] {
-        m_copied = false;
-        update();
-    });
     UiScale::follow(this, [this] { updateGeometry(); });
 }
 
@@ -52,22 +42,18 @@ CopyableMatchId::~CopyableMatchId() = default;
 QRgb CopyableMatchId::color() const
 {
     const GameHistoryRowStyle &st = gameHistoryRowStyle();
-    return m_copied ? st.win : st.muted;
+    return isCopied() ? st.win : st.muted;
+}
+
+bool CopyableMatchId::isCopied() const
+{
+    return m_feedback->isCopied();
 }
 
 void CopyableMatchId::handleCopy()
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
-    clipboard->setText(m_matchId, QClipboard::Clipboard);
-    // A write the platform did not take leaves the id idle.
-    if (clipboard->text(QClipboard::Clipboard) != m_matchId)
-        return;
-    m_copied = true;
-    m_reset->stop();
-    m_reset->start();
-    update();
+    // Another click while copied copies again and holds the feedback anew.
+    m_feedback->copy(m_matchId);
 }
 
 void CopyableMatchId::statesChanged(WidgetStates states)

@@ -7,7 +7,7 @@
 
 namespace kestrevan {
 
-class Timer;
+class ClipboardCopyFeedback;
 
 // The match id under a history row's hero name: a click copies it to the clipboard as plain
 // text, and for 1400 ms after the last copy the id and its icon turn green with a check. The
@@ -32,9 +32,9 @@ public:
     ~CopyableMatchId() override;
 
     QString matchId() const { return m_matchId; }
-    bool isCopied() const { return m_copied; }
+    bool isCopied() const;
     QRgb color() const;
-    QString iconPath() const { return m_copied ? kCheckIcon : kCopyIcon; }
+    QString iconPath() const { return isCopied() ? kCheckIcon : kCopyIcon; }
     // The id as drawn at the current width: cut with an ellipsis when it does not fit.
     QString shownText() const;
 
@@ -51,8 +51,7 @@ private:
     double textRoom(double width) const;
 
     QString m_matchId;
-    bool m_copied = false;
-    Timer *m_reset = nullptr;
+    ClipboardCopyFeedback *m_feedback;
     AnimationValue m_hover;
 };
 
