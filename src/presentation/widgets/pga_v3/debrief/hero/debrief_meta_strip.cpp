@@ -6,14 +6,12 @@
 #include "core/theme/text_painter.h"
 #include "core/theme/ui_scale.h"
 #include "core/utils/date_formatter.h"
-#include "core/utils/timer.h"
 #include "data/models/pga_detailed/pga_details_model.h"
+#include "presentation/widgets/common/clipboard_copy_feedback.h"
 #include "presentation/widgets/pga_v3/atoms/pga_v3_box_paint.h"
 #include "presentation/widgets/pga_v3/debrief/debrief_fit_text.h"
 #include "presentation/widgets/pga_v3/debrief/debrief_stack.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -48,38 +46,26 @@ DebriefMetaChip::DebriefMetaChip(const QString &label, const QString &value, con
         return;
     }
     setCursor(Qt::PointingHandCursor);
-    m_reset = new Timer(this);
-    m_reset->setSingleShot(true);
-    m_reset->setInterval(kCopiedFor);
-    connect(m_reset, &Timer::timeout, this, [this] {
-        m_copied = false;
-        update();
-    });
+    m_feedback = new ClipboardCopyFeedback(kCopiedFor, [this] { update(); }, this);
 }
 
-// The timer is our child: it goes with the chip, so a late reset never touches a dead chip.
 DebriefMetaChip::~DebriefMetaChip() = default;
+
+bool DebriefMetaChip::isCopied() const
+{
+    return m_feedback && m_feedback->isCopied();
+}
 
 QRgb DebriefMetaChip::labelColor() const
 {
     const PgaDebriefStyle &st = pgaDebriefStyle();
-    return m_copied ? st.good : st.textMuted;
+    return isCopied() ? st.good : st.textMuted;
 }
 
 void DebriefMetaChip::onActivated()
 {
-    if (!m_copyText)
-        return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
-    clipboard->setText(*m_copyText, QClipboard::Clipboard);
-    // A write the platform refused leaves the chip idle.
-    if (clipboard->text(QClipboard::Clipboard) != *m_copyText)
-        return;
-    m_copied = true;
-    m_reset->start();
-    update();
+    if (m_copyText)
+        m_feedback->copy(*m_copyText);
 }
 
 void DebriefMetaChip::statesChanged(WidgetStates) { update(); }
@@ -100,7 +86,7 @@ void DebriefMetaChip::paintIcon(QPainter &painter, const QRectF &box) const
 {
     const PgaDebriefStyle &st = pgaDebriefStyle();
     painter.setBrush(Qt::NoBrush);
-    if (m_copied) {
+    if (isCopied()) {
         painter.setPen(QPen(QColor::fromRgba(st.good), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath check;
         check.moveTo(box.left() + box.width() * 0.15, box.top() + box.height() * 0.55);

@@ -6,7 +6,7 @@
 
 namespace kestrevan {
 
-class Timer;
+class ClipboardCopyFeedback;
 struct PGADetailsModel;
 
 // One match fact: its label over its value. A chip with a copy text copies it on a tap and reads
@@ -28,10 +28,10 @@ public:
 
     QString label() const { return m_label; }
     // The label as shown: "COPIED" while copied.
-    QString shownLabel() const { return m_copied ? kCopied : m_label; }
+    QString shownLabel() const { return isCopied() ? kCopied : m_label; }
     QString value() const { return m_value; }
     bool isCopyable() const { return m_copyText.has_value(); }
-    bool isCopied() const { return m_copied; }
+    bool isCopied() const;
     QRgb labelColor() const;
 
     QSize sizeHint() const override;
@@ -49,8 +49,7 @@ private:
     QString m_value;
     std::optional<QString> m_copyText;
     bool m_numeric;
-    bool m_copied = false;
-    Timer *m_reset = nullptr;
+    ClipboardCopyFeedback *m_feedback = nullptr;
 };
 
 // The match facts in one row of equal chips: the match id (copyable), when it was played, and
