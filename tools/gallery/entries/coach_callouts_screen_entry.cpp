@@ -77,6 +77,9 @@ public:
                                                                  screenGalleryRules()))
     {
         settleEntrances({"settings.callouts.header"});
+        // A checked public profile: the layout shows its pages.
+        goals->setBackendReady(true);
+        profile->setCheckAnswer(1, false);
         m_provider.updateAuth(QStringLiteral("gallery-token"));
         m_provider.loadRules();
         if (scene == ScreenScene::Unsaved) {

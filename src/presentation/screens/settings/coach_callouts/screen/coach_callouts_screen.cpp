@@ -93,9 +93,10 @@ CoachCalloutsScreen::CoachCalloutsScreen(CoachCalloutsScreenServices services, Q
         connect(m_services.provider, &ChangeNotifier::changed, this, &CoachCalloutsScreen::updateCounts);
     updateCounts();
 
-    if (m_services.history) {
+    m_history = m_services.history;
+    if (m_history) {
         QPointer<CoachCalloutsScreen> self(this);
-        m_services.history->setBackGuard(this, [self](std::function<void(bool)> answer) {
+        m_history->setBackGuard(this, [self](std::function<void(bool)> answer) {
             if (!self)
                 answer(true);
             else
@@ -116,8 +117,8 @@ CoachCalloutsScreen::CoachCalloutsScreen(CoachCalloutsScreenServices services, Q
 
 CoachCalloutsScreen::~CoachCalloutsScreen()
 {
-    if (m_services.history)
-        m_services.history->clearBackGuard(this);
+    if (m_history)
+        m_history->clearBackGuard(this);
     // The relay goes before the chips that follow it.
     delete m_tabRelay;
     m_tabRelay = nullptr;
@@ -159,17 +160,18 @@ void CoachCalloutsScreen::updateCounts()
 
 QWidget *CoachCalloutsScreen::buildTab(int index)
 {
+    QWidget *tab = nullptr;
     if (!m_services.provider)
-        return new QWidget;
-    CoachCalloutsProvider &provider = *m_services.provider;
-    switch (index) {
-    case 1:
-        return new CustomPromptsTab(provider, m_services.preview);
-    case 2:
-        return new ConditionalRulesTab(provider, m_services.preview);
-    default:
-        return new BuiltinCalloutsTab(provider, m_services.preview);
-    }
+        tab = new QWidget;
+    else if (index == 1)
+        tab = new CustomPromptsTab(*m_services.provider, m_services.preview);
+    else if (index == 2)
+        tab = new ConditionalRulesTab(*m_services.provider, m_services.preview);
+    else
+        tab = new BuiltinCalloutsTab(*m_services.provider, m_services.preview);
+    // Every tab takes the screen's full width.
+    tab->setSizePolicy(QSizePolicy::Expanding, tab->sizePolicy().verticalPolicy());
+    return tab;
 }
 
 void CoachCalloutsScreen::selectTab(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/navigation/navigation_history.h"
 #include "presentation/screens/settings/coach_callouts/widget/callout_preview_button.h"
 #include "presentation/screens/settings/coach_callouts/widget/callout_segment_bar.h"
 #include "presentation/widgets/custom/custom_button.h"
@@ -14,7 +15,6 @@
 namespace kestrevan {
 
 class CoachCalloutsProvider;
-class NavigationHistory;
 class SettingsHeader;
 class SwapContent;
 class SweepRelay;
@@ -78,6 +78,8 @@ private:
     QWidget *buildTab(int index);
 
     CoachCalloutsScreenServices m_services;
+    // The history may go first.
+    QPointer<NavigationHistory> m_history;
     int m_selected = 0;
     SweepRelay *m_tabRelay;
     SettingsHeader *m_header;

@@ -31,6 +31,7 @@ CalloutTemplateRow::CalloutTemplateRow(CalloutTemplate entry, QWidget *parent)
     : PressableWidget(templateRowSurface(), parent), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("callout-template-row"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *texts = new QWidget;
     texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(texts);
@@ -73,6 +74,8 @@ SettingsDialogOptions templateLibraryOptions()
 {
     auto *rows = new QWidget;
     rows->setObjectName(QStringLiteral("callout-template-rows"));
+    // The rows take the dialog's full width.
+    rows->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
