@@ -20,7 +20,6 @@
 #include "presentation/widgets/display/display_text.h"
 #include "presentation/widgets/display/mark_loader.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -35,66 +34,40 @@ QString promptQuoted(const QString &text)
 
 } // namespace
 
-PromptRow::PromptRow(const CustomPrompt &prompt, bool saving, CalloutPreviewCall preview, Actions actions,
-                     QWidget *parent)
-    : QWidget(parent), m_id(prompt.id), m_opacity(prompt.enabled ? 1.0 : calloutScreenStyle().disabledOpacity)
-{
-    setObjectName(QStringLiteral("custom-prompt-") + prompt.id);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+namespace {
 
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("custom-prompt-content"));
-    auto *text = new QWidget(content);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+// The quoted message over the schedule line.
+QWidget *promptTexts(const CustomPrompt &prompt)
+{
+    auto *text = new QWidget;
     auto *column = new QVBoxLayout(text);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_message = new DisplayText(promptQuoted(prompt.text), &AppTextStyles::control);
-    m_message->setObjectName(QStringLiteral("custom-prompt-message"));
-    column->addWidget(m_message);
-    addZoomedSpacing(column, kLineGap);
-    m_schedule = new StyledText(scheduleLine(prompt));
-    m_schedule->setObjectName(QStringLiteral("custom-prompt-schedule"));
-    m_schedule->followStyle(
+    auto *message = new DisplayText(promptQuoted(prompt.text), &AppTextStyles::control);
+    message->setObjectName(QStringLiteral("custom-prompt-message"));
+    column->addWidget(message);
+    addZoomedSpacing(column, PromptRow::kLineGap);
+    auto *schedule = new StyledText(PromptRow::scheduleLine(prompt));
+    schedule->setObjectName(QStringLiteral("custom-prompt-schedule"));
+    schedule->followStyle(
         [] { return AppTextStyles::number().withColor(calloutScreenStyle().scheduleLine); });
-    column->addWidget(m_schedule);
+    column->addWidget(schedule);
+    return text;
+}
 
-    m_preview = new CalloutPreviewButton(prompt.text, std::move(preview), true,
-                                         CalloutPreviewButton::kDefaultIconSize);
-    m_preview->setObjectName(QStringLiteral("custom-prompt-preview"));
-    m_edit = calloutTextButton(QStringLiteral("Edit"), saving ? nullptr : actions.onEdit);
-    m_edit->setObjectName(QStringLiteral("custom-prompt-edit"));
-    m_delete = calloutTextButton(QStringLiteral("Delete"), saving ? nullptr : actions.onDelete);
-    m_delete->setObjectName(QStringLiteral("custom-prompt-delete"));
-    m_switch = new SettingsSwitch(prompt.enabled);
-    m_switch->setObjectName(QStringLiteral("custom-prompt-switch"));
-    m_switch->setAccessibleName(prompt.text);
-    m_switch->setEnabled(!saving);
-    connect(m_switch, &SettingsSwitch::toggleRequested, this, [onToggle = actions.onToggle, saving](bool on) {
-        if (onToggle && !saving)
-            onToggle(on);
-    });
+} // namespace
 
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(text, 1);
-    addZoomedSpacing(row, kControlsGap);
-    row->addWidget(m_preview, 0, Qt::AlignVCenter);
-    row->addWidget(m_edit, 0, Qt::AlignVCenter);
-    row->addWidget(m_delete, 0, Qt::AlignVCenter);
-    addZoomedSpacing(row, kSwitchGap);
-    row->addWidget(m_switch, 0, Qt::AlignVCenter);
-
-    if (!prompt.enabled) {
-        auto *fade = new QGraphicsOpacityEffect(content);
-        fade->setOpacity(m_opacity);
-        content->setGraphicsEffect(fade);
-    }
-    m_frame = new CalloutRuleRowFrame(prompt.enabled, content, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_frame);
+PromptRow::PromptRow(const CustomPrompt &prompt, bool saving, CalloutPreviewCall preview, Actions actions,
+                     QWidget *parent)
+    : CalloutUserRow(promptTexts(prompt),
+                     {prompt.text, prompt.enabled, calloutScreenStyle().disabledOpacity, saving,
+                      QStringLiteral("custom-prompt")},
+                     std::move(preview), std::move(actions), parent),
+      m_id(prompt.id)
+{
+    setObjectName(QStringLiteral("custom-prompt-") + prompt.id);
+    m_message = findChild<DisplayText *>(QStringLiteral("custom-prompt-message"));
+    m_schedule = findChild<StyledText *>(QStringLiteral("custom-prompt-schedule"));
 }
 
 QString PromptRow::scheduleLine(const CustomPrompt &prompt)

@@ -2,6 +2,7 @@
 
 #include "data/models/coach_callouts.h"
 #include "presentation/screens/settings/coach_callouts/widget/callout_preview_button.h"
+#include "presentation/screens/settings/coach_callouts/widget/callout_user_row.h"
 #include "presentation/widgets/custom/custom_button.h"
 
 #include <QFuture>
@@ -23,19 +24,12 @@ class StyledText;
 
 // One timed prompt in the list: the quoted message over its schedule, then the preview, "Edit",
 // "Delete" and the switch. A prompt that is off is drawn at half opacity.
-class PromptRow final : public QWidget {
+class PromptRow final : public CalloutUserRow {
     Q_OBJECT
 
 public:
     static constexpr int kLineGap = 2;
-    static constexpr int kControlsGap = 16;
-    static constexpr int kSwitchGap = 8;
-
-    struct Actions {
-        std::function<void()> onEdit{};
-        std::function<void()> onDelete{};
-        std::function<void(bool on)> onToggle{};
-    };
+    using Actions = CalloutUserRowActions;
 
     PromptRow(const CustomPrompt &prompt, bool saving, CalloutPreviewCall preview, Actions actions,
               QWidget *parent = nullptr);
@@ -44,26 +38,13 @@ public:
     static QString scheduleLine(const CustomPrompt &prompt);
 
     const QString &promptId() const { return m_id; }
-    CalloutRuleRowFrame *frame() const { return m_frame; }
     DisplayText *messageText() const { return m_message; }
     StyledText *scheduleText() const { return m_schedule; }
-    CalloutPreviewButton *previewButton() const { return m_preview; }
-    CustomButton *editButton() const { return m_edit; }
-    CustomButton *deleteButton() const { return m_delete; }
-    SettingsSwitch *enabledSwitch() const { return m_switch; }
-    // 1 for a prompt that is on, 0.5 for one that is off.
-    double contentOpacity() const { return m_opacity; }
 
 private:
     QString m_id;
-    double m_opacity;
-    CalloutRuleRowFrame *m_frame;
     DisplayText *m_message;
     StyledText *m_schedule;
-    CalloutPreviewButton *m_preview;
-    CustomButton *m_edit;
-    CustomButton *m_delete;
-    SettingsSwitch *m_switch;
 };
 
 // The second tab of the callouts editor: the user's own timed prompts, with adding (also from the
