@@ -5,6 +5,9 @@
 #include "core/navigation/app_router.h"
 #include "core/navigation/route_location.h"
 
+#include <memory>
+#include <utility>
+
 namespace kestrevan {
 
 NavigationHistory::NavigationHistory(QObject *parent) : QObject(parent) {}
@@ -82,10 +85,46 @@ void NavigationHistory::moveTo(QStringList &from, QStringList &to)
     emit changed();
 }
 
+void NavigationHistory::setBackGuard(QObject *owner, BackGuard guard)
+{
+    m_guardOwner = owner;
+    m_backGuard = std::move(guard);
+    m_guardAsking = false;
+}
+
+void NavigationHistory::clearBackGuard(const QObject *owner)
+{
+    if (m_guardOwner != owner)
+        return;
+    m_guardOwner = nullptr;
+    m_backGuard = {};
+    m_guardAsking = false;
+}
+
 void NavigationHistory::goBack()
 {
     if (!m_router)
         return;
+    if (!hasBackGuard()) {
+        moveBack();
+        return;
+    }
+    if (m_guardAsking)
+        return;
+    m_guardAsking = true;
+    QPointer<NavigationHistory> self(this);
+    auto answered = std::make_shared<bool>(false);
+    m_backGuard([self, answered, from = m_current](bool leave) {
+        if (!self || std::exchange(*answered, true))
+            return;
+        self->m_guardAsking = false;
+        if (leave && self->m_router && self->m_current == from)
+            self->moveBack();
+    });
+}
+
+void NavigationHistory::moveBack()
+{
     if (m_back.isEmpty()) {
         m_router->go(routes::performanceProfile);
         return;

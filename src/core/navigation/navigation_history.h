@@ -41,7 +41,16 @@ public:
     QStringList forwardStack() const { return m_forward; }
     std::optional<QString> current() const { return m_current; }
 
-    // To the previous location; with none, to the profile tab (recorded as a normal visit).
+    // Asks whether a back move may leave the shown page; it answers once, now or later.
+    using BackGuard = std::function<void(std::function<void(bool leave)> answer)>;
+    // From now on `goBack` asks `guard` first, until `owner` clears it or is destroyed.
+    void setBackGuard(QObject *owner, BackGuard guard);
+    void clearBackGuard(const QObject *owner);
+    bool hasBackGuard() const { return m_guardOwner && m_backGuard; }
+
+    // To the previous location; with none, to the profile tab (recorded as a normal visit). A
+    // page's back guard is asked first; while it is asking, further back moves do nothing, and
+    // its "leave" is dropped when the location changed meanwhile.
     void goBack();
     // To the location left by the last back move, if any.
     void goForward();
@@ -60,6 +69,7 @@ signals:
 private:
     void onLocationChanged();
     void moveTo(QStringList &from, QStringList &to);
+    void moveBack();
     static void pushBounded(QStringList &stack, const QString &location);
 
     QPointer<AppRouter> m_router;
@@ -68,6 +78,9 @@ private:
     QStringList m_forward;
     std::optional<QString> m_current;
     bool m_navigating = false;
+    QPointer<QObject> m_guardOwner;
+    BackGuard m_backGuard;
+    bool m_guardAsking = false;
 };
 
 } // namespace kestrevan

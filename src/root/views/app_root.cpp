@@ -254,6 +254,14 @@ MyApp &installAppRoot(QWidget &view, AuthSource &auth, AppRootInputs inputs)
     screens.sessionLog = inputs.sessionLog;
     screens.mainLayout = std::move(inputs.mainLayout);
     screens.loopGuard = inputs.loopGuard;
+    if (QPointer<KestrevanBackendService> coach = services.coach) {
+        screens.calloutPreview = [coach](const QString &text, std::function<void(bool)> done) {
+            if (coach)
+                coach->previewCallout(text, std::move(done));
+            else if (done)
+                done(false);
+        };
+    }
     if (inputs.views) {
         screens.images = &inputs.views->images();
         screens.coachedSessionCue = &inputs.views->coachedSessionCue();

@@ -15,6 +15,7 @@
 #include "core/utils/game_data/hero_icon_helper.h"
 #include "core/utils/app_lifecycle.h"
 #include "presentation/providers/auth_provider.h"
+#include "presentation/providers/coach_callouts_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/providers/lessons_provider.h"
@@ -30,6 +31,7 @@
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
+#include "presentation/screens/settings/coach_callouts/screen/coach_callouts_screen.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -282,6 +284,18 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
         return new PerformanceMonitorScreen(std::move(services));
     });
 
+    screens.addScreen(ScreenKey::CoachCallouts, [sources](const ScreenArguments &) -> QWidget * {
+        CoachCalloutsScreenServices services;
+        services.provider = providerIn<CoachCalloutsProvider>(sources.providers);
+        services.preview = sources.calloutPreview;
+        services.history = sources.history;
+        QPointer<AnalyticsService> analytics(sources.analytics);
+        services.logScreenView = [analytics](const QString &name) {
+            if (analytics)
+                analytics->logScreenView(name);
+        };
+        return services.provider ? new CoachCalloutsScreen(std::move(services)) : nullptr;
+    });
     screens.addScreen(ScreenKey::Diagnostics, [sources](const ScreenArguments &) {
         return new DiagnosticsScreen(diagnosticsServices(sources));
     });

@@ -56,6 +56,8 @@ struct AppScreenSources {
     std::function<bool(const QUrl &url)> openUrl{};
     // The session log ("[tag] message").
     std::function<void(const QString &message, const QString &tag)> sessionLog{};
+    // Asks the running coach to speak a callout once (the callouts editor's previews).
+    std::function<void(const QString &text, std::function<void(bool played)> done)> calloutPreview{};
     // What the main layout's app bar reaches of the coach.
     MainLayoutCoach mainLayout{};
 };

@@ -173,3 +173,70 @@ TEST_F(NavigationHistoryTest, TheCallbacksDoNothingWithoutARouterOrAfterTheHisto
     history.goBack(); // the router is gone
     EXPECT_EQ(history.current(), "/goals");
 }
+
+TEST_F(NavigationHistoryTest, ABackGuardAnswersFirstAndOnlyItsLeaveMoves)
+{
+    visit({"/goals", "/settings"});
+    QObject page;
+    std::function<void(bool)> pending;
+    int asked = 0;
+    history.setBackGuard(&page, [&](std::function<void(bool)> answer) {
+        ++asked;
+        pending = std::move(answer);
+    });
+
+    history.goBack();
+    history.goBack(); // still asking: nothing more
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(history.current(), "/settings");
+    pending(false);
+    EXPECT_EQ(history.current(), "/settings");
+    EXPECT_EQ(history.backStack(), QStringList{"/goals"});
+
+    history.goBack();
+    EXPECT_EQ(asked, 2);
+    pending(true);
+    EXPECT_EQ(history.current(), "/goals");
+    EXPECT_EQ(history.forwardStack(), QStringList{"/settings"});
+    pending(true); // a second answer is no second move
+    EXPECT_EQ(history.current(), "/goals");
+
+    // A guard that answers at once.
+    history.goForward();
+    history.setBackGuard(&page, [](std::function<void(bool)> answer) { answer(true); });
+    history.goBack();
+    EXPECT_EQ(history.current(), "/goals");
+}
+
+TEST_F(NavigationHistoryTest, ALateLeaveIsDroppedAndAGoneOrClearedGuardIsNotAsked)
+{
+    visit({"/goals", "/settings"});
+    std::function<void(bool)> pending;
+    int asked = 0;
+    const auto guard = [&](std::function<void(bool)> answer) {
+        ++asked;
+        pending = std::move(answer);
+    };
+    {
+        QObject page;
+        history.setBackGuard(&page, guard);
+        history.goBack();
+        router->go(QStringLiteral("/profile")); // the user moved on meanwhile
+        pending(true);
+        EXPECT_EQ(history.current(), "/profile");
+    }
+    EXPECT_FALSE(history.hasBackGuard());
+    history.goBack();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(history.current(), "/settings");
+
+    QObject kept;
+    QObject other;
+    history.setBackGuard(&kept, guard);
+    history.clearBackGuard(&other); // not its guard
+    EXPECT_TRUE(history.hasBackGuard());
+    history.clearBackGuard(&kept);
+    history.goBack();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(history.current(), "/goals");
+}

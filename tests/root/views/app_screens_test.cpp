@@ -13,6 +13,7 @@
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
+#include "presentation/screens/settings/coach_callouts/screen/coach_callouts_screen.h"
 #include "root/app_providers.h"
 #include "root/router_config.h"
 
@@ -82,9 +83,11 @@ protected:
 TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
 {
     const ScreenRegistry screens = appScreens(sources());
-    const QList<ScreenKey> built{ScreenKey::GsiSetup,   ScreenKey::Login, ScreenKey::EndUserLicenseAgreement,
-                                 ScreenKey::ManualAuth, ScreenKey::Goals, ScreenKey::Profile,
-                                 ScreenKey::PerformanceMonitor, ScreenKey::LessonViewer, ScreenKey::Diagnostics};
+    const QList<ScreenKey> built{
+        ScreenKey::GsiSetup,           ScreenKey::Login,        ScreenKey::EndUserLicenseAgreement,
+        ScreenKey::ManualAuth,         ScreenKey::Goals,        ScreenKey::Profile,
+        ScreenKey::PerformanceMonitor, ScreenKey::LessonViewer, ScreenKey::Diagnostics,
+        ScreenKey::CoachCallouts};
     for (ScreenKey key : kAllKeys)
         EXPECT_EQ(screens.hasScreen(key), built.contains(key)) << screenKeyName(key).toStdString();
     EXPECT_TRUE(screens.shell());
@@ -93,6 +96,7 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     EXPECT_NE(qobject_cast<GoalsScreen *>(build(screens, ScreenKey::Goals).get()), nullptr);
     EXPECT_NE(qobject_cast<ProfileScreen *>(build(screens, ScreenKey::Profile).get()), nullptr);
     EXPECT_NE(qobject_cast<PerformanceMonitorScreen *>(build(screens, ScreenKey::PerformanceMonitor).get()), nullptr);
+    EXPECT_NE(qobject_cast<CoachCalloutsScreen *>(build(screens, ScreenKey::CoachCallouts).get()), nullptr);
     const auto lesson = build(screens, ScreenKey::LessonViewer,
                               {{"matchId", "7000000001"}, {"viewerUrl", "https://lessons.example.test/a.html"}});
     const auto *viewer = qobject_cast<LessonViewerScreen *>(lesson.get());
@@ -120,6 +124,7 @@ TEST_F(AppScreensTest, AScreenWhoseProvidersAreMissingIsNotBuilt)
 
     const ScreenRegistry bare = appScreens(sources(false));
     EXPECT_EQ(build(bare, ScreenKey::Goals), nullptr);
+    EXPECT_EQ(build(bare, ScreenKey::CoachCallouts), nullptr);
     EXPECT_EQ(build(bare, ScreenKey::Profile), nullptr);
 }
 

@@ -20,7 +20,6 @@
 #include "presentation/widgets/display/mark_loader.h"
 #include "presentation/widgets/status/empty_state.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -35,76 +34,50 @@ QString conditionalQuoted(const QString &text)
 
 } // namespace
 
-ConditionalRuleRow::ConditionalRuleRow(const FactCatalog &catalog, const ConditionalPrompt &rule, bool saving,
-                                       CalloutPreviewCall preview, Actions actions, QWidget *parent)
-    : QWidget(parent), m_id(rule.id), m_opacity(rule.enabled ? 1.0 : conditionalRuleStyle().disabledOpacity)
-{
-    setObjectName(QStringLiteral("conditional-rule-") + rule.id);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+namespace {
 
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("conditional-rule-content"));
-    auto *text = new QWidget(content);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+// The quoted message, the conditions and roles, and the timing line.
+QWidget *conditionalRuleTexts(const FactCatalog &catalog, const ConditionalPrompt &rule)
+{
+    auto *text = new QWidget;
     auto *column = new QVBoxLayout(text);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_message = new DisplayText(conditionalQuoted(rule.text), &AppTextStyles::control);
-    m_message->setObjectName(QStringLiteral("conditional-rule-message"));
-    column->addWidget(m_message);
-    addZoomedSpacing(column, kLineGap);
-    m_conditions = new StyledText(conditionsLine(catalog, rule));
-    m_conditions->setObjectName(QStringLiteral("conditional-rule-conditions"));
-    m_conditions->followStyle(&AppTextStyles::small);
-    column->addWidget(m_conditions);
-    addZoomedSpacing(column, kLineGap);
-    m_timing = new StyledText(timingLine(rule.trigger));
-    m_timing->setObjectName(QStringLiteral("conditional-rule-timing"));
-    m_timing->followStyle([] {
+    auto *message = new DisplayText(conditionalQuoted(rule.text), &AppTextStyles::control);
+    message->setObjectName(QStringLiteral("conditional-rule-message"));
+    column->addWidget(message);
+    addZoomedSpacing(column, ConditionalRuleRow::kLineGap);
+    auto *conditions = new StyledText(ConditionalRuleRow::conditionsLine(catalog, rule));
+    conditions->setObjectName(QStringLiteral("conditional-rule-conditions"));
+    conditions->followStyle(&AppTextStyles::small);
+    column->addWidget(conditions);
+    addZoomedSpacing(column, ConditionalRuleRow::kLineGap);
+    auto *timing = new StyledText(ConditionalRuleRow::timingLine(rule.trigger));
+    timing->setObjectName(QStringLiteral("conditional-rule-timing"));
+    timing->followStyle([] {
         const ConditionalRuleStyle &style = conditionalRuleStyle();
         return AppTextStyles::number()
             .withSize(UiScale::instance().scaleText(style.timingSize))
             .withColor(style.timingLine);
     });
-    column->addWidget(m_timing);
+    column->addWidget(timing);
+    return text;
+}
 
-    m_preview = new CalloutPreviewButton(rule.text, std::move(preview), true, CalloutPreviewButton::kDefaultIconSize);
-    m_preview->setObjectName(QStringLiteral("conditional-rule-preview"));
-    m_edit = calloutTextButton(QStringLiteral("Edit"), saving ? nullptr : actions.onEdit);
-    m_edit->setObjectName(QStringLiteral("conditional-rule-edit"));
-    m_delete = calloutTextButton(QStringLiteral("Delete"), saving ? nullptr : actions.onDelete);
-    m_delete->setObjectName(QStringLiteral("conditional-rule-delete"));
-    m_switch = new SettingsSwitch(rule.enabled);
-    m_switch->setObjectName(QStringLiteral("conditional-rule-switch"));
-    m_switch->setAccessibleName(rule.text);
-    m_switch->setEnabled(!saving);
-    connect(m_switch, &SettingsSwitch::toggleRequested, this, [onToggle = actions.onToggle, saving](bool on) {
-        if (onToggle && !saving)
-            onToggle(on);
-    });
+} // namespace
 
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(text, 1);
-    addZoomedSpacing(row, kControlsGap);
-    row->addWidget(m_preview, 0, Qt::AlignVCenter);
-    addZoomedSpacing(row, kControlSpacing);
-    row->addWidget(m_edit, 0, Qt::AlignVCenter);
-    addZoomedSpacing(row, kControlSpacing);
-    row->addWidget(m_delete, 0, Qt::AlignVCenter);
-    addZoomedSpacing(row, kControlSpacing);
-    row->addWidget(m_switch, 0, Qt::AlignVCenter);
-
-    if (!rule.enabled) {
-        auto *fade = new QGraphicsOpacityEffect(content);
-        fade->setOpacity(m_opacity);
-        content->setGraphicsEffect(fade);
-    }
-    m_frame = new CalloutRuleRowFrame(rule.enabled, content, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_frame);
+ConditionalRuleRow::ConditionalRuleRow(const FactCatalog &catalog, const ConditionalPrompt &rule, bool saving,
+                                       CalloutPreviewCall preview, Actions actions, QWidget *parent)
+    : CalloutUserRow(conditionalRuleTexts(catalog, rule),
+                     {rule.text, rule.enabled, conditionalRuleStyle().disabledOpacity, saving,
+                      QStringLiteral("conditional-rule")},
+                     std::move(preview), std::move(actions), parent),
+      m_id(rule.id)
+{
+    setObjectName(QStringLiteral("conditional-rule-") + rule.id);
+    m_message = findChild<DisplayText *>(QStringLiteral("conditional-rule-message"));
+    m_conditions = findChild<StyledText *>(QStringLiteral("conditional-rule-conditions"));
+    m_timing = findChild<StyledText *>(QStringLiteral("conditional-rule-timing"));
 }
 
 QString ConditionalRuleRow::conditionsLine(const FactCatalog &catalog, const ConditionalPrompt &rule)
@@ -121,13 +94,16 @@ QString ConditionalRuleRow::timingLine(const ConditionalTrigger &trigger)
     QString line;
     if (trigger.durationSeconds >= 1)
         line = QStringLiteral("holds ") + formatMmss(trigger.durationSeconds) + QStringLiteral(" \u00B7 ");
-    return line + QStringLiteral("rearm ") + formatMmss(trigger.rearmSeconds) + QStringLiteral(" \u00B7 not before ") +
-           formatMmss(trigger.fromSeconds) + QStringLiteral(" \u00B7 max ") +
-           QString::number(trigger.maxFiresPerMatch) + QStringLiteral("\u00D7 a match");
+    return line + QStringLiteral("rearm ") + formatMmss(trigger.rearmSeconds) +
+           QStringLiteral(" \u00B7 not before ") + formatMmss(trigger.fromSeconds) +
+           QStringLiteral(" \u00B7 max ") + QString::number(trigger.maxFiresPerMatch) +
+           QStringLiteral("\u00D7 a match");
 }
 
-ConditionalRulesTab::ConditionalRulesTab(CoachCalloutsProvider &provider, CalloutPreviewCall preview, QWidget *parent)
-    : QWidget(parent), m_provider(provider), m_preview(std::move(preview)), m_result(new ResultLineController(this))
+ConditionalRulesTab::ConditionalRulesTab(CoachCalloutsProvider &provider, CalloutPreviewCall preview,
+                                         QWidget *parent)
+    : QWidget(parent), m_provider(provider), m_preview(std::move(preview)),
+      m_result(new ResultLineController(this))
 {
     setObjectName(QStringLiteral("conditional-rules-tab"));
     auto *column = new QVBoxLayout(this);
@@ -263,7 +239,8 @@ QWidget *ConditionalRulesTab::_ruleRow(const ConditionalPrompt &rule)
                                   std::move(actions));
 }
 
-void ConditionalRulesTab::_openBuilder(const FactCatalog &catalog, const std::optional<ConditionalPrompt> &existing)
+void ConditionalRulesTab::_openBuilder(const FactCatalog &catalog,
+                                       const std::optional<ConditionalPrompt> &existing)
 {
     QSet<QString> capabilities;
     if (m_provider.state())
@@ -278,8 +255,8 @@ void ConditionalRulesTab::_openBuilder(const FactCatalog &catalog, const std::op
                     self->_showResult(error);
             };
             if (!existing) {
-                self->m_provider.createConditionalPrompt(result->roles, result->text, result->trigger, result->chime,
-                                                         result->quietGate, done);
+                self->m_provider.createConditionalPrompt(result->roles, result->text, result->trigger,
+                                                         result->chime, result->quietGate, done);
                 return;
             }
             // An edit never sends the enabled flag: the switch owns it.

@@ -2,6 +2,7 @@
 
 #include "data/models/coach_callouts.h"
 #include "presentation/screens/settings/coach_callouts/widget/callout_preview_button.h"
+#include "presentation/screens/settings/coach_callouts/widget/callout_user_row.h"
 #include "presentation/widgets/custom/custom_button.h"
 
 #include <QPointer>
@@ -22,19 +23,12 @@ class StyledText;
 
 // One conditional rule in the list: the quoted message, its conditions and roles, its timing,
 // then the preview, "Edit", "Delete" and the switch. A disabled rule is drawn at half opacity.
-class ConditionalRuleRow final : public QWidget {
+class ConditionalRuleRow final : public CalloutUserRow {
     Q_OBJECT
 
 public:
     static constexpr int kLineGap = 4;
-    static constexpr int kControlsGap = 16;
-    static constexpr int kControlSpacing = 8;
-
-    struct Actions {
-        std::function<void()> onEdit{};
-        std::function<void()> onDelete{};
-        std::function<void(bool on)> onToggle{};
-    };
+    using Actions = CalloutUserRowActions;
 
     ConditionalRuleRow(const FactCatalog &catalog, const ConditionalPrompt &rule, bool saving,
                        CalloutPreviewCall preview, Actions actions, QWidget *parent = nullptr);
@@ -45,28 +39,15 @@ public:
     static QString timingLine(const ConditionalTrigger &trigger);
 
     const QString &ruleId() const { return m_id; }
-    CalloutRuleRowFrame *frame() const { return m_frame; }
     DisplayText *messageText() const { return m_message; }
     StyledText *conditionsText() const { return m_conditions; }
     StyledText *timingText() const { return m_timing; }
-    CalloutPreviewButton *previewButton() const { return m_preview; }
-    CustomButton *editButton() const { return m_edit; }
-    CustomButton *deleteButton() const { return m_delete; }
-    SettingsSwitch *enabledSwitch() const { return m_switch; }
-    // 1 for an enabled rule, 0.5 for a disabled one.
-    double contentOpacity() const { return m_opacity; }
 
 private:
     QString m_id;
-    double m_opacity;
-    CalloutRuleRowFrame *m_frame;
     DisplayText *m_message;
     StyledText *m_conditions;
     StyledText *m_timing;
-    CalloutPreviewButton *m_preview;
-    CustomButton *m_edit;
-    CustomButton *m_delete;
-    SettingsSwitch *m_switch;
 };
 
 // The third tab of the callouts editor: the user's if-then rules from the provider, with adding,
@@ -89,20 +70,23 @@ public:
     static inline const QString kSavingReason = QStringLiteral("Saving your changes\u2026");
     static inline const QString kFullReason =
         QStringLiteral("You have the maximum of 10 conditional rules. Delete one to add another.");
-    static inline const QString kNoCatalogReason = QStringLiteral(
-        "The in-game condition list has not loaded yet. Start the Coach once so it can send its condition list, then "
-        "reopen this tab.");
+    static inline const QString kNoCatalogReason =
+        QStringLiteral("The in-game condition list has not loaded yet. Start the Coach once so it can send "
+                       "its condition list, then "
+                       "reopen this tab.");
     static inline const QString kEmptyTitle = QStringLiteral("No conditional rules yet");
     static inline const QString kEmptyBody = QStringLiteral(
         "Try \u201CIf my Manta Style has been unused for 3:00, my coach says use your manta.\u201D");
     static inline const QString kSaved = QStringLiteral("Saved. Applies from your next match.");
     static inline const QString kDeleteTitle = QStringLiteral("Delete this rule?");
 
-    ConditionalRulesTab(CoachCalloutsProvider &provider, CalloutPreviewCall preview, QWidget *parent = nullptr);
+    ConditionalRulesTab(CoachCalloutsProvider &provider, CalloutPreviewCall preview,
+                        QWidget *parent = nullptr);
     ~ConditionalRulesTab() override;
 
     // Why "Add rule" is disabled, or none when it is not.
-    static std::optional<QString> _addRuleBlockedReason(bool saving, const FactCatalog &catalog, int ruleCount);
+    static std::optional<QString> _addRuleBlockedReason(bool saving, const FactCatalog &catalog,
+                                                        int ruleCount);
 
     ResultLineController *result() const { return m_result; }
     ResultLine *resultLine() const { return m_resultLine; }
@@ -113,7 +97,8 @@ public:
     ConditionalRuleRow *row(const QString &id) const;
 
     // Opens the editor for a new rule, or for `existing`, and saves what it returns.
-    void _openBuilder(const FactCatalog &catalog, const std::optional<ConditionalPrompt> &existing = std::nullopt);
+    void _openBuilder(const FactCatalog &catalog,
+                      const std::optional<ConditionalPrompt> &existing = std::nullopt);
     void _confirmDelete(const ConditionalPrompt &rule);
     void _showResult(const std::optional<QString> &error);
 

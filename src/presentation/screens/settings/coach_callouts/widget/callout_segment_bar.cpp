@@ -36,9 +36,17 @@ void CalloutSegmentBar::setSelectedIndex(int index)
     build();
 }
 
-void CalloutSegmentBar::build()
+void CalloutSegmentBar::setSegments(QList<CalloutSegment> segments)
 {
-    if (m_relay)
+    if (segments.size() != m_chips.size())
+        return;
+    m_segments = std::move(segments);
+    build(false);
+}
+
+void CalloutSegmentBar::build(bool reselect)
+{
+    if (m_relay && reselect)
         m_relay->select(m_selected, this);
     for (int i = 0; i < m_chips.size(); ++i) {
         const CalloutSegment &segment = m_segments[i];

@@ -35,13 +35,15 @@ public:
 
     // A rebuild with a new selection.
     void setSelectedIndex(int index);
+    // New labels for the same segments: the selection and the relay are left as they are.
+    void setSegments(QList<CalloutSegment> segments);
     int selectedIndex() const { return m_selected; }
     const QList<CalloutSegment> &segments() const { return m_segments; }
     QList<SettingsChip *> chips() const { return m_chips; }
     SweepRelay *relay() const { return m_relay; }
 
 private:
-    void build();
+    void build(bool reselect = true);
 
     QList<CalloutSegment> m_segments;
     int m_selected;
