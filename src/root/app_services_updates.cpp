@@ -138,9 +138,17 @@ void AppServices::makeCoachUpdates()
     };
     updater.extract.report = zipRefusalReports(*sentry);
     updater.installLock = m_coachInstallLock.get();
-    // The first check's network and TLS start-up would delay the first screen; nothing needs it before.
+    // The first check loads the network and TLS stack (some 4 MiB), and nothing reads its answer
+    // before the coach starts, which needs a signed-in player: it waits for the first coach start
+    // (whose first-run install asks for the manifest), and never delays the first frame.
     AfterFirstFrame *afterFirstFrame = m_afterFirstFrame.get();
-    updater.deferFirstCheck = [afterFirstFrame](std::function<void()> check) { afterFirstFrame->post(std::move(check)); };
+    updater.deferFirstCheck = [afterFirstFrame, coach](std::function<void()> check) {
+        auto afterTheFrame = [afterFirstFrame, check = std::move(check)] { afterFirstFrame->post(check); };
+        if (coach)
+            coach->whenFirstStartRequested(std::move(afterTheFrame));
+        else
+            afterTheFrame();
+    };
     m_coachUpdater = std::make_unique<CoachUpdaterService>(std::move(updater));
 
     CoachPatchService::Dependencies patch;
