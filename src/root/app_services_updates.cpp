@@ -40,6 +40,7 @@
 #include <QPointer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kestrevan {
 
@@ -84,6 +85,33 @@ std::function<void(CoachStepDone)> coachStep(QPointer<KestrevanBackendService> c
         step(*coach, std::move(done));
     };
 }
+
+// The updater's first check, held until the coach is wanted: its first start, or the first-run
+// install asking for the manifest (which comes before that start), whichever is first. Then it
+// waits for the first frame as well.
+class HeldFirstCheck {
+public:
+    explicit HeldFirstCheck(AfterFirstFrame &afterFirstFrame) : m_afterFirstFrame(afterFirstFrame) {}
+
+    void hold(std::function<void()> check)
+    {
+        if (m_wanted)
+            return m_afterFirstFrame.post(std::move(check));
+        m_check = std::move(check);
+    }
+
+    void want()
+    {
+        m_wanted = true;
+        if (auto check = std::exchange(m_check, nullptr))
+            m_afterFirstFrame.post(std::move(check));
+    }
+
+private:
+    AfterFirstFrame &m_afterFirstFrame;
+    std::function<void()> m_check;
+    bool m_wanted = false;
+};
 
 } // namespace
 
@@ -138,9 +166,14 @@ void AppServices::makeCoachUpdates()
     };
     updater.extract.report = zipRefusalReports(*sentry);
     updater.installLock = m_coachInstallLock.get();
-    // The first check's network and TLS start-up would delay the first screen; nothing needs it before.
-    AfterFirstFrame *afterFirstFrame = m_afterFirstFrame.get();
-    updater.deferFirstCheck = [afterFirstFrame](std::function<void()> check) { afterFirstFrame->post(std::move(check)); };
+    // The first check loads the network and TLS stack (some 4 MiB), and nothing reads its answer
+    // before a signed-in player's coach is prepared: the sign-in screen goes without it.
+    auto firstCheck = std::make_shared<HeldFirstCheck>(*m_afterFirstFrame);
+    updater.deferFirstCheck = [firstCheck](std::function<void()> check) { firstCheck->hold(std::move(check)); };
+    if (coach)
+        coach->whenFirstStartRequested([firstCheck] { firstCheck->want(); });
+    else
+        firstCheck->want();
     m_coachUpdater = std::make_unique<CoachUpdaterService>(std::move(updater));
 
     CoachPatchService::Dependencies patch;
@@ -167,6 +200,11 @@ void AppServices::makeCoachUpdates()
     // The first-run install reads the same manifest cache as the updater.
     CoachBootstrapInstaller::Dependencies bootstrap;
     bootstrap.manifest = CoachBootstrapInstaller::ManifestAccess::from(m_coachUpdater->manifestSource());
+    bootstrap.manifest.waitForManifest = [firstCheck, wait = std::move(bootstrap.manifest.waitForManifest)](
+                                             QObject *context, CoachBootstrapInstaller::ManifestAccess::Answer answer) {
+        firstCheck->want();
+        wait(context, std::move(answer));
+    };
     bootstrap.installCheck = install;
     bootstrap.appVersion = [] { return packageVersion().value_or(QStringLiteral("unknown")); };
     bootstrap.killCoach = [coach](std::function<void()> done) {

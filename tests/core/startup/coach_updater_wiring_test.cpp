@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kestrevan {
 namespace {
 
@@ -58,6 +60,38 @@ TEST(CoachUpdaterWiringTest, TheFourCallbacksReachTheCoachAndTheGame)
     updater.isUserBusy([&busy](bool answer) { busy = answer; });
     ASSERT_TRUE(test::waitUntil([&] { return busy.has_value(); }));
     EXPECT_TRUE(*busy);
+}
+
+// The updater's first check waits on this: it must run at the first start, once, and at once
+// for whoever asks after a start.
+TEST(CoachUpdaterWiringTest, WorkForTheRunningCoachWaitsForItsFirstStart)
+{
+    test::ScopedEnv env;
+    env.set(coach_guards::kTestHarnessVariable, "1");
+    test::TempDir runtime;
+    env.set(CoachRuntimeDir::kEnvVariable, runtime.path().toUtf8());
+    KestrevanBackendService coach;
+    test::TempDir bundle;
+    coach.setCustomBinaryPath(bundle.filePath(QStringLiteral("Kestrevan Coach/Kestrevan Coach")));
+
+    std::vector<QString> ran;
+    coach.whenFirstStartRequested([&ran] { ran.push_back(QStringLiteral("early")); });
+    coach.whenFirstStartRequested({}); // nothing to hold
+    EXPECT_TRUE(ran.empty());
+
+    int starts = 0;
+    auto start = [&] {
+        coach.startBackend([&starts](const std::exception_ptr &) { ++starts; });
+    };
+    start();
+    ASSERT_EQ(ran, std::vector<QString>{QStringLiteral("early")}); // before the launch goes on
+    ASSERT_TRUE(test::waitUntil([&] { return starts == 1; }));
+
+    coach.whenFirstStartRequested([&ran] { ran.push_back(QStringLiteral("late")); });
+    EXPECT_EQ(ran, (std::vector<QString>{QStringLiteral("early"), QStringLiteral("late")}));
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return starts == 2; }));
+    EXPECT_EQ(ran.size(), 2u); // a second start runs nothing again
 }
 
 TEST(CoachUpdaterWiringTest, TheMonitorFollowsTheInstalledCoachVersion)

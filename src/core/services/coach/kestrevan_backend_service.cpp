@@ -24,6 +24,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace kestrevan {
 
 KestrevanBackendService::KestrevanBackendService() : KestrevanBackendService(Dependencies{}) {}
@@ -275,7 +277,21 @@ std::optional<QString> KestrevanBackendService::customBinaryPath() const
 
 void KestrevanBackendService::startBackend(Done done, bool isRespawn, StatusLine onStatusLine)
 {
+    if (!m_startRequested) {
+        m_startRequested = true;
+        for (auto &work : std::exchange(m_onFirstStart, {}))
+            work();
+    }
     m_launcher->start(std::move(done), isRespawn, std::move(onStatusLine));
+}
+
+void KestrevanBackendService::whenFirstStartRequested(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (m_startRequested)
+        return work();
+    m_onFirstStart.push_back(std::move(work));
 }
 
 void KestrevanBackendService::stopBackend(Done done)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrevan {
 
@@ -120,6 +121,9 @@ public:
     // spawned coach exists waits for its /ready. A stop asked for before the spawn completes the
     // start without a coach and without an error.
     void startBackend(Done done, bool isRespawn = false, StatusLine onStatusLine = {});
+    // Runs `work` when the first start is asked for, or at once when one was asked for already:
+    // work that only a running coach needs waits until a player signs in and the coach starts.
+    void whenFirstStartRequested(std::function<void()> work);
     // The requested stop: POST /stop, then SIGTERM, then SIGKILL, each step bounded; completes
     // when the coach has gone or the last bound has passed, never with an error. Callers during a
     // stop join it. Without a coach it completes at once and the stop request stays set until the
@@ -226,6 +230,8 @@ private:
     std::unique_ptr<CoachHttpClient> m_controlClient;
     std::unique_ptr<CoachLifecycleNotifier> m_lifecycleNotifier;
     CoachLifecycle m_lifecycle = CoachLifecycle::stopped;
+    bool m_startRequested = false;
+    std::vector<std::function<void()>> m_onFirstStart;
     std::unique_ptr<CoachRecovery> m_recovery;
     std::unique_ptr<CoachHeartbeatMonitor> m_heartbeatMonitor; // only when supervised
 

@@ -1,6 +1,8 @@
 #include "core/services/coach_install/file_digest.h"
 
 #include "core/utils/future_result.h"
+#include "core/utils/system_library.h"
+#include "system_libraries.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,6 +19,37 @@ namespace {
 
 constexpr qsizetype kReadBytes = 1024 * 1024;
 
+// OpenSSL's digest functions, from libcrypto opened with the first hash (a coach install).
+struct Evp {
+    decltype(&EVP_MD_CTX_new) ctxNew = nullptr;
+    decltype(&EVP_MD_CTX_free) ctxFree = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) init = nullptr;
+    decltype(&EVP_DigestUpdate) update = nullptr;
+    decltype(&EVP_DigestFinal_ex) final = nullptr;
+    QString error;
+
+    bool loaded() const { return ctxNew && ctxFree && sha256 && init && update && final; }
+};
+
+const Evp &evp()
+{
+    static const Evp functions = [] {
+        static SystemLibrary crypto(KESTREVAN_LIBCRYPTO_SONAME);
+        Evp f;
+        f.ctxNew = crypto.find<decltype(f.ctxNew)>("EVP_MD_CTX_new");
+        f.ctxFree = crypto.find<decltype(f.ctxFree)>("EVP_MD_CTX_free");
+        f.sha256 = crypto.find<decltype(f.sha256)>("EVP_sha256");
+        f.init = crypto.find<decltype(f.init)>("EVP_DigestInit_ex");
+        f.update = crypto.find<decltype(f.update)>("EVP_DigestUpdate");
+        f.final = crypto.find<decltype(f.final)>("EVP_DigestFinal_ex");
+        if (!f.loaded())
+            f.error = crypto.errorString();
+        return f;
+    }();
+    return functions;
+}
+
 } // namespace
 
 struct Sha256::Context {
@@ -25,21 +58,26 @@ struct Sha256::Context {
 
 Sha256::Sha256() : d(std::make_unique<Context>())
 {
-    d->ctx = EVP_MD_CTX_new();
-    if (!d->ctx || EVP_DigestInit_ex(d->ctx, EVP_sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(d->ctx); // the destructor does not run for a constructor that throws
+    const Evp &f = evp();
+    if (!f.loaded())
+        throw FileDigestException(QStringLiteral("SHA-256 is not available: ") + f.error);
+    d->ctx = f.ctxNew();
+    if (!d->ctx || f.init(d->ctx, f.sha256(), nullptr) != 1) {
+        f.ctxFree(d->ctx); // the destructor does not run for a constructor that throws
         throw FileDigestException(QStringLiteral("SHA-256 is not available"));
     }
 }
 
 Sha256::~Sha256()
 {
-    EVP_MD_CTX_free(d->ctx);
+    // Set only once the functions loaded.
+    if (d->ctx)
+        evp().ctxFree(d->ctx);
 }
 
 void Sha256::add(const char *data, qsizetype size)
 {
-    if (size > 0 && EVP_DigestUpdate(d->ctx, data, size_t(size)) != 1)
+    if (size > 0 && evp().update(d->ctx, data, size_t(size)) != 1)
         throw FileDigestException(QStringLiteral("SHA-256 update failed"));
 }
 
@@ -47,7 +85,7 @@ QByteArray Sha256::hexDigest()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(d->ctx, digest, &length) != 1)
+    if (evp().final(d->ctx, digest, &length) != 1)
         throw FileDigestException(QStringLiteral("SHA-256 final step failed"));
     return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
 }

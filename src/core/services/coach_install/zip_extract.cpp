@@ -1,5 +1,8 @@
 #include "core/services/coach_install/zip_extract.h"
 
+#include "core/utils/system_library.h"
+#include "system_libraries.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,11 +31,62 @@ constexpr quint32 kUnixTypeMask = 0xF000;
 constexpr quint32 kUnixSymlinkType = 0xA000;
 constexpr quint32 kUnixOwnerExecute = 0100;
 
+// libzip's functions, from the library opened with the first archive (a coach install).
+struct LibZip {
+    decltype(&zip_open) openArchive = nullptr;
+    decltype(&zip_error_init_with_code) errorInitWithCode = nullptr;
+    decltype(&zip_error_strerror) errorText = nullptr;
+    decltype(&zip_error_fini) errorFini = nullptr;
+    decltype(&zip_get_num_entries) entryCount = nullptr;
+    decltype(&zip_stat_init) statInit = nullptr;
+    decltype(&zip_stat_index) statIndex = nullptr;
+    decltype(&zip_file_get_external_attributes) externalAttributes = nullptr;
+    decltype(&zip_fopen_index) openEntry = nullptr;
+    decltype(&zip_fread) readEntry = nullptr;
+    decltype(&zip_file_strerror) entryErrorText = nullptr;
+    decltype(&zip_discard) discard = nullptr;
+    decltype(&zip_fclose) closeEntry = nullptr;
+    decltype(&zip_get_error) archiveError = nullptr;
+    QString error;
+
+    bool loaded() const
+    {
+        return openArchive && errorInitWithCode && errorText && errorFini && entryCount && statInit && statIndex &&
+               externalAttributes && openEntry && readEntry && entryErrorText && discard && closeEntry && archiveError;
+    }
+};
+
+const LibZip &libzip()
+{
+    static const LibZip functions = [] {
+        static SystemLibrary zip(KESTREVAN_LIBZIP_SONAME);
+        LibZip f;
+        f.openArchive = zip.find<decltype(f.openArchive)>("zip_open");
+        f.errorInitWithCode = zip.find<decltype(f.errorInitWithCode)>("zip_error_init_with_code");
+        f.errorText = zip.find<decltype(f.errorText)>("zip_error_strerror");
+        f.errorFini = zip.find<decltype(f.errorFini)>("zip_error_fini");
+        f.entryCount = zip.find<decltype(f.entryCount)>("zip_get_num_entries");
+        f.statInit = zip.find<decltype(f.statInit)>("zip_stat_init");
+        f.statIndex = zip.find<decltype(f.statIndex)>("zip_stat_index");
+        f.externalAttributes = zip.find<decltype(f.externalAttributes)>("zip_file_get_external_attributes");
+        f.openEntry = zip.find<decltype(f.openEntry)>("zip_fopen_index");
+        f.readEntry = zip.find<decltype(f.readEntry)>("zip_fread");
+        f.entryErrorText = zip.find<decltype(f.entryErrorText)>("zip_file_strerror");
+        f.discard = zip.find<decltype(f.discard)>("zip_discard");
+        f.closeEntry = zip.find<decltype(f.closeEntry)>("zip_fclose");
+        f.archiveError = zip.find<decltype(f.archiveError)>("zip_get_error");
+        if (!f.loaded())
+            f.error = zip.errorString();
+        return f;
+    }();
+    return functions;
+}
+
 struct ArchiveCloser {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
+    void operator()(zip_t *archive) const { libzip().discard(archive); }
 };
 struct EntryCloser {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    void operator()(zip_file_t *file) const { libzip().closeEntry(file); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using EntryStream = std::unique_ptr<zip_file_t, EntryCloser>;
@@ -117,7 +171,7 @@ void makeFolder(const QString &path)
 
 QString readerError(zip_t *archive)
 {
-    return QString::fromUtf8(zip_error_strerror(zip_get_error(archive)));
+    return QString::fromUtf8(libzip().errorText(libzip().archiveError(archive)));
 }
 
 } // namespace
@@ -175,17 +229,19 @@ QString canonicalStagingDir(const QString &folder)
 
 ZipExtractResult extractZipSync(const ZipExtractJob &job)
 {
+    if (!libzip().loaded())
+        throw ZipFormatException(QStringLiteral("cannot open archive: libzip is not available: ") + libzip().error);
     int openError = 0;
-    Archive archive(zip_open(QFile::encodeName(job.zipPath).constData(), ZIP_RDONLY, &openError));
+    Archive archive(libzip().openArchive(QFile::encodeName(job.zipPath).constData(), ZIP_RDONLY, &openError));
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, openError);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        libzip().errorInitWithCode(&error, openError);
+        const QString text = QString::fromUtf8(libzip().errorText(&error));
+        libzip().errorFini(&error);
         throw ZipFormatException(QStringLiteral("cannot open archive: ") + text);
     }
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = libzip().entryCount(archive.get(), 0);
     if (count <= 0)
         throw ZipFormatException(QStringLiteral("not a ZIP archive, or an empty one"));
     if (count > job.limits.maxEntries)
@@ -202,8 +258,8 @@ ZipExtractResult extractZipSync(const ZipExtractJob &job)
     qint64 declaredTotal = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0)
+        libzip().statInit(&stat);
+        if (libzip().statIndex(archive.get(), zip_uint64_t(index), 0, &stat) != 0)
             throw ZipFormatException(QStringLiteral("cannot read entry %1: %2").arg(index).arg(readerError(archive.get())));
         Entry entry;
         entry.name = QString::fromUtf8((stat.valid & ZIP_STAT_NAME) ? stat.name : "");
@@ -211,7 +267,7 @@ ZipExtractResult extractZipSync(const ZipExtractJob &job)
         entry.declaredSize = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive.get(), zip_uint64_t(index), 0, &system, &attributes) == 0 &&
+        if (libzip().externalAttributes(archive.get(), zip_uint64_t(index), 0, &system, &attributes) == 0 &&
             system == ZIP_OPSYS_UNIX)
             entry.mode = attributes >> 16;
         if (!entry.name.endsWith(QLatin1Char('/'))) {
@@ -242,17 +298,17 @@ ZipExtractResult extractZipSync(const ZipExtractJob &job)
             continue;
         }
         makeFolder(QFileInfo(*joined.path).absolutePath());
-        EntryStream stream(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
+        EntryStream stream(libzip().openEntry(archive.get(), zip_uint64_t(index), 0));
         if (!stream)
             throw ZipFormatException(
                 QStringLiteral("cannot read entry %1: %2").arg(entry.name, readerError(archive.get())));
         LimitedOutput output(*joined.path, entry.name, entry.declaredSize, job.limits.maxBytes - writtenTotal,
                              (entry.mode & kUnixOwnerExecute) ? kExtractedExecutableMode : kFileMode);
         for (;;) {
-            const zip_int64_t n = zip_fread(stream.get(), buffer.get(), zip_uint64_t(kZipWriteBufferBytes));
+            const zip_int64_t n = libzip().readEntry(stream.get(), buffer.get(), zip_uint64_t(kZipWriteBufferBytes));
             if (n < 0)
                 throw ZipFormatException(
-                    QStringLiteral("cannot read entry %1: %2").arg(entry.name, QString::fromUtf8(zip_file_strerror(stream.get()))));
+                    QStringLiteral("cannot read entry %1: %2").arg(entry.name, QString::fromUtf8(libzip().entryErrorText(stream.get()))));
             if (n == 0)
                 break;
             output.write(buffer.get(), n);
