@@ -9,6 +9,7 @@
 #include "presentation/widgets/pga_v3/atoms/pga_v3_atoms.h"
 
 #include "../../../widgets/custom/perf_skin_fixture.h"
+#include "game_data_tables.h"
 
 #include <QJsonObject>
 
@@ -29,18 +30,9 @@ class ToolTipContentWidgetTest : public test::PerfSkinFixture {
 protected:
     static void SetUpTestSuite()
     {
-        if (!HeroIconHelper::isLoaded()) {
-            HeroIconHelper::initialize();
-            test::waitUntil([] { return HeroIconHelper::isLoaded(); });
-        }
-        if (!RoleIconHelper::isLoaded()) {
-            RoleIconHelper::initialize();
-            test::waitUntil([] { return RoleIconHelper::isLoaded(); });
-        }
-        if (!FacetIconHelper::isLoaded()) {
-            FacetIconHelper::initialize();
-            test::waitUntil([] { return FacetIconHelper::isLoaded(); });
-        }
+        test::loadGameDataTable<HeroIconHelper>();
+        test::loadGameDataTable<RoleIconHelper>();
+        test::loadGameDataTable<FacetIconHelper>();
     }
 
     ToolTipContentWidget *card(const QJsonObject &json)

@@ -7,6 +7,7 @@
 #include "core/theme/ui_scale.h"
 #include "core/utils/number_text.h"
 #include "presentation/providers/game_analysis_provider.h"
+#include "presentation/screens/analysis/game_analysis_widget/game_analysis_layout.h"
 #include "presentation/widgets/custom/custom_container.h"
 #include "presentation/widgets/display/display_text.h"
 
@@ -25,28 +26,11 @@ namespace {
 // Shown for the win rate, wins and losses while no page is held (only behind the locked card).
 const QString kGraphMissingFigure = QStringLiteral("—");
 
-int graphWidth(double units)
-{
-    return int(std::lround(UiScale::instance().scaleWidth(units)));
-}
-
-int graphHeight(double units)
-{
-    return int(std::lround(UiScale::instance().scaleHeight(units)));
-}
-
-QBoxLayout *graphBare(QBoxLayout *layout)
-{
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 QWidget *graphFigure(const RecentMatchesFigure &figure)
 {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("recent-figure-") + figure.label.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
-    auto *column = graphBare(new QVBoxLayout(view));
+    auto *column = game_analysis_layout::bare(new QVBoxLayout(view));
     const std::optional<QRgb> color = figure.color;
     auto *value = new DisplayText(figure.value, [color] {
         const TextStyle style = AppTextStyles::numberLgAt(UiScale::instance().textUnit());
@@ -137,18 +121,18 @@ void MostRecentMatchesGraph::build()
             delete child;
     delete m_content->layout();
 
-    auto *column = graphBare(new QVBoxLayout(m_content));
+    auto *column = game_analysis_layout::bare(new QVBoxLayout(m_content));
     m_title = new DisplayText(titleText(m_inputs.recentMatches), [] { return AppTextStyles::roleCardStatValue(); },
                               Qt::AlignLeft, 1);
     m_title->setObjectName(QStringLiteral("recent-matches-title"));
     column->addWidget(m_title);
-    column->addSpacing(graphHeight(kTitleGap));
+    column->addSpacing(game_analysis_layout::heightPx(kTitleGap));
     column->addWidget(figuresRow());
     // The chart's bleed above its frame is part of this gap.
-    column->addSpacing(std::max(0, graphHeight(kChartGap) - zoomedPx(MostRecentMatchesLineChart::kBleed)));
+    column->addSpacing(std::max(0, game_analysis_layout::heightPx(kChartGap) - zoomedPx(MostRecentMatchesLineChart::kBleed)));
     layoutChartRow();
     column->addWidget(m_chartRow);
-    column->addSpacing(graphHeight(kLegendGap));
+    column->addSpacing(game_analysis_layout::heightPx(kLegendGap));
     column->addWidget(legendRow());
     m_panel->updateGeometry();
     updateGeometry();
@@ -158,8 +142,8 @@ QWidget *MostRecentMatchesGraph::figuresRow() const
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("recent-matches-figures"));
-    auto *layout = graphBare(new QHBoxLayout(row));
-    const int gap = graphWidth(kFigureGap);
+    auto *layout = game_analysis_layout::bare(new QHBoxLayout(row));
+    const int gap = game_analysis_layout::widthPx(kFigureGap);
     const QList<RecentMatchesFigure> all = figures(m_inputs);
     for (int i = 0; i < all.size(); ++i) {
         if (i > 0)
@@ -181,9 +165,9 @@ QWidget *MostRecentMatchesGraph::figuresRow() const
 void MostRecentMatchesGraph::layoutChartRow()
 {
     delete m_chartRow->layout();
-    auto *layout = graphBare(new QHBoxLayout(m_chartRow));
+    auto *layout = game_analysis_layout::bare(new QHBoxLayout(m_chartRow));
     layout->addWidget(m_axisTitle);
-    layout->addSpacing(graphWidth(kAxisTitleGap));
+    layout->addSpacing(game_analysis_layout::widthPx(kAxisTitleGap));
     layout->addWidget(m_chart, 1);
 }
 
@@ -202,15 +186,15 @@ QWidget *MostRecentMatchesGraph::legendRow() const
     };
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("recent-matches-legend"));
-    auto *layout = graphBare(new QHBoxLayout(row));
+    auto *layout = game_analysis_layout::bare(new QHBoxLayout(row));
     layout->addSpacing(int(std::lround(AppDimensions::space4xlR())));
     bool first = true;
     for (const auto &entry : entries) {
         if (!first)
-            layout->addSpacing(graphWidth(kLegendEntryGap));
+            layout->addSpacing(game_analysis_layout::widthPx(kLegendEntryGap));
         first = false;
         layout->addWidget(new RecentMatchesLegendDot(entry.color, entry.ring), 0, Qt::AlignVCenter);
-        layout->addSpacing(graphWidth(kLegendTextGap));
+        layout->addSpacing(game_analysis_layout::widthPx(kLegendTextGap));
         auto *text = new DisplayText(entry.text, [] { return AppTextStyles::profileLastPlayed(); }, Qt::AlignLeft, 1);
         text->setObjectName(QStringLiteral("recent-legend-text"));
         layout->addWidget(text);

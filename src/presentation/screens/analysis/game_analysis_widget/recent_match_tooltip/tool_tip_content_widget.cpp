@@ -10,6 +10,7 @@
 #include "core/utils/game_data/hero_icon_helper.h"
 #include "core/utils/game_data/role_icon_helper.h"
 #include "core/utils/number_text.h"
+#include "presentation/screens/analysis/game_analysis_widget/game_analysis_layout.h"
 #include "presentation/widgets/custom/perf_lines.h"
 #include "presentation/widgets/custom/svg_icon.h"
 #include "presentation/widgets/display/display_text.h"
@@ -41,23 +42,6 @@ template <typename Lookup> QString tooltipLookupFile(Lookup lookup)
 double tooltipTextUnit()
 {
     return UiScale::instance().textUnit();
-}
-
-int tooltipWidthGap(double units)
-{
-    return int(std::lround(UiScale::instance().scaleWidth(units)));
-}
-
-int tooltipHeightGap(double units)
-{
-    return int(std::lround(UiScale::instance().scaleHeight(units)));
-}
-
-QBoxLayout *tooltipBare(QBoxLayout *layout)
-{
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
 }
 
 DisplayText *tooltipText(const QString &text, DisplayText::StyleFn style, const QString &name,
@@ -121,8 +105,8 @@ void ToolTipContentWidget::build()
         delete child;
     delete layout();
 
-    auto *column = tooltipBare(new QVBoxLayout(this));
-    const int gap = tooltipHeightGap(kSectionGap);
+    auto *column = game_analysis_layout::bare(new QVBoxLayout(this));
+    const int gap = game_analysis_layout::heightPx(kSectionGap);
     column->addWidget(identityRow());
     column->addSpacing(gap);
     column->addWidget(dateRow());
@@ -142,26 +126,26 @@ QWidget *ToolTipContentWidget::identityRow()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("tooltip-identity"));
-    auto *layout = tooltipBare(new QHBoxLayout(row));
+    auto *layout = game_analysis_layout::bare(new QHBoxLayout(row));
     layout->addWidget(tooltipPicture(m_fields.heroIconFile, kPortrait, kPersonIcon, kPortraitRadius,
                                      QStringLiteral("tooltip-hero-portrait")),
                       0, Qt::AlignVCenter);
-    layout->addSpacing(tooltipWidthGap(kPortraitGap));
+    layout->addSpacing(game_analysis_layout::widthPx(kPortraitGap));
 
-    auto *column = tooltipBare(new QVBoxLayout);
-    auto *nameRow = tooltipBare(new QHBoxLayout);
+    auto *column = game_analysis_layout::bare(new QVBoxLayout);
+    auto *nameRow = game_analysis_layout::bare(new QHBoxLayout);
     // Hero name and facet text come from the service: plain text, cut with an ellipsis.
     auto *name = tooltipText(m_fields.heroName, [] { return AppTextStyles::bodyStrongAt(tooltipTextUnit()); },
                              QStringLiteral("tooltip-hero-name"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameRow->addWidget(name, 1);
-    nameRow->addSpacing(tooltipWidthGap(kSmallGap));
+    nameRow->addSpacing(game_analysis_layout::widthPx(kSmallGap));
     auto *role = new RecentMatchRoleIcon(m_fields.roleIconFile);
     role->setObjectName(QStringLiteral("tooltip-role-icon"));
     nameRow->addWidget(role, 0, Qt::AlignVCenter);
     column->addLayout(nameRow);
 
-    auto *factionRow = tooltipBare(new QHBoxLayout);
+    auto *factionRow = game_analysis_layout::bare(new QHBoxLayout);
     factionRow->addWidget(tooltipText(m_fields.faction, [] { return AppTextStyles::eyebrowAt(tooltipTextUnit()); },
                                       QStringLiteral("tooltip-faction")));
     if (m_fields.facet) {
@@ -181,7 +165,7 @@ QWidget *ToolTipContentWidget::identityRow()
     column->addLayout(factionRow);
     layout->addLayout(column, 1);
 
-    layout->addSpacing(tooltipWidthGap(kSmallGap));
+    layout->addSpacing(game_analysis_layout::widthPx(kSmallGap));
     m_resultTag = new PgaV3ResultTag(m_fields.won, m_fields.result);
     m_resultTag->setObjectName(QStringLiteral("tooltip-result"));
     layout->addWidget(m_resultTag, 0, Qt::AlignVCenter);
@@ -192,13 +176,13 @@ QWidget *ToolTipContentWidget::dateRow()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("tooltip-date-row"));
-    auto *layout = tooltipBare(new QHBoxLayout(row));
+    auto *layout = game_analysis_layout::bare(new QHBoxLayout(row));
     const QRgb color = toolTipContentStyle().dateText;
     const auto style = [color] { return AppTextStyles::numberAt(tooltipTextUnit()).withColor(color); };
     auto *date = tooltipText(m_fields.date, style, QStringLiteral("tooltip-date"));
     date->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(date, 1);
-    layout->addSpacing(tooltipWidthGap(kSmallGap));
+    layout->addSpacing(game_analysis_layout::widthPx(kSmallGap));
     layout->addWidget(tooltipText(m_fields.duration, style, QStringLiteral("tooltip-duration"), Qt::AlignRight));
     return row;
 }
@@ -207,18 +191,18 @@ QWidget *ToolTipContentWidget::figuresRow()
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("tooltip-figures"));
-    auto *layout = tooltipBare(new QHBoxLayout(row));
+    auto *layout = game_analysis_layout::bare(new QHBoxLayout(row));
     layout->addStretch(1);
     layout->addWidget(_stat(m_fields.kills, QStringLiteral("K")));
     layout->addWidget(_slash());
     layout->addWidget(_stat(m_fields.deaths, QStringLiteral("D")));
     layout->addWidget(_slash());
     layout->addWidget(_stat(m_fields.assists, QStringLiteral("A")));
-    layout->addSpacing(tooltipWidthGap(kScoreGap));
+    layout->addSpacing(game_analysis_layout::widthPx(kScoreGap));
     auto *rule = new PerfHairline(true);
     rule->setFixedSize(1, zoomedPx(kFigureRuleHeight));
     layout->addWidget(rule, 0, Qt::AlignVCenter);
-    layout->addSpacing(tooltipWidthGap(kScoreGap));
+    layout->addSpacing(game_analysis_layout::widthPx(kScoreGap));
     layout->addWidget(_stat(m_fields.score, QStringLiteral("SCORE")));
     layout->addStretch(1);
     return row;
@@ -228,7 +212,7 @@ QWidget *ToolTipContentWidget::_stat(const QString &value, const QString &label)
 {
     auto *stat = new QWidget;
     stat->setObjectName(QStringLiteral("tooltip-stat-") + label.toLower());
-    auto *column = tooltipBare(new QVBoxLayout(stat));
+    auto *column = game_analysis_layout::bare(new QVBoxLayout(stat));
     column->addWidget(tooltipText(value, [] { return AppTextStyles::numberAt(tooltipTextUnit()); },
                                   QStringLiteral("tooltip-stat-value"), Qt::AlignHCenter));
     column->addWidget(tooltipText(label, [] { return AppTextStyles::eyebrowAt(tooltipTextUnit()); },
@@ -240,7 +224,7 @@ QWidget *ToolTipContentWidget::_slash()
 {
     auto *slash = new QWidget;
     slash->setObjectName(QStringLiteral("tooltip-slash"));
-    auto *layout = tooltipBare(new QHBoxLayout(slash));
+    auto *layout = game_analysis_layout::bare(new QHBoxLayout(slash));
     const int gap = int(std::lround(AppDimensions::spaceSmR()));
     layout->addSpacing(gap);
     const QRgb color = toolTipContentStyle().slash;
