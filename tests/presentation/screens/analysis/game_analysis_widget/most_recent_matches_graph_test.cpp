@@ -154,7 +154,7 @@ TEST_F(MostRecentMatchesGraphTest, OneMatchIsOneMarkedPointAtXOneWithoutALine)
     // Nothing but the mark is drawn between the axes: no line, no chart dot.
     QImage frame(chart->size(), QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
-    chart->lineChart()->render(&frame);
+    chart->lineChart()->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     const QRectF plot = chart->lineChart()->plotRect();
     int lineInk = 0;
     for (int x = int(plot.left()) + 20; x < int(plot.right()) - 2; ++x)
