@@ -106,6 +106,10 @@ TEST_F(MostRecentMatchesGraphTest, AnEmptyPageShowsTheBareTitleAndAnEmptyChart)
     EXPECT_TRUE(g->chart()->marks().isEmpty());
     EXPECT_EQ(g->findChildren<QWidget *>(QStringLiteral("recent-legend-dot")).size(), 4);
     EXPECT_EQ(g->chart()->frame().height(), MostRecentMatchesLineChart::kHeight);
+    // The chart takes what the row leaves after the turned axis title.
+    const QRect row = g->findChild<QWidget *>(QStringLiteral("recent-matches-chart-row"))->geometry();
+    EXPECT_GT(row.width(), 1000);
+    EXPECT_EQ(g->chart()->geometry().right(), row.width() - 1);
 }
 
 TEST_F(MostRecentMatchesGraphTest, ThePageIsPlottedOldestFirstWithOneDotPerPoint)

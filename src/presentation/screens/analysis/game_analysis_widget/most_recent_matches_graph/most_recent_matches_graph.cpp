@@ -64,6 +64,10 @@ MostRecentMatchesGraph::MostRecentMatchesGraph(MostRecentMatchesGraphInputs inpu
 {
     setObjectName(QStringLiteral("most-recent-matches-graph"));
     m_content = new QWidget;
+    // The column spans the panel: the chart takes the width the row leaves it.
+    QSizePolicy contentPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    contentPolicy.setHeightForWidth(true);
+    m_content->setSizePolicy(contentPolicy);
     m_chartRow = new QWidget(m_content);
     m_chartRow->setObjectName(QStringLiteral("recent-matches-chart-row"));
     m_axisTitle = new RecentMatchesAxisTitle(kAxisTitle, m_chartRow);
