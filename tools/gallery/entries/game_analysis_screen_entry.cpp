@@ -94,6 +94,7 @@ public:
     {
         loadHeroes();
         settleEntrances({});
+        goals->setBackendReady(true);
         GameAnalysisProvider::Dependencies with;
         auto history = std::make_shared<GalleryHistory>(scene);
         with.makeRepository = [history](const QString &) { return history; };
