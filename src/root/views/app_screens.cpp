@@ -16,12 +16,14 @@
 #include "core/utils/app_lifecycle.h"
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/coach_callouts_provider.h"
+#include "presentation/providers/game_analysis_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/performance_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
+#include "presentation/screens/analysis/game_analysis_screen.h"
 #include "presentation/screens/auth/login_screen.h"
 #include "presentation/screens/auth/manual_auth_screen.h"
 #include "presentation/screens/diagnostics/diagnostics_screen.h"
@@ -151,6 +153,31 @@ GoalsScreenServices goalsServices(const AppScreenSources &sources)
     return services;
 }
 
+GameAnalysisScreenServices gameAnalysisServices(const AppScreenSources &sources)
+{
+    GameAnalysisScreenServices services;
+    ProviderTree *tree = sources.providers;
+    services.games = providerIn<GameAnalysisProvider>(tree);
+    services.performance = providerIn<PerformanceProvider>(tree);
+    services.profile = providerIn<ProfileProvider>(tree);
+    services.goals = providerIn<GoalSettingProvider>(tree);
+    services.tour = providerIn<TourProvider>(tree);
+    QPointer<AppRouter> router(sources.router);
+    services.location = [router] { return router ? router->location() : QString(); };
+    services.go = goThrough(sources.router);
+    QPointer<AnalyticsService> analytics(sources.analytics);
+    services.logEvent = [analytics](const QString &name, const QVariantMap &parameters) {
+        if (analytics)
+            analytics->logEvent(name, parameters);
+    };
+    services.logScreenView = [analytics](const QString &name) {
+        if (analytics)
+            analytics->logScreenView(name);
+    };
+    services.perf = sources.perf;
+    return services;
+}
+
 ProfileScreenServices profileServices(const AppScreenSources &sources)
 {
     ProfileScreenServices services;
@@ -271,6 +298,10 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
     screens.addScreen(ScreenKey::Goals, [sources](const ScreenArguments &) -> QWidget * {
         GoalsScreenServices services = goalsServices(sources);
         return services.context.goals ? new GoalsScreen(std::move(services)) : nullptr;
+    });
+    screens.addScreen(ScreenKey::GameAnalysis, [sources](const ScreenArguments &) -> QWidget * {
+        GameAnalysisScreenServices services = gameAnalysisServices(sources);
+        return services.games && services.profile ? new GameAnalysisScreen(std::move(services)) : nullptr;
     });
     screens.addScreen(ScreenKey::Profile, [sources](const ScreenArguments &) -> QWidget * {
         ProfileScreenServices services = profileServices(sources);

@@ -7,6 +7,7 @@
 #include "presentation/providers/auth_provider.h"
 #include "presentation/providers/goal_setting_provider.h"
 #include "presentation/screens/auth/login_screen.h"
+#include "presentation/screens/analysis/game_analysis_screen.h"
 #include "presentation/screens/goals/goals_screen.h"
 #include "presentation/screens/lessons/lesson_viewer_screen.h"
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
@@ -87,7 +88,7 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
         ScreenKey::GsiSetup,           ScreenKey::Login,        ScreenKey::EndUserLicenseAgreement,
         ScreenKey::ManualAuth,         ScreenKey::Goals,        ScreenKey::Profile,
         ScreenKey::PerformanceMonitor, ScreenKey::LessonViewer, ScreenKey::Diagnostics,
-        ScreenKey::CoachCallouts};
+        ScreenKey::CoachCallouts,      ScreenKey::GameAnalysis};
     for (ScreenKey key : kAllKeys)
         EXPECT_EQ(screens.hasScreen(key), built.contains(key)) << screenKeyName(key).toStdString();
     EXPECT_TRUE(screens.shell());
@@ -95,6 +96,7 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     EXPECT_NE(qobject_cast<GsiSetupScreen *>(build(screens, ScreenKey::GsiSetup).get()), nullptr);
     EXPECT_NE(qobject_cast<GoalsScreen *>(build(screens, ScreenKey::Goals).get()), nullptr);
     EXPECT_NE(qobject_cast<ProfileScreen *>(build(screens, ScreenKey::Profile).get()), nullptr);
+    EXPECT_NE(qobject_cast<GameAnalysisScreen *>(build(screens, ScreenKey::GameAnalysis).get()), nullptr);
     EXPECT_NE(qobject_cast<PerformanceMonitorScreen *>(build(screens, ScreenKey::PerformanceMonitor).get()), nullptr);
     EXPECT_NE(qobject_cast<CoachCalloutsScreen *>(build(screens, ScreenKey::CoachCallouts).get()), nullptr);
     const auto lesson = build(screens, ScreenKey::LessonViewer,
@@ -126,6 +128,7 @@ TEST_F(AppScreensTest, AScreenWhoseProvidersAreMissingIsNotBuilt)
     EXPECT_EQ(build(bare, ScreenKey::Goals), nullptr);
     EXPECT_EQ(build(bare, ScreenKey::CoachCallouts), nullptr);
     EXPECT_EQ(build(bare, ScreenKey::Profile), nullptr);
+    EXPECT_EQ(build(bare, ScreenKey::GameAnalysis), nullptr);
 }
 
 } // namespace

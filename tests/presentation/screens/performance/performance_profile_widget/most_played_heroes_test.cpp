@@ -14,6 +14,7 @@
 #include "presentation/widgets/motion/reveal_group.h"
 
 #include "../../../widgets/custom/perf_skin_fixture.h"
+#include "game_data_tables.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -61,14 +62,8 @@ class MostPlayedHeroesTest : public test::PerfSkinFixture {
 protected:
     static void SetUpTestSuite()
     {
-        if (!HeroIconHelper::isLoaded()) {
-            HeroIconHelper::initialize();
-            test::waitUntil([] { return HeroIconHelper::isLoaded(); });
-        }
-        if (!RoleIconHelper::isLoaded()) {
-            RoleIconHelper::initialize();
-            test::waitUntil([] { return RoleIconHelper::isLoaded(); });
-        }
+        test::loadGameDataTable<HeroIconHelper>();
+        test::loadGameDataTable<RoleIconHelper>();
     }
 
     MostPlayedHeroWidget *widget(int heroes, int tableWidth = 1000)
