@@ -12,6 +12,9 @@
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
+#include "presentation/screens/pga_detail/pga_detail_screen.h"
+#include "presentation/screens/root/router_view.h"
+#include "wait.h"
 #include "presentation/screens/profile/profile_screen.h"
 #include "root/app_providers.h"
 #include "root/router_config.h"
@@ -84,7 +87,8 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     const ScreenRegistry screens = appScreens(sources());
     const QList<ScreenKey> built{ScreenKey::GsiSetup,   ScreenKey::Login, ScreenKey::EndUserLicenseAgreement,
                                  ScreenKey::ManualAuth, ScreenKey::Goals, ScreenKey::Profile,
-                                 ScreenKey::PerformanceMonitor, ScreenKey::LessonViewer, ScreenKey::Diagnostics};
+                                 ScreenKey::PerformanceMonitor, ScreenKey::LessonViewer, ScreenKey::Diagnostics,
+                                 ScreenKey::PgaDetail};
     for (ScreenKey key : kAllKeys)
         EXPECT_EQ(screens.hasScreen(key), built.contains(key)) << screenKeyName(key).toStdString();
     EXPECT_TRUE(screens.shell());
@@ -121,6 +125,22 @@ TEST_F(AppScreensTest, AScreenWhoseProvidersAreMissingIsNotBuilt)
     const ScreenRegistry bare = appScreens(sources(false));
     EXPECT_EQ(build(bare, ScreenKey::Goals), nullptr);
     EXPECT_EQ(build(bare, ScreenKey::Profile), nullptr);
+}
+
+TEST_F(AppScreensTest, TheAnalysisRouteShowsTheAnalysisScreenInsideTheMainLayout)
+{
+    auth.signIn(QStringLiteral("76561198000000077"));
+    const ScreenRegistry screens = appScreens(sources());
+    RouterView view(*router, screens);
+    view.resize(1440, 900);
+    view.show();
+    router->go(QStringLiteral("/postgame-game-analysis/123"));
+    test::drainEvents();
+    ASSERT_EQ(router->location(), QStringLiteral("/postgame-game-analysis/123"));
+    auto *screen = qobject_cast<PgaDetailScreen *>(view.currentScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->matchId(), QStringLiteral("123"));
+    EXPECT_NE(view.shell(), nullptr);
 }
 
 } // namespace
