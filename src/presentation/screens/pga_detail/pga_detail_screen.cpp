@@ -190,17 +190,15 @@ void PgaDetailScreen::_onTabChanged(int index)
     m_tab = wanted;
     rebuild();
     logEvent(QStringLiteral("tab_phanalysis_pga"), {{QStringLiteral("section_viewed"), m_tab}});
+    renewScrollHandler();
+    QMetaObject::invokeMethod(this, &PgaDetailScreen::attachScrollHandler, Qt::QueuedConnection);
+}
+
+void PgaDetailScreen::renewScrollHandler()
+{
     m_scrollAnalyticsHandler->detach();
     m_scrollAnalyticsHandler->deleteLater();
     m_scrollAnalyticsHandler = _buildScrollHandler();
-    QPointer<PgaDetailScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                self->attachScrollHandler();
-        },
-        Qt::QueuedConnection);
 }
 
 void PgaDetailScreen::_onTourChanged()
@@ -419,19 +417,9 @@ void PgaDetailScreen::buildAnalysis(const std::shared_ptr<const PGADetailsModel>
     m_banner = banner;
     m_swap = swap;
     // A handler built before its tab's sections existed watches them from now on.
-    if (m_handlerTab == m_tab && !m_handlerResolved) {
-        m_scrollAnalyticsHandler->detach();
-        m_scrollAnalyticsHandler->deleteLater();
-        m_scrollAnalyticsHandler = _buildScrollHandler();
-    }
-    QPointer<PgaDetailScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                self->attachScrollHandler();
-        },
-        Qt::QueuedConnection);
+    if (m_handlerTab == m_tab && !m_handlerResolved)
+        renewScrollHandler();
+    QMetaObject::invokeMethod(this, &PgaDetailScreen::attachScrollHandler, Qt::QueuedConnection);
 }
 
 PgaDebriefView *PgaDetailScreen::debriefView() const

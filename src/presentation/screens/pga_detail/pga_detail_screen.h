@@ -139,6 +139,7 @@ private:
     SectionScrollAnalyticsHandler *_buildScrollHandler();
     const QHash<QString, QString> &_activeKeys() const;
     void attachScrollHandler();
+    void renewScrollHandler();
     void rebuild();
     void showPanel(View view, QWidget *panel);
     void buildAnalysis(const std::shared_ptr<const PGADetailsModel> &analysis);

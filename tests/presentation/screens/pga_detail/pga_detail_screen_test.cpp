@@ -172,7 +172,7 @@ TEST_F(PgaDetailScreenTest, PanelsFollowTheProviderState)
     }
 }
 
-TEST_F(PgaDetailScreenTest, AnErrorWithoutAFailureSaysSomethingWentWrongAndTryAgainReloads)
+TEST_F(PgaDetailScreenTest, AnIdThatIsNoNumberShowsTheProvidersMessageAndTryAgainReloads)
 {
     PgaDetailScreen &s = open("");
     EXPECT_TRUE(repository->calls.isEmpty()); // an empty id loads nothing

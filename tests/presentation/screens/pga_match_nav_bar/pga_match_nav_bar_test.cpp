@@ -35,6 +35,7 @@ protected:
         content->setFixedSize(400, 3000);
         area.setWidget(content);
         area.resize(400, 300);
+        area.show();
     }
     ~PgaMatchNavBarTest() override { PgaMatchNavBar::_scorecardVisited().clear(); }
 
@@ -194,6 +195,8 @@ TEST_F(PgaMatchNavBarTest, OnePixelOfScrollShowsTheHairline)
     content->setFixedSize(100, 2000);
     other.setWidget(content);
     other.resize(100, 100);
+    other.show();
+    drainEvents();
     b.setState(other.verticalScrollBar(), "300", 0);
     area.verticalScrollBar()->setValue(5); // the old body no longer counts
     EXPECT_FALSE(b.isScrolled());
