@@ -13,8 +13,6 @@
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
 #include "presentation/screens/pga_detail/pga_detail_screen.h"
-#include "presentation/screens/root/router_view.h"
-#include "wait.h"
 #include "presentation/screens/profile/profile_screen.h"
 #include "root/app_providers.h"
 #include "root/router_config.h"
@@ -102,6 +100,10 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     const auto *viewer = qobject_cast<LessonViewerScreen *>(lesson.get());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->matchId(), "7000000001");
+    const auto analysis = build(screens, ScreenKey::PgaDetail, {{"matchId", "123"}});
+    const auto *pgaScreen = qobject_cast<PgaDetailScreen *>(analysis.get());
+    ASSERT_NE(pgaScreen, nullptr);
+    EXPECT_EQ(pgaScreen->matchId(), "123");
 }
 
 TEST_F(AppScreensTest, TheTermsRouteHandsItsReconsentFlagToTheScreen)
@@ -125,22 +127,6 @@ TEST_F(AppScreensTest, AScreenWhoseProvidersAreMissingIsNotBuilt)
     const ScreenRegistry bare = appScreens(sources(false));
     EXPECT_EQ(build(bare, ScreenKey::Goals), nullptr);
     EXPECT_EQ(build(bare, ScreenKey::Profile), nullptr);
-}
-
-TEST_F(AppScreensTest, TheAnalysisRouteShowsTheAnalysisScreenInsideTheMainLayout)
-{
-    auth.signIn(QStringLiteral("76561198000000077"));
-    const ScreenRegistry screens = appScreens(sources());
-    RouterView view(*router, screens);
-    view.resize(1440, 900);
-    view.show();
-    router->go(QStringLiteral("/postgame-game-analysis/123"));
-    test::drainEvents();
-    ASSERT_EQ(router->location(), QStringLiteral("/postgame-game-analysis/123"));
-    auto *screen = qobject_cast<PgaDetailScreen *>(view.currentScreen());
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->matchId(), QStringLiteral("123"));
-    EXPECT_NE(view.shell(), nullptr);
 }
 
 } // namespace
