@@ -198,6 +198,12 @@ std::optional<QList<GameAnalysisMatchModel>> GameAnalysisProvider::recentMatches
     return GameAnalysisMatchModel::withoutUnrecordedReplays(m_gameAnalysis->matches);
 }
 
+void GameAnalysisProvider::setMatchesForTest(QList<GameAnalysisMatchModel> matches)
+{
+    m_accumulatedMatches = std::move(matches);
+    notifyListeners();
+}
+
 bool GameAnalysisProvider::needsRefresh(const QString &steamId) const
 {
     return !(m_loadedSteamId == steamId && m_gameAnalysis);

@@ -76,6 +76,8 @@ public:
     bool needsRefresh(const QString &steamId) const;
 
     bool hasRepository() const { return m_repository != nullptr; }
+    // Tests: stands in for gathered matches, and notifies.
+    void setMatchesForTest(QList<GameAnalysisMatchModel> matches);
     int dataStackBuilds() const { return m_builds; }
 
 private:

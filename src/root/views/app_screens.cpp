@@ -21,6 +21,7 @@
 #include "presentation/providers/gsi_setup_provider.h"
 #include "presentation/providers/lessons_provider.h"
 #include "presentation/providers/performance_provider.h"
+#include "presentation/providers/pga_detail_provider.h"
 #include "presentation/providers/profile_provider.h"
 #include "presentation/providers/tour_provider.h"
 #include "presentation/screens/analysis/game_analysis_screen.h"
@@ -32,6 +33,7 @@
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
+#include "presentation/screens/pga_detail/pga_detail_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
 #include "presentation/screens/settings/coach_callouts/screen/coach_callouts_screen.h"
 
@@ -271,6 +273,31 @@ LessonViewerServices lessonViewerServices(const AppScreenSources &sources)
     return services;
 }
 
+PgaDetailScreenServices pgaDetailServices(const AppScreenSources &sources)
+{
+    PgaDetailScreenServices services;
+    services.pga = providerIn<PGADetailProvider>(sources.providers);
+    services.lessons = providerIn<LessonsProvider>(sources.providers);
+    services.history = providerIn<GameAnalysisProvider>(sources.providers);
+    services.tour = providerIn<TourProvider>(sources.providers);
+    services.go = goThrough(sources.router);
+    QPointer<AppRouter> router(sources.router);
+    services.push = [router](const QString &location, const QVariantMap &extra) {
+        if (router)
+            router->go(location, extra);
+    };
+    QPointer<AnalyticsService> analytics(sources.analytics);
+    services.logScreenView = [analytics](const QString &name) {
+        if (analytics)
+            analytics->logScreenView(name);
+    };
+    services.logEvent = [analytics](const QString &name, const QVariantMap &parameters) {
+        if (analytics)
+            analytics->logEvent(name, parameters);
+    };
+    return services;
+}
+
 } // namespace
 
 ScreenRegistry appScreens(const AppScreenSources &sources)
@@ -334,6 +361,12 @@ ScreenRegistry appScreens(const AppScreenSources &sources)
         return new LessonViewerScreen(arguments.value(QStringLiteral("matchId")).toString(),
                                       arguments.value(route_extras::viewerUrl).toString(),
                                       lessonViewerServices(sources));
+    });
+    screens.addScreen(ScreenKey::PgaDetail, [sources](const ScreenArguments &arguments) -> QWidget * {
+        PgaDetailScreenServices services = pgaDetailServices(sources);
+        return services.pga ? new PgaDetailScreen(arguments.value(QStringLiteral("matchId")).toString(),
+                                                  std::move(services))
+                            : nullptr;
     });
 
     MainLayoutSources layout;

@@ -13,6 +13,7 @@
 #include "presentation/screens/onboarding/end_user_license_agreement_screen.h"
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
+#include "presentation/screens/pga_detail/pga_detail_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
 #include "presentation/screens/settings/coach_callouts/screen/coach_callouts_screen.h"
 #include "root/app_providers.h"
@@ -88,7 +89,7 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
         ScreenKey::GsiSetup,           ScreenKey::Login,        ScreenKey::EndUserLicenseAgreement,
         ScreenKey::ManualAuth,         ScreenKey::Goals,        ScreenKey::Profile,
         ScreenKey::PerformanceMonitor, ScreenKey::LessonViewer, ScreenKey::Diagnostics,
-        ScreenKey::CoachCallouts,      ScreenKey::GameAnalysis};
+        ScreenKey::CoachCallouts,      ScreenKey::GameAnalysis, ScreenKey::PgaDetail};
     for (ScreenKey key : kAllKeys)
         EXPECT_EQ(screens.hasScreen(key), built.contains(key)) << screenKeyName(key).toStdString();
     EXPECT_TRUE(screens.shell());
@@ -104,6 +105,10 @@ TEST_F(AppScreensTest, TheBuiltScreensAreRegisteredUnderTheirRouteKeys)
     const auto *viewer = qobject_cast<LessonViewerScreen *>(lesson.get());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->matchId(), "7000000001");
+    const auto analysis = build(screens, ScreenKey::PgaDetail, {{"matchId", "123"}});
+    const auto *pgaScreen = qobject_cast<PgaDetailScreen *>(analysis.get());
+    ASSERT_NE(pgaScreen, nullptr);
+    EXPECT_EQ(pgaScreen->matchId(), "123");
 }
 
 TEST_F(AppScreensTest, TheTermsRouteHandsItsReconsentFlagToTheScreen)
