@@ -208,8 +208,8 @@ TEST(RiStatDetailTest, ScoresSharesAndTonesFollowTheirTables)
 TEST_F(RoleInsightsAllStatsViewTest, ACategoryWithoutStatsHasNoGroupAndNoSector)
 {
     build();
-    const std::vector<RiCategory> shown(RoleInsightsAllStatsView::categoriesShown(viewStats()).begin(),
-                                        RoleInsightsAllStatsView::categoriesShown(viewStats()).end());
+    const QList<RiCategory> categories = RoleInsightsAllStatsView::categoriesShown(viewStats());
+    const std::vector<RiCategory> shown(categories.begin(), categories.end());
     const std::vector<RiCategory> expected{RiCategory::economy, RiCategory::survival, RiCategory::supportContribution};
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("rail-heroImpact")));
