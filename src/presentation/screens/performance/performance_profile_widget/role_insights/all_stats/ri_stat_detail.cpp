@@ -4,6 +4,7 @@
 #include "core/theme/perf_type.h"
 #include "core/theme/ri_web_styles.h"
 #include "core/utils/timer.h"
+#include "presentation/screens/performance/performance_profile_widget/performace_summary/overall_score_card.h"
 #include "presentation/widgets/common/wrap_layout.h"
 #include "presentation/widgets/custom/perf_panel.h"
 #include "presentation/widgets/custom/perf_tag.h"
@@ -70,17 +71,8 @@ QString riJudgedByOf(const RiRubrics &rubrics, const QString &key, QString RiRub
 
 PerfTone riDockTone(const RiStat &stat)
 {
-    if (!stat.verdict)
-        return PerfTone::neutral;
-    switch (*stat.verdict) {
-    case RiVerdict::strength:
-        return PerfTone::radiant;
-    case RiVerdict::inconsistent:
-        return PerfTone::warn;
-    case RiVerdict::areaToImprove:
-        return PerfTone::dire;
-    }
-    return PerfTone::neutral;
+    // The overall score card tones its verdict bands the same way.
+    return stat.verdict ? OverallScoreCard::bandTone(*stat.verdict) : PerfTone::neutral;
 }
 
 QString riDockTag(const RiStat &stat)
