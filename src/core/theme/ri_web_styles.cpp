@@ -29,11 +29,13 @@ const RiPerfWebStyle &riPerfWebStyle()
         .mapPresence = kRiHueBlue,
         .laneImpact = kRiHueBlue,
         .noGroup = palette::azure,
+        .otherStats = palette::textTertiary,
         .placeholder = kRiPlaceholder,
         .strength = tokens::positive,
         .areaToImprove = tokens::danger,
         .inconsistent = tokens::caution,
         .focusedLabel = palette::white,
+        .unjudgedLabel = palette::textTertiary,
         .gridLine = tokens::divider,
         .benchmarkRing = riChromeStyle().benchmarkRing,
         .separator = tokens::surfacePage,
@@ -54,6 +56,23 @@ const RiWebCoreStyle &riWebCoreStyle()
         .markTop = palette::white,
         .markBottom = tokens::textStrong,
         .markAsset = QStringLiteral(":/assets/icons/kestrevan_appbar_logo.svg"),
+    };
+    return style;
+}
+
+const RiAllStatsStyle &riAllStatsStyle()
+{
+    static const RiAllStatsStyle style{
+        .figure = palette::textPrimary,
+        .word = palette::textSecondary,
+        .muted = palette::textTertiary,
+        .good = tokens::positive,
+        .neutralShare = 0x29FFFFFF,
+        .bad = tokens::danger,
+        .swing = tokens::caution,
+        .judgedRail = palette::textSecondary,
+        .popupFill = 0xFF0F1725,
+        .popupBorder = tokens::divider,
     };
     return style;
 }

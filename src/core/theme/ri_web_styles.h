@@ -17,6 +17,7 @@ struct RiPerfWebStyle {
     QRgb mapPresence = 0;
     QRgb laneImpact = 0;
     QRgb noGroup = 0; // a stat that no group holds
+    QRgb otherStats = 0; // the all-stats web's sector of stats without a category of their own
 
     // Axis label tones.
     QRgb placeholder = 0; // also a placeholder's dot
@@ -24,6 +25,7 @@ struct RiPerfWebStyle {
     QRgb areaToImprove = 0;
     QRgb inconsistent = 0;
     QRgb focusedLabel = 0;
+    QRgb unjudgedLabel = 0; // the all-stats web's label of a stat without a verdict
 
     QRgb gridLine = 0;      // spokes and score rings
     QRgb benchmarkRing = 0; // the dashed fifth ring
@@ -32,6 +34,7 @@ struct RiPerfWebStyle {
 
     double sectorFillAlpha = 0.07;
     double dimmedAlpha = 0.35;
+    double allStatsDimmedAlpha = 0.3;
     double playerFillAlpha = 0.1;
     double playerGlowAlpha = 0.8;
     double focusRingAlpha = 0.8;
@@ -69,5 +72,21 @@ struct RiWebCoreStyle {
 };
 
 const RiWebCoreStyle &riWebCoreStyle();
+
+// The all-stats view's side column and focus dock.
+struct RiAllStatsStyle {
+    QRgb figure = 0;      // counts, shares and the score
+    QRgb word = 0;        // words beside a figure
+    QRgb muted = 0;       // the score's scale, the category, a placeholder's chip bar, solid ticks
+    QRgb good = 0;        // strengths, strong shares, standout ticks
+    QRgb neutralShare = 0;
+    QRgb bad = 0;         // areas to improve, problem shares, critical ticks
+    QRgb swing = 0;       // inconsistent stats, opportunity ticks
+    QRgb judgedRail = 0;  // a judged stat's chip bar without a verdict
+    QRgb popupFill = 0;
+    QRgb popupBorder = 0;
+};
+
+const RiAllStatsStyle &riAllStatsStyle();
 
 } // namespace kestrevan

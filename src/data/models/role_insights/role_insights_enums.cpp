@@ -18,6 +18,8 @@ constexpr std::array<RiVerdictRow, 3> kRiVerdictRows{{
 
 constexpr std::array<const char *, RiCategoryX::kCount> kRiCategoryLabels{
     "Economy", "Hero Impact", "Objective Impact", "Survival", "Utility", "Other Stats"};
+constexpr std::array<const char *, RiCategoryX::kCount> kRiCategoryKeys{
+    "economy", "heroImpact", "objectiveImpact", "survival", "supportContribution", "otherStats"};
 
 const RiVerdictRow &riVerdictRow(RiVerdict verdict) { return kRiVerdictRows[size_t(verdict)]; }
 
@@ -51,6 +53,7 @@ QString dockName(RiVerdict verdict) { return QString::fromLatin1(riVerdictRow(ve
 namespace RiCategoryX {
 
 QString label(RiCategory category) { return QString::fromLatin1(kRiCategoryLabels[size_t(category)]); }
+QString key(RiCategory category) { return QString::fromLatin1(kRiCategoryKeys[size_t(category)]); }
 
 } // namespace RiCategoryX
 

@@ -44,6 +44,8 @@ QString dockName(RiVerdict verdict);
 namespace RiCategoryX {
 inline constexpr int kCount = 6;
 QString label(RiCategory category);
+// The category's identifier: "economy" … "otherStats", as the enumerators are spelled.
+QString key(RiCategory category);
 } // namespace RiCategoryX
 
 } // namespace kestrevan

@@ -86,6 +86,67 @@ QRgb riPerfAxisTone(const RiStat &stat, QRgb groupColour)
     return groupColour;
 }
 
+QRgb riCategoryHue(RiCategory category)
+{
+    const RiPerfWebStyle &style = riPerfWebStyle();
+    switch (category) {
+    case RiCategory::economy:
+        return style.economy;
+    case RiCategory::heroImpact:
+        return style.heroImpact;
+    case RiCategory::objectiveImpact:
+        return style.objectiveImpact;
+    case RiCategory::survival:
+        return style.survival;
+    case RiCategory::supportContribution:
+        return style.supportContribution;
+    case RiCategory::otherStats:
+        return style.otherStats;
+    }
+    return style.otherStats;
+}
+
+QRgb riAllStatsAxisTone(const RiStat &stat)
+{
+    // A verdict-less stat, judged or not, reads grey; the group colour plays no part here.
+    const QRgb grey = riPerfWebStyle().unjudgedLabel;
+    return stat.verdict ? riPerfAxisTone(stat, grey) : grey;
+}
+
+QList<RiCategoryGroup> PerfRadarPainter::categoryRuns() const
+{
+    if (scheme != RiWebScheme::allStats)
+        return {};
+    return riGroupsOf(stats);
+}
+
+QRgb PerfRadarPainter::spanHue(const PerfSpan &span) const
+{
+    if (scheme == RiWebScheme::allStats)
+        return riCategoryHue(categoryRuns()[span.group].category);
+    return riWebSectorHue(groups[span.group].group);
+}
+
+QString PerfRadarPainter::spanTitle(const PerfSpan &span) const
+{
+    if (scheme == RiWebScheme::allStats)
+        return RiCategoryX::label(categoryRuns()[span.group].category);
+    return groups[span.group].group.title;
+}
+
+QString PerfRadarPainter::spanKey(const PerfSpan &span) const
+{
+    if (scheme == RiWebScheme::allStats)
+        return RiCategoryX::key(categoryRuns()[span.group].category);
+    return groups[span.group].group.title;
+}
+
+double PerfRadarPainter::dimmedAlpha() const
+{
+    const RiPerfWebStyle &style = riPerfWebStyle();
+    return scheme == RiWebScheme::allStats ? style.allStatsDimmedAlpha : style.dimmedAlpha;
+}
+
 QRgb PerfRadarPainter::groupColorOf(const RiStat &stat) const
 {
     for (const RiPerfGroupStats &group : groups)
@@ -103,6 +164,13 @@ QList<PerfSpan> PerfRadarPainter::spans() const
 {
     QList<PerfSpan> out;
     const double step = geometry.step();
+    if (scheme == RiWebScheme::allStats) {
+        const QList<RiCategoryGroup> runs = categoryRuns();
+        for (int g = 0; g < runs.size(); ++g)
+            out.append({geometry.startAngle + runs[g].start * step - step / 2,
+                        geometry.startAngle + runs[g].end * step + step / 2, g});
+        return out;
+    }
     int i0 = 0;
     for (int g = 0; g < groups.size(); ++g) {
         const int k = int(groups[g].stats.size());
@@ -123,15 +191,18 @@ QSet<QString> PerfRadarPainter::active() const
 QColor PerfRadarPainter::labelColor(int axis) const
 {
     const RiStat &stat = stats[axis];
+    if (scheme == RiWebScheme::allStats)
+        return riWithAlpha(riAllStatsAxisTone(stat), isDimmed(stat) ? dimmedAlpha() : 1.0);
     const QRgb tone = isFocused(stat) ? riPerfWebStyle().focusedLabel : axisTone(stat);
-    return riWithAlpha(tone, isDimmed(stat) ? riPerfWebStyle().dimmedAlpha : 1.0);
+    return riWithAlpha(tone, isDimmed(stat) ? dimmedAlpha() : 1.0);
 }
 
 QColor PerfRadarPainter::dotColor(int axis) const
 {
     const RiPerfWebStyle &style = riPerfWebStyle();
     const RiStat &stat = stats[axis];
-    return riWithAlpha(stat.judged ? style.player : style.placeholder, isDimmed(stat) ? style.dimmedAlpha : 1.0);
+    const bool light = stat.judged || scheme == RiWebScheme::allStats;
+    return riWithAlpha(light ? style.player : style.placeholder, isDimmed(stat) ? dimmedAlpha() : 1.0);
 }
 
 double PerfRadarPainter::dotRadius(int axis) const
@@ -215,7 +286,7 @@ void PerfRadarPainter::paintSectorFills(QPainter &painter, const QList<PerfSpan>
         path.lineTo(c + riDirection(span.end) * outer);
         riArcTo(path, c, outer, span.end, span.start);
         path.closeSubpath();
-        painter.fillPath(path, riWithAlpha(riWebSectorHue(groups[span.group].group), style.sectorFillAlpha));
+        painter.fillPath(path, riWithAlpha(spanHue(span), style.sectorFillAlpha));
     }
 }
 
@@ -227,8 +298,7 @@ void PerfRadarPainter::paintBands(QPainter &painter, const QList<PerfSpan> &sect
     const double band = Wheel::kSectorBand * geometry.span();
     const double nameRadius = band + style.bandWidth / 2 * L + Wheel::kSectorNameGap * L;
     for (const PerfSpan &span : sectors) {
-        const RiPerfGroup &group = groups[span.group].group;
-        const QRgb hue = riWebSectorHue(group);
+        const QRgb hue = spanHue(span);
         QPainterPath arc;
         arc.arcMoveTo(riCircle(c, band), -riDeg(span.start));
         riArcTo(arc, c, band, span.start, span.end);
@@ -238,7 +308,7 @@ void PerfRadarPainter::paintBands(QPainter &painter, const QList<PerfSpan> &sect
 
         TextStyle nameStyle = RiText::label(hue, style.sectorNameSize * L, style.sectorNameTracking);
         nameStyle.height = 1.0;
-        const QString name = riWebSectorName(group.title, nameStyle, span.start, span.end, nameRadius);
+        const QString name = riWebSectorName(spanTitle(span), nameStyle, span.start, span.end, nameRadius);
         riWebArcText(painter, name, c, nameStyle, nameRadius, (span.start + span.end) / 2);
     }
 }
@@ -313,11 +383,10 @@ QList<PerfSectorNode> PerfRadarPainter::sectorSemantics() const
     const double side = style.nodeSide * L;
     const double reach = Wheel::kSectorBand * geometry.span() + style.nodeReach * L;
     for (const PerfSpan &span : spans()) {
-        const QString &title = groups[span.group].group.title;
         const QPointF centre = c + riDirection((span.start + span.end) / 2) * reach;
-        QString label = title;
+        QString label = spanTitle(span);
         label.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        nodes.append({QStringLiteral("web-sector-") + title,
+        nodes.append({QStringLiteral("web-sector-") + spanKey(span),
                       QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), label});
     }
     return nodes;
@@ -325,14 +394,17 @@ QList<PerfSectorNode> PerfRadarPainter::sectorSemantics() const
 
 bool PerfRadarPainter::shouldRepaint(const PerfRadarPainter &old) const
 {
-    return !stats.isSharedWith(old.stats) || focusKey != old.focusKey || labelScale != old.labelScale ||
-           layer != old.layer;
+    const bool resized = scheme == RiWebScheme::allStats && geometry.size != old.geometry.size;
+    return resized || !stats.isSharedWith(old.stats) || focusKey != old.focusKey || labelScale != old.labelScale ||
+           layer != old.layer || scheme != old.scheme;
 }
 
 bool PerfRadarPainter::shouldRebuildSemantics(const PerfRadarPainter &old) const
 {
-    return !groups.isSharedWith(old.groups) || geometry != old.geometry || labelScale != old.labelScale ||
-           layer != old.layer;
+    // The all-stats web's sectors follow the stats themselves.
+    const bool statsMoved = scheme == RiWebScheme::allStats && !stats.isSharedWith(old.stats);
+    return statsMoved || !groups.isSharedWith(old.groups) || geometry != old.geometry ||
+           labelScale != old.labelScale || layer != old.layer || scheme != old.scheme;
 }
 
 } // namespace kestrevan

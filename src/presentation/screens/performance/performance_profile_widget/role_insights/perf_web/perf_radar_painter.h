@@ -18,13 +18,23 @@ namespace kestrevan {
 // The performance web's two layers, beneath and above the centre core.
 using PerfLayer = RiWebLayer;
 
+// Which web a painter draws. The all-stats web has one sector per run of stats of one category,
+// tones labels by verdict only and draws every dot in the player's colour.
+enum class RiWebScheme { performance, allStats };
+
+// A category's sector colour on the all-stats web.
+QRgb riCategoryHue(RiCategory category);
+// A stat's axis label on the all-stats web: its verdict's colour, else grey.
+QRgb riAllStatsAxisTone(const RiStat &stat);
+
 // A group's sector colour, chosen by its title; other titles keep the group's own colour.
 QRgb riWebSectorHue(const RiPerfGroup &group);
 // The colour of a stat's axis label: grey for a placeholder, the verdict's colour, else the
 // colour of the stat's group.
 QRgb riPerfAxisTone(const RiStat &stat, QRgb groupColour);
 
-// One sector: the angles its band covers, and the index of its group.
+// One sector: the angles its band covers, and the index of its group (a category run of the
+// all-stats web).
 struct PerfSpan {
     double start = 0;
     double end = 0;
@@ -46,13 +56,14 @@ struct PerfSectorNode {
 class PerfRadarPainter {
 public:
     QList<RiStat> stats;                // the axes, group after group
-    QList<RiPerfGroupStats> groups;     // the groups with at least one stat
+    QList<RiPerfGroupStats> groups;     // the groups with at least one stat; unused by the all-stats web
     RiRadarGeometry geometry;
     std::optional<QString> focusKey;    // the hovered stat, else the pinned one
     double labelScale = 1;
     PerfLayer layer = PerfLayer::wheel;
     // False draws the player's glow as a plain stroke: the reference the benchmark measures against.
     bool blurGlow = true;
+    RiWebScheme scheme = RiWebScheme::performance;
 
     void paint(QPainter &painter) const;
 
@@ -65,6 +76,8 @@ public:
     QSet<QString> active() const;
     bool isFocused(const RiStat &stat) const { return focusKey && *focusKey == stat.key; }
     bool isDimmed(const RiStat &stat) const { return focusKey && *focusKey != stat.key; }
+    // The category runs of the all-stats web; empty for the performance web.
+    QList<RiCategoryGroup> categoryRuns() const;
 
     // What axis i is drawn with.
     QColor labelColor(int axis) const;
@@ -80,6 +93,11 @@ public:
     bool shouldRebuildSemantics(const PerfRadarPainter &old) const;
 
 private:
+    QRgb spanHue(const PerfSpan &span) const;
+    QString spanTitle(const PerfSpan &span) const;
+    QString spanKey(const PerfSpan &span) const;
+    double dimmedAlpha() const;
+
     void paintWheel(QPainter &painter) const;
     void paintSectorFills(QPainter &painter, const QList<PerfSpan> &spans) const;
     void paintBands(QPainter &painter, const QList<PerfSpan> &spans) const;
