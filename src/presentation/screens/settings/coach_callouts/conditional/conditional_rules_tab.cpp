@@ -17,7 +17,6 @@
 #include "presentation/widgets/common/zoomed_layout.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/display/display_text.h"
-#include "presentation/widgets/display/mark_loader.h"
 #include "presentation/widgets/status/empty_state.h"
 
 #include <QHBoxLayout>
@@ -160,22 +159,11 @@ ConditionalRuleRow *ConditionalRulesTab::row(const QString &id) const
 
 void ConditionalRulesTab::rebuild()
 {
-    // The old views may hold the sender of what brought us here (a switch): they go later.
-    for (QPointer<QWidget> *old : {&m_body, &m_list}) {
-        if (*old) {
-            (*old)->hide();
-            (*old)->setParent(nullptr);
-            (*old)->deleteLater();
-            *old = nullptr;
-        }
-    }
+    retireCalloutTabViews({&m_body, &m_list});
     auto *column = static_cast<QVBoxLayout *>(layout());
     const std::optional<CalloutRulesState> &state = m_provider.state();
     if (m_provider.loading() && !state) {
-        auto *centre = new QWidget;
-        auto *centreColumn = new QVBoxLayout(centre);
-        centreColumn->addWidget(new MarkLoader(kLoadingText, kLoaderSize), 0, Qt::AlignCenter);
-        m_body = centre;
+        m_body = calloutTabLoadingBody(kLoadingText, kLoaderSize);
     } else if (!state) {
         m_body = new EmptyState(kLoadFailedTitle, m_provider.error().value_or(kLoadFailedBody));
     } else {

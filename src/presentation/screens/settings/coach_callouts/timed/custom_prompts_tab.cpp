@@ -18,7 +18,6 @@
 #include "presentation/widgets/custom/dialog_route.h"
 #include "presentation/widgets/custom/styled_text.h"
 #include "presentation/widgets/display/display_text.h"
-#include "presentation/widgets/display/mark_loader.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -137,22 +136,11 @@ PromptRow *CustomPromptsTab::row(const QString &id) const
 
 void CustomPromptsTab::rebuild()
 {
-    // The old views may hold the sender of what brought us here (a switch): they go later.
-    for (QPointer<QWidget> *old : {&m_body, &m_list}) {
-        if (*old) {
-            (*old)->hide();
-            (*old)->setParent(nullptr);
-            (*old)->deleteLater();
-            *old = nullptr;
-        }
-    }
+    retireCalloutTabViews({&m_body, &m_list});
     auto *column = static_cast<QVBoxLayout *>(layout());
     const bool waiting = m_provider.loading() && !m_provider.state();
     if (waiting) {
-        auto *centre = new QWidget;
-        auto *centreColumn = new QVBoxLayout(centre);
-        centreColumn->addWidget(new MarkLoader(kLoadingText, kLoaderSize), 0, Qt::AlignCenter);
-        m_body = centre;
+        m_body = calloutTabLoadingBody(kLoadingText, kLoaderSize);
     } else {
         m_body = buildFull();
     }

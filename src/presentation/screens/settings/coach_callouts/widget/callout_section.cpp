@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/callout_styles.h"
 #include "presentation/widgets/custom/styled_text.h"
+#include "presentation/widgets/display/mark_loader.h"
 #include "presentation/widgets/status/empty_state.h"
 
 #include <QHBoxLayout>
@@ -12,6 +13,26 @@
 #include <QVBoxLayout>
 
 namespace kestrevan {
+
+QWidget *calloutTabLoadingBody(const QString &text, double size)
+{
+    auto *centre = new QWidget;
+    auto *column = new QVBoxLayout(centre);
+    column->addWidget(new MarkLoader(text, size), 0, Qt::AlignCenter);
+    return centre;
+}
+
+void retireCalloutTabViews(std::initializer_list<QPointer<QWidget> *> views)
+{
+    for (QPointer<QWidget> *old : views) {
+        if (*old) {
+            (*old)->hide();
+            (*old)->setParent(nullptr);
+            (*old)->deleteLater();
+            *old = nullptr;
+        }
+    }
+}
 
 namespace {
 

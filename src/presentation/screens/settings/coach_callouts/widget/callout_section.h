@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace kestrevan {
@@ -13,6 +14,13 @@ namespace kestrevan {
 class EmptyState;
 class StyledText;
 struct TextStyle;
+
+// A user-rule tab's body while its rules first load: the mark loader, centred.
+QWidget *calloutTabLoadingBody(const QString &text, double size);
+
+// Takes a tab's old views out at once and deletes them later: they may hold the sender of what
+// brought the rebuild (a switch).
+void retireCalloutTabViews(std::initializer_list<QPointer<QWidget> *> views);
 
 // A title over its subtitle in the small style, 2 apart.
 class CalloutTitleBlock : public QWidget {
