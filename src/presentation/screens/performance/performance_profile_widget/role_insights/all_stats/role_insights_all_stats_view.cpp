@@ -31,8 +31,9 @@ QScrollArea *riScrolling(QWidget *content)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // setWidget turns the content's fill on; the stage's backdrop shows through instead.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 
