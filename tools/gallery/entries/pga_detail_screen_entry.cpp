@@ -11,7 +11,10 @@
 #include "presentation/screens/pga_detail/pga_detail_screen.h"
 #include "presentation/widgets/motion/reveal.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 
 #include <memory>
 
@@ -71,6 +74,9 @@ public:
         : SignedInLayoutHost(QStringLiteral("/postgame-game-analysis/") + matchId), m_scene(scene)
     {
         settleEntrances({});
+        // The main layout opens its body once the coach is ready and the profile was checked.
+        goals->setBackendReady(true);
+        profile->setCheckAnswer(1, false);
         auto repository = std::make_shared<DetailGalleryAnalyses>(scene);
         m_pga = new PGADetailProvider(
             PGADetailProvider::Dependencies{.makeRepository = [repository](const QString &) { return repository; }});
@@ -118,6 +124,23 @@ private:
     PGADetailProvider *m_pga;
 };
 
+// The answer comes a few event-loop turns after the route builds the screen (the load starts after
+// the first frame and is answered queued): wait for it, at most 3 s, so the picture holds it.
+void waitForTheAnswer(QWidget *root)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto answered = [root] {
+        const auto *screen = root->findChild<PgaDetailScreen *>();
+        return screen && screen->view() != PgaDetailScreen::View::Empty &&
+               screen->view() != PgaDetailScreen::View::Loading;
+    };
+    while (!answered() && elapsed.elapsed() < 3000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
 std::unique_ptr<QWidget> detailPage(DetailScene scene)
 {
     const PGADetailsModel record = parsePGADetailsForCompute(pgaCorpusBytes("carry"));
@@ -127,7 +150,10 @@ std::unique_ptr<QWidget> detailPage(DetailScene scene)
     Reveal::seen(QStringLiteral("debrief.headline.") + QString::number(matchId));
     for (int i = 0; i < 3; ++i)
         Reveal::seen(QStringLiteral("debrief.items.%1.%2").arg(matchId).arg(i));
-    return std::make_unique<DetailPageHost>(scene, QString::number(matchId));
+    auto host = std::make_unique<DetailPageHost>(scene, QString::number(matchId));
+    if (scene != DetailScene::Loading)
+        waitForTheAnswer(host.get());
+    return host;
 }
 
 const Registration kPgaDetailLoading({
