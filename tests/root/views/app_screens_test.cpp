@@ -14,10 +14,17 @@
 #include "presentation/screens/onboarding/gsi_setup_screen.h"
 #include "presentation/screens/performance_monitor/performance_monitor_screen.h"
 #include "presentation/screens/pga_detail/pga_detail_screen.h"
+#include "presentation/screens/main_layout/main_layout_screen.h"
 #include "presentation/screens/profile/profile_screen.h"
+#include "presentation/screens/root/router_view.h"
 #include "presentation/screens/settings/coach_callouts/screen/coach_callouts_screen.h"
 #include "root/app_providers.h"
 #include "root/router_config.h"
+#include "core/services/storage_service.h"
+#include "wait.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +141,38 @@ TEST_F(AppScreensTest, AScreenWhoseProvidersAreMissingIsNotBuilt)
     EXPECT_EQ(build(bare, ScreenKey::CoachCallouts), nullptr);
     EXPECT_EQ(build(bare, ScreenKey::Profile), nullptr);
     EXPECT_EQ(build(bare, ScreenKey::GameAnalysis), nullptr);
+}
+
+TEST_F(AppScreensTest, AnAnalysisPathShowsTheAnalysisScreenInsideTheMainLayout)
+{
+    // A signed-in user past the terms and the game integration, so the path is not redirected.
+    const QString steamId = QStringLiteral("76561198000000001");
+    store.storage->acceptEulaForSteamId(steamId);
+    QTemporaryDir game;
+    ASSERT_TRUE(game.isValid());
+    const QString config = game.filePath(QStringLiteral("gamestate_integration_kestrevan.cfg"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    store.storage->markGsiConfigured(config, game.path());
+    RouterConfig::Options options;
+    options.storage = [this] { return static_cast<const StorageService *>(store.storage.get()); };
+    router.reset(RouterConfig::router(auth, providers->read<GoalSettingProvider>(), [] { return true; }, nullptr,
+                                      options));
+    auth.signIn(steamId);
+    const ScreenRegistry screens = appScreens(sources());
+    RouterView view(*router, screens);
+    view.resize(1440, 900);
+    view.show();
+    router->go(QStringLiteral("/postgame-game-analysis/123"));
+    test::drainEvents();
+
+    ASSERT_EQ(router->location(), QStringLiteral("/postgame-game-analysis/123"));
+    const auto *layout = view.findChild<MainLayoutScreen *>();
+    ASSERT_NE(layout, nullptr);
+    const auto *screen = layout->findChild<PgaDetailScreen *>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->matchId(), QStringLiteral("123"));
 }
 
 } // namespace
