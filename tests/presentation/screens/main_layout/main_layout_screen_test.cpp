@@ -431,6 +431,12 @@ TEST_F(MainLayoutScreenTest, PullToRefreshReloadsTheTabItIsOn)
     EXPECT_FALSE(content().pullEnabled()) << "no pull-to-refresh on Goal Setting";
     go(QStringLiteral("/settings"));
     EXPECT_TRUE(content().pullEnabled());
+
+    // Let the statistics requests end here: one still in flight when the tests end is a leak.
+    EXPECT_TRUE(test::waitUntil([this] {
+        return performance.state() != PlayerStatsState::loading &&
+               (performance.miniGoals() || performance.isMiniGoalsUnavailable());
+    }));
 }
 
 } // namespace
